@@ -1,0 +1,71 @@
+# Common flags and the helpers every folder uses to declare its targets.
+
+add_compile_options(-Wall -Wextra -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
+                    -ffp-contract=off)
+if(VX_WERROR)
+    add_compile_options(-Werror)
+endif()
+if(VX_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                        -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# vx_library(NAME SOURCES ... [DEPENDS ...]): one static library per folder.
+function(vx_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+endfunction()
+
+# vx_test(NAME SOURCES ... [DEPENDS ...] [QT]): one GoogleTest executable per tested folder.
+# QT marks tests that create widgets; they run on the offscreen platform.
+function(vx_test name)
+    cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPENDS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_compile_definitions(${name} PRIVATE VX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# vx_fuzz_target(NAME SOURCE DEPENDS ...): a libFuzzer entry point. Without VX_FUZZ it is linked
+# with a replay driver and its seed corpus tests/fuzz/corpus/NAME runs as an ordinary test.
+function(vx_fuzz_target name source)
+    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+    add_executable(${name} ${source})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
+    if(VX_FUZZ)
+        target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    else()
+        target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/fuzz/ReplayMain.cpp)
+        add_test(NAME fuzz_replay.${name}
+                 COMMAND ${name} ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
+    endif()
+endfunction()
+
+# vx_folder_library(NAME DEPENDS ...): the library of the current folder, made of all its .cpp
+# files (new files are picked up when the build runs).
+function(vx_folder_library name)
+    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(sources)
+        vx_library(${name} SOURCES ${sources} DEPENDS ${ARG_DEPENDS})
+    else()
+        add_library(${name} INTERFACE)
+        target_link_libraries(${name} INTERFACE ${ARG_DEPENDS})
+    endif()
+endfunction()
+
+# vx_folder_test(NAME DEPENDS ... [QT]): the test executable of the current test folder, made of
+# all its .cpp files.
+function(vx_folder_test name)
+    cmake_parse_arguments(ARG "QT" "" "DEPENDS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(sources)
+        vx_test(${name} SOURCES ${sources} DEPENDS ${ARG_DEPENDS})
+    endif()
+endfunction()

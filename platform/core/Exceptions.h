@@ -1,0 +1,37 @@
+#pragma once
+// The platform's exception classes. Message() is the text shown to the user.
+
+#include "platform/core/Object.h"
+
+#include <exception>
+#include <string>
+
+class Exception : public std::exception
+{
+public:
+    explicit Exception(String message) : message_(std::move(message)), utf8_(ToUtf8(message_)) {}
+    const String& Message() const { return message_; }
+    const char* what() const noexcept override { return utf8_.c_str(); }
+
+private:
+    String message_;
+    std::string utf8_;
+};
+
+#define VX_EXCEPTION(Name, Base)                                                                  \
+    class Name : public Base                                                                      \
+    {                                                                                             \
+    public:                                                                                       \
+        using Base::Base;                                                                         \
+    };
+
+VX_EXCEPTION(EConvertError, Exception)
+VX_EXCEPTION(EListError, Exception)
+VX_EXCEPTION(EOutOfMemory, Exception)
+VX_EXCEPTION(EStreamError, Exception)
+VX_EXCEPTION(EFOpenError, EStreamError)
+VX_EXCEPTION(EReadError, EStreamError)
+VX_EXCEPTION(EWriteError, EStreamError)
+VX_EXCEPTION(EInvalidGraphic, Exception)
+VX_EXCEPTION(EInvalidOperation, Exception)
+VX_EXCEPTION(EAbort, Exception)
