@@ -69,3 +69,19 @@ function(vx_folder_test name)
         vx_test(${name} SOURCES ${sources} DEPENDS ${ARG_DEPENDS})
     endif()
 endfunction()
+
+# vx_benchmark(NAME SOURCES ... DEPENDS ... [SMOKE_FILTER regex]): a Google Benchmark program.
+# CTest runs it once as a smoke pass (tiny minimum time, optionally a subset), never as a gate
+# on timings.
+function(vx_benchmark name)
+    cmake_parse_arguments(ARG "" "SMOKE_FILTER" "SOURCES;DEPENDS" ${ARGN})
+    find_package(benchmark REQUIRED)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} benchmark::benchmark_main)
+    set(filter ".")
+    if(ARG_SMOKE_FILTER)
+        set(filter ${ARG_SMOKE_FILTER})
+    endif()
+    add_test(NAME bench_smoke.${name}
+             COMMAND ${name} --benchmark_min_time=0.001 --benchmark_filter=${filter})
+endfunction()
