@@ -1,0 +1,208 @@
+// KvUtil ini access. Each call opens the file whole (TMemIniFile), finds or places one key,
+// and frees the file before it returns; writes go to disk at once through UpdateFile, which
+// replaces the file atomically. Look-up order: given section, "Program", then every section in
+// file order (the earliest holding the key wins). Cost: one parse of the file per call.
+
+#include "support/KvUtil_Ini.h"
+
+#include "platform/core/Classes.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/SysUtils.h"
+#include "support/KvUtil_Files.h"
+#include "support/Version.h"
+
+#include <exception>
+
+namespace
+{
+const String kProgramSection = L"Program";
+
+bool FindKeySection(TMemIniFile& ini, const String& section, const String& key, String& found)
+{
+    if (ini.ValueExists(section, key))
+    {
+        found = section;
+        return true;
+    }
+    if (ini.ValueExists(kProgramSection, key))
+    {
+        found = kProgramSection;
+        return true;
+    }
+    TStringList sections;
+    ini.ReadSections(sections);
+    for (int i = 0; i < sections.Count(); ++i)
+        if (ini.ValueExists(sections.Strings(i), key))
+        {
+            found = sections.Strings(i);
+            return true;
+        }
+    return false;
+}
+
+// Runs read on the located key; any failure leaves the default with the flag set.
+template <typename T, typename Reader>
+T ReadValue(const String& key, const String& section, const String& fileName,
+            const T& defaultValue, bool* defaultUsed, Reader read)
+{
+    if (defaultUsed != nullptr)
+        *defaultUsed = true;
+    try
+    {
+        TIniKeyLocation location;
+        if (!IniOpenForRead(fileName, section, key, location))
+            return defaultValue;
+        T value = read(*location.ini, location.section, location.key, defaultValue);
+        if (defaultUsed != nullptr)
+            *defaultUsed = false;
+        return value;
+    }
+    catch (const std::exception&)
+    {
+        return defaultValue;
+    }
+}
+
+template <typename Writer>
+String WriteValue(const String& key, const String& section, const String& fileName, Writer write)
+{
+    try
+    {
+        TIniKeyLocation location;
+        if (!IniOpenForWrite(fileName, section, key, location))
+            return String();
+        const String target = location.section.empty() ? kProgramSection : location.section;
+        write(*location.ini, target, location.key);
+        location.ini->UpdateFile();
+        return location.file;
+    }
+    catch (const std::exception&)
+    {
+        return String();
+    }
+}
+} // namespace
+
+bool IniOpenForRead(const String& fileName, const String& section, const String& key,
+                    TIniKeyLocation& location)
+{
+    location.ini.reset();
+    location.section = section;
+    location.key = key;
+    location.file = ResolveIniFileName(fileName);
+    if (!FileExists(location.file))
+        return false;
+    location.ini = std::make_unique<TMemIniFile>(location.file);
+    if (FindKeySection(*location.ini, section, key, location.section))
+        return true;
+    location.ini.reset();
+    return false;
+}
+
+bool IniOpenForWrite(const String& fileName, const String& section, const String& key,
+                     TIniKeyLocation& location)
+{
+    location.ini.reset();
+    location.section = section;
+    location.key = key;
+    location.file = ExpandIniFileName(fileName);
+    if (IsFileWritable(location.file))
+        location.ini = std::make_unique<TMemIniFile>(location.file);
+    return location.ini != nullptr;
+}
+
+String IniReadString(const String& key, const String& section, const String& fileName,
+                     const String& defaultValue, bool* defaultUsed)
+{
+    return ReadValue(key, section, fileName, defaultValue, defaultUsed,
+                     [](TMemIniFile& ini, const String& s, const String& k, const String& d)
+                     { return ini.ReadString(s, k, d); });
+}
+
+bool IniReadBool(const String& key, const String& section, const String& fileName,
+                 bool defaultValue, bool* defaultUsed)
+{
+    return ReadValue(key, section, fileName, defaultValue, defaultUsed,
+                     [](TMemIniFile& ini, const String& s, const String& k, bool d)
+                     { return ini.ReadBool(s, k, d); });
+}
+
+int IniReadInteger(const String& key, const String& section, const String& fileName,
+                   int defaultValue, bool* defaultUsed)
+{
+    return ReadValue(key, section, fileName, defaultValue, defaultUsed,
+                     [](TMemIniFile& ini, const String& s, const String& k, int d)
+                     { return ini.ReadInteger(s, k, d); });
+}
+
+double IniReadFloat(const String& key, const String& section, const String& fileName,
+                    double defaultValue, bool* defaultUsed)
+{
+    return ReadValue(key, section, fileName, defaultValue, defaultUsed,
+                     [](TMemIniFile& ini, const String& s, const String& k, double d)
+                     { return ini.ReadFloat(s, k, d); });
+}
+
+String IniWriteString(const String& key, const String& value, const String& section,
+                      const String& fileName)
+{
+    return WriteValue(key, section, fileName,
+                      [&value](TMemIniFile& ini, const String& s, const String& k)
+                      { ini.WriteString(s, k, value); });
+}
+
+String IniWriteBool(const String& key, bool value, const String& section, const String& fileName)
+{
+    return WriteValue(key, section, fileName,
+                      [value](TMemIniFile& ini, const String& s, const String& k)
+                      { ini.WriteBool(s, k, value); });
+}
+
+String IniWriteInteger(const String& key, int value, const String& section,
+                       const String& fileName)
+{
+    return WriteValue(key, section, fileName,
+                      [value](TMemIniFile& ini, const String& s, const String& k)
+                      { ini.WriteInteger(s, k, value); });
+}
+
+String IniWriteFloat(const String& key, double value, const String& section,
+                     const String& fileName)
+{
+    return WriteValue(key, section, fileName,
+                      [value](TMemIniFile& ini, const String& s, const String& k)
+                      { ini.WriteFloat(s, k, value); });
+}
+
+String ExpandIniFileName(const String& fileName)
+{
+    if (fileName.empty())
+        return GetDefaultIniFileName();
+    if (fileName.front() == PathDelim)
+        return fileName;
+    return GetDataFolder() + fileName;
+}
+
+String ResolveIniFileName(const String& fileName)
+{
+    const String expanded = ExpandIniFileName(fileName);
+    if (FileExists(expanded))
+        return expanded;
+    if (!fileName.empty() && FileExists(fileName))
+        return fileName;
+    return GetDefaultIniFileName();
+}
+
+String GetDefaultIniFileName()
+{
+    const String product = GetVersionProductName(String());
+    const String name = product.empty()
+                            ? ChangeFileExt(ExtractFileName(GetProgramFileName()), L".ini")
+                            : product + L".ini";
+    return GetDataFilePath(name);
+}
+
+String GetIniFileName()
+{
+    return GetDefaultIniFileName();
+}
