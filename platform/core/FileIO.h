@@ -1,0 +1,15 @@
+#pragma once
+// Whole-file reads and atomic whole-file writes. A replacing write goes to a new temporary file
+// in the target's folder, is flushed to disk and then renamed over the target, so a reader sees
+// either the old or the new contents, never a part.
+
+#include "platform/core/String.h"
+
+#include <string>
+#include <string_view>
+
+// Reads all bytes of a file; false when it cannot be opened or read.
+bool ReadFileBytes(const String& fileName, std::string& bytes);
+// Replaces (or creates) fileName with bytes atomically; an existing file keeps its permission
+// bits. On failure the old file is unchanged, no temporary file is left, and false returned.
+bool WriteFileAtomic(const String& fileName, std::string_view bytes);

@@ -1,0 +1,23 @@
+#pragma once
+// The program's folders and exclusive file creation. These folder roots are the only place the
+// program looks at its environment (XDG_DATA_HOME, HOME, TMPDIR). Every folder path returned
+// ends with '/'.
+
+#include "platform/core/String.h"
+
+#include <string_view>
+
+// The running executable (via /proc/self/exe) and its folder.
+String ProgramFilePath();
+String ProgramFolder();
+// ${XDG_DATA_HOME:-$HOME/.local/share}/ (not created here).
+String DataFolderRoot();
+// One private folder per process, mode 0700, made with mkdtemp under ${TMPDIR:-/tmp} on first
+// use. Empty when it cannot be made.
+String PrivateTempFolder();
+
+// Creates a new file that must not exist yet and may not be a link (O_EXCL | O_NOFOLLOW),
+// mode 0600. Returns the open descriptor, or -1 with errno set.
+int CreateFileExclusive(const String& fileName);
+// CreateFileExclusive, then writes bytes and closes; false (and no file left) on failure.
+bool WriteNewFile(const String& fileName, std::string_view bytes);
