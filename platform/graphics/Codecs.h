@@ -1,0 +1,43 @@
+#pragma once
+// The picture codecs on file images in memory, shared by the picture classes, the fuzz targets
+// and the tools. Decoders raise EInvalidGraphic with a message that names the format and the
+// fault; none of them allocates before the size has been checked.
+
+#include "platform/graphics/Graphics.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+// The largest picture any decoder accepts, in pixels.
+constexpr int64_t MaxPicturePixels = int64_t(1) << 30;
+
+// Raises EInvalidGraphic unless 0 <= width, height and width x height <= MaxPicturePixels.
+void CheckPictureSize(int64_t width, int64_t height, std::string_view format);
+[[noreturn]] void ThrowInvalidGraphic(std::string_view format, std::string_view fault);
+
+// BMP: 1, 4, 8, 16, 24 and 32 bits, bottom-up and top-down, uncompressed, RLE and bit fields.
+// 1-bit files give pf1bit, 4- and 8-bit pf8bit with the file's palette, 16 and 24 bits pf24bit,
+// 32 bits pf32bit with the fourth byte as stored. Writing keeps the bitmap's format exactly.
+void DecodeBmp(std::span<const uint8_t> bytes, TBitmap& bitmap);
+std::vector<uint8_t> EncodeBmp(const TBitmap& bitmap);
+
+// PNG: any colour type and depth; pf32bit with alpha when the file has transparency (hasAlpha),
+// else pf24bit. Writing: RGB, or RGBA from a pf32bit bitmap when withAlpha.
+void DecodePng(std::span<const uint8_t> bytes, TBitmap& bitmap, bool& hasAlpha);
+std::vector<uint8_t> EncodePng(const TBitmap& bitmap, int level, bool withAlpha);
+
+// JPEG: colour files give pf24bit, grey files (or grayscale output) pf8bit with a grey palette.
+void ReadJpegSize(std::span<const uint8_t> bytes, int& width, int& height);
+void DecodeJpeg(std::span<const uint8_t> bytes, TBitmap& bitmap, bool grayscale);
+std::vector<uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality, bool grayscale);
+
+// TIFF (first page) and GIF (first frame), both to pf24bit with transparency on white.
+void DecodeTiff(std::span<const uint8_t> bytes, TBitmap& bitmap);
+std::vector<uint8_t> EncodeTiff(const TBitmap& bitmap);
+void DecodeGif(std::span<const uint8_t> bytes, TBitmap& bitmap);
+std::vector<uint8_t> EncodeGif(const TBitmap& bitmap);
+
+// A pf32bit bitmap whose fourth byte is alpha becomes pf24bit on a white background.
+void FlattenOntoWhite(TBitmap& bitmap);
