@@ -223,6 +223,8 @@ protected:
     void LoadFromBytes(const std::string& bytes, const TEncoding* encoding);
 
 private:
+    String JoinDelimited(wchar_t delimiter, wchar_t quote, bool strict) const;
+    void SplitDelimited(const String& text, wchar_t delimiter, wchar_t quote, bool strict);
     int updateCount_ = 0;
     TEncoding encoding_ = TEncoding::UTF8NoBOM;
 };

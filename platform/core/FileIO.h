@@ -13,3 +13,5 @@ bool ReadFileBytes(const String& fileName, std::string& bytes);
 // Replaces (or creates) fileName with bytes atomically; an existing file keeps its permission
 // bits. On failure the old file is unchanged, no temporary file is left, and false returned.
 bool WriteFileAtomic(const String& fileName, std::string_view bytes);
+// Writes all bytes to an open descriptor, retrying short writes; false on an error.
+bool WriteAllBytes(int fd, std::string_view bytes);

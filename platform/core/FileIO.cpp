@@ -1,0 +1,92 @@
+// Whole-file reads and atomic replacing writes.
+// Algorithm of WriteFileAtomic: mkstemp a hidden sibling ".name.XXXXXX" in the target's folder
+// (so rename stays on one file system), write all bytes, copy the old file's mode, fsync,
+// rename over the target. Any failure unlinks the temporary file.
+
+#include "platform/core/FileIO.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+bool WriteAllBytes(int fd, std::string_view bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size())
+    {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+namespace
+{
+std::string TempPatternFor(const std::string& target)
+{
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    return folder + "." + name + ".XXXXXX";
+}
+} // namespace
+
+bool ReadFileBytes(const String& fileName, std::string& bytes)
+{
+    const int fd = ::open(ToUtf8(fileName).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+    {
+        ::close(fd);
+        return false;
+    }
+    std::string out;
+    char buffer[65536];
+    bool ok = true;
+    while (true)
+    {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            ok = false;
+        if (n <= 0)
+            break;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (ok)
+        bytes = std::move(out);
+    return ok;
+}
+
+bool WriteFileAtomic(const String& fileName, std::string_view bytes)
+{
+    const std::string target = ToUtf8(fileName);
+    if (target.empty() || target.back() == '/')
+        return false;
+    std::string pattern = TempPatternFor(target);
+    std::vector<char> path(pattern.begin(), pattern.end());
+    path.push_back('\0');
+    const int fd = ::mkstemp(path.data());
+    if (fd < 0)
+        return false;
+    struct stat old = {};
+    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    const bool ok = WriteAllBytes(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!ok || !closed || ::rename(path.data(), target.c_str()) != 0)
+    {
+        ::unlink(path.data());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,91 @@
+// The program, data and private temporary folders, and exclusive file creation.
+
+#include "platform/core/Folders.h"
+
+#include "platform/core/FileIO.h"
+#include "platform/core/SysUtils.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+String EnvironmentFolder(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && *value == '/' ? FromUtf8(value) : String();
+}
+
+String HomeFolder()
+{
+    String home = EnvironmentFolder("HOME");
+    if (!home.empty())
+        return home;
+    const passwd* entry = ::getpwuid(::getuid());
+    return entry != nullptr && entry->pw_dir != nullptr ? FromUtf8(entry->pw_dir) : String(L"/tmp");
+}
+} // namespace
+
+String ProgramFilePath()
+{
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return n > 0 ? FromUtf8(std::string(buffer, static_cast<size_t>(n))) : String();
+}
+
+String ProgramFolder()
+{
+    return ExtractFilePath(ProgramFilePath());
+}
+
+String DataFolderRoot()
+{
+    const String xdg = EnvironmentFolder("XDG_DATA_HOME");
+    if (!xdg.empty())
+        return IncludeTrailingPathDelimiter(xdg);
+    return IncludeTrailingPathDelimiter(HomeFolder()) + L".local/share/";
+}
+
+String PrivateTempFolder()
+{
+    static std::mutex mutex;
+    static String folder;
+    std::lock_guard lock(mutex);
+    if (!folder.empty() && DirectoryExists(folder))
+        return folder;
+    String root = EnvironmentFolder("TMPDIR");
+    if (root.empty() || !DirectoryExists(root))
+        root = L"/tmp";
+    const std::string pattern = ToUtf8(IncludeTrailingPathDelimiter(root)) + "vendrix-XXXXXX";
+    std::vector<char> path(pattern.begin(), pattern.end());
+    path.push_back('\0');
+    // mkdtemp makes the folder with mode 0700.
+    if (::mkdtemp(path.data()) == nullptr)
+        return String();
+    folder = IncludeTrailingPathDelimiter(FromUtf8(path.data()));
+    return folder;
+}
+
+int CreateFileExclusive(const String& fileName)
+{
+    return ::open(ToUtf8(fileName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+bool WriteNewFile(const String& fileName, std::string_view bytes)
+{
+    const int fd = CreateFileExclusive(fileName);
+    if (fd < 0)
+        return false;
+    const bool written = WriteAllBytes(fd, bytes);
+    const bool ok = (::close(fd) == 0) && written;
+    if (!ok)
+        ::unlink(ToUtf8(fileName).c_str());
+    return ok;
+}
