@@ -1,0 +1,82 @@
+#pragma once
+// Integer and double points of the image library. Coordinates are relative to the origin X0/Y0
+// in the parent picture; the distance functions take the coordinates alone, origins ignored.
+
+#include "imaging/QObject.h"
+#include "platform/core/Types.h"
+
+#include <cstdint>
+
+// The default mark colour of the library (the platform colour blue).
+constexpr TColor QDefaultMarkColour = 0xFF0000;
+
+class TQPoint : public TQDataObject
+{
+    VX_CLASS(TQPoint, TQDataObject)
+
+public:
+    TQPoint() = default;
+    TQPoint(int ax, int ay, int originX, int originY);
+    TQPoint(int ax, int ay, TColor colour, int originX, int originY);
+    // Coordinates 0, the data-object part of source, then its point fields when it is a point.
+    explicit TQPoint(const TQObject* source);
+
+    void Assign(const TQObject* source, bool keepDisplay) override;
+    // A dot of the point's colour at (X0 + x, Y0 + y), sized by the scale factors.
+    void DrawTo(TBitmap* bitmap, double scaleX, double scaleY) override;
+    void GetExtent(int& width, int& height) override;
+
+    // Adds the other's coordinates (origins ignored).
+    void Add(const TQPoint* other);
+    // Both coordinates multiplied and truncated toward zero.
+    void Scale(double factor);
+
+    static double Distance(const TQPoint* a, const TQPoint* b);
+    static double Distance(double x, double y, const TQPoint* p);
+    static double Distance(const TQPoint* p, double x, double y);
+    static double Distance(double x1, double y1, double x2, double y2);
+    static double SquaredDistance(const TQPoint* a, const TQPoint* b);
+    static double SquaredDistance(double x, double y, const TQPoint* p);
+    static double SquaredDistance(const TQPoint* p, double x, double y);
+    static double SquaredDistance(double x1, double y1, double x2, double y2);
+    // metric 0 Euclidean, 1 city block, 2 chessboard; any other metric gives 0.
+    static double DistanceMetric(double x1, double y1, double x2, double y2, int metric);
+
+    int32_t x = 0;
+    int32_t y = 0;
+    TColor Colour = QDefaultMarkColour;
+};
+
+class TQPointDouble : public TQDataObject
+{
+    VX_CLASS(TQPointDouble, TQDataObject)
+
+public:
+    TQPointDouble() = default;
+    TQPointDouble(double ax, double ay, int originX, int originY);
+    TQPointDouble(double ax, double ay, TColor colour, int originX, int originY);
+    explicit TQPointDouble(const TQObject* source);
+
+    void Assign(const TQObject* source, bool keepDisplay) override;
+    // The dot at the truncated (X0 + x, Y0 + y).
+    void DrawTo(TBitmap* bitmap, double scaleX, double scaleY) override;
+    void GetExtent(int& width, int& height) override;
+
+    void Add(const TQPointDouble* other);
+    // Both coordinates multiplied, not truncated.
+    void Scale(double factor);
+
+    static double DistanceMetric(const TQPointDouble* a, const TQPointDouble* b, int metric);
+    static double DistanceMetric(double ax, double ay, const TQPointDouble* p, int metric);
+    static double DistanceMetric(const TQPointDouble* p, double ax, double ay, int metric);
+
+    double x = 0.0;
+    double y = 0.0;
+    TColor Colour = QDefaultMarkColour;
+};
+
+// a + b with 32-bit wrapping, as the library's origin arithmetic is done.
+inline int32_t WrappingAdd(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
