@@ -37,6 +37,9 @@ void StripTrailingZeros(Decimal& d)
         d.exponent = 0;
 }
 
+void RoundTo(Decimal& d, int keep);
+
+// Ties are broken away from zero on the 15-digit form, not to even on the binary value.
 Decimal ToDecimal(double value, int precision)
 {
     precision = std::clamp(precision, 1, MaxSignificant);
@@ -44,7 +47,7 @@ Decimal ToDecimal(double value, int precision)
     d.negative = std::signbit(value);
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                      std::chars_format::scientific, precision - 1);
+                                      std::chars_format::scientific, MaxSignificant - 1);
     const std::string text(buffer, result.ptr);
     const size_t e = text.find('e');
     for (size_t i = 0; i < e; ++i)
@@ -52,6 +55,7 @@ Decimal ToDecimal(double value, int precision)
             d.digits += text[i];
     d.exponent = std::atoi(text.c_str() + e + 1) + 1;
     StripTrailingZeros(d);
+    RoundTo(d, precision);
     return d;
 }
 
