@@ -1,0 +1,231 @@
+#include "support/Language.h"
+
+#include "platform/core/Services.h"
+
+TFormLanguage* FormLanguage = nullptr;
+
+namespace
+{
+
+TMessageArgs Args(const String& a1, const String& a2, const String& a3, const String& a4,
+                  const String& a5, const String& a6, const String& a7, const String& a8,
+                  const String& a9, const String& a10)
+{
+    return {a1, a2, a3, a4, a5, a6, a7, a8, a9, a10};
+}
+
+String CaptionOf(const TLabel* label)
+{
+    return label ? label->Caption() : String();
+}
+
+// The web addresses are settings of this installation.
+constexpr const wchar_t* ProductAddress = L"https://www.kelvane.example/vendrix";
+constexpr const wchar_t* MakerAddress = L"https://www.kelvane.example/";
+
+struct TMessageLabel
+{
+    TLabel* TFormLanguage::*Member;
+    const wchar_t* Name;
+    const wchar_t* Caption;
+};
+
+// The message labels in declaration order (the editor of result names sits between the
+// forty-fourth and the forty-fifth).
+const TMessageLabel FirstLabels[] = {
+    {&TFormLanguage::TrueColor, L"TrueColor",
+     L"Programm unterstützt nur TrueColor-Farbmodus (24 oder 32 Bit). Programm wird beendet."},
+    {&TFormLanguage::InternalError1, L"InternalError1", L"Interner Fehler! cap: %s  Bpp: %s"},
+    {&TFormLanguage::NoImage, L"NoImage", L"Bild %s nicht gefunden."},
+    {&TFormLanguage::FMemoryStream, L"FMemoryStream", L"Memorystream nicht gültig. Speicherplatz?"},
+    {&TFormLanguage::NoFloat, L"NoFloat", L"Keine gültige Gleitkommazahl"},
+    {&TFormLanguage::LZoom, L"LZoom", L"Falsche Zoom-Einstellung für die Analyse"},
+    {&TFormLanguage::LIniCheckSumFalse, L"LIniCheckSumFalse",
+     L"Die Datei %s ist ungültig. Programm wird beendet."},
+    {&TFormLanguage::LBildschirmAufloesung, L"LBildschirmAufloesung",
+     L"Das Programm ist für eine Bildschirmauflösung von 1024 x 768 angepasst. Eine geringere "
+     L"Auflösungen kann zu abgeschnittenen Bilderen führen."},
+    {&TFormLanguage::LBildschirmAufloesung86, L"LBildschirmAufloesung86",
+     L"Das Programm ist für eine Bildschirmauflösung von 800 x 600 angepasst. Eine geringere "
+     L"Auflösungen kann zu abgeschnittenen Bilderen führen."},
+    {&TFormLanguage::OptionsIniTempWrong, L"OptionsIniTempWrong",
+     L"Ungültige oder nicht vorhandene Datei  %s. Werte können nicht gesetzt werden."},
+    {&TFormLanguage::SettingsReservedFileName, L"SettingsReservedFileName",
+     L"%s ist ein resevierter Dateiname. Bitte speichern Sie die Einstellungen unter einem "
+     L"anderen Dateinamen."},
+    {&TFormLanguage::SettingsBrightCompare, L"SettingsBrightCompare",
+     L"Minimum Helligkeit muss kleiner sein als Maximum Helligkeit!"},
+    {&TFormLanguage::SettingsSizeCompare, L"SettingsSizeCompare",
+     L"Minimum Größe muss kleiner sein als Maximum Größe!"},
+    {&TFormLanguage::SettinigsBackgroundMedian, L"SettinigsBackgroundMedian",
+     L"Median Hintergrund darf nicht negativ sein!"},
+    {&TFormLanguage::SettingsFilterMean, L"SettingsFilterMean",
+     L"Mittelwertfilter darf nicht negativ sein!"},
+    {&TFormLanguage::SettingsExclDiameter, L"SettingsExclDiameter",
+     L"Ausschluss Durchmesser darf nicht negativ sein!"},
+    {&TFormLanguage::SettingsExclForm, L"SettingsExclForm",
+     L"Formfaktor Ausschluss darf nicht negativ sein!"},
+    {&TFormLanguage::SettingsMaxForm, L"SettingsMaxForm",
+     L"Maximaler FormFaktor darf nicht negativ sein!"},
+    {&TFormLanguage::SettingsThres, L"SettingsThres",
+     L"Relative Schwelle Kolonie darf nicht negativ sein!"},
+    {&TFormLanguage::SettingsThresForm, L"SettingsThresForm",
+     L"Relative Schwelle Artefakt darf nicht negativ sein!"},
+    {&TFormLanguage::MinExclRect, L"MinExclRect",
+     L"Ausschluss an Rändern muss mindestens 1 sein. Wert(e) wurden korrigiert."},
+    {&TFormLanguage::SettingsFormCompare, L"SettingsFormCompare",
+     L"Minimum Formfaktor muss kleiner sein als Maximum Formfaktor!"},
+    {&TFormLanguage::LabelStepAnaBackground, L"LabelStepAnaBackground",
+     L"Gefiltertes Bild ohne Hintergrund"},
+    {&TFormLanguage::LabelStepRegionsThres, L"LabelStepRegionsThres",
+     L"Mit Schwelle ausgewählte Bereiche"},
+    {&TFormLanguage::LabelStepSeparationObjects, L"LabelStepSeparationObjects",
+     L"Trennung der Objekte"},
+    {&TFormLanguage::LabelStepOptionsSize, L"LabelStepOptionsSize", L"Nach Prüfung auf Größe"},
+    {&TFormLanguage::LabelStepBright, L"LabelStepBright", L"Nach Prüfung auf Helligkeit"},
+    {&TFormLanguage::SettingsMaxSize, L"SettingsMaxSize",
+     L"Maximale Größe darf nicht negativ sein!"},
+    {&TFormLanguage::LabelStepForm, L"LabelStepForm", L"Nach Prüfung auf Formfaktor"},
+    {&TFormLanguage::LabelSmallImageOptionAna, L"LabelSmallImageOptionAna",
+     L"Bei diesen Einstellungen ist das rechte Analysebild zu klein. Bitte die Ausschlusswerte "
+     L"für das Testbild verkleinern."},
+    {&TFormLanguage::LResultFileMissing, L"LResultFileMissing",
+     L"Es wurde keine Ergebnisdatei angegeben. Bitte in Optionen einstellen."},
+    {&TFormLanguage::LLoadOptionsError, L"LLoadOptionsError",
+     L"Optionen aus %s konnten nicht geladen werden."},
+    {&TFormLanguage::LNoDefaultOptionFile, L"LNoDefaultOptionFile",
+     L"Standard-Optionen können nicht geladen werden."},
+    {&TFormLanguage::LUseLastOptions, L"LUseLastOptions",
+     L"Es wird versucht, die letzten Einstellungen zu laden."},
+    {&TFormLanguage::LOptSaveErrorFileNotExist, L"LOptSaveErrorFileNotExist",
+     L"Fehler beim Speichern: Die Datei %s existiert nicht."},
+    {&TFormLanguage::LResultFileDetailMissing, L"LResultFileDetailMissing",
+     L"Es wurde keine Detail-Ergebnisdatei angegeben. Bitte in Optionen einstellen."},
+    {&TFormLanguage::DSaveOptions, L"DSaveOptions", L"Möchten Sie die Optionen speichern?"},
+    {&TFormLanguage::LSaveResult, L"LSaveResult", L"Speichern unter '%s' nicht möglich!"},
+    {&TFormLanguage::LSaveImageError, L"LSaveImageError", L"Konnte Bild nicht als %s speichern"},
+    {&TFormLanguage::LInclusionExclusionCorrection, L"LInclusionExclusionCorrection",
+     L"Koordinaten des Analysebereichs (Ein-/Ausschlüsse) waren nicht mit Bildfläche "
+     L"vereinbar. Eine Korrektur wurde durchgeführt."},
+    {&TFormLanguage::LWarnSmallAnaRegion, L"LWarnSmallAnaRegion",
+     L"Der zu analysierende Bildbereich ist kleiner als 10 Prozent der Bildfläche. Eventuell "
+     L"in Optionen Analysebereich Einschlusskreis bzw. Ausschluss Rand ändern."},
+    {&TFormLanguage::MessageStopAnalysisOptionFileError, L"MessageStopAnalysisOptionFileError",
+     L"Fehler in Optionendatei (%s). Analyse wird abgebrochen."},
+    {&TFormLanguage::LabelWaterShedPercentile, L"LabelWaterShedPercentile",
+     L"Für die Perzentile sind nur Werte zwischen 0  und 1 erlaubt!"},
+    {&TFormLanguage::LabeGeneralOptionslMinMax, L"LabeGeneralOptionslMinMax",
+     L"Das Minimum muss kleiner als das Maximum sein!"},
+};
+
+const TMessageLabel LastLabels[] = {
+    {&TFormLanguage::LSaveFileExtension, L"LSaveFileExtension",
+     L"Ergebnisse sollen als %s gespeichert werden. Die ausgewählte Ergebnisdatei hat jedoch "
+     L"die Endung %s . Dies kann zu unerwünschten Ergebnissen führen. Bitte korrigieren Sie "
+     L"dies in den Optionen."},
+    {&TFormLanguage::LabelPrnTemplateNotFound, L"LabelPrnTemplateNotFound",
+     L"Die angegebene Druckvorlage kann nicht gefunden werde. Es wird stattdessen die "
+     L"Standardvorlage verwendet."},
+    {&TFormLanguage::LabelDialogReset, L"LabelDialogReset", L"LabelDialogReset"},
+    {&TFormLanguage::DefaultSaveOptions, L"DefaultSaveOptions",
+     L"Die Standardoptionen wurden geändert. Möchten Sie die Standardoptionen mit den neuen "
+     L"Einstellungen überschreiben?"},
+    {&TFormLanguage::InvalidFiletype, L"InvalidFiletype", L"Ungültiger Dateityp"},
+    {&TFormLanguage::LabelLanguage, L"LabelLanguage", L"DE"},
+    {&TFormLanguage::LabelVxURL, L"LabelVxURL", ProductAddress},
+    {&TFormLanguage::LabelKvURL, L"LabelKvURL", MakerAddress},
+};
+
+} // namespace
+
+String FormatLanguageText(const String& format, const TMessageArgs& args)
+{
+    String text;
+    text.reserve(format.size());
+    size_t next = 0;
+    for (size_t i = 0; i < format.size(); ++i)
+    {
+        const bool percent = format[i] == L'%' && i + 1 < format.size();
+        if (percent && format[i + 1] == L's')
+        {
+            if (next < args.size())
+                text += args[next];
+            ++next;
+            ++i;
+        }
+        else if (percent && format[i + 1] == L'%')
+        {
+            text += L'%';
+            ++i;
+        }
+        else
+        {
+            text += format[i];
+        }
+    }
+    return text;
+}
+
+TFormLanguage::TFormLanguage(TComponent* AOwner) : TForm(AOwner)
+{
+    SetName(L"FormLanguage");
+    SetCaption(L"Sprache");
+    CreateComponents();
+}
+
+void TFormLanguage::CreateComponents()
+{
+    l = new TGroupBox(this);
+    l->SetName(L"l");
+    l->SetCaption(L"l");
+    l->SetParent(this);
+    Dialogs = new TGroupBox(this);
+    Dialogs->SetName(L"Dialogs");
+    Dialogs->SetCaption(L"Dialogs");
+    Dialogs->SetParent(this);
+
+    auto create = [this](const TMessageLabel& entry) {
+        auto* label = new TLabel(this);
+        label->SetName(entry.Name);
+        label->SetCaption(entry.Caption);
+        label->SetParent(l);
+        this->*entry.Member = label;
+    };
+    for (const TMessageLabel& entry : FirstLabels)
+        create(entry);
+    ValueListEditorResultNames = new TValueListEditor(this);
+    ValueListEditorResultNames->SetName(L"ValueListEditorResultNames");
+    ValueListEditorResultNames->SetParent(l);
+    for (const TMessageLabel& entry : LastLabels)
+        create(entry);
+
+    DSaveOptions->SetParent(Dialogs);
+    LabelDialogReset->SetParent(Dialogs);
+}
+
+void TFormLanguage::ShowLanguageMessage(TLabel* label, const String& a1, const String& a2,
+                                        const String& a3, const String& a4, const String& a5,
+                                        const String& a6, const String& a7, const String& a8,
+                                        const String& a9, const String& a10)
+{
+    ShowMessage(
+        FormatLanguageText(CaptionOf(label), Args(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10)));
+}
+
+int TFormLanguage::LanguageMessageBox(const String& text, int flags, const String& a1,
+                                      const String& a2, const String& a3, const String& a4,
+                                      const String& a5, const String& a6, const String& a7,
+                                      const String& a8, const String& a9, const String& a10)
+{
+    const String message =
+        FormatLanguageText(text, Args(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10));
+    return Application->MessageBox(message, Application->Title(), flags);
+}
+
+int TFormLanguage::LanguageMessageBox(TLabel* label, int flags, const String& a1,
+                                      const String& a2, const String& a3, const String& a4,
+                                      const String& a5, const String& a6, const String& a7,
+                                      const String& a8, const String& a9, const String& a10)
+{
+    return LanguageMessageBox(CaptionOf(label), flags, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10);
+}

@@ -1,0 +1,150 @@
+#pragma once
+// The hidden message form: its label captions are the program's messages, and its methods show
+// them and translate every form from the language file ("VxLang.ini").
+//
+// Messages: a caption is used as a format whose "%s" placeholders take up to ten text arguments
+// in order (missing ones are empty); "%%" gives "%", every other "%" stays as it is. The text
+// never reaches a printf-style formatter, so a translated caption cannot do harm.
+//
+// Language file: one section per form named by the form's Name; keys F.Caption, F.C.Caption,
+// F.C.Hint, F.C.Lines[i] (memos), F.C.Items[i] (check-list boxes, radio groups, combo boxes),
+// F.C.EditLabel.Caption (labelled edits) and F.C.<row key> (value-list editors). The list and
+// label rules match the class name exactly, so derived classes get only caption and hint.
+
+#include "platform/core/IniFiles.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Grids.h"
+#include "platform/ui/StdControls.h"
+
+#include <array>
+#include <memory>
+
+// The arguments of a message: ten texts, missing ones empty.
+using TMessageArgs = std::array<String, 10>;
+
+// Fills the "%s" placeholders of format with args in order; "%%" becomes "%"; any other "%"
+// stays literal. Placeholders beyond the tenth take the empty text.
+String FormatLanguageText(const String& format, const TMessageArgs& args);
+
+// Joins the pieces of a "Misc" text cut at "*|*" with line feeds; leading empty pieces leave
+// nothing, but a line feed always stands before the last piece.
+String JoinMiscText(const String& value);
+
+class TFormLanguage : public TForm
+{
+    VX_CLASS(TFormLanguage, TForm)
+
+public:
+    explicit TFormLanguage(TComponent* AOwner);
+
+    // ---- Messages --------------------------------------------------------------------------
+    // The label's current caption, formatted, in the standard message dialog with OK.
+    void ShowLanguageMessage(TLabel* label, const String& a1 = L"", const String& a2 = L"",
+                             const String& a3 = L"", const String& a4 = L"",
+                             const String& a5 = L"", const String& a6 = L"",
+                             const String& a7 = L"", const String& a8 = L"",
+                             const String& a9 = L"", const String& a10 = L"");
+    // The formatted text in the application's message box with its title as caption; returns
+    // the id of the button pressed (1 OK, 2 Cancel, 6 Yes, 7 No).
+    int LanguageMessageBox(const String& text, int flags, const String& a1 = L"",
+                           const String& a2 = L"", const String& a3 = L"",
+                           const String& a4 = L"", const String& a5 = L"",
+                           const String& a6 = L"", const String& a7 = L"",
+                           const String& a8 = L"", const String& a9 = L"",
+                           const String& a10 = L"");
+    int LanguageMessageBox(TLabel* label, int flags, const String& a1 = L"",
+                           const String& a2 = L"", const String& a3 = L"",
+                           const String& a4 = L"", const String& a5 = L"",
+                           const String& a6 = L"", const String& a7 = L"",
+                           const String& a8 = L"", const String& a9 = L"",
+                           const String& a10 = L"");
+
+    // ---- Applying a language file ----------------------------------------------------------
+    // False, with nothing changed, when the file is missing, unreadable or holds no section;
+    // otherwise every form the application owns (in creation order) is translated.
+    bool ApplyLanguageFile(const String& fileName);
+    bool ApplyLanguageFileToForm(const String& fileName, TForm* form);
+    void ApplyLanguageToForm(TComponent* form, TCustomIniFile* ini);
+    void SetStrPropertyIfNotEmpty(TComponent* component, const String& property,
+                                  const String& value);
+    bool HasStrProperty(TComponent* component, const String& property);
+    String GetStrProperty(TComponent* component, const String& property);
+
+    // ---- Language files by name and index, "Misc" texts, templates -------------------------
+    std::unique_ptr<TMemIniFile> OpenLanguageFile(const String& fileName);
+    std::unique_ptr<TMemIniFile> OpenLanguageFileByIndex(int index);
+    int LanguageIndexOfFile(const String& name);
+    String LanguageFileOfIndex(int index);
+    String GetMiscText(const String& text, const String& key);
+    void WriteLanguageTemplate();
+    void WriteFormTextsToCustomFile(TForm* form);
+    void WriteFormTexts(TCustomIniFile* ini, TComponent* form);
+
+    // ---- Components ------------------------------------------------------------------------
+    TGroupBox* l = nullptr;
+    TGroupBox* Dialogs = nullptr;
+    TLabel* TrueColor = nullptr;
+    TLabel* InternalError1 = nullptr;
+    TLabel* NoImage = nullptr;
+    TLabel* FMemoryStream = nullptr;
+    TLabel* NoFloat = nullptr;
+    TLabel* LZoom = nullptr;
+    TLabel* LIniCheckSumFalse = nullptr;
+    TLabel* LBildschirmAufloesung = nullptr;
+    TLabel* LBildschirmAufloesung86 = nullptr;
+    TLabel* OptionsIniTempWrong = nullptr;
+    TLabel* SettingsReservedFileName = nullptr;
+    TLabel* SettingsBrightCompare = nullptr;
+    TLabel* SettingsSizeCompare = nullptr;
+    TLabel* SettinigsBackgroundMedian = nullptr;
+    TLabel* SettingsFilterMean = nullptr;
+    TLabel* SettingsExclDiameter = nullptr;
+    TLabel* SettingsExclForm = nullptr;
+    TLabel* SettingsMaxForm = nullptr;
+    TLabel* SettingsThres = nullptr;
+    TLabel* SettingsThresForm = nullptr;
+    TLabel* MinExclRect = nullptr;
+    TLabel* SettingsFormCompare = nullptr;
+    TLabel* LabelStepAnaBackground = nullptr;
+    TLabel* LabelStepRegionsThres = nullptr;
+    TLabel* LabelStepSeparationObjects = nullptr;
+    TLabel* LabelStepOptionsSize = nullptr;
+    TLabel* LabelStepBright = nullptr;
+    TLabel* SettingsMaxSize = nullptr;
+    TLabel* LabelStepForm = nullptr;
+    TLabel* LabelSmallImageOptionAna = nullptr;
+    TLabel* LResultFileMissing = nullptr;
+    TLabel* LLoadOptionsError = nullptr;
+    TLabel* LNoDefaultOptionFile = nullptr;
+    TLabel* LUseLastOptions = nullptr;
+    TLabel* LOptSaveErrorFileNotExist = nullptr;
+    TLabel* LResultFileDetailMissing = nullptr;
+    TLabel* DSaveOptions = nullptr;
+    TLabel* LSaveResult = nullptr;
+    TLabel* LSaveImageError = nullptr;
+    TLabel* LInclusionExclusionCorrection = nullptr;
+    TLabel* LWarnSmallAnaRegion = nullptr;
+    TLabel* MessageStopAnalysisOptionFileError = nullptr;
+    TLabel* LabelWaterShedPercentile = nullptr;
+    TLabel* LabeGeneralOptionslMinMax = nullptr;
+    TValueListEditor* ValueListEditorResultNames = nullptr;
+    TLabel* LSaveFileExtension = nullptr;
+    TLabel* LabelPrnTemplateNotFound = nullptr;
+    TLabel* LabelDialogReset = nullptr;
+    TLabel* DefaultSaveOptions = nullptr;
+    TLabel* InvalidFiletype = nullptr;
+    TLabel* LabelLanguage = nullptr;
+    TLabel* LabelVxURL = nullptr;
+    TLabel* LabelKvURL = nullptr;
+
+protected:
+    // The open language file behind GetMiscText; nothing in the program attaches one.
+    TCustomIniFile* MiscLanguageFile = nullptr;
+
+private:
+    void CreateComponents();
+    void WriteControlTexts(TCustomIniFile* ini, const String& section, const String& key,
+                           TComponent* component);
+};
+
+extern TFormLanguage* FormLanguage;
