@@ -1,0 +1,396 @@
+// TBitmap storage and pixel formats, TGraphic's file and stream plumbing, TFont sizes, TPicture.
+// Pixels live in one buffer of top-down rows padded to 4 bytes; pf1bit packs the leftmost pixel
+// into the highest bit, pf8bit and pf1bit index a palette, pf24bit is B,G,R and pf32bit B,G,R,X.
+
+#include "platform/graphics/Graphics.h"
+
+#include "platform/core/Classes.h"
+#include "platform/graphics/Codecs.h"
+#include "platform/graphics/PictureFormats.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace
+{
+constexpr int ScreenPixelsPerInch = 96;
+
+int BitsOf(TPixelFormat format)
+{
+    switch (format)
+    {
+    case pf1bit:
+        return 1;
+    case pf8bit:
+        return 8;
+    case pf32bit:
+        return 4 * 8;
+    default:
+        return 3 * 8;
+    }
+}
+
+// The platform's MulDiv: rounded to nearest, halves away from zero.
+int MulDiv(int value, int numerator, int denominator)
+{
+    const double exact = static_cast<double>(value) * numerator / denominator;
+    return static_cast<int>(std::lround(exact));
+}
+
+std::vector<TColor> DefaultPalette(TPixelFormat format)
+{
+    std::vector<TColor> palette;
+    if (format == pf1bit)
+        palette = {clBlack, clWhite};
+    else if (format == pf8bit)
+        for (uint32_t i = 0; i < 256; ++i)
+            palette.push_back(i * 0x010101u);
+    return palette;
+}
+} // namespace
+
+// ---- TFont -----------------------------------------------------------------------------------
+
+int TFont::Height() const
+{
+    return -MulDiv(size_, ScreenPixelsPerInch, 72);
+}
+
+void TFont::SetHeight(int pixels)
+{
+    size_ = -MulDiv(pixels, 72, ScreenPixelsPerInch);
+}
+
+// ---- TGraphic --------------------------------------------------------------------------------
+
+void TGraphic::LoadFromFile(const String& fileName)
+{
+    TMemoryStream stream;
+    stream.LoadFromFile(fileName);
+    LoadFromStream(stream);
+}
+
+void TGraphic::SaveToFile(const String& fileName) const
+{
+    TMemoryStream stream;
+    SaveToStream(stream);
+    stream.SaveToFile(fileName);
+}
+
+void TGraphic::LoadFromStream(TStream& stream)
+{
+    const int64_t remaining = stream.Size() - stream.Position();
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(remaining, 0)));
+    if (!bytes.empty())
+        stream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    LoadFromBytes(bytes);
+}
+
+void TGraphic::SaveToStream(TStream& stream) const
+{
+    const std::vector<uint8_t> bytes = SaveToBytes();
+    if (!bytes.empty())
+        stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+void TGraphic::Changed()
+{
+    if (OnChange)
+        OnChange(this);
+}
+
+// ---- TBitmap ---------------------------------------------------------------------------------
+
+TBitmap::TBitmap() = default;
+TBitmap::~TBitmap() = default;
+
+int TBitmap::BitsPerPixel() const
+{
+    return BitsOf(pixelFormat_);
+}
+
+void TBitmap::Allocate(int width, int height, TPixelFormat format)
+{
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    CheckPictureSize(width, height, "Bitmap");
+    const int64_t stride = (static_cast<int64_t>(width) * BitsOf(format) + 31) / 32 * 4;
+    std::vector<uint8_t> bits;
+    try
+    {
+        bits.assign(static_cast<size_t>(stride * height), 0);
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw EOutOfMemory(L"Bitmap: out of memory for " + std::to_wstring(width) + L" x " +
+                           std::to_wstring(height) + L" pixels");
+    }
+    bits_ = std::move(bits);
+    width_ = width;
+    height_ = height;
+    stride_ = static_cast<int>(stride);
+    if (format != pixelFormat_ || palette_.empty() != (BitsOf(format) > 8))
+    {
+        palette_ = DefaultPalette(format);
+        greyPalette_ = format == pf8bit;
+    }
+    pixelFormat_ = format;
+}
+
+void TBitmap::SetSize(int width, int height)
+{
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width == width_ && height == height_)
+        return;
+    const std::vector<uint8_t> oldBits = std::move(bits_);
+    const int oldWidth = width_, oldHeight = height_, oldStride = stride_;
+    Allocate(width, height, pixelFormat_);
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x)
+            SetPixelColor(x, y, clWhite);
+    const int commonWidth = std::min(oldWidth, width_);
+    const int bits = BitsPerPixel();
+    for (int y = 0; y < std::min(oldHeight, height_); ++y)
+    {
+        const uint8_t* from = oldBits.data() + static_cast<size_t>(y) * oldStride;
+        uint8_t* to = ScanLine(y);
+        const int wholeBytes = commonWidth * bits / 8;
+        std::memcpy(to, from, static_cast<size_t>(wholeBytes));
+        for (int x = wholeBytes * 8 / bits; x < commonWidth; ++x) // the last bits of pf1bit
+        {
+            const uint8_t mask = static_cast<uint8_t>(0x80u >> (x & 7));
+            to[x >> 3] = static_cast<uint8_t>((to[x >> 3] & ~mask) | (from[x >> 3] & mask));
+        }
+    }
+    Changed();
+}
+
+void TBitmap::SetPixelFormat(TPixelFormat format)
+{
+    if (format == pfDevice)
+        format = pf24bit;
+    if (format == pixelFormat_)
+        return;
+    TBitmap old;
+    old.Assign(*this);
+    Allocate(width_, height_, format);
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x)
+            SetPixelColor(x, y, old.PixelColor(x, y));
+    Changed();
+}
+
+uint8_t* TBitmap::ScanLine(int y)
+{
+    return const_cast<uint8_t*>(std::as_const(*this).ScanLine(y));
+}
+
+const uint8_t* TBitmap::ScanLine(int y) const
+{
+    if (y < 0 || y >= height_)
+        throw EInvalidGraphic(L"Scan line index out of range");
+    return bits_.data() + static_cast<size_t>(y) * stride_;
+}
+
+TColor TBitmap::PaletteColor(int index) const
+{
+    if (index < 0 || index >= PaletteSize())
+        throw EInvalidGraphic(L"Palette index out of range: " + std::to_wstring(index));
+    return palette_[static_cast<size_t>(index)];
+}
+
+void TBitmap::SetPaletteColor(int index, TColor color)
+{
+    if (index < 0 || index >= PaletteSize())
+        throw EInvalidGraphic(L"Palette index out of range: " + std::to_wstring(index));
+    color &= 0xFFFFFF;
+    if (palette_[static_cast<size_t>(index)] == color)
+        return;
+    palette_[static_cast<size_t>(index)] = color;
+    greyPalette_ = false;
+    Changed();
+}
+
+uint8_t TBitmap::NearestPaletteIndex(TColor color) const
+{
+    const int r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
+    if (greyPalette_)
+        return static_cast<uint8_t>((r + g + b + 1) / 3);
+    int best = 0;
+    int bestDistance = 1 << 30;
+    for (int i = 0; i < PaletteSize(); ++i)
+    {
+        const TColor p = palette_[static_cast<size_t>(i)];
+        const int dr = GetRValue(p) - r, dg = GetGValue(p) - g, db = GetBValue(p) - b;
+        const int distance = dr * dr + dg * dg + db * db;
+        if (distance < bestDistance)
+        {
+            bestDistance = distance;
+            best = i;
+            if (distance == 0)
+                break;
+        }
+    }
+    return static_cast<uint8_t>(best);
+}
+
+TColor TBitmap::PixelColor(int x, int y) const
+{
+    const uint8_t* row = bits_.data() + static_cast<size_t>(y) * stride_;
+    switch (pixelFormat_)
+    {
+    case pf1bit:
+        return palette_[(row[x >> 3] >> (7 - (x & 7))) & 1u];
+    case pf8bit:
+        return palette_[row[x]];
+    case pf32bit:
+        return RGB(row[x * 4 + 2], row[x * 4 + 1], row[x * 4]);
+    default:
+        return RGB(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
+    }
+}
+
+void TBitmap::SetPixelColor(int x, int y, TColor color)
+{
+    uint8_t* row = bits_.data() + static_cast<size_t>(y) * stride_;
+    switch (pixelFormat_)
+    {
+    case pf1bit:
+    {
+        const uint8_t mask = static_cast<uint8_t>(0x80u >> (x & 7));
+        if (NearestPaletteIndex(color))
+            row[x >> 3] |= mask;
+        else
+            row[x >> 3] &= static_cast<uint8_t>(~mask);
+        break;
+    }
+    case pf8bit:
+        row[x] = NearestPaletteIndex(color);
+        break;
+    case pf32bit:
+        row[x * 4] = GetBValue(color);
+        row[x * 4 + 1] = GetGValue(color);
+        row[x * 4 + 2] = GetRValue(color);
+        row[x * 4 + 3] = 0;
+        break;
+    default:
+        row[x * 3] = GetBValue(color);
+        row[x * 3 + 1] = GetGValue(color);
+        row[x * 3 + 2] = GetRValue(color);
+        break;
+    }
+}
+
+void TBitmap::Assign(const TGraphic& source)
+{
+    if (&source == this)
+        return;
+    if (const auto* bitmap = dynamic_cast<const TBitmap*>(&source))
+    {
+        bits_ = bitmap->bits_;
+        palette_ = bitmap->palette_;
+        greyPalette_ = bitmap->greyPalette_;
+        width_ = bitmap->width_;
+        height_ = bitmap->height_;
+        stride_ = bitmap->stride_;
+        pixelFormat_ = bitmap->pixelFormat_;
+        handleType_ = bitmap->handleType_;
+        Changed();
+        return;
+    }
+    source.AssignTo(*this);
+    Changed();
+}
+
+void TBitmap::AssignTo(TBitmap& target) const
+{
+    target.Assign(*this);
+}
+
+std::unique_ptr<TGraphic> TBitmap::Clone() const
+{
+    auto copy = std::make_unique<TBitmap>();
+    copy->Assign(*this);
+    return copy;
+}
+
+void TBitmap::LoadFromBytes(std::span<const uint8_t> bytes)
+{
+    DecodeBmp(bytes, *this);
+    Changed();
+}
+
+std::vector<uint8_t> TBitmap::SaveToBytes() const
+{
+    return EncodeBmp(*this);
+}
+
+// ---- TPicture --------------------------------------------------------------------------------
+
+void TPicture::SetGraphic(const TGraphic* graphic)
+{
+    if (graphic == graphic_.get() && graphic)
+        return;
+    Take(graphic ? graphic->Clone() : nullptr);
+}
+
+TBitmap* TPicture::Bitmap()
+{
+    if (auto* bitmap = dynamic_cast<TBitmap*>(graphic_.get()))
+        return bitmap;
+    Take(std::make_unique<TBitmap>());
+    return static_cast<TBitmap*>(graphic_.get());
+}
+
+void TPicture::LoadFromFile(const String& fileName)
+{
+    TMemoryStream stream;
+    stream.LoadFromFile(fileName);
+    const std::span<const uint8_t> bytes(static_cast<const uint8_t*>(stream.Memory()),
+                                         static_cast<size_t>(stream.Size()));
+    std::unique_ptr<TGraphic> graphic;
+    switch (DetectPictureFormat(bytes))
+    {
+    case wifBmp:
+        graphic = std::make_unique<TBitmap>();
+        break;
+    case wifPng:
+        graphic = std::make_unique<TPngImage>();
+        break;
+    case wifJpeg:
+        graphic = std::make_unique<TJPEGImage>();
+        break;
+    case wifGif:
+    case wifTiff:
+        graphic = std::make_unique<TWICImage>();
+        break;
+    default:
+        throw EInvalidGraphic(L"Unknown picture file format: " + fileName);
+    }
+    graphic->LoadFromBytes(bytes);
+    Take(std::move(graphic));
+}
+
+void TPicture::SaveToFile(const String& fileName) const
+{
+    if (graphic_)
+        graphic_->SaveToFile(fileName);
+}
+
+void TPicture::Take(std::unique_ptr<TGraphic> graphic)
+{
+    graphic_ = std::move(graphic);
+    if (graphic_)
+        graphic_->OnChange = [this](TObject*) { Changed(); };
+    Changed();
+}
+
+void TPicture::Changed()
+{
+    if (OnChange)
+        OnChange(this);
+}
