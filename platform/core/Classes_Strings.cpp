@@ -302,8 +302,9 @@ void TStrings::SetCommaText(const String& text)
 
 void TStrings::BeginUpdate()
 {
-    if (updateCount_++ == 0)
+    if (updateCount_ == 0)
         SetUpdateState(true);
+    ++updateCount_;
 }
 
 void TStrings::EndUpdate()

@@ -1,0 +1,204 @@
+#include "platform/core/FileIO.h"
+#include "platform/core/Folders.h"
+#include "platform/core/SysUtils.h"
+#include "TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <sys/stat.h>
+
+struct PathCase
+{
+    const char* name;
+    const wchar_t* path;
+    const wchar_t* filePath;
+    const wchar_t* fileDir;
+    const wchar_t* fileName;
+    const wchar_t* fileExt;
+    const wchar_t* changedExt; // ChangeFileExt(path, ".bak")
+};
+
+class PathParts : public testing::TestWithParam<PathCase>
+{
+};
+
+TEST_P(PathParts, SplitLikeThePlatform)
+{
+    const PathCase& c = GetParam();
+    EXPECT_EQ(ExtractFilePath(c.path), c.filePath);
+    EXPECT_EQ(ExtractFileDir(c.path), c.fileDir);
+    EXPECT_EQ(ExtractFileName(c.path), c.fileName);
+    EXPECT_EQ(ExtractFileExt(c.path), c.fileExt);
+    EXPECT_EQ(ChangeFileExt(c.path, L".bak"), c.changedExt);
+    EXPECT_EQ(ExtractFileDrive(c.path), L"");
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PathParts,
+    testing::Values(
+        PathCase{"Full", L"/a/b/c.txt", L"/a/b/", L"/a/b", L"c.txt", L".txt", L"/a/b/c.bak"},
+        PathCase{"TwoDots", L"/a/c.tar.gz", L"/a/", L"/a", L"c.tar.gz", L".gz", L"/a/c.tar.bak"},
+        PathCase{"DotInFolder", L"/a.d/file", L"/a.d/", L"/a.d", L"file", L"", L"/a.d/file.bak"},
+        PathCase{"Bare", L"file.ini", L"", L"", L"file.ini", L".ini", L"file.bak"},
+        PathCase{"InRoot", L"/x.bmp", L"/", L"/", L"x.bmp", L".bmp", L"/x.bak"},
+        PathCase{"Folder", L"/a/b/", L"/a/b/", L"/a/b", L"", L"", L"/a/b/.bak"},
+        PathCase{"Empty", L"", L"", L"", L"", L"", L".bak"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Paths, DelimitersAndExpansion)
+{
+    EXPECT_EQ(IncludeTrailingPathDelimiter(L"/a"), L"/a/");
+    EXPECT_EQ(IncludeTrailingPathDelimiter(L"/a/"), L"/a/");
+    EXPECT_EQ(ExcludeTrailingPathDelimiter(L"/a/"), L"/a");
+    EXPECT_EQ(ExcludeTrailingPathDelimiter(L"/"), L"/") << "the root stays";
+    EXPECT_EQ(ExpandFileName(L"/a/./b/../c"), L"/a/c");
+    EXPECT_EQ(ExpandFileName(L"/../x"), L"/x");
+    EXPECT_EQ(ExpandFileName(L"/a/b/"), L"/a/b/");
+    EXPECT_EQ(ExpandFileName(L"rel.txt"), IncludeTrailingPathDelimiter(GetCurrentDir()) + L"rel.txt");
+}
+
+TEST(Files, CreateRenameDeleteAndSize)
+{
+    TestFolder folder;
+    const String nested = folder.File(L"x/y/z");
+    EXPECT_TRUE(ForceDirectories(nested));
+    EXPECT_TRUE(DirectoryExists(nested));
+    EXPECT_TRUE(ForceDirectories(nested + L"/")) << "existing folders are fine";
+    EXPECT_FALSE(CreateDir(nested)) << "CreateDir of an existing folder fails";
+
+    const String file = folder.File(L"x/data.bin");
+    ASSERT_TRUE(WriteFileAtomic(file, std::string(1000, 'a')));
+    EXPECT_TRUE(FileExists(file));
+    EXPECT_FALSE(FileExists(nested)) << "a folder is not a file";
+    EXPECT_EQ(FileSize(file), 1000);
+    EXPECT_EQ(FileSize(folder.File(L"missing")), -1);
+
+    TDateTime age = 0;
+    ASSERT_TRUE(FileAge(file, age));
+    EXPECT_LT(std::fabs(age - Now()), 1.0 / 24) << "local modification time";
+    EXPECT_FALSE(FileAge(folder.File(L"missing"), age));
+
+    const String other = folder.File(L"x/other.bin");
+    ASSERT_TRUE(WriteFileAtomic(other, "b"));
+    EXPECT_FALSE(RenameFile(file, other)) << "an existing target is not replaced";
+    EXPECT_TRUE(DeleteFile(other));
+    EXPECT_TRUE(RenameFile(file, other));
+    EXPECT_FALSE(FileExists(file));
+    EXPECT_FALSE(DeleteFile(file));
+    EXPECT_FALSE(DeleteFile(nested)) << "DeleteFile leaves folders alone";
+    EXPECT_TRUE(RemoveDir(nested));
+}
+
+TEST(Files, CopyFileHonoursFailIfExists)
+{
+    TestFolder folder;
+    ASSERT_TRUE(WriteFileAtomic(folder.File(L"a"), "new"));
+    ASSERT_TRUE(WriteFileAtomic(folder.File(L"b"), "old"));
+    std::string bytes;
+    EXPECT_FALSE(CopyFile(folder.File(L"a"), folder.File(L"b"), true));
+    ASSERT_TRUE(ReadFileBytes(folder.File(L"b"), bytes));
+    EXPECT_EQ(bytes, "old");
+    EXPECT_TRUE(CopyFile(folder.File(L"a"), folder.File(L"b"), false));
+    ASSERT_TRUE(ReadFileBytes(folder.File(L"b"), bytes));
+    EXPECT_EQ(bytes, "new");
+    EXPECT_FALSE(CopyFile(folder.File(L"missing"), folder.File(L"c"), false));
+}
+
+TEST(Files, AtomicWriteKeepsModeAndLeavesNoTemporaryFile)
+{
+    TestFolder folder;
+    const String file = folder.File(L"options.ini");
+    ASSERT_TRUE(WriteFileAtomic(file, "one"));
+    ASSERT_EQ(chmod(ToUtf8(file).c_str(), 0640), 0);
+    ASSERT_TRUE(WriteFileAtomic(file, "two"));
+    struct stat st = {};
+    ASSERT_EQ(stat(ToUtf8(file).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(folder.EntryCount(), 1);
+    EXPECT_FALSE(WriteFileAtomic(folder.File(L"no/such/folder/file"), "x"));
+    EXPECT_FALSE(WriteFileAtomic(folder.Path(), "x")) << "a folder name is no file name";
+    EXPECT_EQ(folder.EntryCount(), 1);
+}
+
+namespace
+{
+std::set<String> FoundNames(const String& pattern, int attr)
+{
+    std::set<String> names;
+    TSearchRec rec;
+    for (int r = FindFirst(pattern, attr, rec); r == 0; r = FindNext(rec))
+        names.insert(rec.Name);
+    FindClose(rec);
+    return names;
+}
+} // namespace
+
+TEST(Files, FindFirstMatchesMaskAndAttributes)
+{
+    TestFolder folder;
+    for (const wchar_t* name : {L"a.txt", L"B.TXT", L"c.bmp", L".hidden.txt", L"a.txt.old"})
+        ASSERT_TRUE(WriteFileAtomic(folder.File(name), "12345"));
+    ASSERT_TRUE(CreateDir(folder.File(L"sub.txt")));
+
+    EXPECT_EQ(FoundNames(folder.File(L"*.txt"), faReadOnly | faArchive), (std::set<String>{L"a.txt", L"B.TXT"}));
+    EXPECT_EQ(FoundNames(folder.File(L"*.txt"), faDirectory),
+              (std::set<String>{L"a.txt", L"B.TXT", L"sub.txt"}));
+    EXPECT_EQ(FoundNames(folder.File(L"*.txt"), faAnyFile),
+              (std::set<String>{L"a.txt", L"B.TXT", L".hidden.txt", L"sub.txt"}));
+    EXPECT_EQ(FoundNames(folder.File(L"?.bmp"), 0), (std::set<String>{L"c.bmp"}));
+    EXPECT_EQ(FoundNames(folder.File(L"*"), 0).count(L"."), 0u);
+    EXPECT_TRUE(FoundNames(folder.File(L"*.gif"), faAnyFile).empty());
+    EXPECT_TRUE(FoundNames(folder.File(L"missing/*"), faAnyFile).empty());
+
+    TSearchRec rec;
+    ASSERT_EQ(FindFirst(folder.File(L"c.bmp"), 0, rec), 0);
+    EXPECT_EQ(rec.Size, 5);
+    EXPECT_EQ(rec.Attr & faArchive, faArchive);
+    EXPECT_GT(rec.Time, 0);
+    EXPECT_NE(FindNext(rec), 0);
+    FindClose(rec);
+}
+
+TEST(Files, MaskMatching)
+{
+    EXPECT_TRUE(MatchesMask(L"abc.TXT", L"*.txt"));
+    EXPECT_TRUE(MatchesMask(L"abc", L"a*c"));
+    EXPECT_TRUE(MatchesMask(L"ac", L"a*c"));
+    EXPECT_TRUE(MatchesMask(L"abcbc", L"*bc"));
+    EXPECT_FALSE(MatchesMask(L"abcb", L"*bc"));
+    EXPECT_FALSE(MatchesMask(L"ab", L"a?b"));
+    EXPECT_TRUE(MatchesMask(L"", L"*"));
+    EXPECT_FALSE(MatchesMask(L"x", L""));
+}
+
+TEST(Folders, ProgramDataAndPrivateTempFolders)
+{
+    EXPECT_EQ(ExtractFileName(ExcludeTrailingPathDelimiter(ProgramFolder())), L"core");
+    EXPECT_EQ(ProgramFolder().back(), L'/');
+    EXPECT_EQ(DataFolderRoot().back(), L'/');
+
+    const String temp = PrivateTempFolder();
+    ASSERT_FALSE(temp.empty());
+    EXPECT_EQ(temp.back(), L'/');
+    EXPECT_EQ(PrivateTempFolder(), temp) << "one folder per process";
+    struct stat st = {};
+    ASSERT_EQ(stat(ToUtf8(temp).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(Folders, ExclusiveCreationRefusesExistingFilesAndLinks)
+{
+    TestFolder folder;
+    const String file = folder.File(L"new.bmp");
+    EXPECT_TRUE(WriteNewFile(file, "data"));
+    EXPECT_FALSE(WriteNewFile(file, "other")) << "an existing file is never reused";
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(file, bytes));
+    EXPECT_EQ(bytes, "data");
+
+    const String link = folder.File(L"link.bmp");
+    ASSERT_EQ(symlink(ToUtf8(folder.File(L"target")).c_str(), ToUtf8(link).c_str()), 0);
+    EXPECT_EQ(CreateFileExclusive(link), -1) << "a planted link is not followed";
+    EXPECT_FALSE(FileExists(folder.File(L"target")));
+}
