@@ -1,0 +1,74 @@
+#include "tests/support/KvUtil_TestFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+// Set up at static initialisation, before any code can ask for a folder root.
+struct TScratchRoot
+{
+    TScratchRoot()
+    {
+        char pattern[] = "/tmp/vx_kvutil_test_XXXXXX";
+        const char* made = ::mkdtemp(pattern);
+        root = made != nullptr ? made : "/tmp/vx_kvutil_test_fallback";
+        std::filesystem::create_directories(root + "/home");
+        std::filesystem::create_directories(root + "/data");
+        std::filesystem::create_directories(root + "/tmp");
+        ::setenv("HOME", (root + "/home").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+        ::setenv("TMPDIR", (root + "/tmp").c_str(), 1);
+    }
+    std::string root;
+    int scratchCount = 0;
+};
+
+TScratchRoot& Scratch()
+{
+    static TScratchRoot scratch;
+    return scratch;
+}
+const TScratchRoot& scratchAtStart = Scratch();
+
+class TRemoveScratchRoot : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(Scratch().root, ignored);
+    }
+};
+const auto* removeAtEnd = ::testing::AddGlobalTestEnvironment(new TRemoveScratchRoot);
+} // namespace
+
+String TestRoot()
+{
+    return FromUtf8(Scratch().root) + L"/";
+}
+
+String NewScratchFolder()
+{
+    const std::string folder = Scratch().root + "/case" + std::to_string(++Scratch().scratchCount);
+    std::filesystem::create_directories(folder);
+    return FromUtf8(folder) + L"/";
+}
+
+void WriteBytes(const String& fileName, const std::string& bytes)
+{
+    std::ofstream out(ToUtf8(fileName), std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string ReadBytes(const String& fileName)
+{
+    std::ifstream in(ToUtf8(fileName), std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
