@@ -9,6 +9,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/PictureFormats.h"
+#include "platform/ui/ExtControls.h"
 #include "support/KvUtil_Files.h"
 
 #include <exception>
@@ -117,6 +118,22 @@ TRect FitPictureRect(int w, int h, int cw, int ch)
     const int left = (cw - width) / 2;
     const int top = (ch - height) / 2;
     return TRect{left, top, left + width, top + height};
+}
+
+TRect GetPictureRectInImage(TImage* image)
+{
+    if (image == nullptr)
+        return TRect{0, 0, 0, 0};
+    TPicture& picture = *image->Picture();
+    int w = picture.Width();
+    int h = picture.Height();
+    if (picture.Graphic() == nullptr || w == 0 || h == 0)
+    {
+        const TBitmap& bitmap = *picture.Bitmap();
+        w = bitmap.Width();
+        h = bitmap.Height();
+    }
+    return FitPictureRect(w, h, image->Width(), image->Height());
 }
 
 void RegisterDataResource(uint16_t id, std::string_view bytes)

@@ -11,6 +11,7 @@
 #include <string_view>
 
 class TBitmap;
+class TImage;
 
 // A new 24-bit bitmap owned by the caller, or null when the file is missing or cannot be
 // read: ".BMP" is read as BMP, ".PNG" as PNG with its transparency flattened away, every
@@ -24,6 +25,11 @@ bool SaveBitmapToPictureFile(const TBitmap* bitmap, const String& fileName, int 
 // The rectangle of a w x h picture scaled into a cw x ch control with its aspect ratio kept
 // and centred (integer divisions); (0, 0, 0, 0) when w or h is below 1.
 TRect FitPictureRect(int w, int h, int cw, int ch);
+
+// The rectangle in which the image control shows its picture scaled to fit (FitPictureRect with
+// the control's width and height), in control coordinates; (0, 0, 0, 0) for a null control.
+// A picture whose graphic is missing or empty is measured in its bitmap form.
+TRect GetPictureRectInImage(TImage* image);
 
 // The program's numbered data resources. The program holds none of its own; a module that
 // carries data adds it under an identifier before it is asked for.

@@ -3,6 +3,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/PictureFormats.h"
+#include "platform/ui/ExtControls.h"
 #include "support/KvUtil_Files.h"
 #include "tests/support/KvUtil_TestFolders.h"
 
@@ -54,6 +55,21 @@ INSTANTIATE_TEST_SUITE_P(
                       TRectCase{"hugeNoOverflow", 100000, 50000, 60000, 60000,
                                 {0, 15000, 60000, 45000}}),
     [](const auto& testCase) { return std::string(testCase.param.label); });
+
+TEST(KvUtilPictureRectInImage, UsesThePictureAndTheControlSize)
+{
+    EXPECT_EQ(GetPictureRectInImage(nullptr), TRect(0, 0, 0, 0));
+    TImage image(nullptr);
+    image.SetBounds(0, 0, 100, 60);
+    EXPECT_EQ(GetPictureRectInImage(&image), TRect(0, 0, 0, 0)) << "no picture yet";
+    const auto bitmap = Gradient(50, 50);
+    image.Picture()->Assign(*bitmap);
+    EXPECT_EQ(GetPictureRectInImage(&image), TRect(20, 0, 80, 60));
+    image.SetBounds(7, 9, 100, 100); // the position does not matter
+    const auto wide = Gradient(400, 200);
+    image.Picture()->Assign(*wide);
+    EXPECT_EQ(GetPictureRectInImage(&image), TRect(0, 25, 100, 75));
+}
 
 TEST(KvUtilLoadPicture, MissingFileIsNullAndCreatesNothing)
 {
