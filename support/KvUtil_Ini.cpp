@@ -12,6 +12,7 @@
 #include "support/Version.h"
 
 #include <exception>
+#include <functional>
 
 namespace
 {
@@ -40,10 +41,10 @@ bool FindKeySection(TMemIniFile& ini, const String& section, const String& key, 
     return false;
 }
 
-// Runs read on the located key; any failure leaves the default with the flag set.
+// Runs the ini reader on the located key; any failure leaves the default with the flag set.
 template <typename T, typename Reader>
-T ReadValue(const String& key, const String& section, const String& fileName,
-            const T& defaultValue, bool* defaultUsed, Reader read)
+T ReadValue(Reader read, const String& key, const String& section, const String& fileName,
+            const T& defaultValue, bool* defaultUsed)
 {
     if (defaultUsed != nullptr)
         *defaultUsed = true;
@@ -52,7 +53,7 @@ T ReadValue(const String& key, const String& section, const String& fileName,
         TIniKeyLocation location;
         if (!IniOpenForRead(fileName, section, key, location))
             return defaultValue;
-        T value = read(*location.ini, location.section, location.key, defaultValue);
+        T value = std::invoke(read, *location.ini, location.section, location.key, defaultValue);
         if (defaultUsed != nullptr)
             *defaultUsed = false;
         return value;
@@ -63,8 +64,9 @@ T ReadValue(const String& key, const String& section, const String& fileName,
     }
 }
 
-template <typename Writer>
-String WriteValue(const String& key, const String& section, const String& fileName, Writer write)
+template <typename T, typename Writer>
+String WriteValue(Writer write, const String& key, const T& value, const String& section,
+                  const String& fileName)
 {
     try
     {
@@ -72,7 +74,7 @@ String WriteValue(const String& key, const String& section, const String& fileNa
         if (!IniOpenForWrite(fileName, section, key, location))
             return String();
         const String target = location.section.empty() ? kProgramSection : location.section;
-        write(*location.ini, target, location.key);
+        std::invoke(write, *location.ini, target, location.key, value);
         location.ini->UpdateFile();
         return location.file;
     }
@@ -114,64 +116,51 @@ bool IniOpenForWrite(const String& fileName, const String& section, const String
 String IniReadString(const String& key, const String& section, const String& fileName,
                      const String& defaultValue, bool* defaultUsed)
 {
-    return ReadValue(key, section, fileName, defaultValue, defaultUsed,
-                     [](TMemIniFile& ini, const String& s, const String& k, const String& d)
-                     { return ini.ReadString(s, k, d); });
+    return ReadValue(&TCustomIniFile::ReadString, key, section, fileName, defaultValue,
+                     defaultUsed);
 }
 
 bool IniReadBool(const String& key, const String& section, const String& fileName,
                  bool defaultValue, bool* defaultUsed)
 {
-    return ReadValue(key, section, fileName, defaultValue, defaultUsed,
-                     [](TMemIniFile& ini, const String& s, const String& k, bool d)
-                     { return ini.ReadBool(s, k, d); });
+    return ReadValue(&TCustomIniFile::ReadBool, key, section, fileName, defaultValue, defaultUsed);
 }
 
 int IniReadInteger(const String& key, const String& section, const String& fileName,
                    int defaultValue, bool* defaultUsed)
 {
-    return ReadValue(key, section, fileName, defaultValue, defaultUsed,
-                     [](TMemIniFile& ini, const String& s, const String& k, int d)
-                     { return ini.ReadInteger(s, k, d); });
+    return ReadValue(&TCustomIniFile::ReadInteger, key, section, fileName, defaultValue,
+                     defaultUsed);
 }
 
 double IniReadFloat(const String& key, const String& section, const String& fileName,
                     double defaultValue, bool* defaultUsed)
 {
-    return ReadValue(key, section, fileName, defaultValue, defaultUsed,
-                     [](TMemIniFile& ini, const String& s, const String& k, double d)
-                     { return ini.ReadFloat(s, k, d); });
+    return ReadValue(&TCustomIniFile::ReadFloat, key, section, fileName, defaultValue,
+                     defaultUsed);
 }
 
 String IniWriteString(const String& key, const String& value, const String& section,
                       const String& fileName)
 {
-    return WriteValue(key, section, fileName,
-                      [&value](TMemIniFile& ini, const String& s, const String& k)
-                      { ini.WriteString(s, k, value); });
+    return WriteValue(&TCustomIniFile::WriteString, key, value, section, fileName);
 }
 
 String IniWriteBool(const String& key, bool value, const String& section, const String& fileName)
 {
-    return WriteValue(key, section, fileName,
-                      [value](TMemIniFile& ini, const String& s, const String& k)
-                      { ini.WriteBool(s, k, value); });
+    return WriteValue(&TCustomIniFile::WriteBool, key, value, section, fileName);
 }
 
 String IniWriteInteger(const String& key, int value, const String& section,
                        const String& fileName)
 {
-    return WriteValue(key, section, fileName,
-                      [value](TMemIniFile& ini, const String& s, const String& k)
-                      { ini.WriteInteger(s, k, value); });
+    return WriteValue(&TCustomIniFile::WriteInteger, key, value, section, fileName);
 }
 
 String IniWriteFloat(const String& key, double value, const String& section,
                      const String& fileName)
 {
-    return WriteValue(key, section, fileName,
-                      [value](TMemIniFile& ini, const String& s, const String& k)
-                      { ini.WriteFloat(s, k, value); });
+    return WriteValue(&TCustomIniFile::WriteFloat, key, value, section, fileName);
 }
 
 String ExpandIniFileName(const String& fileName)
