@@ -3,6 +3,7 @@
 
 #include "support/KvUtil_Files.h"
 #include "support/KvUtil_Folders.h"
+#include "support/KvUtil_Forms.h"
 #include "support/KvUtil_Ini.h"
 #include "support/KvUtil_Log.h"
 #include "support/KvUtil_Numbers.h"
