@@ -1,5 +1,7 @@
 #include "support/FormState.h"
 
+#include "support/FormStateIo.h"
+
 #include "platform/core/Folders.h"
 #include "platform/core/SysUtils.h"
 #include "platform/ui/CommonControls.h"
@@ -10,6 +12,7 @@
 #include "platform/ui/UIServices.h"
 
 #include <algorithm>
+#include <cwctype>
 
 namespace
 {
@@ -19,80 +22,12 @@ constexpr int DirectionWrite = 1;
 constexpr int MinimumFormSize = 100;
 const String DefaultDrive = L"C";
 
-// One ini section and the direction values travel in.
-struct TStateIo
-{
-    TCustomIniFile& Ini;
-    const String& Section;
-    bool Write = false;
-
-    void Bool(const String& key, bool current, const std::function<void(bool)>& set) const
-    {
-        if (Write)
-            Ini.WriteBool(Section, key, current);
-        else
-            set(Ini.ReadBool(Section, key, current));
-    }
-    void Integer(const String& key, int current, const std::function<void(int)>& set) const
-    {
-        if (Write)
-            Ini.WriteInteger(Section, key, current);
-        else
-            set(Ini.ReadInteger(Section, key, current));
-    }
-    void Text(const String& key, const String& current, const String& readDefault,
-              const std::function<void(const String&)>& set) const
-    {
-        if (Write)
-            Ini.WriteString(Section, key, current);
-        else
-            set(Ini.ReadString(Section, key, readDefault));
-    }
-};
-
-String DriveText(wchar_t drive)
-{
-    return drive ? String(1, drive) : String();
-}
-
-void GridCells(const TStateIo& io, TStringGrid& grid)
-{
-    for (int c = grid.FixedCols(); c < grid.ColCount(); ++c)
-        for (int r = grid.FixedRows(); r < grid.RowCount(); ++r)
-            io.Text(grid.Name() + L"_" + IntToStr(c) + L"_" + IntToStr(r), grid.Cells(c, r), L"",
-                    [&](const String& v) { grid.SetCells(c, r, v); });
-}
-
-void MenuChecks(const TStateIo& io, TMenu& menu)
-{
-    TMenuItem* items = menu.Items();
-    for (int t = 0; t < items->Count(); ++t)
-    {
-        TMenuItem* top = items->Items(t);
-        for (int s = 0; s < top->Count(); ++s)
-        {
-            TMenuItem* sub = top->Items(s);
-            io.Bool(top->Name() + L"_" + sub->Name(), sub->Checked(),
-                    [sub](bool v) { sub->SetChecked(v); });
-        }
-    }
-}
-
-TCustomEdit* StoredEdit(TComponent* component)
-{
-    // Labelled and mask edits are not TEdits; memos are deliberately left out.
-    if (dynamic_cast<TEdit*>(component) || dynamic_cast<TLabeledEdit*>(component) ||
-        dynamic_cast<TMaskEdit*>(component))
-        return static_cast<TCustomEdit*>(component);
-    return nullptr;
-}
-
 void ComponentState(const TStateIo& io, TComponent* component)
 {
     const String& name = component->Name();
     if (auto* check = dynamic_cast<TCheckBox*>(component))
         io.Bool(name, check->Checked(), [check](bool v) { check->SetChecked(v); });
-    else if (TCustomEdit* edit = StoredEdit(component))
+    else if (TCustomEdit* edit = StoredTextEdit(component))
         io.Text(name, edit->Text(), edit->Text(), [edit](const String& v) { edit->SetText(v); });
     else if (auto* drive = dynamic_cast<TDriveComboBox*>(component))
         io.Text(name, DriveText(drive->Drive()), DefaultDrive, [drive](const String& v) {
@@ -107,11 +42,11 @@ void ComponentState(const TStateIo& io, TComponent* component)
     else if (auto* radio = dynamic_cast<TRadioButton*>(component))
         io.Bool(name, radio->Checked(), [radio](bool v) { radio->SetChecked(v); });
     else if (auto* grid = dynamic_cast<TStringGrid*>(component))
-        GridCells(io, *grid);
+        GridCellsState(io, *grid, L"_");
     else if (auto* combo = dynamic_cast<TCustomCombo*>(component))
         io.Integer(name, combo->ItemIndex(), [combo](int v) { combo->SetItemIndex(v); });
     else if (auto* menu = dynamic_cast<TMenu*>(component))
-        MenuChecks(io, *menu);
+        MenuChecksState(io, *menu, L"_");
 }
 
 void ControlsState(TComponent* form, TCustomIniFile& ini, bool write)
@@ -189,6 +124,43 @@ void RestorePosition(TCustomForm& form, TCustomIniFile& ini)
 }
 
 } // namespace
+
+String DriveText(wchar_t drive)
+{
+    return drive ? String(1, static_cast<wchar_t>(std::towupper(drive))) : String();
+}
+
+TCustomEdit* StoredTextEdit(TComponent* component)
+{
+    // Labelled and mask edits are not TEdits; memos are deliberately left out.
+    if (dynamic_cast<TEdit*>(component) || dynamic_cast<TLabeledEdit*>(component) ||
+        dynamic_cast<TMaskEdit*>(component))
+        return static_cast<TCustomEdit*>(component);
+    return nullptr;
+}
+
+void GridCellsState(const TStateIo& io, TStringGrid& grid, const String& separator)
+{
+    for (int c = grid.FixedCols(); c < grid.ColCount(); ++c)
+        for (int r = grid.FixedRows(); r < grid.RowCount(); ++r)
+            io.Text(grid.Name() + separator + IntToStr(c) + separator + IntToStr(r),
+                    grid.Cells(c, r), L"", [&](const String& v) { grid.SetCells(c, r, v); });
+}
+
+void MenuChecksState(const TStateIo& io, TMenu& menu, const String& separator)
+{
+    TMenuItem* items = menu.Items();
+    for (int t = 0; t < items->Count(); ++t)
+    {
+        TMenuItem* top = items->Items(t);
+        for (int s = 0; s < top->Count(); ++s)
+        {
+            TMenuItem* sub = top->Items(s);
+            io.Bool(top->Name() + separator + sub->Name(), sub->Checked(),
+                    [sub](bool v) { sub->SetChecked(v); });
+        }
+    }
+}
 
 bool SaveFormStateToIni(TComponent* form, int mode, const String& fileName)
 {
