@@ -1,6 +1,8 @@
 #include "imaging/QObject.h"
 
 #include "imaging/QStatus.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/ui/ExtControls.h"
 
 #include <algorithm>
 
@@ -42,7 +44,7 @@ void TQObject::Assign(const TQObject* source, bool)
 
 int TQObject::GetSessionId() const { return RegistryItem ? RegistryItem->Id : -1; }
 
-// ---- TQDataObject (state; drawing is in QObject_Drawing.cpp) --------------------------------
+// ---- TQDataObject ------------------------------------------------------------------------------
 
 void TQDataObject::Assign(const TQObject* source, bool keepDisplay)
 {
@@ -69,6 +71,83 @@ void TQDataObject::SetTarget(TControl* control, TBitmap* bitmap)
 {
     RepaintControl = control;
     Target = bitmap;
+}
+
+void TQDataObject::SetBackground(int value) { Background = value; }
+
+namespace
+{
+void FillBitmap(TBitmap* bitmap, int colour)
+{
+    TCanvas* canvas = bitmap->Canvas();
+    canvas->Brush.Color = static_cast<TColor>(colour);
+    canvas->Brush.Style = bsSolid;
+    canvas->FillRect(Rect(0, 0, bitmap->Width(), bitmap->Height()));
+    canvas->Brush.Style = bsClear;
+}
+} // namespace
+
+void TQDataObject::RepaintTargetControl()
+{
+    if (RepaintControl)
+        RepaintControl->Repaint();
+}
+
+void TQDataObject::Clear(int colour)
+{
+    if (!Target)
+        return;
+    FillBitmap(Target, colour);
+    RepaintTargetControl();
+}
+
+bool TQDataObject::PaintOn(TBitmap* bitmap, bool fill, int colour, double scaleX, double scaleY)
+{
+    if (!bitmap)
+        return false;
+    if (bitmap->Empty())
+    {
+        int width = 1;
+        int height = 1;
+        GetExtent(width, height);
+        bitmap->SetPixelFormat(pf32bit);
+        bitmap->SetHeight(height);
+        bitmap->SetWidth(width);
+    }
+    if (fill)
+        FillBitmap(bitmap, colour);
+    DrawTo(bitmap, scaleX, scaleY);
+    RepaintTargetControl();
+    if (bitmap->OnChange)
+        bitmap->OnChange(nullptr);
+    return true;
+}
+
+bool TQDataObject::PaintOnImage(TImage* image, bool fill, int colour, double scaleX, double scaleY)
+{
+    if (!image)
+        return false;
+    const bool painted = PaintOn(image->Picture()->Bitmap(), fill, colour, scaleX, scaleY);
+    image->Repaint();
+    return painted;
+}
+
+bool TQDataObject::DrawToDisplay(TQImage* display, bool fill)
+{
+    // Painting through a surface needs the surface's bound control, which TQImage does not
+    // offer yet; without a surface the object paints into its target bitmap.
+    if (display)
+        return false;
+    return Target && PaintOn(Target, fill, Background, 1.0, 1.0);
+}
+
+bool TQDataObject::Draw(bool fill) { return DrawToDisplay(Display, fill); }
+
+bool TQDataObject::ShowIn(TQFormImage* viewer)
+{
+    // The viewer window is not part of the library yet, so there is no surface to paint on.
+    (void)viewer;
+    return false;
 }
 
 // ---- registry ---------------------------------------------------------------------------------

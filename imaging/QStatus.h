@@ -47,8 +47,6 @@ extern int32_t ThreadTimeOutMs;
 int ProcessorCount();
 // ProcessorCount capped by MaxThreadCount.
 int WorkerThreadCount();
-// Set bits among the low 32 bits of an affinity mask.
-int CountLowProcessors(uint64_t affinityMask);
 
 // Waits, pumping messages between 50 ms polls, until all count threads have ended; true when they
 // did within ThreadTimeOutMs. On time-out shows message, asks the threads to terminate, waits for

@@ -1,0 +1,168 @@
+// Construction, copying and text export of the base region.
+
+#include "imaging/QROIL.h"
+
+#include "platform/graphics/Graphics.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+TQROIL::TQROIL(int width, int height) : Width(width), Height(height)
+{
+    CreateMatrix(Mask, Width, Height);
+}
+
+TQROIL::TQROIL(const TQObject* source) { TQROIL::Assign(source, false); }
+
+namespace
+{
+// Swaps the sides of a rectangle given the wrong way round.
+void NormaliseRect(TRect& rect)
+{
+    if (rect.Right < rect.Left)
+        std::swap(rect.Left, rect.Right);
+    if (rect.Bottom < rect.Top)
+        std::swap(rect.Top, rect.Bottom);
+}
+} // namespace
+
+TQROIL::TQROIL(TRect& rect)
+{
+    NormaliseRect(rect);
+    Width = rect.Width();
+    Height = rect.Height();
+    CreateMatrix(Mask, Width, Height);
+    X0 = rect.Left;
+    Y0 = rect.Top;
+}
+
+TQROIL::TQROIL(const TQROIL* source, int x, int y, int width, int height)
+    : Width(width), Height(height)
+{
+    CopyMaskFrom(source, x, y);
+}
+
+TQROIL::TQROIL(const TQROIL* source, TRect& rect)
+{
+    NormaliseRect(rect);
+    Width = rect.Width();
+    Height = rect.Height();
+    CopyMaskFrom(source, rect.Left, rect.Top);
+}
+
+TQROIL::~TQROIL() { ReleaseMatrix(Mask); }
+
+void TQROIL::ReplaceMask(int width, int height)
+{
+    uint8_t** mask = nullptr;
+    CreateMatrix(mask, width, height);
+    ReleaseMatrix(Mask);
+    Mask = mask;
+    Width = width;
+    Height = height;
+}
+
+bool TQROIL::CopyMaskFrom(const TQObject* source, int dx, int dy)
+{
+    ReplaceMask(Width, Height);
+    const auto* region = dynamic_cast<const TQROIL*>(source);
+    if (!region || !region->Mask)
+        return true;
+    if (dx == 0 && dy == 0 && SameSize(region))
+    {
+        std::memcpy(Mask[0], region->Mask[0], static_cast<size_t>(Width) * Height);
+        return true;
+    }
+    Bordered = false;
+    BorderWidth = 0;
+    // Only the part of the window that lies on the source is copied; the rest stays 0.
+    const int xFirst = std::max(0, -dx);
+    const int xEnd = std::min(Width, region->Width - dx);
+    const int yFirst = std::max(0, -dy);
+    const int yEnd = std::min(Height, region->Height - dy);
+    if (yEnd <= yFirst)
+        return true;
+    for (int x = xFirst; x < xEnd; ++x)
+        std::memcpy(Mask[x] + yFirst, region->Mask[x + dx] + yFirst + dy,
+                    static_cast<size_t>(yEnd - yFirst));
+    return true;
+}
+
+void TQROIL::Assign(const TQObject* source, bool keepDisplay)
+{
+    TQDataObject::Assign(source, keepDisplay);
+    const auto* region = dynamic_cast<const TQROIL*>(source);
+    if (!region || region == this)
+        return;
+    if (!keepDisplay)
+    {
+        Bordered = region->Bordered;
+        BorderWidth = region->BorderWidth;
+    }
+    ReleaseMatrix(Mask);
+    Width = region->Width;
+    Height = region->Height;
+    CopyMaskFrom(source, 0, 0);
+}
+
+void TQROIL::SetDisplay(TQImage* display)
+{
+    // Growing the surface's bitmap needs its bound control, which TQImage does not offer yet.
+    TQDataObject::SetDisplay(display);
+}
+
+bool TQROIL::ShowIn(TQFormImage* viewer) { return TQDataObject::ShowIn(viewer); }
+
+void TQROIL::DrawTo(TBitmap* bitmap, double, double)
+{
+    if (!bitmap || !Mask)
+        return;
+    const TPixelFormat format = bitmap->PixelFormat();
+    bitmap->SetPixelFormat(pf32bit);
+    // Clipped to the bitmap on all four sides; 64 bits keep far origins from overflowing.
+    const int64_t xFirst = std::max<int64_t>(0, -static_cast<int64_t>(X0));
+    const int64_t xEnd = std::min<int64_t>(Width, static_cast<int64_t>(bitmap->Width()) - X0);
+    const int64_t yFirst = std::max<int64_t>(0, -static_cast<int64_t>(Y0));
+    const int64_t yEnd = std::min<int64_t>(Height, static_cast<int64_t>(bitmap->Height()) - Y0);
+    for (int64_t y = yFirst; y < yEnd; ++y)
+    {
+        uint8_t* row = bitmap->ScanLine(static_cast<int>(Y0 + y));
+        for (int64_t x = xFirst; x < xEnd; ++x)
+            if (Mask[x][y] == 1)
+                std::memset(row + 4 * (X0 + x), 0xFF, 4);
+    }
+    bitmap->SetPixelFormat(format);
+}
+
+void TQROIL::GetExtent(int& width, int& height)
+{
+    width = Width;
+    height = Height;
+}
+
+TQROIL* TQROIL::CreateNew(int width, int height) { return new TQROIL(width, height); }
+
+bool TQROIL::HasScalarValues() { return false; }
+
+int TQROIL::CountNeighbours(int x, int y) const
+{
+    int count = 0;
+    for (int nx = x - 1; nx <= x + 1; ++nx)
+        for (int ny = y - 1; ny <= y + 1; ++ny)
+            if ((nx != x || ny != y) && nx >= 0 && nx < Width && ny >= 0 && ny < Height)
+                count += Mask[nx][ny];
+    return count;
+}
+
+void TQROIL::SaveToFile(const String& fileName)
+{
+    std::ofstream file(ToUtf8(fileName), std::ios::out | std::ios::trunc);
+    if (!file)
+        return;
+    file << "i\tj\tl\n";
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            file << x << '\t' << y << '\t' << static_cast<int>(Mask[x][y]) << '\n';
+}

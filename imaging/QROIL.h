@@ -1,0 +1,136 @@
+#pragma once
+// TQROIL, the base region of interest: a rectangle of the parent picture (origin X0/Y0 of
+// TQDataObject, Width x Height) with a byte mask m[x][y], 1 = the pixel belongs to the region.
+// Every typed region derives from it. The implementation is split by family:
+//   QROIL.cpp             construction, copying, drawing, text export
+//   QROIL_Morphology.cpp  fill, frames, logic operations, merging, erosion/dilation, thinning
+//   QROIL_Geometry.cpp    size, scaling, rotation, distortion correction, borders
+
+#include "imaging/QMatrix.h"
+#include "imaging/QObject.h"
+#include "platform/core/Types.h"
+
+#include <cstdint>
+
+class TQLine;
+class TQListPoint;
+
+// Truncates toward zero into the int range; NaN gives 0.
+int TruncToInt(double value);
+
+class TQROIL : public TQDataObject
+{
+    VX_CLASS(TQROIL, TQDataObject)
+
+public:
+    // ---- construction and copying ----
+    // Size 0, no mask.
+    TQROIL() = default;
+    // A width x height mask, zeroed.
+    TQROIL(int width, int height);
+    // A copy of source (Assign without keeping the display); a non-region source gives size 0.
+    explicit TQROIL(const TQObject* source);
+    // Size from the normalised rectangle, which is also handed back normalised; origin at its
+    // top-left corner.
+    explicit TQROIL(TRect& rect);
+    // width x height of source's mask from (x, y) on; origin 0, default display state.
+    TQROIL(const TQROIL* source, int x, int y, int width, int height);
+    // The same with the normalised rectangle, which is handed back normalised.
+    TQROIL(const TQROIL* source, TRect& rect);
+    ~TQROIL() override;
+
+    // ---- the seventeen virtual operations, in slot order ----
+    // Sizes the viewer's surface to the region, clears it and shows the region at its corner.
+    bool ShowIn(TQFormImage* viewer) override;
+    void Assign(const TQObject* source, bool keepDisplay) override;
+    // Also grows a bound surface's bitmap to hold the region.
+    void SetDisplay(TQImage* display) override;
+    // Paints the pixels whose byte is exactly 1 white at (X0 + x, Y0 + y); scales are unused.
+    void DrawTo(TBitmap* bitmap, double scaleX, double scaleY) override;
+    void GetExtent(int& width, int& height) override;
+    // A new region of this kind; the caller owns it.
+    virtual TQROIL* CreateNew(int width, int height);
+    virtual bool HasScalarValues();
+    // A new mask of this size (zeroed); X0/Y0 stay.
+    virtual bool SetSize(int width, int height);
+    // Interpolation 0 = bilinear, 1 = nearest; anything else reports an internal error once.
+    virtual void Resize(int width, int height, int interpolation);
+    virtual void ResizeByFactor(double factor, int interpolation);
+    virtual void ResizeByFactors(double factorX, double factorY, int interpolation);
+    virtual void CorrectDistortion(double k, int interpolation, bool grow);
+    virtual void RotateByAngle(double degrees, int interpolation);
+    virtual void AddBorder(int width);
+    virtual void RemoveBorder();
+    // Slot 16, ConvexHullRegion (the region of the mask's convex hull, always a plain base region),
+    // is declared together with its definition by the convex hull family, below.
+    // Text export: "i\tj\tl" then one line per pixel, rows outer.
+    virtual void SaveToFile(const String& fileName);
+
+    // ---- base operations (QROIL.cpp) ----
+    // Allocates a mask of the current size and fills it from source's mask at offset (dx, dy).
+    // The part outside the source is cleared. An offset or a size change clears the border state.
+    bool CopyMaskFrom(const TQObject* source, int dx, int dy);
+    // Sum of the mask bytes of the eight neighbours inside the region.
+    int CountNeighbours(int x, int y) const;
+
+    // ---- morphology, logic and painting (QROIL_Morphology.cpp) ----
+    void Fill(uint8_t value);
+    // The outer frame n pixels wide := value; the whole mask when n exceeds half a side.
+    void SetFrame(uint8_t value, int n);
+    // Clears the four margins, then every pixel farther than radius from (cx, cy).
+    void ClearMarginsAndCircle(int cx, int cy, int radius, int left, int right, int top,
+                               int bottom);
+    void Invert();
+    // Pixel (x, y) meets the other's (x, y); false without change when the sizes differ.
+    // True when any byte changed.
+    bool And(const TQROIL* other);
+    bool Or(const TQROIL* other);
+    bool Xor(const TQROIL* other);
+    bool AndNot(const TQROIL* other);
+    // Copies source's bytes over the overlap of the two regions placed by their origins; without
+    // overwrite only its nonzero bytes. Always true.
+    bool MergeMask(const TQROIL* source, bool overwrite);
+    bool PasteMask(const TQROIL* source);
+    // 3 x 3 erosion and dilation; the outer frame is cleared afterwards.
+    void Erode();
+    void Dilate();
+    void Open();
+    void Close();
+    // Same size and mask; X0/Y0 are not compared.
+    bool Equals(const TQROIL* other) const;
+    // Thins the mask by two look-up tables; the remaining pixels as a new list (caller owns it).
+    TQListPoint* SkeletonPoints() const;
+
+    // ---- geometry support (QROIL_Geometry.cpp) ----
+    void RotateHalfTurn();
+    // degrees 90 or 270 (others leave the mask unchanged).
+    void RotateQuarterTurn(int degrees);
+    void CalcRotatedSize(double degrees, int& width, int& height) const;
+    bool CalcRotatedEdges(double c, double s, int cx, int cy, TQLine* l1, TQLine* l2, TQLine* l3,
+                          TQLine* l4) const;
+    // The rows [first, end) of target column j inside the rotated outline, when found.
+    bool CalcRotateMinMax_j(int j, int targetHeight, const TQLine* l1, const TQLine* l2,
+                            const TQLine* l3, const TQLine* l4, int& first, int& end) const;
+    void CalcDistortedSize(double k, int& width, int& height, bool grow) const;
+    bool MapDistortedPoint(double k, double x, double y, double& sourceX, double& sourceY,
+                           int targetWidth, int targetHeight) const;
+    void DistortPoint(double k, double x, double y, double& xOut, double& yOut) const;
+
+    // Families added later (labelling, measures, contours, hull) declare their members in their
+    // own blocks below this line.
+
+    int32_t Width = 0;
+    int32_t Height = 0;
+    bool Bordered = false;
+    int32_t BorderWidth = 0;
+    // Owned; null only after the default constructor.
+    uint8_t** Mask = nullptr;
+
+protected:
+    // Replaces the mask by a new zeroed one of the given size.
+    void ReplaceMask(int width, int height);
+    bool SameSize(const TQROIL* other) const
+    {
+        return other && other->Width == Width && other->Height == Height;
+    }
+};
