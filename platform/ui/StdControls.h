@@ -163,6 +163,12 @@ public:
     bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool value) { wordWrap_ = value; }
 
+protected:
+    // While set, a change of the check state does not click (an action pushing its state).
+    bool clicksDisabled_ = false;
+    void ActionCheckedChanged(bool checked) override;
+    virtual void SetCheckedState(bool /*checked*/) {}
+
 private:
     bool wordWrap_ = false;
 };
@@ -216,7 +222,7 @@ public:
     void Toggle();
 
 protected:
-    void ActionCheckedChanged(bool checked) override { SetChecked(checked); }
+    void SetCheckedState(bool checked) override { SetChecked(checked); }
 
 private:
     TCheckBoxState state_ = cbUnchecked;
@@ -240,7 +246,7 @@ public:
     void Toggle() { SetChecked(true); }
 
 protected:
-    void ActionCheckedChanged(bool checked) override { SetChecked(checked); }
+    void SetCheckedState(bool checked) override { SetChecked(checked); }
 
 private:
     bool checked_ = false;
