@@ -16,10 +16,8 @@ public:
     void SetInterval(int value);
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool value);
-    // Ticking: Enabled, Interval > 0 and an OnTimer handler (set OnTimer before enabling, or
-    // call SetOnTimer).
+    // Ticking: Enabled and Interval > 0.
     bool Running() const { return running_; }
-    void SetOnTimer(TNotifyEvent handler);
     // One tick (the timer service calls it): OnTimer through the event guard.
     void Tick();
 

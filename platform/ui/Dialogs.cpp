@@ -1,0 +1,100 @@
+// The common dialogs: Execute goes through the dialog service.
+
+#include "platform/ui/Dialogs.h"
+
+#include "platform/core/Classes.h"
+#include "platform/core/SysUtils.h"
+#include "platform/ui/UIServices.h"
+
+std::vector<TFilterEntry> ParseFilter(const String& filter)
+{
+    std::vector<TFilterEntry> entries;
+    size_t start = 0;
+    std::vector<String> parts;
+    while (start <= filter.size())
+    {
+        const size_t bar = filter.find(L'|', start);
+        parts.push_back(filter.substr(start, bar == String::npos ? String::npos : bar - start));
+        if (bar == String::npos)
+            break;
+        start = bar + 1;
+    }
+    for (size_t i = 0; i + 1 < parts.size(); i += 2)
+        entries.push_back({parts[i], parts[i + 1]});
+    return entries;
+}
+
+TOpenDialog::TOpenDialog(TComponent* AOwner)
+    : TCommonDialog(AOwner), files_(std::make_unique<TStringList>())
+{
+}
+
+TOpenDialog::~TOpenDialog() = default;
+
+const TPropertyTable& TOpenDialog::ClassProperties()
+{
+    using C = TOpenDialog;
+    static const TPropertyTable table(
+        &TComponent::ClassProperties(),
+        {PublishedProp<C>(L"FileName", [](const C& c) { return c.FileName(); }, &C::SetFileName),
+         PublishedProp<C>(L"Filter", [](const C& c) { return c.Filter(); }, &C::SetFilter),
+         PublishedProp<C>(L"FilterIndex", &C::FilterIndex, &C::SetFilterIndex),
+         PublishedProp<C>(L"InitialDir", [](const C& c) { return c.InitialDir(); },
+                          &C::SetInitialDir),
+         PublishedProp<C>(L"DefaultExt", [](const C& c) { return c.DefaultExt(); },
+                          &C::SetDefaultExt),
+         PublishedProp<C>(L"Title", [](const C& c) { return c.Title(); }, &C::SetTitle),
+         PublishedProp<C>(L"Options", &C::Options, &C::SetOptions)});
+    return table;
+}
+
+TStrings* TOpenDialog::Files() const { return files_.get(); }
+
+void TOpenDialog::Accept()
+{
+    if (!defaultExt_.empty() && !fileName_.empty() && ExtractFileExt(fileName_).empty())
+    {
+        String ext = defaultExt_;
+        if (ext[0] == L'.')
+            ext.erase(0, 1);
+        fileName_ += L"." + ext;
+    }
+    files_->Clear();
+    files_->Add(fileName_);
+}
+
+bool TOpenDialog::Execute()
+{
+    if (!DialogService().ExecuteOpen(*this))
+        return false;
+    Accept();
+    return true;
+}
+
+bool TSaveDialog::Execute()
+{
+    if (!DialogService().ExecuteSave(*this))
+        return false;
+    Accept();
+    return true;
+}
+
+TColorDialog::TColorDialog(TComponent* AOwner)
+    : TCommonDialog(AOwner), customColors_(std::make_unique<TStringList>())
+{
+}
+
+TColorDialog::~TColorDialog() = default;
+
+const TPropertyTable& TColorDialog::ClassProperties()
+{
+    using C = TColorDialog;
+    static const TPropertyTable table(&TComponent::ClassProperties(),
+                                      {PublishedProp<C>(L"Color", &C::Color, &C::SetColor),
+                                       PublishedProp<C>(L"Options", &C::Options, &C::SetOptions)});
+    return table;
+}
+
+TStrings* TColorDialog::CustomColors() const { return customColors_.get(); }
+
+bool TColorDialog::Execute() { return DialogService().ExecuteColor(*this); }

@@ -1,0 +1,511 @@
+// Grids: geometry of columns and rows, selection, painting through the canvas bitmap, string
+// cells and the value-list editor.
+// Geometry: fixed columns/rows come first, then the scrolled ones from LeftCol/TopRow; every
+// cell is followed by a grid line of GridLineWidth pixels. Cost: O(visible cells) per paint.
+
+#include "platform/ui/Grids.h"
+
+#include "platform/core/Classes.h"
+#include "platform/core/SysUtils.h"
+#include "platform/graphics/Graphics.h"
+
+#include <algorithm>
+
+namespace
+{
+[[noreturn]] void OutsideGrid(int col, int row)
+{
+    throw EInvalidOperation(L"Grid index out of range (" + IntToStr(col) + L", " +
+                            IntToStr(row) + L")");
+}
+} // namespace
+
+TCustomGrid::TCustomGrid(TComponent* AOwner)
+    : TCustomControl(AOwner), colWidths_(5, 64), rowHeights_(5, 24),
+      bitmap_(std::make_unique<TBitmap>())
+{
+    SetTabStop(true);
+    SetColor(clWindow);
+    SetBounds(0, 0, 320, 120);
+}
+
+TCustomGrid::~TCustomGrid() = default;
+
+void TCustomGrid::SetColCount(int value)
+{
+    value = std::max(1, value);
+    const int old = ColCount();
+    if (value == old)
+        return;
+    colWidths_.resize(static_cast<size_t>(value), defaultColWidth_);
+    fixedCols_ = std::min(fixedCols_, value - 1);
+    SizeChanged(old, RowCount());
+    col_ = std::clamp(col_, fixedCols_, value - 1);
+    leftCol_ = std::clamp(leftCol_, fixedCols_, value - 1);
+    Changed(L"Size");
+}
+
+void TCustomGrid::SetRowCount(int value)
+{
+    value = std::max(1, value);
+    const int old = RowCount();
+    if (value == old)
+        return;
+    rowHeights_.resize(static_cast<size_t>(value), defaultRowHeight_);
+    fixedRows_ = std::min(fixedRows_, value - 1);
+    SizeChanged(ColCount(), old);
+    row_ = std::clamp(row_, fixedRows_, value - 1);
+    topRow_ = std::clamp(topRow_, fixedRows_, value - 1);
+    Changed(L"Size");
+}
+
+void TCustomGrid::SetFixedCols(int value)
+{
+    if (value < 0 || value >= ColCount())
+        throw EInvalidOperation(L"Fixed column count must be less than column count");
+    fixedCols_ = value;
+    col_ = std::max(col_, value);
+    leftCol_ = std::max(leftCol_, value);
+    Changed(L"Size");
+}
+
+void TCustomGrid::SetFixedRows(int value)
+{
+    if (value < 0 || value >= RowCount())
+        throw EInvalidOperation(L"Fixed row count must be less than row count");
+    fixedRows_ = value;
+    row_ = std::max(row_, value);
+    topRow_ = std::max(topRow_, value);
+    Changed(L"Size");
+}
+
+void TCustomGrid::SetDefaultColWidth(int value)
+{
+    defaultColWidth_ = std::max(0, value);
+    std::fill(colWidths_.begin(), colWidths_.end(), defaultColWidth_);
+    Changed(L"Size");
+}
+
+void TCustomGrid::SetDefaultRowHeight(int value)
+{
+    defaultRowHeight_ = std::max(0, value);
+    std::fill(rowHeights_.begin(), rowHeights_.end(), defaultRowHeight_);
+    Changed(L"Size");
+}
+
+int TCustomGrid::ColWidths(int index) const
+{
+    return index >= 0 && index < ColCount() ? colWidths_[static_cast<size_t>(index)] : 0;
+}
+
+int TCustomGrid::RowHeights(int index) const
+{
+    return index >= 0 && index < RowCount() ? rowHeights_[static_cast<size_t>(index)] : 0;
+}
+
+void TCustomGrid::SetColWidths(int index, int value)
+{
+    if (index < 0 || index >= ColCount())
+        OutsideGrid(index, 0);
+    colWidths_[static_cast<size_t>(index)] = std::max(0, value);
+    Changed(L"Size");
+}
+
+void TCustomGrid::SetRowHeights(int index, int value)
+{
+    if (index < 0 || index >= RowCount())
+        OutsideGrid(0, index);
+    rowHeights_[static_cast<size_t>(index)] = std::max(0, value);
+    Changed(L"Size");
+}
+
+void TCustomGrid::SetGridLineWidth(int value)
+{
+    gridLineWidth_ = std::max(0, value);
+    Changed(L"Size");
+}
+
+void TCustomGrid::SetOptions(TGridOptions value)
+{
+    options_ = value;
+    Changed(L"Options");
+}
+
+void TCustomGrid::SetFixedColor(TColor value)
+{
+    fixedColor_ = value;
+    Invalidate();
+}
+
+TGridRect TCustomGrid::Selection() const
+{
+    if (options_ & goRowSelect)
+        return {fixedCols_, row_, ColCount() - 1, row_};
+    return {col_, row_, col_, row_};
+}
+
+void TCustomGrid::SetTopRow(int value)
+{
+    value = std::clamp(value, fixedRows_, RowCount() - 1);
+    if (value == topRow_)
+        return;
+    topRow_ = value;
+    Changed(L"TopLeft");
+    FireEvent(OnTopLeftChanged, this);
+}
+
+void TCustomGrid::SetLeftCol(int value)
+{
+    value = std::clamp(value, fixedCols_, ColCount() - 1);
+    if (value == leftCol_)
+        return;
+    leftCol_ = value;
+    Changed(L"TopLeft");
+    FireEvent(OnTopLeftChanged, this);
+}
+
+int TCustomGrid::ColumnLeft(int ACol) const
+{
+    // -1 for a scrolled-out column.
+    if (ACol >= fixedCols_ && ACol < leftCol_)
+        return -1;
+    int x = 0;
+    for (int c = 0; c < fixedCols_ && c < ACol; ++c)
+        x += colWidths_[static_cast<size_t>(c)] + gridLineWidth_;
+    for (int c = std::max(leftCol_, fixedCols_); c < ACol; ++c)
+        x += colWidths_[static_cast<size_t>(c)] + gridLineWidth_;
+    return x;
+}
+
+int TCustomGrid::RowTop(int ARow) const
+{
+    if (ARow >= fixedRows_ && ARow < topRow_)
+        return -1;
+    int y = 0;
+    for (int r = 0; r < fixedRows_ && r < ARow; ++r)
+        y += rowHeights_[static_cast<size_t>(r)] + gridLineWidth_;
+    for (int r = std::max(topRow_, fixedRows_); r < ARow; ++r)
+        y += rowHeights_[static_cast<size_t>(r)] + gridLineWidth_;
+    return y;
+}
+
+TRect TCustomGrid::CellRect(int ACol, int ARow) const
+{
+    if (ACol < 0 || ACol >= ColCount() || ARow < 0 || ARow >= RowCount())
+        return TRect();
+    const int x = ColumnLeft(ACol);
+    const int y = RowTop(ARow);
+    if (x < 0 || y < 0 || x >= ClientWidth() || y >= ClientHeight())
+        return TRect();
+    return TRect(x, y, x + colWidths_[static_cast<size_t>(ACol)],
+                 y + rowHeights_[static_cast<size_t>(ARow)]);
+}
+
+bool TCustomGrid::MouseToCell(int X, int Y, int& ACol, int& ARow) const
+{
+    ACol = -1;
+    ARow = -1;
+    for (int c = 0; c < ColCount() && ACol < 0; ++c)
+    {
+        const int x = ColumnLeft(c);
+        if (x >= 0 && X >= x && X < x + colWidths_[static_cast<size_t>(c)] + gridLineWidth_)
+            ACol = c;
+    }
+    for (int r = 0; r < RowCount() && ARow < 0; ++r)
+    {
+        const int y = RowTop(r);
+        if (y >= 0 && Y >= y && Y < y + rowHeights_[static_cast<size_t>(r)] + gridLineWidth_)
+            ARow = r;
+    }
+    if (ACol < 0 || ARow < 0)
+    {
+        ACol = ARow = -1;
+        return false;
+    }
+    return true;
+}
+
+void TCustomGrid::InvalidateCell(int /*ACol*/, int /*ARow*/) { Invalidate(); }
+
+TCanvas* TCustomGrid::Canvas()
+{
+    if (bitmap_->Width() != ClientWidth() || bitmap_->Height() != ClientHeight())
+        bitmap_->SetSize(ClientWidth(), ClientHeight());
+    return bitmap_->Canvas();
+}
+
+void TCustomGrid::Paint()
+{
+    TCanvas* canvas = Canvas();
+    canvas->Brush.Color = Color();
+    canvas->FillRect(ClientRect());
+    const TGridRect sel = Selection();
+    for (int r = 0; r < RowCount(); ++r)
+        for (int c = 0; c < ColCount(); ++c)
+        {
+            const TRect rect = CellRect(c, r);
+            if (rect.Width() <= 0 || rect.Height() <= 0)
+                continue;
+            TGridDrawState state = 0;
+            if (c < fixedCols_ || r < fixedRows_)
+                state |= gdFixed;
+            else if (c >= sel.Left && c <= sel.Right && r >= sel.Top && r <= sel.Bottom)
+                state |= gdSelected;
+            if (c == col_ && r == row_)
+                state |= gdFocused;
+            DrawCell(c, r, rect, state);
+        }
+}
+
+void TCustomGrid::DrawCell(int /*ACol*/, int /*ARow*/, const TRect& rect, TGridDrawState state)
+{
+    if (!defaultDrawing_)
+        return;
+    TCanvas* canvas = Canvas();
+    canvas->Brush.Color = (state & gdFixed) ? fixedColor_
+                          : (state & gdSelected) ? clHighlight
+                                                 : Color();
+    canvas->FillRect(rect);
+}
+
+bool TCustomGrid::SelectCell(int ACol, int ARow)
+{
+    bool canSelect = true;
+    FireEventArgs(OnSelectCell, this, ACol, ARow, canSelect);
+    return canSelect;
+}
+
+bool TCustomGrid::MoveTo(int ACol, int ARow)
+{
+    ACol = std::clamp(ACol, fixedCols_, ColCount() - 1);
+    ARow = std::clamp(ARow, fixedRows_, RowCount() - 1);
+    if (ACol == col_ && ARow == row_)
+        return true;
+    if (!SelectCell(ACol, ARow))
+        return false;
+    col_ = ACol;
+    row_ = ARow;
+    Changed(L"Selection");
+    Invalidate();
+    return true;
+}
+
+void TCustomGrid::ClickCell(int ACol, int ARow)
+{
+    if (ACol < fixedCols_ || ARow < fixedRows_ || ACol >= ColCount() || ARow >= RowCount())
+        return;
+    if (MoveTo(ACol, ARow))
+        Click();
+}
+
+void TCustomDrawGrid::DrawCell(int ACol, int ARow, const TRect& rect, TGridDrawState state)
+{
+    TCustomGrid::DrawCell(ACol, ARow, rect, state);
+    if (DefaultDrawing())
+    {
+        const String text = CellText(ACol, ARow);
+        if (!text.empty())
+        {
+            Canvas()->Brush.Style = bsClear;
+            Canvas()->TextOut(rect.Left + 2, rect.Top + 2, text);
+            Canvas()->Brush.Style = bsSolid;
+        }
+    }
+    FireEventArgs(OnDrawCell, this, ACol, ARow, rect, state);
+}
+
+namespace
+{
+template <class C>
+std::vector<TPropInfo> GridProps()
+{
+    return {PublishedProp<C>(L"ColCount", &C::ColCount, &C::SetColCount),
+            PublishedProp<C>(L"RowCount", &C::RowCount, &C::SetRowCount),
+            PublishedProp<C>(L"FixedCols", &C::FixedCols, &C::SetFixedCols),
+            PublishedProp<C>(L"FixedRows", &C::FixedRows, &C::SetFixedRows),
+            PublishedProp<C>(L"DefaultColWidth", &C::DefaultColWidth, &C::SetDefaultColWidth),
+            PublishedProp<C>(L"DefaultRowHeight", &C::DefaultRowHeight, &C::SetDefaultRowHeight),
+            PublishedProp<C>(L"GridLineWidth", &C::GridLineWidth, &C::SetGridLineWidth),
+            PublishedProp<C>(L"Options", &C::Options, &C::SetOptions),
+            PublishedProp<C>(L"DefaultDrawing", &C::DefaultDrawing, &C::SetDefaultDrawing),
+            PublishedProp<C>(L"FixedColor", &C::FixedColor, &C::SetFixedColor)};
+}
+} // namespace
+
+const TPropertyTable& TDrawGrid::ClassProperties()
+{
+    static const TPropertyTable table(&TWinControl::ClassProperties(), GridProps<TDrawGrid>());
+    return table;
+}
+
+// ---- TStringGrid -----------------------------------------------------------------------------
+
+TStringGrid::TStringGrid(TComponent* AOwner) : TDrawGrid(AOwner)
+{
+    SizeChanged(ColCount(), RowCount());
+}
+
+TStringGrid::~TStringGrid() = default;
+
+const TPropertyTable& TStringGrid::ClassProperties()
+{
+    static const TPropertyTable table(&TDrawGrid::ClassProperties(), {});
+    return table;
+}
+
+void TStringGrid::SizeChanged(int /*oldColCount*/, int /*oldRowCount*/)
+{
+    cells_.resize(static_cast<size_t>(ColCount()));
+    for (auto& column : cells_)
+        column.resize(static_cast<size_t>(RowCount()));
+}
+
+String TStringGrid::Cells(int ACol, int ARow) const
+{
+    if (ACol < 0 || ACol >= ColCount() || ARow < 0 || ARow >= RowCount())
+        return String();
+    return cells_[static_cast<size_t>(ACol)][static_cast<size_t>(ARow)].Text;
+}
+
+void TStringGrid::SetCells(int ACol, int ARow, const String& value)
+{
+    if (ACol < 0 || ACol >= ColCount() || ARow < 0 || ARow >= RowCount())
+        OutsideGrid(ACol, ARow);
+    cells_[static_cast<size_t>(ACol)][static_cast<size_t>(ARow)].Text = value;
+    Invalidate();
+}
+
+TObject* TStringGrid::Objects(int ACol, int ARow) const
+{
+    if (ACol < 0 || ACol >= ColCount() || ARow < 0 || ARow >= RowCount())
+        return nullptr;
+    return cells_[static_cast<size_t>(ACol)][static_cast<size_t>(ARow)].Object;
+}
+
+void TStringGrid::SetObjects(int ACol, int ARow, TObject* value)
+{
+    if (ACol < 0 || ACol >= ColCount() || ARow < 0 || ARow >= RowCount())
+        OutsideGrid(ACol, ARow);
+    cells_[static_cast<size_t>(ACol)][static_cast<size_t>(ARow)].Object = value;
+}
+
+// ---- TValueListEditor ------------------------------------------------------------------------
+
+TValueListEditor::TValueListEditor(TComponent* AOwner)
+    : TCustomDrawGrid(AOwner), strings_(std::make_unique<TStringList>()),
+      titleCaptions_(std::make_unique<TStringList>())
+{
+    titleCaptions_->Add(L"Key");
+    titleCaptions_->Add(L"Value");
+    titleCaptions_->OnChange = [this](TObject*) { Invalidate(); };
+    strings_->OnChange = [this](TObject*) { StringsChanged(); };
+    SetColCount(2);
+    SetFixedCols(0);
+    SetDefaultColWidth(150);
+    StringsChanged();
+}
+
+TValueListEditor::~TValueListEditor()
+{
+    strings_->OnChange = nullptr;
+    titleCaptions_->OnChange = nullptr;
+}
+
+const TPropertyTable& TValueListEditor::ClassProperties()
+{
+    using C = TValueListEditor;
+    static const TPropertyTable table(
+        &TWinControl::ClassProperties(),
+        {PublishedProp<C>(L"Strings", &C::Strings),
+         PublishedProp<C>(L"TitleCaptions", &C::TitleCaptions),
+         PublishedProp<C>(L"DefaultColWidth", &C::DefaultColWidth, &C::SetDefaultColWidth),
+         PublishedProp<C>(L"Options", &C::Options, &C::SetOptions)});
+    return table;
+}
+
+TStrings* TValueListEditor::Strings() const { return strings_.get(); }
+
+void TValueListEditor::SetStrings(const TStrings* value)
+{
+    if (value)
+        strings_->Assign(*value);
+    else
+        strings_->Clear();
+}
+
+TStrings* TValueListEditor::TitleCaptions() const { return titleCaptions_.get(); }
+
+void TValueListEditor::StringsChanged()
+{
+    // The title row stays even with no data rows.
+    SetRowCount(std::max(2, strings_->Count() + 1));
+    Changed(L"Strings");
+    Invalidate();
+}
+
+String TValueListEditor::Keys(int ARow) const
+{
+    if (ARow < 1 || ARow > strings_->Count())
+        return String();
+    const String line = strings_->Strings(ARow - 1);
+    const size_t eq = line.find(strings_->NameValueSeparator);
+    return eq == String::npos ? line : line.substr(0, eq);
+}
+
+void TValueListEditor::SetKeys(int ARow, const String& key)
+{
+    if (ARow < 1 || ARow > strings_->Count())
+        OutsideGrid(0, ARow);
+    strings_->SetStrings(ARow - 1, key + strings_->NameValueSeparator +
+                                       strings_->ValueFromIndex(ARow - 1));
+}
+
+bool TValueListEditor::FindRow(const String& key, int& ARow) const
+{
+    const int index = strings_->IndexOfName(key);
+    ARow = index >= 0 ? index + 1 : -1;
+    return index >= 0;
+}
+
+String TValueListEditor::Values(const String& key) const { return strings_->Values(key); }
+
+void TValueListEditor::SetValues(const String& key, const String& value)
+{
+    int row = -1;
+    if (FindRow(key, row))
+        strings_->SetStrings(row - 1, Keys(row) + strings_->NameValueSeparator + value);
+    else
+        strings_->Add(key + strings_->NameValueSeparator + value);
+}
+
+int TValueListEditor::InsertRow(const String& key, const String& value, bool append)
+{
+    const String line = key + strings_->NameValueSeparator + value;
+    if (append || Row() < 1 || Row() > strings_->Count())
+    {
+        strings_->Add(line);
+        return strings_->Count();
+    }
+    const int row = Row();
+    strings_->Insert(row - 1, line);
+    return row;
+}
+
+void TValueListEditor::DeleteRow(int ARow)
+{
+    if (ARow < 1 || ARow > strings_->Count())
+        OutsideGrid(0, ARow);
+    strings_->Delete(ARow - 1);
+}
+
+String TValueListEditor::Cells(int ACol, int ARow) const
+{
+    if (ARow == 0)
+        return ACol >= 0 && ACol < titleCaptions_->Count() ? titleCaptions_->Strings(ACol)
+                                                           : String();
+    if (ARow < 1 || ARow > strings_->Count())
+        return String();
+    if (ACol == 0)
+        return Keys(ARow);
+    return ACol == 1 ? strings_->ValueFromIndex(ARow - 1) : String();
+}
