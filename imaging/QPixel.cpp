@@ -1,0 +1,37 @@
+#include "imaging/QPixel.h"
+
+namespace
+{
+constexpr uint32_t GreyStep = 65793; // 0x010101
+}
+
+TColor TQPixelL::DrawColour() const
+{
+    return Value ? clWhite : clBlack;
+}
+
+TColor TQPixelU::DrawColour() const
+{
+    return Value * GreyStep;
+}
+
+TColor TQPixelI::DrawColour() const
+{
+    return static_cast<uint32_t>(Value) * GreyStep;
+}
+
+TColor TQPixelD::DrawColour() const
+{
+    return static_cast<uint32_t>(TruncToInt(Value * static_cast<double>(GreyStep)));
+}
+
+TColor TQPixelC::DrawColour() const
+{
+    return static_cast<uint32_t>(TruncToInt(Value.real() * static_cast<double>(GreyStep)));
+}
+
+void AddRegionPixels(TQListTemplate<TQPixelL>* list, const TQROIL* region, bool allPixels)
+{
+    AppendRegionPixels(list, region, allPixels,
+                       [region](int x, int y) { return region->Mask[x][y] != 0; });
+}

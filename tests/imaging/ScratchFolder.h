@@ -1,0 +1,52 @@
+#pragma once
+// A private folder for the files one test writes, removed with everything in it when the test
+// ends; and whole-file reads for checking what was written.
+
+#include "platform/core/String.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+class ScratchFolder
+{
+public:
+    ScratchFolder()
+    {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vx_imaging_XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot create a scratch folder");
+        path_ = pattern;
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    // The full name of a file in the folder.
+    String File(const std::string& name) const { return FromUtf8((path_ / name).string()); }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline std::string ReadWholeFile(const String& fileName)
+{
+    std::ifstream file(ToUtf8(fileName), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+inline void WriteWholeFile(const String& fileName, const std::string& bytes)
+{
+    std::ofstream file(ToUtf8(fileName), std::ios::binary | std::ios::trunc);
+    file << bytes;
+}
