@@ -233,9 +233,10 @@ void TCustomForm::Close()
     FireEventArgs(OnClose, this, action);
     if (action == caNone)
         return;
-    if (Application && Application->MainForm() == this)
+    TApplication* application = OwningApplication();
+    if (application->MainForm() == this)
     {
-        Application->Terminate();
+        application->Terminate();
         return;
     }
     switch (action)
@@ -257,8 +258,13 @@ void TCustomForm::Close()
 void TCustomForm::Release()
 {
     SetVisible(false);
-    if (Application)
-        Application->ReleaseForm(this);
+    OwningApplication()->ReleaseForm(this);
+}
+
+TApplication* TCustomForm::OwningApplication() const
+{
+    auto* application = dynamic_cast<TApplication*>(Owner());
+    return application ? application : Application;
 }
 
 void TCustomForm::SetFrameInsets(const TRect& insets)

@@ -128,6 +128,8 @@ protected:
 private:
     // OnCloseQuery then OnClose for the end of a modal loop; true when the form may close.
     bool CloseModal();
+    // The application that owns the form, else the global one.
+    class TApplication* OwningApplication() const;
 
     TPosition position_ = poDesigned;
     TFormBorderStyle borderStyle_ = bsSizeable;
