@@ -137,10 +137,16 @@ uint8_t Channel(uint32_t value, uint32_t mask)
     return static_cast<uint8_t>(((value & mask) >> shift) * 255u / top);
 }
 
+size_t SourceStride(const Header& h)
+{
+    return static_cast<size_t>((h.width * h.bits + 31) / 32 * 4);
+}
+
 void DecodeUncompressed(const Reader& in, const Header& h, TBitmap& bitmap)
 {
-    const size_t stride = static_cast<size_t>((h.width * h.bits + 31) / 32 * 4);
-    in.Need(h.pixelOffset, stride * static_cast<size_t>(h.height));
+    const size_t stride = SourceStride(h);
+    if (stride == 0)
+        return; // no columns
     const int width = static_cast<int>(h.width);
     const bool directCopy = h.bits == 1 || h.bits == 8 || h.bits == 24 ||
                             (h.bits == 32 && h.compression == BiRgb);
@@ -256,6 +262,9 @@ void DecodeBmp(std::span<const uint8_t> bytes, TBitmap& bitmap)
 {
     const Reader in{bytes};
     const Header h = ReadHeader(in);
+    const bool runLength = h.compression == BiRle8 || h.compression == BiRle4;
+    if (!runLength) // a short file must not make us allocate its claimed size
+        in.Need(h.pixelOffset, SourceStride(h) * static_cast<size_t>(h.height));
     TBitmap decoded;
     decoded.SetPixelFormat(h.bits == 1 ? pf1bit : h.bits <= 8 ? pf8bit : h.bits == 32 ? pf32bit
                                                                                      : pf24bit);
@@ -270,7 +279,7 @@ void DecodeBmp(std::span<const uint8_t> bytes, TBitmap& bitmap)
         }
         decoded.SetPaletteColor(i, color);
     }
-    if (h.compression == BiRle8 || h.compression == BiRle4)
+    if (runLength)
     {
         for (int y = 0; y < decoded.Height(); ++y)
             std::memset(decoded.ScanLine(y), 0, static_cast<size_t>(decoded.BytesPerLine()));

@@ -14,6 +14,15 @@
 
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps its caches until exit, and the text engine's application object lives as
+// long as the process; neither is ours to free.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
 namespace
 {
 void EnsureGuiApplication()

@@ -49,7 +49,8 @@ tmsize_t TiffWrite(thandle_t h, void* buffer, tmsize_t size)
     const uint64_t end = m->position + uint64_t(size);
     if (end > m->data.size())
         m->data.resize(end);
-    std::memcpy(m->data.data() + m->position, buffer, size_t(size));
+    if (size > 0)
+        std::memcpy(m->data.data() + m->position, buffer, size_t(size));
     m->position = end;
     return size;
 }
@@ -127,6 +128,8 @@ int GifRead(GifFileType* gif, GifByteType* buffer, int size)
 {
     auto* in = static_cast<GifInput*>(gif->UserData);
     const size_t n = std::min<size_t>(size_t(std::max(size, 0)), in->bytes.size() - in->position);
+    if (n == 0)
+        return 0;
     std::memcpy(buffer, in->bytes.data() + in->position, n);
     in->position += n;
     return int(n);
