@@ -1,7 +1,5 @@
 #include "support/FormState.h"
 
-#include "support/FormStateIo.h"
-
 #include "platform/core/Folders.h"
 #include "platform/core/SysUtils.h"
 #include "platform/ui/CommonControls.h"
@@ -10,6 +8,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
 #include "platform/ui/UIServices.h"
+#include "support/FormStateIo.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -30,9 +29,8 @@ void ComponentState(const TStateIo& io, TComponent* component)
     else if (TCustomEdit* edit = StoredTextEdit(component))
         io.Text(name, edit->Text(), edit->Text(), [edit](const String& v) { edit->SetText(v); });
     else if (auto* drive = dynamic_cast<TDriveComboBox*>(component))
-        io.Text(name, DriveText(drive->Drive()), DefaultDrive, [drive](const String& v) {
-            drive->SetDrive(v.empty() ? L'\0' : v[0]);
-        });
+        io.Text(name, DriveText(drive->Drive()), DefaultDrive,
+                [drive](const String& v) { drive->SetDrive(v.empty() ? L'\0' : v[0]); });
     else if (auto* group = dynamic_cast<TRadioGroup*>(component))
         io.Integer(name, group->ItemIndex(), [group](int v) { group->SetItemIndex(v); });
     else if (auto* progress = dynamic_cast<TProgressBar*>(component))
@@ -111,10 +109,10 @@ void RestorePosition(TCustomForm& form, TCustomIniFile& ini)
     const String section = form.Name();
     const int left = ini.ReadInteger(section, section + L"Left", form.Left());
     const int top = ini.ReadInteger(section, section + L"Top", form.Top());
-    const int width = std::max(ini.ReadInteger(section, section + L"Width", form.Width()),
-                               MinimumFormSize);
-    const int height = std::max(ini.ReadInteger(section, section + L"Height", form.Height()),
-                                MinimumFormSize);
+    const int width =
+        std::max(ini.ReadInteger(section, section + L"Width", form.Width()), MinimumFormSize);
+    const int height =
+        std::max(ini.ReadInteger(section, section + L"Height", form.Height()), MinimumFormSize);
     const int state = ini.ReadInteger(section, section + L"WindowState", 0);
     form.SetWindowState(wsNormal);
     form.SetBounds(left, top, width, height);

@@ -1,8 +1,5 @@
 #include "support/FormStateFull.h"
 
-#include "support/FormStateIo.h"
-#include "support/KvUtil_Ini.h"
-
 #include "platform/core/SysUtils.h"
 #include "platform/ui/CommonControls.h"
 #include "platform/ui/ExtControls.h"
@@ -10,6 +7,8 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
 #include "platform/ui/UIServices.h"
+#include "support/FormStateIo.h"
+#include "support/KvUtil_Ini.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -84,7 +83,8 @@ void CheckStates(const TStateIo& io, TCheckListBox& list)
 
 void RemoveOldCells(const TStateIo& io, const String& name)
 {
-    auto cellKey = [&](int c, int r) { return name + Separator + IntToStr(c) + Separator + IntToStr(r); };
+    auto cellKey = [&](int c, int r)
+    { return name + Separator + IntToStr(c) + Separator + IntToStr(r); };
     for (int c = 0; io.Ini.ValueExists(io.Section, cellKey(c, 0)); ++c)
         for (int r = 0; io.Ini.ValueExists(io.Section, cellKey(c, r)); ++r)
             io.Ini.DeleteKey(io.Section, cellKey(c, r));
@@ -102,8 +102,10 @@ void GridState(const TStateIo& io, TStringGrid& grid, bool full)
     else if (full)
     {
         // A grid keeps at least one row and column beyond its fixed ones.
-        grid.SetRowCount(StoredCount(io, prefix + L"RowCount", grid.RowCount(), grid.FixedRows() + 1));
-        grid.SetColCount(StoredCount(io, prefix + L"ColCount", grid.ColCount(), grid.FixedCols() + 1));
+        grid.SetRowCount(
+            StoredCount(io, prefix + L"RowCount", grid.RowCount(), grid.FixedRows() + 1));
+        grid.SetColCount(
+            StoredCount(io, prefix + L"ColCount", grid.ColCount(), grid.FixedCols() + 1));
     }
     GridCellsState(io, grid, Separator);
 }
@@ -118,7 +120,8 @@ void ComboState(const TStateIo& io, TCustomCombo& combo, bool full)
 void DriveState(const TStateIo& io, TDriveComboBox& drive)
 {
     io.Text(drive.Name(), DriveText(drive.Drive()), DriveText(ProgramDrive),
-            [&](const String& v) {
+            [&](const String& v)
+            {
                 if (!v.empty() && DriveExists(v[0]))
                     drive.SetDrive(static_cast<wchar_t>(std::towlower(v[0])));
             });
@@ -324,12 +327,12 @@ bool LoadFormState(TComponent* form, int scope, const String& fileName,
 
 bool SaveAllFormsState(int scope, const String& fileName, const TComponentSet& excluded)
 {
-    return ForEveryForm(
-        [&](TComponent* form) { return SaveFormState(form, scope, fileName, excluded); });
+    return ForEveryForm([&](TComponent* form)
+                        { return SaveFormState(form, scope, fileName, excluded); });
 }
 
 bool LoadAllFormsState(int scope, const String& fileName, const TComponentSet& excluded)
 {
-    return ForEveryForm(
-        [&](TComponent* form) { return LoadFormState(form, scope, fileName, excluded); });
+    return ForEveryForm([&](TComponent* form)
+                        { return LoadFormState(form, scope, fileName, excluded); });
 }

@@ -68,10 +68,12 @@ int TruncToInt(double value)
 
 bool SetParentBackground(TForm* form, bool value, bool includeScrollBars)
 {
-    ForEachOwnedWinControl(form, includeScrollBars, [value](TWinControl& control) {
-        if (IsPublishedProp(&control, L"ParentBackground"))
-            SetPropValue(&control, L"ParentBackground", value);
-    });
+    ForEachOwnedWinControl(form, includeScrollBars,
+                           [value](TWinControl& control)
+                           {
+                               if (IsPublishedProp(&control, L"ParentBackground"))
+                                   SetPropValue(&control, L"ParentBackground", value);
+                           });
     return true;
 }
 
@@ -139,8 +141,8 @@ void SetFontNameOfObject(TObject* object, const String& fontName, std::set<TObje
             SetFontNameOfObject(std::get<TObject*>(info->Get(*object)), fontName, visited);
 }
 
-void FitControlToParent(TControl* control, int pictureWidth, int pictureHeight,
-                        TControl* parent, int margin)
+void FitControlToParent(TControl* control, int pictureWidth, int pictureHeight, TControl* parent,
+                        int margin)
 {
     if (!control || !parent)
         return;

@@ -29,6 +29,6 @@ void SetFontNameOfObject(TObject* object, const String& fontName, std::set<TObje
 
 // Sizes the control to the picture's aspect ratio inside the parent's client area less margin
 // on each side, and centres it there. A picture without width or height makes it 1 by 1.
-void FitControlToParent(TControl* control, int pictureWidth, int pictureHeight,
-                        TControl* parent, int margin);
+void FitControlToParent(TControl* control, int pictureWidth, int pictureHeight, TControl* parent,
+                        int margin);
 void FitImageToParent(TImage* image, TControl* parent, int margin);

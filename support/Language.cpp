@@ -184,7 +184,8 @@ void TFormLanguage::CreateComponents()
     Dialogs->SetCaption(L"Dialogs");
     Dialogs->SetParent(this);
 
-    auto create = [this](const TMessageLabel& entry) {
+    auto create = [this](const TMessageLabel& entry)
+    {
         auto* label = new TLabel(this);
         label->SetName(entry.Name);
         label->SetCaption(entry.Caption);
@@ -217,15 +218,16 @@ int TFormLanguage::LanguageMessageBox(const String& text, int flags, const Strin
                                       const String& a5, const String& a6, const String& a7,
                                       const String& a8, const String& a9, const String& a10)
 {
-    const String message =
-        FormatLanguageText(text, Args(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10));
+    const String message = FormatLanguageText(text, Args(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10));
+    if (!Application)
+        return ShowMessageBox(message, String(), flags);
     return Application->MessageBox(message, Application->Title(), flags);
 }
 
-int TFormLanguage::LanguageMessageBox(TLabel* label, int flags, const String& a1,
-                                      const String& a2, const String& a3, const String& a4,
-                                      const String& a5, const String& a6, const String& a7,
-                                      const String& a8, const String& a9, const String& a10)
+int TFormLanguage::LanguageMessageBox(TLabel* label, int flags, const String& a1, const String& a2,
+                                      const String& a3, const String& a4, const String& a5,
+                                      const String& a6, const String& a7, const String& a8,
+                                      const String& a9, const String& a10)
 {
     return LanguageMessageBox(CaptionOf(label), flags, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10);
 }

@@ -40,24 +40,19 @@ public:
     // ---- Messages --------------------------------------------------------------------------
     // The label's current caption, formatted, in the standard message dialog with OK.
     void ShowLanguageMessage(TLabel* label, const String& a1 = L"", const String& a2 = L"",
-                             const String& a3 = L"", const String& a4 = L"",
-                             const String& a5 = L"", const String& a6 = L"",
-                             const String& a7 = L"", const String& a8 = L"",
+                             const String& a3 = L"", const String& a4 = L"", const String& a5 = L"",
+                             const String& a6 = L"", const String& a7 = L"", const String& a8 = L"",
                              const String& a9 = L"", const String& a10 = L"");
     // The formatted text in the application's message box with its title as caption; returns
     // the id of the button pressed (1 OK, 2 Cancel, 6 Yes, 7 No).
     int LanguageMessageBox(const String& text, int flags, const String& a1 = L"",
-                           const String& a2 = L"", const String& a3 = L"",
-                           const String& a4 = L"", const String& a5 = L"",
-                           const String& a6 = L"", const String& a7 = L"",
-                           const String& a8 = L"", const String& a9 = L"",
-                           const String& a10 = L"");
-    int LanguageMessageBox(TLabel* label, int flags, const String& a1 = L"",
-                           const String& a2 = L"", const String& a3 = L"",
-                           const String& a4 = L"", const String& a5 = L"",
-                           const String& a6 = L"", const String& a7 = L"",
-                           const String& a8 = L"", const String& a9 = L"",
-                           const String& a10 = L"");
+                           const String& a2 = L"", const String& a3 = L"", const String& a4 = L"",
+                           const String& a5 = L"", const String& a6 = L"", const String& a7 = L"",
+                           const String& a8 = L"", const String& a9 = L"", const String& a10 = L"");
+    int LanguageMessageBox(TLabel* label, int flags, const String& a1 = L"", const String& a2 = L"",
+                           const String& a3 = L"", const String& a4 = L"", const String& a5 = L"",
+                           const String& a6 = L"", const String& a7 = L"", const String& a8 = L"",
+                           const String& a9 = L"", const String& a10 = L"");
 
     // ---- Applying a language file ----------------------------------------------------------
     // False, with nothing changed, when the file is missing, unreadable or holds no section;

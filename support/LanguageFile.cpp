@@ -4,12 +4,11 @@
 // Cost: one in-memory ini file, O(keys) per value-list editor. Edges: keys naming nothing are
 // ignored; an item index beyond a control's count is never read, so the count never changes.
 
-#include "support/Language.h"
-
 #include "platform/core/Folders.h"
 #include "platform/core/SysUtils.h"
 #include "platform/ui/ExtControls.h"
 #include "support/FormState.h"
+#include "support/Language.h"
 
 namespace
 {
@@ -42,8 +41,7 @@ TStrings* ListOf(TComponent* component)
     return nullptr;
 }
 
-void ApplyMemoLines(TStrings& lines, TCustomIniFile& ini, const String& section,
-                    const String& key)
+void ApplyMemoLines(TStrings& lines, TCustomIniFile& ini, const String& section, const String& key)
 {
     if (!ini.ValueExists(section, IndexedKey(key, L".Lines[", 0)))
         return;
@@ -245,7 +243,7 @@ bool TFormLanguage::ApplyLanguageFile(const String& fileName)
     const std::unique_ptr<TMemIniFile> ini = OpenUsableFile(fileName);
     if (!ini)
         return false;
-    for (int i = 0; i < Application->ComponentCount(); ++i)
+    for (int i = 0; Application && i < Application->ComponentCount(); ++i)
         ApplyLanguageToForm(Application->Components(i), ini.get());
     return true;
 }
@@ -264,7 +262,8 @@ void TFormLanguage::ApplyLanguageToForm(TComponent* form, TCustomIniFile* ini)
     if (!form || !ini)
         return;
     const String section = form->Name();
-    SetStrPropertyIfNotEmpty(form, L"Caption", ini->ReadString(section, section + L".Caption", L""));
+    SetStrPropertyIfNotEmpty(form, L"Caption",
+                             ini->ReadString(section, section + L".Caption", L""));
     for (int i = 0; i < form->ComponentCount(); ++i)
         ApplyComponent(*this, form->Components(i), *ini, section);
 }
@@ -333,7 +332,7 @@ String TFormLanguage::GetMiscText(const String& text, const String& key)
 void TFormLanguage::WriteLanguageTemplate()
 {
     TIniFile ini(ProgramFolder() + TemplateFileName);
-    for (int f = 0; f < Application->ComponentCount(); ++f)
+    for (int f = 0; Application && f < Application->ComponentCount(); ++f)
     {
         TComponent* form = Application->Components(f);
         WriteFormCaption(ini, form);
