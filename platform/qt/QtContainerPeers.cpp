@@ -1,0 +1,430 @@
+#include "platform/qt/QtContainerPeers.h"
+
+#include "platform/core/Classes.h"
+#include "platform/qt/QtConvert.h"
+#include "platform/qt/QtMenuPeer.h"
+#include "platform/qt/QtStandardPeers.h"
+#include "platform/ui/CommonControls.h"
+#include "platform/ui/ExtControls.h"
+#include "platform/ui/Menus.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+// ---- Forms -----------------------------------------------------------------------------------
+
+QWidget* TQtFormPeer::CreateWidget()
+{
+    auto* window = new QWidget;
+    layout_ = new QVBoxLayout(window);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    client_ = new QWidget;
+    layout_->addWidget(client_);
+    WatchInput(client_);
+    return window;
+}
+
+void TQtFormPeer::ApplyBounds()
+{
+    const auto& form = ModelOf<TCustomForm>(*this);
+    Widget()->move(form.Left(), form.Top());
+    Widget()->resize(form.Width(), form.Height());
+}
+
+void TQtFormPeer::ApplyVisible()
+{
+    Widget()->setVisible(ModelOf<TCustomForm>(*this).Visible());
+}
+
+void TQtFormPeer::ApplyColor()
+{
+    ApplyBackground(false);
+    Widget()->setAutoFillBackground(true);
+}
+
+void TQtFormPeer::SyncState()
+{
+    auto& form = ModelOf<TCustomForm>(*this);
+    Widget()->setWindowTitle(ToQString(form.Caption()));
+    Qt::WindowFlags flags = Qt::Window;
+    switch (form.BorderStyle())
+    {
+    case bsNone:
+        flags |= Qt::FramelessWindowHint;
+        break;
+    case bsDialog:
+        flags = Qt::Dialog;
+        break;
+    case bsToolWindow:
+    case bsSizeToolWin:
+        flags = Qt::Tool;
+        break;
+    default:
+        break;
+    }
+    if (Widget()->windowFlags() != flags)
+        Widget()->setWindowFlags(flags); // hides the window; the model's Visible shows it again
+    Qt::WindowStates state = Qt::WindowNoState;
+    if (form.WindowState() == wsMaximized)
+        state = Qt::WindowMaximized;
+    else if (form.WindowState() == wsMinimized)
+        state = Qt::WindowMinimized;
+    if (Widget()->windowState() != state)
+        Widget()->setWindowState(state);
+    SyncMenu();
+}
+
+void TQtFormPeer::SyncMenu()
+{
+    auto& form = ModelOf<TCustomForm>(*this);
+    if (form.Menu() && !menuBar_)
+    {
+        menuBar_ = new QMenuBar(Widget());
+        layout_->setMenuBar(menuBar_);
+        EnsureMenuPeer(form.Menu())->SetMenuBar(menuBar_);
+    }
+    else if (!form.Menu() && menuBar_)
+    {
+        layout_->setMenuBar(nullptr);
+        delete menuBar_;
+        menuBar_ = nullptr;
+    }
+    // The menu bar lies outside the client area, like the platform's window menu.
+    const int top = menuBar_ ? menuBar_->sizeHint().height() : 0;
+    if (form.Height() - form.ClientHeight() != top)
+        form.SetFrameInsets(TRect(0, top, 0, 0));
+}
+
+bool TQtFormPeer::HandleEvent(QObject* watched, QEvent* event)
+{
+    if (watched == Widget())
+    {
+        auto& form = ModelOf<TCustomForm>(*this);
+        switch (event->type())
+        {
+        case QEvent::Close:
+            // The model decides (OnCloseQuery, OnClose) and hides the window itself.
+            event->ignore();
+            form.Close();
+            return true;
+        case QEvent::Resize:
+            if (Widget()->isVisible() && form.WindowState() == wsNormal)
+                form.SetBounds(form.Left(), form.Top(), Widget()->width(), Widget()->height());
+            return false;
+        case QEvent::Move:
+            if (Widget()->isVisible() && form.WindowState() == wsNormal)
+                form.SetBounds(Widget()->x(), Widget()->y(), form.Width(), form.Height());
+            return false;
+        default:
+            break;
+        }
+    }
+    return TQtControlPeer::HandleEvent(watched, event);
+}
+
+// ---- Containers, panels, group boxes ---------------------------------------------------------
+
+QWidget* TQtContainerPeer::CreateWidget()
+{
+    return new QWidget;
+}
+
+QWidget* TQtPanelPeer::CreateWidget()
+{
+    auto* frame = new QFrame;
+    // The layout holds only the caption; child controls keep the model's bounds.
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(2, 2, 2, 2);
+    caption_ = new QLabel;
+    caption_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(caption_);
+    return frame;
+}
+
+void TQtPanelPeer::SyncState()
+{
+    auto* frame = static_cast<QFrame*>(Widget());
+    const auto& panel = ModelOf<TCustomPanel>(*this);
+    caption_->setText(ToQString(panel.Caption()));
+    caption_->setAlignment(ToQtAlignment(panel.Alignment()) | Qt::AlignVCenter);
+    caption_->lower();
+    const TBevelCut outer = panel.BevelOuter();
+    if (panel.BorderStyle() == bsSingle)
+        frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    else if (outer == bvRaised)
+        frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    else if (outer == bvLowered)
+        frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    else
+        frame->setFrameStyle(QFrame::NoFrame);
+}
+
+QWidget* TQtGroupBoxPeer::CreateWidget()
+{
+    return new QGroupBox;
+}
+
+void TQtGroupBoxPeer::SyncState()
+{
+    static_cast<QGroupBox*>(Widget())->setTitle(ToQString(Control()->Caption()));
+}
+
+QWidget* TQtRadioGroupPeer::CreateWidget()
+{
+    return new QGroupBox;
+}
+
+void TQtRadioGroupPeer::SyncState()
+{
+    auto* box = static_cast<QGroupBox*>(Widget());
+    const auto& group = ModelOf<TCustomRadioGroup>(*this);
+    box->setTitle(ToQString(group.Caption()));
+    const int count = group.Items()->Count();
+    while (static_cast<int>(buttons_.size()) > count)
+    {
+        delete buttons_.back();
+        buttons_.pop_back();
+    }
+    while (static_cast<int>(buttons_.size()) < count)
+    {
+        auto* button = new QRadioButton(box);
+        button->setAutoExclusive(false);
+        const int index = static_cast<int>(buttons_.size());
+        QObject::connect(button, &QRadioButton::clicked, Context(), GuardedInput([this, index] {
+                             ModelOf<TCustomRadioGroup>(*this).SetItemIndex(index);
+                             PropertyChanged(L"ItemIndex");
+                         }));
+        button->show();
+        buttons_.push_back(button);
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        TPeerSync sync(buttons_[i]);
+        buttons_[i]->setText(ToQString(group.Items()->Strings(i)));
+        buttons_[i]->setChecked(i == group.ItemIndex());
+        buttons_[i]->setEnabled(group.Enabled());
+    }
+    PlaceButtons();
+}
+
+void TQtRadioGroupPeer::PlaceButtons()
+{
+    // The platform's arrangement: column-major, rows of equal height under the caption.
+    const auto& group = ModelOf<TCustomRadioGroup>(*this);
+    const int count = static_cast<int>(buttons_.size());
+    if (count == 0)
+        return;
+    const int columns = std::max(1, group.Columns());
+    const int rows = (count + columns - 1) / columns;
+    const int top = 18;
+    const int width = std::max(1, (group.Width() - 16) / columns);
+    const int height = std::max(1, (group.Height() - top - 4) / rows);
+    for (int i = 0; i < count; ++i)
+        buttons_[i]->setGeometry(8 + (i / rows) * width, top + (i % rows) * height, width, height);
+}
+
+// ---- Scroll box ------------------------------------------------------------------------------
+
+QWidget* TQtScrollBoxPeer::CreateWidget()
+{
+    auto* area = new QScrollArea;
+    content_ = new QWidget;
+    area->setWidget(content_);
+    area->setWidgetResizable(false);
+    WatchInput(content_);
+    return area;
+}
+
+void TQtScrollBoxPeer::SyncState()
+{
+    auto* area = static_cast<QScrollArea*>(Widget());
+    area->setFrameStyle(ModelOf<TScrollBox>(*this).BorderStyle() == bsNone
+                            ? QFrame::NoFrame
+                            : (QFrame::StyledPanel | QFrame::Sunken));
+    FitContent();
+}
+
+void TQtScrollBoxPeer::FitContent()
+{
+    auto* area = static_cast<QScrollArea*>(Widget());
+    const auto& box = ModelOf<TScrollBox>(*this);
+    QSize size = area->viewport()->size();
+    for (int i = 0; i < box.ControlCount(); ++i)
+    {
+        const TControl* child = box.Controls(i);
+        size = size.expandedTo(QSize(child->Left() + child->Width(), child->Top() + child->Height()));
+    }
+    content_->resize(size);
+}
+
+bool TQtScrollBoxPeer::HandleEvent(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if ((watched == Widget() && (type == QEvent::Resize || type == QEvent::Show)) ||
+        (watched == content_ && type == QEvent::ChildAdded))
+        QTimer::singleShot(0, Context(), [this] { FitContent(); });
+    return TQtControlPeer::HandleEvent(watched, event);
+}
+
+// ---- Bevel and splitter ----------------------------------------------------------------------
+
+QWidget* TQtBevelPeer::CreateWidget()
+{
+    auto* frame = new QFrame;
+    frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return frame;
+}
+
+void TQtBevelPeer::SyncState()
+{
+    auto* frame = static_cast<QFrame*>(Widget());
+    const auto& bevel = ModelOf<TBevel>(*this);
+    const int shadow = bevel.Style() == bsRaised ? QFrame::Raised : QFrame::Sunken;
+    switch (bevel.Shape())
+    {
+    case bsTopLine:
+    case bsBottomLine:
+        frame->setFrameStyle(QFrame::HLine | shadow);
+        break;
+    case bsLeftLine:
+    case bsRightLine:
+        frame->setFrameStyle(QFrame::VLine | shadow);
+        break;
+    case bsSpacer:
+        frame->setFrameStyle(QFrame::NoFrame);
+        break;
+    default:
+        frame->setFrameStyle(QFrame::Panel | shadow);
+        break;
+    }
+}
+
+QWidget* TQtSplitterPeer::CreateWidget()
+{
+    return new QWidget;
+}
+
+bool TQtSplitterPeer::Vertical() const
+{
+    const TAlign align = Control()->Align();
+    return align == alLeft || align == alRight || align == alNone;
+}
+
+void TQtSplitterPeer::SyncState()
+{
+    Widget()->setCursor(Vertical() ? Qt::SplitHCursor : Qt::SplitVCursor);
+}
+
+bool TQtSplitterPeer::HandleEvent(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
+        type == QEvent::MouseButtonRelease)
+    {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint global = mouse->globalPosition().toPoint();
+        const int at = Vertical() ? global.x() : global.y();
+        if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
+        {
+            dragging_ = true;
+            last_ = at;
+        }
+        else if (type == QEvent::MouseButtonRelease)
+            dragging_ = false;
+        else if (dragging_ && at != last_)
+        {
+            auto& splitter = ModelOf<TSplitter>(*this);
+            const int before = Vertical() ? splitter.Left() : splitter.Top();
+            splitter.DragBy(at - last_);
+            // Follow the splitter as far as it really moved (limits may have stopped it).
+            last_ += (Vertical() ? splitter.Left() : splitter.Top()) - before;
+        }
+    }
+    return TQtControlPeer::HandleEvent(watched, event);
+}
+
+// ---- Page control and tab sheets -------------------------------------------------------------
+
+QWidget* TQtPageControlPeer::CreateWidget()
+{
+    return new QTabWidget;
+}
+
+void TQtPageControlPeer::ConnectInput()
+{
+    QObject::connect(static_cast<QTabWidget*>(Widget()), &QTabWidget::currentChanged, Context(),
+                     GuardedInput([this](int index) {
+                         auto& pages = ModelOf<TPageControl>(*this);
+                         if (index < 0 || index >= pages.PageCount())
+                             return;
+                         pages.SelectPage(pages.Pages(index));
+                         // OnChanging may have refused: show the model's page again.
+                         PropertyChanged(L"ActivePage");
+                     }));
+}
+
+void TQtPageControlPeer::PlaceSheet(TQtControlPeer* sheet)
+{
+    auto* tabs = static_cast<QTabWidget*>(Widget());
+    TPeerSync sync(tabs);
+    const auto& page = static_cast<const TTabSheet&>(*sheet->Control());
+    if (tabs->indexOf(sheet->Widget()) < 0)
+        tabs->insertTab(std::min(page.PageIndex(), tabs->count()), sheet->Widget(),
+                        ToQString(page.Caption()));
+    SyncState();
+}
+
+void TQtPageControlPeer::SyncState()
+{
+    auto* tabs = static_cast<QTabWidget*>(Widget());
+    const auto& pages = ModelOf<TPageControl>(*this);
+    for (int i = 0; i < pages.PageCount(); ++i)
+    {
+        QWidget* sheet = WidgetOf(pages.Pages(i));
+        if (!sheet)
+            continue;
+        const int at = tabs->indexOf(sheet);
+        if (at < 0)
+            continue;
+        if (at != i && i < tabs->count())
+        {
+            tabs->removeTab(at);
+            tabs->insertTab(i, sheet, QString());
+        }
+        const int index = tabs->indexOf(sheet);
+        tabs->setTabText(index, ToQString(pages.Pages(i)->Caption()));
+        tabs->setTabVisible(index, pages.Pages(i)->TabVisible());
+    }
+    if (QWidget* active = WidgetOf(pages.ActivePage()))
+        tabs->setCurrentWidget(active);
+}
+
+QWidget* TQtTabSheetPeer::CreateWidget()
+{
+    return new QWidget;
+}
+
+void TQtTabSheetPeer::ApplyParent()
+{
+    if (auto* pages = dynamic_cast<TQtPageControlPeer*>(Of(Control()->Parent())))
+        pages->PlaceSheet(this);
+    else
+        TQtControlPeer::ApplyParent();
+}
+
+void TQtTabSheetPeer::SyncState()
+{
+    if (TQtControlPeer* pages = Of(Control()->Parent()))
+        pages->PropertyChanged(L"Pages");
+}

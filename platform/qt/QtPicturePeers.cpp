@@ -1,0 +1,163 @@
+#include "platform/qt/QtPicturePeers.h"
+
+#include "platform/graphics/Graphics.h"
+#include "platform/ui/ExtControls.h"
+#include "platform/ui/Grids.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <functional>
+
+QImage ToQImage(const TBitmap& bitmap)
+{
+    if (bitmap.Empty())
+        return QImage();
+    if (bitmap.PixelFormat() != pf24bit)
+    {
+        TBitmap copy;
+        copy.Assign(bitmap);
+        copy.SetPixelFormat(pf24bit);
+        return ToQImage(copy);
+    }
+    // Rows are B,G,R padded to 4 bytes: QImage's BGR888 with the bitmap's stride.
+    return QImage(bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(), bitmap.BytesPerLine(),
+                  QImage::Format_BGR888)
+        .copy();
+}
+
+QImage ToQImage(const TGraphic& graphic)
+{
+    if (graphic.Empty())
+        return QImage();
+    if (const auto* bitmap = dynamic_cast<const TBitmap*>(&graphic))
+        return ToQImage(*bitmap);
+    TBitmap rendered;
+    graphic.AssignTo(rendered);
+    return ToQImage(rendered);
+}
+
+namespace
+{
+// A widget that paints through a function of its peer.
+class TPaintWidget : public QWidget
+{
+public:
+    explicit TPaintWidget(std::function<void(QPainter&)> paint) : paint_(std::move(paint)) {}
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override
+    {
+        QPainter painter(this);
+        paint_(painter);
+    }
+
+private:
+    std::function<void(QPainter&)> paint_;
+};
+
+void DrawBitmap(QPainter& painter, const TBitmap* bitmap)
+{
+    if (bitmap && !bitmap->Empty())
+        painter.drawImage(0, 0, ToQImage(*bitmap));
+}
+} // namespace
+
+// ---- Image -----------------------------------------------------------------------------------
+
+QWidget* TQtImagePeer::CreateWidget()
+{
+    return new TPaintWidget([this](QPainter& painter) { Paint(painter); });
+}
+
+void TQtImagePeer::Invalidate()
+{
+    stale_ = true;
+    TQtControlPeer::Invalidate();
+}
+
+void TQtImagePeer::SyncState()
+{
+    Invalidate();
+}
+
+void TQtImagePeer::Paint(QPainter& painter)
+{
+    const auto& model = ModelOf<TImage>(*this);
+    if (stale_)
+    {
+        const TGraphic* graphic = model.Picture() ? model.Picture()->Graphic() : nullptr;
+        image_ = graphic ? ToQImage(*graphic) : QImage();
+        stale_ = false;
+    }
+    if (image_.isNull())
+        return;
+    const TRect dest = model.DestRect();
+    // Nearest neighbour, like the platform's stretching of pictures.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QRect(dest.Left, dest.Top, dest.Width(), dest.Height()), image_);
+}
+
+// ---- Paint box -------------------------------------------------------------------------------
+
+QWidget* TQtPaintBoxPeer::CreateWidget()
+{
+    return new TPaintWidget([this](QPainter& painter) {
+        auto& model = ModelOf<TPaintBox>(*this);
+        model.Paint();
+        DrawBitmap(painter, model.CanvasBitmap());
+    });
+}
+
+void TQtPaintBoxPeer::SyncState()
+{
+    Widget()->update();
+}
+
+// ---- Grids -----------------------------------------------------------------------------------
+
+QWidget* TQtGridPeer::CreateWidget()
+{
+    auto* widget = new TPaintWidget([this](QPainter& painter) {
+        auto& model = ModelOf<TCustomGrid>(*this);
+        model.Paint();
+        DrawBitmap(painter, model.CanvasBitmap());
+    });
+    widget->setFocusPolicy(Qt::StrongFocus);
+    return widget;
+}
+
+void TQtGridPeer::SyncState()
+{
+    Widget()->update();
+}
+
+bool TQtGridPeer::HandleEvent(QObject* watched, QEvent* event)
+{
+    auto& model = ModelOf<TCustomGrid>(*this);
+    if (event->type() == QEvent::MouseButtonPress)
+    {
+        // The cell is selected before OnMouseDown runs, as on the platform.
+        const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+        int col = -1;
+        int row = -1;
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+            model.MouseToCell(p.x(), p.y(), col, row) && col >= model.FixedCols() &&
+            row >= model.FixedRows())
+            model.ClickCell(col, row);
+    }
+    else if (event->type() == QEvent::Wheel)
+    {
+        const int steps = static_cast<QWheelEvent*>(event)->angleDelta().y() / 120;
+        if (steps != 0)
+        {
+            const int top = model.TopRow() - 3 * steps;
+            const int lastTop = model.RowCount() - 1;
+            model.SetTopRow(std::max(model.FixedRows(), std::min(top, lastTop)));
+            Widget()->update();
+        }
+        return true;
+    }
+    return TQtControlPeer::HandleEvent(watched, event);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Peers of the controls that show model pixels: TImage (the picture, placed by the model's
+// DestRect), TPaintBox and the grids (TDrawGrid, TStringGrid, TValueListEditor), whose cells
+// the model paints through its own TCanvas on a TBitmap that the peer then shows.
+
+#include "platform/qt/QtControlPeer.h"
+
+#include <QImage>
+
+class TBitmap;
+class TGraphic;
+
+// A copy of the bitmap's pixels as a 24-bit QImage (other pixel formats are converted).
+QImage ToQImage(const TBitmap& bitmap);
+// Any graphic rendered to a QImage; a null image for an empty graphic.
+QImage ToQImage(const TGraphic& graphic);
+
+class TQtImagePeer : public TQtControlPeer
+{
+public:
+    using TQtControlPeer::TQtControlPeer;
+    void Invalidate() override;
+
+protected:
+    QWidget* CreateWidget() override;
+    void SyncState() override;
+
+private:
+    void Paint(class QPainter& painter);
+    QImage image_;
+    bool stale_ = true;
+};
+
+class TQtPaintBoxPeer : public TQtControlPeer
+{
+public:
+    using TQtControlPeer::TQtControlPeer;
+
+protected:
+    QWidget* CreateWidget() override;
+    void SyncState() override;
+};
+
+class TQtGridPeer : public TQtControlPeer
+{
+public:
+    using TQtControlPeer::TQtControlPeer;
+
+protected:
+    QWidget* CreateWidget() override;
+    void SyncState() override;
+    bool HandleEvent(QObject* watched, QEvent* event) override;
+};

@@ -1,0 +1,64 @@
+#pragma once
+// The Qt backends of the user-interface services: forms and the modal loop, the screen, timers,
+// the common dialogs and opening documents. TQtPlatform installs them all.
+
+#include "platform/ui/UIServices.h"
+
+#include <map>
+#include <memory>
+
+class QTimer;
+
+// Forms are shown through their peers; the modal and the main loop are event loops that run
+// until the model says they are done (ModalResult set, application terminated).
+class TQtFormService : public IFormService
+{
+public:
+    void ShowForm(TCustomForm* form) override;
+    void HideForm(TCustomForm* form) override;
+    void RunModal(TCustomForm* form) override;
+    void RunMainLoop(TApplication& application) override;
+};
+
+class TQtScreenService : public IScreenService
+{
+public:
+    TRect WorkArea() override;
+    TRect ScreenRect() override;
+    // Any cursor but crDefault overrides the whole application's cursor until crDefault.
+    void SetCursor(TCursor cursor) override;
+
+private:
+    bool overridden_ = false;
+};
+
+class TQtTimerService : public ITimerService
+{
+public:
+    TQtTimerService();
+    ~TQtTimerService() override;
+    void Start(TTimer* timer, int intervalMs) override;
+    void Stop(TTimer* timer) override;
+
+private:
+    std::map<TTimer*, QTimer*> timers_;
+};
+
+// QFileDialog and QColorDialog (Qt's own dialogs, the same on every desktop).
+class TQtDialogService : public IDialogService
+{
+public:
+    bool ExecuteOpen(TOpenDialog& dialog) override;
+    bool ExecuteSave(TOpenDialog& dialog) override;
+    bool ExecuteColor(TColorDialog& dialog) override;
+
+private:
+    bool ExecuteFile(TOpenDialog& dialog, bool save);
+};
+
+// Starts xdg-open with the target as its one argument (no shell in between).
+class TQtShellService : public IShellService
+{
+public:
+    bool Open(const String& target) override;
+};

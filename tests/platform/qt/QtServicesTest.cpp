@@ -1,0 +1,225 @@
+#include "platform/core/Services.h"
+#include "platform/qt/QtControlPeer.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdControls.h"
+#include "platform/ui/Timers.h"
+#include "tests/platform/qt/QtTestEnvironment.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace
+{
+
+struct TBoxCase
+{
+    const char* Name;
+    int Flags;
+    // The button to press, or NoButton to answer with a key.
+    QMessageBox::StandardButton Press;
+    Qt::Key Key;
+    int Expected;
+    QMessageBox::Icon Icon;
+};
+
+class MessageBoxTest : public ::testing::TestWithParam<TBoxCase>
+{
+};
+
+TEST_P(MessageBoxTest, AnswersWithThePlatformsButtonIds)
+{
+    const TBoxCase& c = GetParam();
+    QStringList buttons;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString caption;
+    AnswerModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        icon = box->icon();
+        caption = box->windowTitle();
+        for (QAbstractButton* b : box->buttons())
+            buttons << b->text();
+        if (c.Press != QMessageBox::NoButton)
+            box->button(c.Press)->click();
+        else
+            QTest::keyClick(box, c.Key);
+    });
+    EXPECT_EQ(ShowMessageBox(L"Möchten Sie die Optionen speichern?", L"Vendrix", c.Flags), c.Expected);
+    EXPECT_EQ(icon, c.Icon);
+    EXPECT_EQ(caption, QStringLiteral("Vendrix"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, MessageBoxTest,
+    ::testing::Values(
+        TBoxCase{"YesNoCancelYes", 35, QMessageBox::Yes, Qt::Key_unknown, IDYES, QMessageBox::Question},
+        TBoxCase{"YesNoCancelNo", 35, QMessageBox::No, Qt::Key_unknown, IDNO, QMessageBox::Question},
+        TBoxCase{"YesNoCancelCancel", 35, QMessageBox::Cancel, Qt::Key_unknown, IDCANCEL,
+                 QMessageBox::Question},
+        TBoxCase{"YesNoCancelEscape", 35, QMessageBox::NoButton, Qt::Key_Escape, IDCANCEL,
+                 QMessageBox::Question},
+        TBoxCase{"OkCancelOk", 65, QMessageBox::Ok, Qt::Key_unknown, IDOK, QMessageBox::Information},
+        TBoxCase{"OkCancelCancel", 65, QMessageBox::Cancel, Qt::Key_unknown, IDCANCEL,
+                 QMessageBox::Information},
+        TBoxCase{"OkEnter", MB_OK | MB_ICONERROR, QMessageBox::NoButton, Qt::Key_Return, IDOK,
+                 QMessageBox::Critical},
+        TBoxCase{"SecondIsDefault", MB_YESNO | MB_DEFBUTTON2 | MB_ICONWARNING,
+                 QMessageBox::NoButton, Qt::Key_Return, IDNO, QMessageBox::Warning},
+        TBoxCase{"RetryCancelRetry", MB_RETRYCANCEL, QMessageBox::Retry, Qt::Key_unknown,
+                 IDRETRY, QMessageBox::NoIcon},
+        TBoxCase{"AbortRetryIgnoreIgnore", MB_ABORTRETRYIGNORE, QMessageBox::Ignore,
+                 Qt::Key_unknown, IDIGNORE, QMessageBox::NoIcon}),
+    [](const ::testing::TestParamInfo<TBoxCase>& param) { return std::string(param.param.Name); });
+
+TEST(MessageBox, ShowMessageHasOneOkButtonAndTheApplicationTitle)
+{
+    const String oldTitle = Application->Title();
+    Application->SetTitle(L"Vendrix");
+    int buttonCount = 0;
+    QString caption;
+    QString text;
+    AnswerModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        buttonCount = static_cast<int>(box->buttons().size());
+        caption = box->windowTitle();
+        text = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    ShowMessage(L"Bild  nicht gefunden.");
+    Application->SetTitle(oldTitle);
+    EXPECT_EQ(buttonCount, 1);
+    EXPECT_EQ(caption, QStringLiteral("Vendrix"));
+    EXPECT_EQ(text, QStringLiteral("Bild  nicht gefunden."));
+}
+
+// A dialog form whose OK button ends the modal loop through its ModalResult.
+class ModalForm : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        form = NewForm<TForm>(nullptr);
+        form->SetName(L"DialogForm");
+        form->SetBounds(10, 10, 300, 200);
+        ok = new TButton(form);
+        ok->SetName(L"ButtonOk");
+        ok->SetCaption(L"OK");
+        ok->SetModalResult(mrOk);
+        ok->SetBounds(20, 20, 80, 25);
+        ok->SetParent(form);
+        edit = new TEdit(form);
+        edit->SetName(L"EditValue");
+        edit->SetBounds(20, 60, 120, 22);
+        edit->SetParent(form);
+    }
+    void TearDown() override { delete form; }
+
+    TForm* form = nullptr;
+    TButton* ok = nullptr;
+    TEdit* edit = nullptr;
+};
+
+TEST_F(ModalForm, IsAnsweredByClickingItsButton)
+{
+    bool wasModal = false;
+    AnswerModal([&](QWidget* modal) {
+        wasModal = modal == WidgetOf(form);
+        QTest::keyClicks(WidgetOf(edit), "2,5");
+        QTest::mouseClick(WidgetOf(ok), Qt::LeftButton);
+    });
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_TRUE(wasModal);
+    EXPECT_EQ(edit->Text(), L"2,5");
+    EXPECT_FALSE(form->Visible());
+    EXPECT_FALSE(WidgetOf(form)->isVisible());
+}
+
+TEST_F(ModalForm, ClosingTheWindowCancelsAndOnCloseQueryCanRefuseOnce)
+{
+    int queries = 0;
+    form->OnCloseQuery = [&](TObject*, bool& canClose) { canClose = ++queries > 1; };
+    // The first close is refused and the loop runs again; the second one is accepted.
+    AnswerModal([&](QWidget* modal) {
+        modal->close();
+        QTimer::singleShot(10, modal, [modal] { modal->close(); });
+    });
+    EXPECT_EQ(form->ShowModal(), mrCancel);
+    EXPECT_EQ(queries, 2);
+}
+
+TEST(Timer, TicksThroughQtTimers)
+{
+    TTimer timer(nullptr);
+    timer.SetEnabled(false);
+    int ticks = 0;
+    timer.OnTimer = [&](TObject*) {
+        if (++ticks == 3)
+            timer.SetEnabled(false); // a tick that stops its own timer
+    };
+    timer.SetInterval(5);
+    timer.SetEnabled(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 2000));
+    QTest::qWait(30);
+    EXPECT_EQ(ticks, 3);
+}
+
+TEST(FileDialog, OkFillsTheFileNameAndFilterIndex)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    TSaveDialog dialog(nullptr);
+    dialog.SetFilter(L"Bitmap (*.bmp)|*.bmp|JPEG|*.jpg;*.jpeg");
+    dialog.SetFilterIndex(2);
+    dialog.SetInitialDir(folder.wstring());
+    QStringList filters;
+    QString selectedFilter;
+    AnswerModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(box, nullptr);
+        filters = box->nameFilters();
+        selectedFilter = box->selectedNameFilter();
+        box->selectFile(QStringLiteral("marked.jpg"));
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(filters, QStringList({"Bitmap (*.bmp) (*.bmp)", "JPEG (*.jpg *.jpeg)"}));
+    EXPECT_EQ(selectedFilter, QStringLiteral("JPEG (*.jpg *.jpeg)"));
+    EXPECT_EQ(std::filesystem::path(dialog.FileName()).filename(), "marked.jpg");
+    EXPECT_EQ(dialog.FilterIndex(), 2);
+}
+
+TEST(FileDialog, CancelLeavesTheFileName)
+{
+    TOpenDialog dialog(nullptr);
+    dialog.SetFileName(L"/tmp/before.ini");
+    AnswerModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(dialog.FileName(), L"/tmp/before.ini");
+}
+
+TEST(ColorDialog, StartsAtTheModelsColourAndReturnsTheChosenOne)
+{
+    TColorDialog dialog(nullptr);
+    dialog.SetColor(clRed);
+    QColor initial;
+    AnswerModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QColorDialog*>(modal);
+        ASSERT_NE(box, nullptr);
+        initial = box->currentColor();
+        box->setCurrentColor(QColor(0x12, 0x34, 0x56));
+        box->accept();
+    });
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(initial, QColor(255, 0, 0));
+    EXPECT_EQ(dialog.Color(), RGB(0x12, 0x34, 0x56));
+}
+
+} // namespace
