@@ -111,8 +111,7 @@ bool TQDataObject::PaintOn(TBitmap* bitmap, bool fill, int colour, double scaleX
         int height = 1;
         GetExtent(width, height);
         bitmap->SetPixelFormat(pf32bit);
-        bitmap->SetHeight(height);
-        bitmap->SetWidth(width);
+        bitmap->SetSize(width, height);
     }
     if (fill)
         FillBitmap(bitmap, colour);
