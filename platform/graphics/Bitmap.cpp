@@ -136,6 +136,7 @@ void TBitmap::Allocate(int width, int height, TPixelFormat format)
     {
         palette_ = DefaultPalette(format);
         greyPalette_ = format == pf8bit;
+        cachedColor_ = clNone;
     }
     pixelFormat_ = format;
 }
@@ -149,9 +150,7 @@ void TBitmap::SetSize(int width, int height)
     const std::vector<uint8_t> oldBits = std::move(bits_);
     const int oldWidth = width_, oldHeight = height_, oldStride = stride_;
     Allocate(width, height, pixelFormat_);
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x)
-            SetPixelColor(x, y, clWhite);
+    FillWhite();
     const int commonWidth = std::min(oldWidth, width_);
     const int bits = BitsPerPixel();
     for (int y = 0; y < std::min(oldHeight, height_); ++y)
@@ -167,6 +166,25 @@ void TBitmap::SetSize(int width, int height)
         }
     }
     Changed();
+}
+
+void TBitmap::FillWhite()
+{
+    if (Empty())
+        return;
+    const int bits = BitsPerPixel();
+    if (bits == 1)
+    {
+        std::fill(bits_.begin(), bits_.end(), NearestPaletteIndex(clWhite) ? 0xFF : 0x00);
+        return;
+    }
+    // One white pixel, repeated along the first row, and that row copied down.
+    SetPixelColor(0, 0, clWhite);
+    const int bytes = bits / 8;
+    for (int x = 1; x < width_; ++x)
+        std::memcpy(&bits_[size_t(x) * size_t(bytes)], &bits_[0], size_t(bytes));
+    for (int y = 1; y < height_; ++y)
+        std::memcpy(ScanLine(y), ScanLine(0), size_t(stride_));
 }
 
 void TBitmap::SetPixelFormat(TPixelFormat format)
@@ -212,6 +230,7 @@ void TBitmap::SetPaletteColor(int index, TColor color)
         return;
     palette_[static_cast<size_t>(index)] = color;
     greyPalette_ = false;
+    cachedColor_ = clNone;
     Changed();
 }
 
@@ -220,6 +239,8 @@ uint8_t TBitmap::NearestPaletteIndex(TColor color) const
     const int r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
     if (greyPalette_)
         return static_cast<uint8_t>((r + g + b + 1) / 3);
+    if (cachedColor_ == (color & 0xFFFFFF))
+        return cachedIndex_;
     int best = 0;
     int bestDistance = 1 << 30;
     for (int i = 0; i < PaletteSize(); ++i)
@@ -235,7 +256,9 @@ uint8_t TBitmap::NearestPaletteIndex(TColor color) const
                 break;
         }
     }
-    return static_cast<uint8_t>(best);
+    cachedColor_ = color & 0xFFFFFF;
+    cachedIndex_ = static_cast<uint8_t>(best);
+    return cachedIndex_;
 }
 
 TColor TBitmap::PixelColor(int x, int y) const
@@ -294,6 +317,7 @@ void TBitmap::Assign(const TGraphic& source)
         bits_ = bitmap->bits_;
         palette_ = bitmap->palette_;
         greyPalette_ = bitmap->greyPalette_;
+        cachedColor_ = clNone;
         width_ = bitmap->width_;
         height_ = bitmap->height_;
         stride_ = bitmap->stride_;

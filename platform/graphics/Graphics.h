@@ -279,6 +279,7 @@ public:
 
 private:
     void Allocate(int width, int height, TPixelFormat format);
+    void FillWhite();
     uint8_t NearestPaletteIndex(TColor color) const;
 
     int width_ = 0;
@@ -289,6 +290,8 @@ private:
     std::vector<uint8_t> bits_;
     std::vector<TColor> palette_;
     bool greyPalette_ = false; // palette_ is the default grey ramp: fast nearest look-up
+    mutable TColor cachedColor_ = clNone; // the last colour looked up in another palette
+    mutable uint8_t cachedIndex_ = 0;
     TCanvas canvas_{*this};
 };
 
