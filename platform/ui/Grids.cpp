@@ -64,8 +64,9 @@ void TCustomGrid::SetFixedCols(int value)
     if (value < 0 || value >= ColCount())
         throw EInvalidOperation(L"Fixed column count must be less than column count");
     fixedCols_ = value;
-    col_ = std::max(col_, value);
-    leftCol_ = std::max(leftCol_, value);
+    // The first scrollable column becomes current and leftmost, as on the platform.
+    col_ = value;
+    leftCol_ = value;
     Changed(L"Size");
 }
 
@@ -74,8 +75,8 @@ void TCustomGrid::SetFixedRows(int value)
     if (value < 0 || value >= RowCount())
         throw EInvalidOperation(L"Fixed row count must be less than row count");
     fixedRows_ = value;
-    row_ = std::max(row_, value);
-    topRow_ = std::max(topRow_, value);
+    row_ = value;
+    topRow_ = value;
     Changed(L"Size");
 }
 
