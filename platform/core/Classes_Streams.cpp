@@ -1,7 +1,6 @@
 // TList and the streams: memory buffers and POSIX file descriptors.
 
 #include "platform/core/Classes.h"
-
 #include "platform/core/FileIO.h"
 
 #include <algorithm>
@@ -149,7 +148,8 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count)
     int64_t copied = 0;
     while (copied < count)
     {
-        const int64_t chunk = std::min<int64_t>(count - copied, static_cast<int64_t>(buffer.size()));
+        const int64_t chunk =
+            std::min<int64_t>(count - copied, static_cast<int64_t>(buffer.size()));
         source.ReadBuffer(buffer.data(), chunk);
         WriteBuffer(buffer.data(), chunk);
         copied += chunk;
@@ -267,12 +267,15 @@ TFileStream::~TFileStream()
         ::close(fd_);
 }
 
-int64_t TFileStream::Read(void* buffer, int64_t count)
+namespace
+{
+// Repeats a read or write until count bytes moved, the end, or an error.
+template <typename Buffer, typename Call> int64_t Transfer(Buffer* buffer, int64_t count, Call call)
 {
     int64_t done = 0;
     while (done < count)
     {
-        const ssize_t n = ::read(fd_, static_cast<char*>(buffer) + done, static_cast<size_t>(count - done));
+        const ssize_t n = call(buffer + done, static_cast<size_t>(count - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -281,20 +284,18 @@ int64_t TFileStream::Read(void* buffer, int64_t count)
     }
     return done;
 }
+} // namespace
+
+int64_t TFileStream::Read(void* buffer, int64_t count)
+{
+    return Transfer(static_cast<char*>(buffer), count,
+                    [this](char* at, size_t n) { return ::read(fd_, at, n); });
+}
 
 int64_t TFileStream::Write(const void* buffer, int64_t count)
 {
-    int64_t done = 0;
-    while (done < count)
-    {
-        const ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + done, static_cast<size_t>(count - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    return done;
+    return Transfer(static_cast<const char*>(buffer), count,
+                    [this](const char* at, size_t n) { return ::write(fd_, at, n); });
 }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin)

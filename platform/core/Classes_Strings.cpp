@@ -1,7 +1,6 @@
 // TStrings and TStringList: texts with objects, name/value pairs, delimited text, files.
 
 #include "platform/core/Classes.h"
-
 #include "platform/core/FileIO.h"
 #include "platform/core/SysUtils.h"
 
@@ -237,9 +236,11 @@ String TStrings::JoinDelimited(wchar_t delimiter, wchar_t quote, bool strict) co
     for (int i = 0; i < Count(); ++i)
     {
         const String s = Strings(i);
-        const bool quoted = std::any_of(s.begin(), s.end(), [&](wchar_t c) {
-            return c == delimiter || c == quote || c == 0 || (!strict && IsBlankOrControl(c));
-        });
+        const bool quoted = std::any_of(s.begin(), s.end(),
+                                        [&](wchar_t c) {
+                                            return c == delimiter || c == quote || c == 0 ||
+                                                   (!strict && IsBlankOrControl(c));
+                                        });
         if (i > 0)
             out += delimiter;
         out += quoted ? AnsiQuotedStr(s, quote) : s;
@@ -252,7 +253,8 @@ void TStrings::SplitDelimited(const String& text, wchar_t delimiter, wchar_t quo
     BeginUpdate();
     Clear();
     size_t i = 0;
-    const auto skipBlanks = [&] {
+    const auto skipBlanks = [&]
+    {
         while (!strict && i < text.size() && IsBlankOrControl(text[i]))
             ++i;
     };
@@ -264,7 +266,8 @@ void TStrings::SplitDelimited(const String& text, wchar_t delimiter, wchar_t quo
         else
         {
             const size_t start = i;
-            while (i < text.size() && text[i] != delimiter && (strict || !IsBlankOrControl(text[i])))
+            while (i < text.size() && text[i] != delimiter &&
+                   (strict || !IsBlankOrControl(text[i])))
                 ++i;
             Add(text.substr(start, i - start));
         }
@@ -329,11 +332,19 @@ void TStrings::LoadFromBytes(const std::string& bytes, const TEncoding* encoding
     String text;
     switch (*encoding)
     {
-    case TEncoding::ANSI: text = FromWindows1252(body); break;
+    case TEncoding::ANSI:
+        text = FromWindows1252(body);
+        break;
     case TEncoding::UTF8:
-    case TEncoding::UTF8NoBOM: text = FromUtf8(body); break;
-    case TEncoding::Unicode: text = DecodeText("\xFF\xFE" + body).Text; break;
-    case TEncoding::BigEndianUnicode: text = DecodeText("\xFE\xFF" + body).Text; break;
+    case TEncoding::UTF8NoBOM:
+        text = FromUtf8(body);
+        break;
+    case TEncoding::Unicode:
+        text = DecodeText("\xFF\xFE" + body).Text;
+        break;
+    case TEncoding::BigEndianUnicode:
+        text = DecodeText("\xFE\xFF" + body).Text;
+        break;
     }
     encoding_ = *encoding;
     SetText(text);
@@ -343,7 +354,8 @@ void TStrings::LoadFromFile(const String& fileName)
 {
     std::string bytes;
     if (!ReadFileBytes(fileName, bytes))
-        throw EFOpenError(L"Cannot open file \"" + fileName + L"\". " + FromUtf8(std::strerror(errno)));
+        throw EFOpenError(L"Cannot open file \"" + fileName + L"\". " +
+                          FromUtf8(std::strerror(errno)));
     LoadFromBytes(bytes, nullptr);
 }
 
@@ -351,7 +363,8 @@ void TStrings::LoadFromFile(const String& fileName, TEncoding encoding)
 {
     std::string bytes;
     if (!ReadFileBytes(fileName, bytes))
-        throw EFOpenError(L"Cannot open file \"" + fileName + L"\". " + FromUtf8(std::strerror(errno)));
+        throw EFOpenError(L"Cannot open file \"" + fileName + L"\". " +
+                          FromUtf8(std::strerror(errno)));
     LoadFromBytes(bytes, &encoding);
 }
 
@@ -363,7 +376,8 @@ void TStrings::SaveToFile(const String& fileName) const
 void TStrings::SaveToFile(const String& fileName, TEncoding encoding) const
 {
     if (!WriteFileAtomic(fileName, EncodeText(Text(), encoding)))
-        throw EFCreateError(L"Cannot create file \"" + fileName + L"\". " + FromUtf8(std::strerror(errno)));
+        throw EFCreateError(L"Cannot create file \"" + fileName + L"\". " +
+                            FromUtf8(std::strerror(errno)));
 }
 
 namespace
@@ -560,7 +574,8 @@ void TStringList::Exchange(int index1, int index2)
 
 void TStringList::Assign(const TStrings& source)
 {
-    if (const auto* list = dynamic_cast<const TStringList*>(&source); list != nullptr && list != this)
+    if (const auto* list = dynamic_cast<const TStringList*>(&source);
+        list != nullptr && list != this)
     {
         BeginUpdate();
         Clear();
@@ -593,9 +608,9 @@ bool TStringList::Find(const String& s, int& index) const
 
 void TStringList::SortItems()
 {
-    std::stable_sort(items_.begin(), items_.end(), [this](const Item& a, const Item& b) {
-        return CompareStrings(a.text, b.text) < 0;
-    });
+    std::stable_sort(items_.begin(), items_.end(),
+                     [this](const Item& a, const Item& b)
+                     { return CompareStrings(a.text, b.text) < 0; });
 }
 
 void TStringList::Sort()

@@ -75,7 +75,8 @@ String PrivateTempFolder()
 
 int CreateFileExclusive(const String& fileName)
 {
-    return ::open(ToUtf8(fileName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    return ::open(ToUtf8(fileName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  0600);
 }
 
 bool WriteNewFile(const String& fileName, std::string_view bytes)

@@ -123,8 +123,9 @@ public:
         size_t at = section->lines.size();
         while (at > 0 && Trim(section->lines[at - 1].raw).empty())
             --at;
-        section->lines.insert(section->lines.begin() + static_cast<std::ptrdiff_t>(at),
-                              Line{cleanKey + L"=" + OneLine(value), cleanKey, Trim(OneLine(value))});
+        section->lines.insert(
+            section->lines.begin() + static_cast<std::ptrdiff_t>(at),
+            Line{cleanKey + L"=" + OneLine(value), cleanKey, Trim(OneLine(value))});
     }
 
     void EraseSection(const String& name)
@@ -139,8 +140,8 @@ public:
         Section* section = Find(sectionName);
         if (section == nullptr)
             return;
-        std::erase_if(section->lines,
-                      [&](const Line& line) { return !line.key.empty() && AnsiSameText(line.key, key); });
+        std::erase_if(section->lines, [&](const Line& line)
+                      { return !line.key.empty() && AnsiSameText(line.key, key); });
     }
 
     std::vector<String> SectionNames() const
@@ -234,7 +235,9 @@ FileIdentity IdentityOf(const String& fileName)
 
 // ---- TCustomIniFile ----
 
-TCustomIniFile::TCustomIniFile(const String& fileName) : fileName_(fileName) {}
+TCustomIniFile::TCustomIniFile(const String& fileName) : fileName_(fileName)
+{
+}
 TCustomIniFile::~TCustomIniFile() = default;
 
 void TCustomIniFile::WriteDocument(TIniDocument& document)
@@ -243,7 +246,8 @@ void TCustomIniFile::WriteDocument(TIniDocument& document)
         throw EIniFileException(L"Unable to write to " + fileName_);
 }
 
-String TCustomIniFile::ReadString(const String& section, const String& ident, const String& defaultValue)
+String TCustomIniFile::ReadString(const String& section, const String& ident,
+                                  const String& defaultValue)
 {
     const Line* line = Document().Lookup(section, ident);
     return line != nullptr ? line->value : defaultValue;
@@ -279,7 +283,8 @@ double TCustomIniFile::ReadFloat(const String& section, const String& ident, dou
 {
     const String text = ReadString(section, ident, String());
     double value = 0;
-    if (TryStrToFloat(text, value, TFormatSettings::Invariant()) || TryStrToFloat(text, value, FormatSettings))
+    if (TryStrToFloat(text, value, TFormatSettings::Invariant()) ||
+        TryStrToFloat(text, value, FormatSettings))
         return value;
     return defaultValue;
 }
@@ -345,7 +350,10 @@ struct TIniFile::Cache
     FileIdentity identity;
 };
 
-TIniFile::TIniFile(const String& fileName) : TCustomIniFile(fileName), cache_(std::make_unique<Cache>()) {}
+TIniFile::TIniFile(const String& fileName)
+    : TCustomIniFile(fileName), cache_(std::make_unique<Cache>())
+{
+}
 TIniFile::~TIniFile() = default;
 
 TIniDocument& TIniFile::Document()
@@ -376,7 +384,10 @@ void TIniFile::Changed()
 
 // ---- TMemIniFile ----
 
-TMemIniFile::TMemIniFile(const String& fileName) : TCustomIniFile(fileName), document_(LoadDocument(fileName)) {}
+TMemIniFile::TMemIniFile(const String& fileName)
+    : TCustomIniFile(fileName), document_(LoadDocument(fileName))
+{
+}
 TMemIniFile::~TMemIniFile() = default;
 
 void TMemIniFile::UpdateFile()

@@ -16,7 +16,8 @@ public:
     TDateTime Now() override
     {
         const auto now = std::chrono::system_clock::now();
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
         const time_t seconds = static_cast<time_t>(ms / 1000);
         struct tm local = {};
         localtime_r(&seconds, &local);

@@ -16,7 +16,7 @@ constexpr double MaxDateTime = 2958466.0; // 9999-12-31 + 1
 constexpr double MinDateTime = -693594.0; // 0001-01-01
 
 // Days from 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d)
+constexpr int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d)
 {
     y -= m <= 2;
     const int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -39,7 +39,7 @@ void CivilFromDays(int64_t z, int& y, unsigned& m, unsigned& d)
     y = static_cast<int>(static_cast<int64_t>(yoe) + era * 400 + (m <= 2));
 }
 
-const int64_t EpochOffset = DaysFromCivil(1899, 12, 30);
+constexpr int64_t EpochOffset = DaysFromCivil(1899, 12, 30);
 
 struct Parts
 {
@@ -53,7 +53,8 @@ Parts Split(TDateTime value)
     Parts p;
     if (!std::isfinite(value) || value <= MinDateTime - 1 || value >= MaxDateTime)
         return p;
-    const auto total = static_cast<int64_t>(std::llround(std::fabs(value) * static_cast<double>(MsPerDay)));
+    const auto total =
+        static_cast<int64_t>(std::llround(std::fabs(value) * static_cast<double>(MsPerDay)));
     p.day = total / MsPerDay;
     p.ms = total % MsPerDay;
     if (value < 0)
@@ -78,7 +79,9 @@ String TwoDigits(int v)
 String Padded(int v, int width)
 {
     String text = IntToStr(v);
-    return static_cast<int>(text.size()) < width ? StringOfChar(L'0', width - static_cast<int>(text.size())) + text : text;
+    return static_cast<int>(text.size()) < width
+               ? StringOfChar(L'0', width - static_cast<int>(text.size())) + text
+               : text;
 }
 
 // True when an am/pm marker follows in the rest of the format (12-hour clock).
@@ -213,12 +216,18 @@ private:
     {
         switch (run)
         {
-        case 1: return IntToStr(day_);
-        case 2: return TwoDigits(day_);
-        case 3: return weekDay_ > 0 ? fs_.ShortDayNames[weekDay_ - 1] : String();
-        case 4: return weekDay_ > 0 ? fs_.LongDayNames[weekDay_ - 1] : String();
-        case 5: return Format(fs_.ShortDateFormat, depth + 1);
-        default: return Format(fs_.LongDateFormat, depth + 1);
+        case 1:
+            return IntToStr(day_);
+        case 2:
+            return TwoDigits(day_);
+        case 3:
+            return weekDay_ > 0 ? fs_.ShortDayNames[weekDay_ - 1] : String();
+        case 4:
+            return weekDay_ > 0 ? fs_.LongDayNames[weekDay_ - 1] : String();
+        case 5:
+            return Format(fs_.ShortDateFormat, depth + 1);
+        default:
+            return Format(fs_.LongDateFormat, depth + 1);
         }
     }
 
@@ -238,8 +247,14 @@ private:
 };
 } // namespace
 
-TDateTime Now() { return Clock().Now(); }
-TDateTime Date() { return std::floor(Now()); }
+TDateTime Now()
+{
+    return Clock().Now();
+}
+TDateTime Date()
+{
+    return std::floor(Now());
+}
 TDateTime Time()
 {
     const TDateTime now = Now();
@@ -349,6 +364,15 @@ String DateTimeToStr(TDateTime value, const TFormatSettings& fs)
 {
     return FormatDateTime(L"c", value, fs);
 }
-String DateToStr(TDateTime value) { return DateToStr(value, FormatSettings); }
-String TimeToStr(TDateTime value) { return TimeToStr(value, FormatSettings); }
-String DateTimeToStr(TDateTime value) { return DateTimeToStr(value, FormatSettings); }
+String DateToStr(TDateTime value)
+{
+    return DateToStr(value, FormatSettings);
+}
+String TimeToStr(TDateTime value)
+{
+    return TimeToStr(value, FormatSettings);
+}
+String DateTimeToStr(TDateTime value)
+{
+    return DateTimeToStr(value, FormatSettings);
+}

@@ -177,7 +177,8 @@ String ExponentFormText(double value, int precision, int expDigits, const TForma
     precision = std::clamp(precision, 1, MaxSignificant);
     const Decimal d = ToDecimal(value, precision);
     const int exponent = d.digits.empty() ? 0 : d.exponent - 1;
-    return Signed(d, MantissaText(d, precision, fs) + L"E" + ExponentText(exponent, expDigits, true));
+    return Signed(d,
+                  MantissaText(d, precision, fs) + L"E" + ExponentText(exponent, expDigits, true));
 }
 
 String GeneralText(double value, int precision, int expDigits, const TFormatSettings& fs)
@@ -390,11 +391,12 @@ String PatternFromStrftime(const std::string& format, wchar_t& separator, wchar_
     {
         char conversion;
         const wchar_t* pattern;
-    } table[] = {{'d', L"dd"},   {'e', L"d"},  {'m', L"mm"},   {'y', L"yy"},      {'Y', L"yyyy"},
-                 {'b', L"mmm"},  {'h', L"mmm"}, {'B', L"mmmm"}, {'a', L"ddd"},    {'A', L"dddd"},
-                 {'H', L"hh"},   {'k', L"h"},  {'I', L"hh"},   {'l', L"h"},       {'M', L"nn"},
-                 {'S', L"ss"},   {'p', L"ampm"}, {'T', L"hh:nn:ss"}, {'R', L"hh:nn"},
-                 {'D', L"mm/dd/yy"}, {'F', L"yyyy/mm/dd"}};
+    } table[] = {{'d', L"dd"},        {'e', L"d"},        {'m', L"mm"},    {'y', L"yy"},
+                 {'Y', L"yyyy"},      {'b', L"mmm"},      {'h', L"mmm"},   {'B', L"mmmm"},
+                 {'a', L"ddd"},       {'A', L"dddd"},     {'H', L"hh"},    {'k', L"h"},
+                 {'I', L"hh"},        {'l', L"h"},        {'M', L"nn"},    {'S', L"ss"},
+                 {'p', L"ampm"},      {'T', L"hh:nn:ss"}, {'R', L"hh:nn"}, {'D', L"mm/dd/yy"},
+                 {'F', L"yyyy/mm/dd"}};
     String out;
     bool haveSeparator = false;
     for (size_t i = 0; i < format.size(); ++i)
@@ -432,8 +434,9 @@ TFormatSettings SettingsFromLocale(locale_t locale)
     const String thousands = FromUtf8(nl_langinfo_l(THOUSEP, locale));
     if (radix.size() == 1)
         fs.DecimalSeparator = radix[0];
-    fs.ThousandSeparator = thousands.size() == 1 ? thousands[0]
-                           : fs.DecimalSeparator == L',' ? L'.' : L',';
+    fs.ThousandSeparator = thousands.size() == 1         ? thousands[0]
+                           : fs.DecimalSeparator == L',' ? L'.'
+                                                         : L',';
     if (fs.ThousandSeparator == fs.DecimalSeparator)
         fs.ThousandSeparator = fs.DecimalSeparator == L',' ? L'.' : L',';
     fs.ShortDateFormat = PatternFromStrftime(nl_langinfo_l(D_FMT, locale), fs.DateSeparator, L'/');
@@ -544,8 +547,8 @@ bool ParseInteger(const String& text, int64_t minimum, int64_t maximum, int64_t&
         value = static_cast<int64_t>(magnitude);
         return true;
     }
-    const uint64_t limit = negative ? static_cast<uint64_t>(-(minimum + 1)) + 1
-                                    : static_cast<uint64_t>(maximum);
+    const uint64_t limit =
+        negative ? static_cast<uint64_t>(-(minimum + 1)) + 1 : static_cast<uint64_t>(maximum);
     if (magnitude > limit)
         return false;
     value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
@@ -560,8 +563,8 @@ TFormatSettings TFormatSettings::Invariant()
 
 TFormatSettings TFormatSettings::FromUserLocale()
 {
-    const locale_t locale =
-        newlocale(LC_NUMERIC_MASK | LC_TIME_MASK | LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    const locale_t locale = newlocale(LC_NUMERIC_MASK | LC_TIME_MASK | LC_CTYPE_MASK, "",
+                                      static_cast<locale_t>(nullptr));
     if (locale == static_cast<locale_t>(nullptr))
         return Invariant();
     TFormatSettings fs = SettingsFromLocale(locale);
@@ -569,7 +572,9 @@ TFormatSettings TFormatSettings::FromUserLocale()
     return fs;
 }
 
-TFormatSettings FormatSettings = TFormatSettings::FromUserLocale();
+// Initialised before ordinary globals, so their initialisers may already format numbers.
+__attribute__((init_priority(101))) TFormatSettings FormatSettings =
+    TFormatSettings::FromUserLocale();
 
 String IntToStr(int64_t value)
 {
@@ -579,11 +584,11 @@ String IntToStr(int64_t value)
 String IntToHex(int64_t value, int digits)
 {
     char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<uint64_t>(value), 16);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, static_cast<uint64_t>(value), 16);
     std::string text(buffer, result.ptr);
-    std::transform(text.begin(), text.end(), text.begin(), [](char c) {
-        return static_cast<char>(c >= 'a' ? c - 32 : c);
-    });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return static_cast<char>(c >= 'a' ? c - 32 : c); });
     if (static_cast<int>(text.size()) < digits)
         text.insert(0, static_cast<size_t>(digits) - text.size(), '0');
     return Widen(text);
@@ -603,32 +608,39 @@ bool TryStrToInt(const String& s, int& value)
     return true;
 }
 
+namespace
+{
+template <typename T> T IntegerOrThrow(const String& s, bool (*tryParse)(const String&, T&))
+{
+    T value = 0;
+    if (!tryParse(s, value))
+        throw EConvertError(L"'" + s + L"' is not a valid integer value");
+    return value;
+}
+
+template <typename T>
+T IntegerOrDefault(const String& s, T defaultValue, bool (*tryParse)(const String&, T&))
+{
+    T value = 0;
+    return tryParse(s, value) ? value : defaultValue;
+}
+} // namespace
+
 int StrToInt(const String& s)
 {
-    int value = 0;
-    if (!TryStrToInt(s, value))
-        throw EConvertError(L"'" + s + L"' is not a valid integer value");
-    return value;
+    return IntegerOrThrow<int>(s, TryStrToInt);
 }
-
 int StrToIntDef(const String& s, int defaultValue)
 {
-    int value = 0;
-    return TryStrToInt(s, value) ? value : defaultValue;
+    return IntegerOrDefault(s, defaultValue, TryStrToInt);
 }
-
 int64_t StrToInt64(const String& s)
 {
-    int64_t value = 0;
-    if (!TryStrToInt64(s, value))
-        throw EConvertError(L"'" + s + L"' is not a valid integer value");
-    return value;
+    return IntegerOrThrow<int64_t>(s, TryStrToInt64);
 }
-
 int64_t StrToInt64Def(const String& s, int64_t defaultValue)
 {
-    int64_t value = 0;
-    return TryStrToInt64(s, value) ? value : defaultValue;
+    return IntegerOrDefault(s, defaultValue, TryStrToInt64);
 }
 
 bool TryStrToFloat(const String& s, double& value, const TFormatSettings& fs)
@@ -644,7 +656,10 @@ bool TryStrToFloat(const String& s, double& value, const TFormatSettings& fs)
     return true;
 }
 
-bool TryStrToFloat(const String& s, double& value) { return TryStrToFloat(s, value, FormatSettings); }
+bool TryStrToFloat(const String& s, double& value)
+{
+    return TryStrToFloat(s, value, FormatSettings);
+}
 
 double StrToFloat(const String& s, const TFormatSettings& fs)
 {
@@ -654,7 +669,10 @@ double StrToFloat(const String& s, const TFormatSettings& fs)
     return value;
 }
 
-double StrToFloat(const String& s) { return StrToFloat(s, FormatSettings); }
+double StrToFloat(const String& s)
+{
+    return StrToFloat(s, FormatSettings);
+}
 
 double StrToFloatDef(const String& s, double defaultValue, const TFormatSettings& fs)
 {
@@ -703,7 +721,10 @@ String FloatToStr(double value, const TFormatSettings& fs)
     return FloatToStrF(value, ffGeneral, MaxSignificant, 0, fs);
 }
 
-String FloatToStr(double value) { return FloatToStr(value, FormatSettings); }
+String FloatToStr(double value)
+{
+    return FloatToStr(value, FormatSettings);
+}
 
 String FormatFloat(const String& format, double value, const TFormatSettings& fs)
 {

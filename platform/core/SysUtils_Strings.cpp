@@ -22,7 +22,8 @@ wchar_t AsciiLower(wchar_t c)
 // A UTF-8 C locale object for the Unicode case mapping; the process locale is left alone.
 locale_t UnicodeLocale()
 {
-    static const locale_t locale = [] {
+    static const locale_t locale = []
+    {
         locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
         return l ? l : newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
     }();
@@ -39,8 +40,7 @@ wchar_t UnicodeLower(wchar_t c)
     return static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), UnicodeLocale()));
 }
 
-template <typename Map>
-String Mapped(const String& s, Map map)
+template <typename Map> String Mapped(const String& s, Map map)
 {
     String out(s);
     std::transform(out.begin(), out.end(), out.begin(), map);
@@ -52,8 +52,7 @@ int Sign(int64_t v)
     return v < 0 ? -1 : v > 0 ? 1 : 0;
 }
 
-template <typename Map>
-int CompareMapped(const String& a, const String& b, Map map)
+template <typename Map> int CompareMapped(const String& a, const String& b, Map map)
 {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i)
@@ -72,12 +71,27 @@ bool IsTrimmed(wchar_t c)
 }
 } // namespace
 
-String UpperCase(const String& s) { return Mapped(s, AsciiUpper); }
-String LowerCase(const String& s) { return Mapped(s, AsciiLower); }
-String AnsiUpperCase(const String& s) { return Mapped(s, UnicodeUpper); }
-String AnsiLowerCase(const String& s) { return Mapped(s, UnicodeLower); }
+String UpperCase(const String& s)
+{
+    return Mapped(s, AsciiUpper);
+}
+String LowerCase(const String& s)
+{
+    return Mapped(s, AsciiLower);
+}
+String AnsiUpperCase(const String& s)
+{
+    return Mapped(s, UnicodeUpper);
+}
+String AnsiLowerCase(const String& s)
+{
+    return Mapped(s, UnicodeLower);
+}
 
-int CompareText(const String& a, const String& b) { return CompareMapped(a, b, AsciiUpper); }
+int CompareText(const String& a, const String& b)
+{
+    return CompareMapped(a, b, AsciiUpper);
+}
 int CompareStr(const String& a, const String& b)
 {
     return CompareMapped(a, b, [](wchar_t c) { return c; });
@@ -107,7 +121,10 @@ String TrimRight(const String& s)
     return String(s.begin(), last.base());
 }
 
-String Trim(const String& s) { return TrimLeft(TrimRight(s)); }
+String Trim(const String& s)
+{
+    return TrimLeft(TrimRight(s));
+}
 
 int Pos(const String& sub, const String& s, int offset)
 {
@@ -175,4 +192,7 @@ String AnsiQuotedStr(const String& s, wchar_t quote)
     return out;
 }
 
-String QuotedStr(const String& s) { return AnsiQuotedStr(s, L'\''); }
+String QuotedStr(const String& s)
+{
+    return AnsiQuotedStr(s, L'\'');
+}

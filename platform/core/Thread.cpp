@@ -37,7 +37,9 @@ struct TThread::State
     bool finished = false;
 };
 
-TThread::TThread() : state_(std::make_shared<State>()) {}
+TThread::TThread() : state_(std::make_shared<State>())
+{
+}
 
 TThread::~TThread()
 {
@@ -159,7 +161,8 @@ TWaitResult WaitForThreads(const std::vector<TThread*>& threads, int timeoutMs)
     for (const TThread* thread : threads)
         if (thread == nullptr || !thread->Started())
             return TWaitResult::wrError;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
     while (true)
     {
         bool all = true;

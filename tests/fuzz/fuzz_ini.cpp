@@ -27,7 +27,8 @@ std::vector<String> ValuesOf(TMemIniFile& ini)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const TDecodedText decoded = DecodeText(std::string_view(reinterpret_cast<const char*>(data), size));
+    const TDecodedText decoded =
+        DecodeText(std::string_view(reinterpret_cast<const char*>(data), size));
     TStringList lines;
     lines.SetText(decoded.Text);
     TMemIniFile ini(L""); // no file: everything happens in memory
