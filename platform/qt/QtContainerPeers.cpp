@@ -73,8 +73,13 @@ void TQtFormPeer::SyncState()
     default:
         break;
     }
-    if (Widget()->windowFlags() != flags)
-        Widget()->setWindowFlags(flags); // hides the window; the model's Visible shows it again
+    if (flags != appliedFlags_)
+    {
+        // Setting flags hides a window: show it again if the model has it visible.
+        appliedFlags_ = flags;
+        Widget()->setWindowFlags(flags);
+        Widget()->setVisible(form.Visible());
+    }
     Qt::WindowStates state = Qt::WindowNoState;
     if (form.WindowState() == wsMaximized)
         state = Qt::WindowMaximized;

@@ -32,6 +32,7 @@ private:
     QWidget* client_ = nullptr;
     QVBoxLayout* layout_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
+    Qt::WindowFlags appliedFlags_ = Qt::Window;
 };
 
 // Any windowed control without a widget of its own kind; also panels and scroll-box content.

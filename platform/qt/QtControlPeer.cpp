@@ -29,7 +29,20 @@ private:
 namespace
 {
 constexpr const char* kPeerProperty = "vxPeer";
-}
+
+// Counts the peer as syncing for its lifetime (exceptions of the model included).
+class TSyncDepth
+{
+public:
+    explicit TSyncDepth(int& depth) : depth_(depth) { ++depth_; }
+    ~TSyncDepth() { --depth_; }
+    TSyncDepth(const TSyncDepth&) = delete;
+    TSyncDepth& operator=(const TSyncDepth&) = delete;
+
+private:
+    int& depth_;
+};
+} // namespace
 
 TQtControlPeer::~TQtControlPeer()
 {
@@ -98,7 +111,7 @@ QWidget* TQtControlPeer::ParentWidget() const
 
 void TQtControlPeer::SyncAll()
 {
-    ++syncing_;
+    TSyncDepth depth(syncing_);
     {
         TPeerSync sync(widget_);
         ApplyBounds();
@@ -110,14 +123,13 @@ void TQtControlPeer::SyncAll()
         SyncState();
     }
     ApplyVisible();
-    --syncing_;
 }
 
 void TQtControlPeer::PropertyChanged(const String& name)
 {
     if (!widget_)
         return;
-    ++syncing_;
+    TSyncDepth depth(syncing_);
     {
         TPeerSync sync(widget_);
         if (name == L"Bounds")
@@ -141,7 +153,6 @@ void TQtControlPeer::PropertyChanged(const String& name)
     }
     if (name == L"Visible" || name == L"Parent")
         ApplyVisible();
-    --syncing_;
 }
 
 void TQtControlPeer::Invalidate()

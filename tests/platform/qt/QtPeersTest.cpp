@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -155,7 +156,8 @@ TEST_F(Peers, ChoosingInARadioGroupSetsItemIndexAndFiresOnClick)
     form->RadioGroup1->OnClick = [&](TObject*) { ++fired; };
     const QList<QRadioButton*> radios = WidgetOf(form->RadioGroup1)->findChildren<QRadioButton*>();
     ASSERT_EQ(radios.size(), 4);
-    QTest::mouseClick(radios[2], Qt::LeftButton);
+    // On the round box: a radio button takes clicks on its box and text only.
+    QTest::mouseClick(radios[2], Qt::LeftButton, {}, QPoint(6, radios[2]->height() / 2));
     EXPECT_EQ(form->RadioGroup1->ItemIndex(), 2);
     EXPECT_FALSE(radios[0]->isChecked());
     EXPECT_EQ(fired, 1);
@@ -248,7 +250,9 @@ TEST_F(Peers, ImageMouseEventsComeInControlCoordinates)
     QTest::mouseClick(image, Qt::RightButton, {}, QPoint(17, 23));
     EXPECT_EQ(down, TPoint(17, 23));
     EXPECT_EQ(button, mbRight);
-    QTest::mouseMove(image, QPoint(30, 12));
+    QMouseEvent move(QEvent::MouseMove, QPointF(30, 12), image->mapToGlobal(QPointF(30, 12)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(image, &move);
     EXPECT_EQ(moved, TPoint(30, 12));
 }
 
@@ -328,17 +332,23 @@ TEST_F(Peers, ClosingTheWindowAsksTheModel)
     EXPECT_TRUE(WidgetOf(form)->isVisible());
 }
 
-TEST_F(Peers, FreeingAControlInsideItsOwnClickIsSafe)
+TEST_F(Peers, AFormReleasedByItsOwnButtonIsFreedAndItsWindowGoes)
 {
-    QPointer<QWidget> widget = WidgetOf(form->Button1);
-    form->Button1->OnClick = [&](TObject*) {
-        delete form->Button1;
-        form->Button1 = nullptr;
-    };
-    QTest::mouseClick(widget, Qt::LeftButton);
-    EXPECT_EQ(form->Button1, nullptr);
-    ASSERT_TRUE(widget); // deferred
-    EXPECT_FALSE(widget->isVisible());
+    QPointer<QWidget> window = WidgetOf(form);
+    QPointer<QWidget> button = WidgetOf(form->Button1);
+    bool destroyed = false;
+    form->OnDestroy = [&](TObject*) { destroyed = true; };
+    form->Button1->OnClick = [&](TObject*) { form->Release(); };
+    QTest::mouseClick(button, Qt::LeftButton);
+    Application->ProcessMessages();
+    ASSERT_TRUE(destroyed);
+    form = nullptr;
+    // The widgets are deleted later, when no handler of theirs can be running.
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->isVisible());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window);
+    EXPECT_FALSE(button);
 }
 
 TEST_F(Peers, AnExceptionInAHandlerStaysInTheModelsGuard)
