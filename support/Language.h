@@ -138,8 +138,6 @@ protected:
 
 private:
     void CreateComponents();
-    void WriteControlTexts(TCustomIniFile* ini, const String& section, const String& key,
-                           TComponent* component);
 };
 
 extern TFormLanguage* FormLanguage;

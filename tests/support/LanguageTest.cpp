@@ -349,4 +349,29 @@ TEST_F(Language, WrittenTextsTranslateAnotherFormBack)
     DeleteFile(file);
 }
 
+TEST_F(Language, TemplateWritesEveryListKindOfTheApplicationsForms)
+{
+    const String custom = ProgramFolder() + L"Custom.ini";
+    DeleteFile(custom);
+    form->Checks->Items()->SetCommaText(L"c0,Checks,c2");
+    language->WriteLanguageTemplate();
+    TMemIniFile written(custom);
+    DeleteFile(custom);
+    auto value = [&](const wchar_t* key)
+    { return written.ReadString(L"LangForm", key, L"<none>"); };
+    EXPECT_EQ(value(L"LangForm.MemoBoth.Lines[2]"), L"c");
+    EXPECT_EQ(value(L"LangForm.MemoBoth.Lines[3]"), L"<none>");
+    // Check-list items stop at the first that equals the component's name.
+    EXPECT_EQ(value(L"LangForm.Checks.Items[0]"), L"c0");
+    EXPECT_EQ(value(L"LangForm.Checks.Items[1]"), L"<none>");
+    EXPECT_EQ(value(L"LangFormNames_Count"), L"1");
+    EXPECT_EQ(value(L"LangForm.Names.Size"), L"Größe");
+    EXPECT_EQ(value(L"LangForm.EditKept.EditLabel.Caption"), L"Bleibt");
+    EXPECT_EQ(value(L"LangForm.Combo.Items[1]"), L"o1");
+    // The message form is one of the application's forms too.
+    EXPECT_EQ(written.ReadString(L"FormLanguage", L"FormLanguage.NoFloat.Caption", L""),
+              L"Keine gültige Gleitkommazahl");
+    EXPECT_FALSE(written.ValueExists(L"FormLanguage", L"FormLanguage.LabelDialogReset.Caption"));
+}
+
 } // namespace
