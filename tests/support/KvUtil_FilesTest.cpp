@@ -93,46 +93,37 @@ TEST(KvUtilTempNames, LikeUsesFolderNameAndExtension)
 struct TPathCase
 {
     const char* label;
+    String (*place)(const String& name, const String& folder);
     const wchar_t* name;
     const wchar_t* folder;
     const wchar_t* expected;
 };
 
-class KvUtilMakeFilePath : public ::testing::TestWithParam<TPathCase>
+class KvUtilPathPlacement : public ::testing::TestWithParam<TPathCase>
 {
 };
 
-TEST_P(KvUtilMakeFilePath, PlacesNameRelativeToFolder)
+TEST_P(KvUtilPathPlacement, PlacesNameRelativeToFolder)
 {
-    EXPECT_EQ(MakeFilePath(GetParam().name, GetParam().folder), GetParam().expected);
+    EXPECT_EQ(GetParam().place(GetParam().name, GetParam().folder), GetParam().expected);
 }
 
+// MakeFilePath resolves the joined path; MakeFolderPath keeps it and always ends it with '/'.
 INSTANTIATE_TEST_SUITE_P(
-    Cases, KvUtilMakeFilePath,
-    ::testing::Values(TPathCase{"empty", L"", L"/work", L""},
-                      TPathCase{"blanks", L"  \t ", L"/work", L""},
-                      TPathCase{"absoluteTrimmed", L"  /d/x.ini ", L"/work", L"/d/x.ini"},
-                      TPathCase{"bare", L"x.ini", L"/work", L"/work/x.ini"},
-                      TPathCase{"folderWithDelimiter", L"x.ini", L"/work/", L"/work/x.ini"},
-                      TPathCase{"dotsResolved", L"../y/./x.ini", L"/work/sub", L"/work/y/x.ini"}),
-    [](const auto& testCase) { return std::string(testCase.param.label); });
-
-class KvUtilMakeFolderPath : public ::testing::TestWithParam<TPathCase>
-{
-};
-
-TEST_P(KvUtilMakeFolderPath, AlwaysEndsWithDelimiter)
-{
-    EXPECT_EQ(MakeFolderPath(GetParam().name, GetParam().folder), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KvUtilMakeFolderPath,
-    ::testing::Values(TPathCase{"trimmed", L" data ", L"/Work", L"/Work/data/"},
-                      TPathCase{"absolute", L"/x", L"/d/Work", L"/x/"},
-                      TPathCase{"empty", L"", L"/Work", L""},
-                      TPathCase{"dotsKept", L"../y", L"/Work", L"/Work/../y/"},
-                      TPathCase{"alreadyEnding", L"a/", L"/Work/", L"/Work/a/"}),
+    Cases, KvUtilPathPlacement,
+    ::testing::Values(
+        TPathCase{"fileEmpty", MakeFilePath, L"", L"/work", L""},
+        TPathCase{"fileBlanks", MakeFilePath, L"  \t ", L"/work", L""},
+        TPathCase{"fileAbsoluteTrimmed", MakeFilePath, L"  /d/x.ini ", L"/work", L"/d/x.ini"},
+        TPathCase{"fileBare", MakeFilePath, L"x.ini", L"/work", L"/work/x.ini"},
+        TPathCase{"fileFolderWithDelimiter", MakeFilePath, L"x.ini", L"/work/", L"/work/x.ini"},
+        TPathCase{"fileDotsResolved", MakeFilePath, L"../y/./x.ini", L"/work/sub",
+                  L"/work/y/x.ini"},
+        TPathCase{"folderTrimmed", MakeFolderPath, L" data ", L"/Work", L"/Work/data/"},
+        TPathCase{"folderAbsolute", MakeFolderPath, L"/x", L"/d/Work", L"/x/"},
+        TPathCase{"folderEmpty", MakeFolderPath, L"", L"/Work", L""},
+        TPathCase{"folderDotsKept", MakeFolderPath, L"../y", L"/Work", L"/Work/../y/"},
+        TPathCase{"folderAlreadyEnding", MakeFolderPath, L"a/", L"/Work/", L"/Work/a/"}),
     [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST(KvUtilDataFolder, IsCreatedWithItsParentsBelowTheDataRoot)
