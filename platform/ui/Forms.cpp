@@ -36,7 +36,8 @@ TScreen* Screen = &ScreenInstance();
 
 TCustomForm::TCustomForm(TComponent* AOwner) : TScrollingWinControl(AOwner)
 {
-    SetVisible(false);
+    // A new form starts hidden; no form service or OnHide is involved yet.
+    TScrollingWinControl::SetVisible(false);
     SetBounds(0, 0, 320, 240);
     Screen->AddForm(this);
 }
