@@ -1,7 +1,5 @@
 #include "tests/support/KvUtil_TestFolders.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,7 +7,7 @@
 
 namespace
 {
-// Set up at static initialisation, before any code can ask for a folder root.
+// Set up at static initialisation, before any code can ask for a folder root; removed at exit.
 struct TScratchRoot
 {
     TScratchRoot()
@@ -24,6 +22,12 @@ struct TScratchRoot
         ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
         ::setenv("TMPDIR", (root + "/tmp").c_str(), 1);
     }
+    // Also when the run only lists the tests, so no global test environment tears down.
+    ~TScratchRoot()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
     std::string root;
     int scratchCount = 0;
 };
@@ -34,17 +38,6 @@ TScratchRoot& Scratch()
     return scratch;
 }
 const TScratchRoot& scratchAtStart = Scratch();
-
-class TRemoveScratchRoot : public ::testing::Environment
-{
-public:
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(Scratch().root, ignored);
-    }
-};
-const auto* removeAtEnd = ::testing::AddGlobalTestEnvironment(new TRemoveScratchRoot);
 } // namespace
 
 String TestRoot()
