@@ -7,6 +7,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
 #include "platform/ui/UIServices.h"
+#include "tests/support/TestFormBuilder.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -21,35 +22,22 @@ public:
     explicit TFullForm(TComponent* owner) : TForm(owner)
     {
         SetName(L"FullForm");
-        Combo = Make<TComboBox>(L"Combo");
+        Combo = MakeControl<TComboBox>(this, L"Combo");
         Combo->Items()->SetCommaText(L"x,y,z");
-        List = Make<TListBox>(L"List");
+        List = MakeControl<TListBox>(this, L"List");
         List->Items()->SetCommaText(L"l0,l1");
-        Memo = Make<TMemo>(L"Memo");
+        Memo = MakeControl<TMemo>(this, L"Memo");
         Memo->Lines()->SetCommaText(L"m0,m1,m2");
-        Checks = Make<TCheckListBox>(L"Checks");
+        Checks = MakeControl<TCheckListBox>(this, L"Checks");
         Checks->Items()->SetCommaText(L"c0,c1,c2,c3,c4");
-        Grid = Make<TStringGrid>(L"Grid");
+        Grid = MakeControl<TStringGrid>(this, L"Grid");
         Grid->SetColCount(3);
         Grid->SetRowCount(3);
-        Edit = Make<TEdit>(L"Edit");
-        Drive = Make<TDriveComboBox>(L"Drive");
+        Edit = MakeControl<TEdit>(this, L"Edit");
+        Drive = MakeControl<TDriveComboBox>(this, L"Drive");
         Menu = new TMainMenu(this);
         Menu->SetName(L"Menu");
-        auto* top = new TMenuItem(this);
-        top->SetName(L"MView");
-        Menu->Items()->Add(top);
-        Sub = new TMenuItem(this);
-        Sub->SetName(L"MGrid");
-        top->Add(Sub);
-    }
-
-    template <class T> T* Make(const wchar_t* name)
-    {
-        T* control = new T(this);
-        control->SetName(name);
-        control->SetParent(this);
-        return control;
+        Sub = AddMenuItem(this, AddMenuItem(this, Menu->Items(), L"MView"), L"MGrid");
     }
 
     TComboBox* Combo = nullptr;

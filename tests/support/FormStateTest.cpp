@@ -8,6 +8,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
 #include "platform/ui/UIServices.h"
+#include "tests/support/TestFormBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,47 +22,31 @@ public:
     explicit TStateForm(TComponent* owner) : TForm(owner)
     {
         SetName(L"StateForm");
-        Check = Make<TCheckBox>(L"Check");
-        Edit = Make<TEdit>(L"Edit");
-        Labelled = Make<TLabeledEdit>(L"Labelled");
-        Mask = Make<TMaskEdit>(L"Mask");
-        Drive = Make<TDriveComboBox>(L"Drive");
-        Group = Make<TRadioGroup>(L"Group");
+        Check = MakeControl<TCheckBox>(this, L"Check");
+        Edit = MakeControl<TEdit>(this, L"Edit");
+        Labelled = MakeControl<TLabeledEdit>(this, L"Labelled");
+        Mask = MakeControl<TMaskEdit>(this, L"Mask");
+        Drive = MakeControl<TDriveComboBox>(this, L"Drive");
+        Group = MakeControl<TRadioGroup>(this, L"Group");
         Group->Items()->SetCommaText(L"a,b,c");
-        Progress = Make<TProgressBar>(L"Progress");
-        Track = Make<TTrackBar>(L"Track");
+        Progress = MakeControl<TProgressBar>(this, L"Progress");
+        Track = MakeControl<TTrackBar>(this, L"Track");
         Track->SetMax(10);
-        Radio = Make<TRadioButton>(L"Radio");
-        Grid = Make<TStringGrid>(L"Grid");
+        Radio = MakeControl<TRadioButton>(this, L"Radio");
+        Grid = MakeControl<TStringGrid>(this, L"Grid");
         Grid->SetColCount(3);
         Grid->SetRowCount(2);
-        Combo = Make<TComboBox>(L"Combo");
+        Combo = MakeControl<TComboBox>(this, L"Combo");
         Combo->Items()->SetCommaText(L"x,y,z");
-        Colors = Make<TColorBox>(L"Colors");
-        Memo = Make<TMemo>(L"Memo");
-        CheckList = Make<TCheckListBox>(L"CheckList");
+        Colors = MakeControl<TColorBox>(this, L"Colors");
+        Memo = MakeControl<TMemo>(this, L"Memo");
+        CheckList = MakeControl<TCheckListBox>(this, L"CheckList");
         Menu = new TMainMenu(this);
         Menu->SetName(L"Menu");
-        File = AddItem(Menu->Items(), L"MFile");
-        Sub1 = AddItem(File, L"MSub1");
-        Sub2 = AddItem(File, L"MSub2");
-        Deep = AddItem(Sub1, L"MDeep");
-    }
-
-    template <class T> T* Make(const wchar_t* name)
-    {
-        T* control = new T(this);
-        control->SetName(name);
-        control->SetParent(this);
-        return control;
-    }
-
-    TMenuItem* AddItem(TMenuItem* parent, const wchar_t* name)
-    {
-        auto* item = new TMenuItem(this);
-        item->SetName(name);
-        parent->Add(item);
-        return item;
+        File = AddMenuItem(this, Menu->Items(), L"MFile");
+        Sub1 = AddMenuItem(this, File, L"MSub1");
+        Sub2 = AddMenuItem(this, File, L"MSub2");
+        Deep = AddMenuItem(this, Sub1, L"MDeep");
     }
 
     TCheckBox* Check = nullptr;

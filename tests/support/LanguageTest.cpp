@@ -4,6 +4,7 @@
 #include "platform/core/Services.h"
 #include "platform/core/SysUtils.h"
 #include "platform/ui/ExtControls.h"
+#include "tests/support/TestFormBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -35,39 +36,31 @@ public:
     {
         SetName(L"LangForm");
         SetCaption(L"Testformular");
-        Title = Make<TLabel>(L"Title");
+        Title = MakeControl<TLabel>(this, L"Title");
         Title->SetCaption(L"Titel");
-        MemoBoth = Make<TMemo>(L"MemoBoth");
+        MemoBoth = MakeControl<TMemo>(this, L"MemoBoth");
         MemoBoth->Lines()->SetCommaText(L"a,b,c");
-        MemoLater = Make<TMemo>(L"MemoLater");
+        MemoLater = MakeControl<TMemo>(this, L"MemoLater");
         MemoLater->Lines()->SetCommaText(L"kept");
-        Checks = Make<TCheckListBox>(L"Checks");
+        Checks = MakeControl<TCheckListBox>(this, L"Checks");
         Checks->Items()->SetCommaText(L"c0,c1,c2");
-        Group = Make<TRadioGroup>(L"Group");
+        Group = MakeControl<TRadioGroup>(this, L"Group");
         Group->Items()->SetCommaText(L"r0,r1");
-        Combo = Make<TComboBox>(L"Combo");
+        Combo = MakeControl<TComboBox>(this, L"Combo");
         Combo->Items()->SetCommaText(L"o0,o1");
         Combo->SetItemIndex(1);
-        DerivedCombo = Make<TDerivedCombo>(L"DerivedCombo");
+        DerivedCombo = MakeControl<TDerivedCombo>(this, L"DerivedCombo");
         DerivedCombo->Items()->SetCommaText(L"d0");
-        EditEmptied = Make<TLabeledEdit>(L"EditEmptied");
+        EditEmptied = MakeControl<TLabeledEdit>(this, L"EditEmptied");
         EditEmptied->EditLabel()->SetCaption(L"Beschriftung");
-        EditKept = Make<TLabeledEdit>(L"EditKept");
+        EditKept = MakeControl<TLabeledEdit>(this, L"EditKept");
         EditKept->EditLabel()->SetCaption(L"Bleibt");
-        Names = Make<TValueListEditor>(L"Names");
+        Names = MakeControl<TValueListEditor>(this, L"Names");
         Names->SetValues(L"Size", L"Größe");
-        Host = Make<TPanel>(L"Host");
+        Host = MakeControl<TPanel>(this, L"Host");
         Inner = new TLabel(Host);
         Inner->SetName(L"Inner");
         Inner->SetCaption(L"innen");
-    }
-
-    template <class T> T* Make(const wchar_t* name)
-    {
-        T* control = new T(this);
-        control->SetName(name);
-        control->SetParent(this);
-        return control;
     }
 
     TLabel* Title = nullptr;
@@ -325,7 +318,7 @@ TEST(LanguageIndex, OpenByIndexLooksInTheProgramFolder)
 TEST_F(Language, WrittenTextsTranslateAnotherFormBack)
 {
     const String file = PrivateTempFolder() + L"Written.ini";
-    auto* skipped = form->Make<TLabel>(L"outSkipped");
+    auto* skipped = MakeControl<TLabel>(form, L"outSkipped");
     skipped->SetCaption(L"never written");
     form->Title->SetHint(L"Tipp");
     {
