@@ -6,7 +6,7 @@
 #include "platform/core/String.h"
 
 #include <cstdint>
-#include <memory>
+#include <utility>
 #include <vector>
 
 class TBitmap;

@@ -7,6 +7,7 @@
 #include "platform/core/String.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 class TProgressBar;
@@ -31,8 +32,8 @@ public:
     std::array<TProgressBar*, SlotCount> ProgressBars{};
     int32_t PumpInterval = 200;
     int32_t ReportStep = 20;
-    // Read directly by worker threads, so it is never torn.
-    volatile bool Abort = false;
+    // Worker threads read it directly while the user-interface thread may set it.
+    std::atomic<bool> Abort = false;
 
 private:
     TProgressBar* BarAt(int slot) const;
