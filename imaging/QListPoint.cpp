@@ -200,6 +200,20 @@ void TQListPoint::ReplacePoints(std::vector<TQPoint*> points)
 
 // ---- accessors and measures ---------------------------------------------------------------
 
+template <class Pick> bool TQListPoint::Extremes(int& extremeX, int& extremeY, Pick pick) const
+{
+    if (Items.empty())
+        return false;
+    extremeX = Items.front()->x;
+    extremeY = Items.front()->y;
+    for (const TQPoint* point : Items)
+    {
+        extremeX = pick(extremeX, point->x);
+        extremeY = pick(extremeY, point->y);
+    }
+    return true;
+}
+
 int TQListPoint::GetX(int i) const
 {
     return i >= 0 && i < Count() ? Items[size_t(i)]->x : 0;
@@ -224,30 +238,12 @@ void TQListPoint::SetY(int i, int value)
 
 bool TQListPoint::MaxXY(int& maxX, int& maxY) const
 {
-    if (Items.empty())
-        return false;
-    maxX = Items.front()->x;
-    maxY = Items.front()->y;
-    for (const TQPoint* point : Items)
-    {
-        maxX = std::max(maxX, point->x);
-        maxY = std::max(maxY, point->y);
-    }
-    return true;
+    return Extremes(maxX, maxY, [](int a, int b) { return std::max(a, b); });
 }
 
 bool TQListPoint::MinXY(int& minX, int& minY) const
 {
-    if (Items.empty())
-        return false;
-    minX = Items.front()->x;
-    minY = Items.front()->y;
-    for (const TQPoint* point : Items)
-    {
-        minX = std::min(minX, point->x);
-        minY = std::min(minY, point->y);
-    }
-    return true;
+    return Extremes(minX, minY, [](int a, int b) { return std::min(a, b); });
 }
 
 bool TQListPoint::Centroid(double& cx, double& cy) const

@@ -77,5 +77,7 @@ public:
 
 private:
     TQPoint* NewPoint(int px, int py, int originX, int originY) const;
+    // Starts at the first point and folds every point's x and y in with pick.
+    template <class Pick> bool Extremes(int& extremeX, int& extremeY, Pick pick) const;
     void ReplacePoints(std::vector<TQPoint*> points);
 };
