@@ -153,7 +153,8 @@ void TBitmap::SetSize(int width, int height)
     FillWhite();
     const int commonWidth = std::min(oldWidth, width_);
     const int bits = BitsPerPixel();
-    for (int y = 0; y < std::min(oldHeight, height_); ++y)
+    const int commonHeight = commonWidth > 0 ? std::min(oldHeight, height_) : 0;
+    for (int y = 0; y < commonHeight; ++y)
     {
         const uint8_t* from = oldBits.data() + static_cast<size_t>(y) * oldStride;
         uint8_t* to = ScanLine(y);

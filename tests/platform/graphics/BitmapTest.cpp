@@ -115,6 +115,15 @@ TEST(BmpFile, EightBitFileOffsetsPixelsBehindTheFullPalette)
     EXPECT_EQ(bytes[28], 8);
 }
 
+TEST(BitmapSize, GrowingFromZeroWidthGivesWhitePixels)
+{
+    TBitmap bitmap;
+    bitmap.SetPixelFormat(pf24bit);
+    bitmap.SetSize(0, 3);
+    bitmap.SetSize(2, 3);
+    EXPECT_EQ(bitmap.Canvas()->Pixels(1, 2), clWhite);
+}
+
 struct Fixture
 {
     const char* file;
