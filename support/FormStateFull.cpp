@@ -9,6 +9,7 @@
 #include "platform/ui/UIServices.h"
 #include "support/FormStateIo.h"
 #include "support/KvUtil_Ini.h"
+#include "support/KvUtil_Numbers.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -127,6 +128,28 @@ void DriveState(const TStateIo& io, TDriveComboBox& drive)
             });
 }
 
+// The value as the lossless hex text of its double; a text that is no such value is missing.
+void DateTimeState(const TStateIo& io, TDateTimePicker& picker)
+{
+    const String& name = picker.Name();
+    const String current = DoubleToHex(picker.DateTime());
+    io.Text(name + Separator + L"Val", current, current,
+            [&picker](const String& v)
+            {
+                try
+                {
+                    picker.SetDateTime(HexToDouble(v));
+                }
+                catch (const EConvertError&)
+                {
+                }
+            });
+    io.Bool(name + Separator + L"ShowCheckbox", picker.ShowCheckbox(),
+            [&picker](bool v) { picker.SetShowCheckbox(v); });
+    io.Bool(name + Separator + L"Checked", picker.Checked(),
+            [&picker](bool v) { picker.SetChecked(v); });
+}
+
 // The rows that take every part of a component (Tag 0).
 void FullRows(const TStateIo& io, TComponent* component)
 {
@@ -145,6 +168,8 @@ void FullRows(const TStateIo& io, TComponent* component)
         io.Integer(name, track->Position(), [track](int v) { track->SetPosition(v); });
     if (auto* radio = dynamic_cast<TRadioButton*>(component))
         io.Bool(name, radio->Checked(), [radio](bool v) { radio->SetChecked(v); });
+    if (auto* picker = dynamic_cast<TDateTimePicker*>(component))
+        DateTimeState(io, *picker);
 }
 
 // The rows after the simple ones, in table order; full is false for a partial Tag.

@@ -831,3 +831,41 @@ void TSpeedButton::Click()
         SetDown(!down_ || !allowAllUp_);
     TGraphicControl::Click();
 }
+
+// ---- TDateTimePicker ---------------------------------------------------------------------------
+
+TDateTimePicker::TDateTimePicker(TComponent* AOwner) : TWinControl(AOwner)
+{
+    SetBounds(0, 0, 186, 23);
+}
+
+const TPropertyTable& TDateTimePicker::ClassProperties()
+{
+    using C = TDateTimePicker;
+    static const TPropertyTable table(
+        &TWinControl::ClassProperties(),
+        {PublishedProp<C>(L"ShowCheckbox", &C::ShowCheckbox, &C::SetShowCheckbox),
+         PublishedProp<C>(L"Checked", &C::Checked, &C::SetChecked)});
+    return table;
+}
+
+void TDateTimePicker::SetDateTime(TDateTime value)
+{
+    if (value == dateTime_)
+        return;
+    dateTime_ = value;
+    Changed(L"DateTime");
+    FireEvent(OnChange, this);
+}
+
+void TDateTimePicker::SetShowCheckbox(bool value)
+{
+    showCheckbox_ = value;
+    Changed(L"ShowCheckbox");
+}
+
+void TDateTimePicker::SetChecked(bool value)
+{
+    checked_ = value;
+    Changed(L"Checked");
+}

@@ -3,6 +3,7 @@
 // labelled and masked edits, colour and drive combo boxes, scroll boxes, check-list boxes and
 // the glyph buttons.
 
+#include "platform/core/SysUtils.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdControls.h"
 
@@ -451,4 +452,28 @@ private:
     bool down_ = false;
     bool allowAllUp_ = false;
     bool flat_ = false;
+};
+
+// A date and time chooser; with ShowCheckbox the value can be switched off by its check box.
+class TDateTimePicker : public TWinControl
+{
+    VX_CLASS(TDateTimePicker, TWinControl)
+    VX_PROPERTIES()
+
+public:
+    explicit TDateTimePicker(TComponent* AOwner);
+    TDateTime DateTime() const { return dateTime_; }
+    // Fires OnChange when the value changes.
+    void SetDateTime(TDateTime value);
+    bool ShowCheckbox() const { return showCheckbox_; }
+    void SetShowCheckbox(bool value);
+    bool Checked() const { return checked_; }
+    void SetChecked(bool value);
+
+    TNotifyEvent OnChange;
+
+private:
+    TDateTime dateTime_ = 0.0;
+    bool showCheckbox_ = false;
+    bool checked_ = true;
 };

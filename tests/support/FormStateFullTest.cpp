@@ -7,6 +7,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
 #include "platform/ui/UIServices.h"
+#include "support/KvUtil_Numbers.h"
 #include "tests/support/TestFormBuilder.h"
 
 #include <fstream>
@@ -35,6 +36,7 @@ public:
         Grid->SetRowCount(3);
         Edit = MakeControl<TEdit>(this, L"Edit");
         Drive = MakeControl<TDriveComboBox>(this, L"Drive");
+        Picker = MakeControl<TDateTimePicker>(this, L"Picker");
         Menu = new TMainMenu(this);
         Menu->SetName(L"Menu");
         Sub = AddMenuItem(this, AddMenuItem(this, Menu->Items(), L"MView"), L"MGrid");
@@ -47,6 +49,7 @@ public:
     TStringGrid* Grid = nullptr;
     TEdit* Edit = nullptr;
     TDriveComboBox* Drive = nullptr;
+    TDateTimePicker* Picker = nullptr;
     TMainMenu* Menu = nullptr;
     TMenuItem* Sub = nullptr;
 };
@@ -119,6 +122,31 @@ TEST_F(FullState, MissingCountKeepsItemsButReadsIndexAndText)
     // Lists and memos without their count keys stay as they are.
     EXPECT_EQ(form->List->Items()->ToVector(), (std::vector<String>{L"l0", L"l1"}));
     EXPECT_EQ(form->Memo->Lines()->ToVector(), (std::vector<String>{L"m0", L"m1", L"m2"}));
+}
+
+TEST_F(FullState, DateTimePickerRoundTripsItsValueBitExact)
+{
+    const double value = 46000.123456789012345;
+    form->Picker->SetDateTime(value);
+    form->Picker->SetShowCheckbox(true);
+    form->Picker->SetChecked(false);
+    ASSERT_TRUE(SaveFormState(form, 1, file));
+    EXPECT_EQ(Stored(L"Picker___Val"), DoubleToHex(value));
+
+    delete form;
+    form = new TFullForm(nullptr);
+    ASSERT_TRUE(LoadFormState(form, 1, file));
+    EXPECT_EQ(form->Picker->DateTime(), value);
+    EXPECT_TRUE(form->Picker->ShowCheckbox());
+    EXPECT_FALSE(form->Picker->Checked());
+}
+
+TEST_F(FullState, DateTimePickerIgnoresAValueThatIsNoHexDouble)
+{
+    form->Picker->SetDateTime(12.5);
+    WriteFile("[FullForm]\nPicker___Val=not a number\n");
+    ASSERT_TRUE(LoadFormState(form, 1, file));
+    EXPECT_EQ(form->Picker->DateTime(), 12.5);
 }
 
 TEST_F(FullState, ListsRoundTripAndShrinkWithoutStaleKeys)
