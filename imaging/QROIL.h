@@ -5,6 +5,8 @@
 //   QROIL.cpp             construction, copying, drawing, text export
 //   QROIL_Morphology.cpp  fill, frames, logic operations, merging, erosion/dilation, thinning
 //   QROIL_Geometry.cpp    size, scaling, rotation, distortion correction, borders
+//   QROIL_Labelling.cpp   component labelling, splitting, hole filling
+//   QROIL_Measures.cpp    pixel counts, positions, bit-quad measures, axes, calipers
 
 #include "imaging/QMatrix.h"
 #include "imaging/QObject.h"
@@ -14,6 +16,7 @@
 
 class TQLine;
 class TQListPoint;
+class TQListROIL;
 
 // Truncates toward zero into the int range; NaN gives 0.
 int TruncToInt(double value);
@@ -118,6 +121,48 @@ public:
 
     // Families added later (labelling, measures, contours, hull) declare their members in their
     // own blocks below this line.
+
+    // ---- component labelling, splitting and hole filling (QROIL_Labelling.cpp) ----
+    // Connectivity 0 = 4 neighbours, anything else 8. Only bytes equal to 1 are labelled.
+    // Numbers the components 1 .. count-1 in column-major order of their first pixel; labels is
+    // a new Width x Height matrix (-1 background, 0 set but unreached after an abort), the four
+    // new arrays of count entries hold each component's box. The caller frees all five
+    // (ReleaseMatrix, delete[]). Always true.
+    bool LabelComponents(int**& labels, int*& xMinimum, int*& xMaximum, int*& yMinimum,
+                         int*& yMaximum, int& count, int connectivity);
+    // One new region per component (made by CreateNew), placed at its box; the caller owns it.
+    TQListROIL* SplitComponents(int connectivity);
+    // Sets the background areas that the given connectivity cannot lead to the outside.
+    void FillHoles(int connectivity);
+    // Keeps the component with the most pixels (ties: the lower number); false when none.
+    bool KeepLargestComponent(int connectivity);
+
+    // ---- mask measures (QROIL_Measures.cpp) ----
+    int CountPixels(bool all) const;
+    // Mean column and row of the bytes equal to 1; false and (0, 0) when there is none.
+    bool Centroid(double& x, double& y) const;
+    bool MeanPosition(double& x, double& y) const;
+    // 0 outside the region.
+    uint8_t GetMask(int x, int y) const;
+    // The box of the bytes equal to value; true only when it spans more than one column and row.
+    bool BoundingBoxOfValue(int& xMinimum, int& xMaximum, int& yMinimum, int& yMaximum,
+                            uint8_t value) const;
+    // A neighbour inside the region holds the other value; connectivity 1 = 8, else 4 neighbours.
+    bool IsBorderPixel(int x, int y, int connectivity) const;
+    // Gray's bit quads; false when the area is 0. Compactness -1 when area or perimeter is 0.
+    bool BitQuadMeasures(double& area, double& perimeter, double& compactness) const;
+    bool BitQuadAreaPerimeter(double& area, double& perimeter) const;
+    double BitQuadArea() const;
+    double BitQuadPerimeter() const;
+    double BitQuadCompactness() const;
+    // A unit segment from the centroid along the major axis (caller owns it), or null; ratio is
+    // the eigenvalue ratio, 0 when the minor one vanishes.
+    TQLine* FitPrincipalAxisLine(double& ratio) const;
+    TQLine* FitPrincipalAxisLine() const;
+    // Smallest and largest caliper extents (in pixels) of the boundary over steps angles of a
+    // quarter turn; false, outputs untouched, without boundary or steps.
+    bool FeretDiameters(double& minimum, double& maximum, int steps) const;
+
 
     int32_t Width = 0;
     int32_t Height = 0;

@@ -1,0 +1,137 @@
+// Contours of a mask.
+// TraceContour: boundary following from the first set pixel in row order; each step searches the
+// neighbours counter-clockwise from just behind the last direction and stops when the step from
+// the start pixel to the second pixel repeats. Cost: O(contour length).
+// FromBoundaryPixels: one scan, O(pixels).
+// Edges: pixels outside the region count as unset.
+
+#include "imaging/QEdge.h"
+
+#include "imaging/QROIL.h"
+
+#include <cstdint>
+
+namespace
+{
+struct TStep
+{
+    int dx;
+    int dy;
+};
+
+constexpr TStep Steps8[8] = {{1, 0},  {1, -1}, {0, -1}, {-1, -1},
+                             {-1, 0}, {-1, 1}, {0, 1},  {1, 1}};
+constexpr TStep Steps4[4] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}};
+
+bool Inside(const TQROIL* region, int x, int y)
+{
+    return x >= 0 && y >= 0 && x < region->Width && y < region->Height;
+}
+
+int SearchStart(int direction, int n)
+{
+    if (n == 4)
+        return (direction + 3) % 4;
+    return direction % 2 == 0 ? (direction + 7) % 8 : (direction + 6) % 8;
+}
+
+// The first neighbour of (x, y) from the search start on whose byte passes accept; false when
+// none does.
+template <class Accept>
+bool NextPixel(const TQROIL* region, int n, int& direction, int& x, int& y, Accept accept)
+{
+    const TStep* steps = n == 8 ? Steps8 : Steps4;
+    int d = SearchStart(direction, n);
+    for (int tries = 0; tries < n; ++tries, d = (d + 1) % n)
+    {
+        const int nx = x + steps[d].dx;
+        const int ny = y + steps[d].dy;
+        if (Inside(region, nx, ny) && accept(region->Mask[nx][ny]))
+        {
+            x = nx;
+            y = ny;
+            direction = d;
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+int TQEdge::NextDirection(int direction, int connectivity)
+{
+    if (connectivity == 1)
+        return (direction + 1) % 8;
+    if (connectivity == 0)
+        return (direction + 1) % 4;
+    return -1;
+}
+
+bool TQEdge::TraceContour(const TQROIL* region, int connectivity)
+{
+    ClearItems();
+    if (!region || region->Width < 1 || region->Height < 1)
+        return true;
+    const int n = connectivity == 1 ? 8 : 4;
+    int sx = -1;
+    int sy = -1;
+    for (int y = 0; y < region->Height && sx < 0; ++y)
+        for (int x = 0; x < region->Width; ++x)
+            if (region->Mask[x][y] == 1)
+            {
+                sx = x;
+                sy = y;
+                break;
+            }
+    if (sx < 0)
+        return true;
+    const int ox = region->X0;
+    const int oy = region->Y0;
+    AddPoint(sx, sy, ox, oy);
+
+    int direction = n == 8 ? 7 : 3;
+    int x = sx;
+    int y = sy;
+    if (!NextPixel(region, n, direction, x, y, [](uint8_t v) { return v != 0; }))
+        return true;
+    const int p1x = x;
+    const int p1y = y;
+    AddPoint(x, y, ox, oy);
+    // Each (pixel, direction) state comes at most once per cycle; the bound stops a walk that a
+    // byte other than 0 and 1 kept from returning to the start.
+    const int64_t maxSteps = static_cast<int64_t>(n) * region->Width * region->Height;
+    for (int64_t step = 0; step < maxSteps; ++step)
+    {
+        const int cx = x;
+        const int cy = y;
+        // Only bytes equal to 1 are followed; a pixel without such a neighbour ends the trace.
+        if (!NextPixel(region, n, direction, x, y, [](uint8_t v) { return v == 1; }))
+            break;
+        const bool fromStart = cx == sx && cy == sy;
+        if (fromStart && x == p1x && y == p1y)
+            break;
+        if (!(x == sx && y == sy))
+            AddPoint(x, y, ox, oy);
+    }
+    return true;
+}
+
+bool TQEdge::FromBoundaryPixels(const TQROIL* region)
+{
+    ClearItems();
+    if (!region)
+        return true;
+    const int w = region->Width;
+    const int h = region->Height;
+    uint8_t** m = region->Mask;
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y)
+        {
+            if (m[x][y] != 1)
+                continue;
+            const bool onFrame = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+            if (onFrame || !m[x][y - 1] || !m[x][y + 1] || !m[x + 1][y] || !m[x - 1][y])
+                AddPoint(x, y, region->X0, region->Y0);
+        }
+    return true;
+}

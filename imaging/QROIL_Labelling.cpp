@@ -1,0 +1,229 @@
+// Connected components of the mask: labelling, splitting into regions, hole filling and keeping
+// the largest component.
+// Algorithm: breadth-first flooding from each unlabelled seed; seeds are sought column by column,
+// each top to bottom, so components are numbered by the column-major position of their first
+// pixel, whatever the flood order. One queue serves the whole run. Cost: O(pixels).
+// Edges: pixels outside the rectangle are background; bounds are tested only on the outer frame.
+// Preconditions: only bytes equal to 1 belong to a component (a 2 is neither object nor
+// background for the flood).
+
+#include "imaging/QListROIL.h"
+#include "imaging/QROIL.h"
+#include "imaging/QStatus.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace
+{
+struct TOffset
+{
+    int dx;
+    int dy;
+};
+
+// Edge neighbours first; 4-connectivity uses the first four.
+constexpr TOffset NeighbourOffsets[8] = {{1, 0},  {-1, 0}, {0, 1},  {0, -1},
+                                         {1, 1},  {1, -1}, {-1, 1}, {-1, -1}};
+
+bool ColumnReportDue(int column)
+{
+    const int step = QStatus->ReportStep;
+    return step <= 0 || column % step == 0;
+}
+} // namespace
+
+bool TQROIL::LabelComponents(int**& labels, int*& xMinimum, int*& xMaximum, int*& yMinimum,
+                             int*& yMaximum, int& count, int connectivity)
+{
+    const int w = Width;
+    const int h = Height;
+    labels = nullptr;
+    CreateMatrix(labels, w, h);
+    const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
+    int* label = labels[0];
+    const uint8_t* mask = pixels ? Mask[0] : nullptr;
+    for (size_t i = 0; i < pixels; ++i)
+        label[i] = -static_cast<int>(mask[i] ^ 1);
+
+    count = 0;
+    QStatus->InitProgress(0, 0, w - 1, 0);
+    const int neighbours = connectivity == 0 ? 4 : 8;
+    std::vector<std::pair<int, int>> queue;
+    size_t read = 0;
+    int cx = 0;
+    int cy = 0;
+    for (;;)
+    {
+        ++count;
+        // Kept on slot 4 although slot 0 was initialised: the progress bars are set up that way.
+        if (ColumnReportDue(cx) && QStatus->ReportProgress(4, cx))
+            break;
+        bool found = false;
+        for (; cx < w && !found; ++cx, cy = 0)
+        {
+            for (; cy < h; ++cy)
+                if (labels[cx][cy] == 0 && Mask[cx][cy] == 1)
+                {
+                    found = true;
+                    break;
+                }
+            if (found)
+                break;
+        }
+        if (!found)
+            break;
+        labels[cx][cy] = count;
+        queue.emplace_back(cx, cy);
+        while (read < queue.size())
+        {
+            const auto [x, y] = queue[read++];
+            const bool onFrame = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+            for (int k = 0; k < neighbours; ++k)
+            {
+                const int nx = x + NeighbourOffsets[k].dx;
+                const int ny = y + NeighbourOffsets[k].dy;
+                if (onFrame && (nx < 0 || ny < 0 || nx >= w || ny >= h))
+                    continue;
+                if (labels[nx][ny] == 0 && Mask[nx][ny] == 1)
+                {
+                    labels[nx][ny] = count;
+                    queue.emplace_back(nx, ny);
+                }
+            }
+        }
+    }
+
+    xMinimum = new int[static_cast<size_t>(count)];
+    xMaximum = new int[static_cast<size_t>(count)];
+    yMinimum = new int[static_cast<size_t>(count)];
+    yMaximum = new int[static_cast<size_t>(count)];
+    for (int i = 0; i < count; ++i)
+    {
+        xMinimum[i] = w;
+        xMaximum[i] = -1;
+        yMinimum[i] = h;
+        yMaximum[i] = -1;
+    }
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y)
+        {
+            const int l = labels[x][y];
+            if (l <= 0)
+                continue;
+            xMinimum[l] = std::min(xMinimum[l], x);
+            xMaximum[l] = std::max(xMaximum[l], x);
+            yMinimum[l] = std::min(yMinimum[l], y);
+            yMaximum[l] = std::max(yMaximum[l], y);
+        }
+    return true;
+}
+
+TQListROIL* TQROIL::SplitComponents(int connectivity)
+{
+    int** labels = nullptr;
+    int* xMin = nullptr;
+    int* xMax = nullptr;
+    int* yMin = nullptr;
+    int* yMax = nullptr;
+    int count = 0;
+    LabelComponents(labels, xMin, xMax, yMin, yMax, count, connectivity);
+    auto* list = new TQListROIL;
+    for (int k = 1; k < count; ++k)
+    {
+        TQROIL* part = CreateNew(xMax[k] - xMin[k] + 1, yMax[k] - yMin[k] + 1);
+        list->Add(part);
+        part->X0 = static_cast<int32_t>(static_cast<uint32_t>(X0) + static_cast<uint32_t>(xMin[k]));
+        part->Y0 = static_cast<int32_t>(static_cast<uint32_t>(Y0) + static_cast<uint32_t>(yMin[k]));
+        for (int x = 0; x < part->Width; ++x)
+        {
+            const int* sourceLabels = labels[xMin[k] + x] + yMin[k];
+            const uint8_t* sourceMask = Mask[xMin[k] + x] + yMin[k];
+            uint8_t* target = part->Mask[x];
+            for (int y = 0; y < part->Height; ++y)
+                target[y] = sourceLabels[y] == k ? sourceMask[y] : 0;
+        }
+    }
+    ReleaseMatrix(labels);
+    delete[] xMin;
+    delete[] xMax;
+    delete[] yMin;
+    delete[] yMax;
+    return list;
+}
+
+void TQROIL::FillHoles(int connectivity)
+{
+    // Declines for an empty mask and for set pixels in one column or one row alone.
+    int xMin = Width;
+    int xMax = -1;
+    int yMin = Height;
+    int yMax = -1;
+    for (int x = 0; x < Width; ++x)
+        for (int y = 0; y < Height; ++y)
+            if (Mask[x][y] != 0)
+            {
+                xMin = std::min(xMin, x);
+                xMax = std::max(xMax, x);
+                yMin = std::min(yMin, y);
+                yMax = std::max(yMax, y);
+            }
+    const bool spread = xMin < xMax && yMin < yMax;
+    if (!spread)
+        return;
+
+    TQROIL work(this, xMin, yMin, xMax - xMin + 1, yMax - yMin + 1);
+    work.AddBorder(1);
+    work.SetFrame(0, 1);
+    TQROIL inverse(&work);
+    inverse.Invert();
+    TQListROIL* parts = inverse.SplitComponents(connectivity);
+    // The component starting at the frame's corner is the outside; the others are the holes.
+    for (size_t i = 0; i < parts->Items.size(); ++i)
+    {
+        TQROIL* part = parts->Items[i];
+        if (part->X0 == work.X0 && part->Y0 == work.Y0)
+        {
+            delete part;
+            parts->Items.erase(parts->Items.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
+    inverse.Fill(0);
+    for (const TQROIL* hole : parts->Items)
+        inverse.MergeMask(hole, false);
+    delete parts;
+
+    for (int x = 0; x < work.Width; ++x)
+        for (int y = 0; y < work.Height; ++y)
+            work.Mask[x][y] = work.Mask[x][y] != 0 ? 1 : inverse.Mask[x][y];
+    work.RemoveBorder();
+    work.X0 = static_cast<int32_t>(static_cast<uint32_t>(X0) + static_cast<uint32_t>(xMin));
+    work.Y0 = static_cast<int32_t>(static_cast<uint32_t>(Y0) + static_cast<uint32_t>(yMin));
+    MergeMask(&work, true);
+}
+
+bool TQROIL::KeepLargestComponent(int connectivity)
+{
+    TQListROIL* parts = SplitComponents(connectivity);
+    const TQROIL* largest = nullptr;
+    long largestSize = 0;
+    for (const TQROIL* part : parts->Items)
+    {
+        long size = 0;
+        const size_t n = static_cast<size_t>(part->Width) * static_cast<size_t>(part->Height);
+        for (size_t i = 0; i < n; ++i)
+            size += part->Mask[0][i];
+        if (!largest || size > largestSize)
+        {
+            largest = part;
+            largestSize = size;
+        }
+    }
+    Fill(0);
+    if (largest)
+        MergeMask(largest, true);
+    delete parts;
+    return largest != nullptr;
+}
