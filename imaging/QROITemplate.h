@@ -177,23 +177,23 @@ public:
         ForSelected(allPixels, false, [value](T& v) { v = value; });
         return true;
     }
-    virtual bool GetMinMax(T& minimum, T& maximum, bool allPixels)
+    virtual bool GetMinMax(T& minimum, T& maximum, bool allPixels) const
     {
         int xMin = 0, yMin = 0, xMax = 0, yMax = 0;
         return GetMinMax(minimum, maximum, xMin, yMin, xMax, yMax, allPixels);
     }
-    virtual bool GetMinMax(TPoint& atMinimum, TPoint& atMaximum, bool allPixels)
+    virtual bool GetMinMax(TPoint& atMinimum, TPoint& atMaximum, bool allPixels) const
     {
         T minimum{}, maximum{};
         return GetMinMax(minimum, maximum, atMinimum, atMaximum, allPixels);
     }
-    virtual bool GetMinMax(int& xMin, int& yMin, int& xMax, int& yMax, bool allPixels)
+    virtual bool GetMinMax(int& xMin, int& yMin, int& xMax, int& yMax, bool allPixels) const
     {
         T minimum{}, maximum{};
         return GetMinMax(minimum, maximum, xMin, yMin, xMax, yMax, allPixels);
     }
     virtual bool GetMinMax(T& minimum, T& maximum, TPoint& atMinimum, TPoint& atMaximum,
-                           bool allPixels)
+                           bool allPixels) const
     {
         int xMin = 0, yMin = 0, xMax = 0, yMax = 0;
         if (!GetMinMax(minimum, maximum, xMin, yMin, xMax, yMax, allPixels))
@@ -205,7 +205,7 @@ public:
     // Columns outer, rows inner; ties keep the first pixel. False, outputs untouched, when no
     // pixel is selected.
     virtual bool GetMinMax(T& minimum, T& maximum, int& xMin, int& yMin, int& xMax, int& yMax,
-                           bool allPixels)
+                           bool allPixels) const
     {
         bool found = false;
         for (int x = 0; x < Width; ++x)

@@ -1,0 +1,134 @@
+// Construction, drawing, text export and the saturating arithmetic of the grey region.
+// Arithmetic in doubles is truncated toward zero, then clamped to 0 .. 255.
+
+#include "imaging/QROIU.h"
+
+#include <cstring>
+#include <fstream>
+
+namespace
+{
+uint8_t ClampByte(int64_t value) { return static_cast<uint8_t>(std::clamp<int64_t>(value, 0, 255)); }
+
+uint8_t ClampByte(double value) { return ClampByte(static_cast<int64_t>(TruncToInt(value))); }
+} // namespace
+
+void TQROIU::DrawTo(TBitmap* bitmap, double, double)
+{
+    if (!bitmap || !Mask || !Values)
+        return;
+    const TPixelFormat format = bitmap->PixelFormat();
+    bitmap->SetPixelFormat(pf32bit);
+    // Clipped on all four sides; 64 bits keep far origins from overflowing.
+    const int64_t xFirst = std::max<int64_t>(0, -static_cast<int64_t>(X0));
+    const int64_t xEnd = std::min<int64_t>(Width, static_cast<int64_t>(bitmap->Width()) - X0);
+    const int64_t yFirst = std::max<int64_t>(0, -static_cast<int64_t>(Y0));
+    const int64_t yEnd = std::min<int64_t>(Height, static_cast<int64_t>(bitmap->Height()) - Y0);
+    for (int64_t y = yFirst; y < yEnd; ++y)
+    {
+        uint8_t* row = bitmap->ScanLine(static_cast<int>(Y0 + y));
+        for (int64_t x = xFirst; x < xEnd; ++x)
+            if (Mask[x][y] == 1)
+                std::memset(row + 4 * (X0 + x), Values[x][y], 4);
+    }
+    bitmap->SetPixelFormat(format);
+}
+
+TQROIL* TQROIU::CreateNew(int width, int height) { return new TQROIU(width, height); }
+
+void TQROIU::SaveToFile(const String& fileName)
+{
+    if (fileName.empty())
+        return;
+    std::ofstream file(ToUtf8(fileName), std::ios::out | std::ios::trunc);
+    if (!file)
+        return;
+    file << "i\tj\tl\tg\n";
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            file << x << '\t' << y << '\t' << static_cast<int>(Mask[x][y]) << '\t'
+                 << static_cast<int>(Values[x][y]) << '\n';
+}
+
+bool TQROIU::Negate(bool allPixels)
+{
+    ForSelected(allPixels, true, [](uint8_t& v) { v = static_cast<uint8_t>(255 - v); });
+    return true;
+}
+
+bool TQROIU::SubtractROI(const TByteRegion* other, bool allPixels)
+{
+    // The halving truncates toward zero, so results stay within 1 .. 255.
+    CombineWith(other, allPixels,
+                [](uint8_t& a, uint8_t b) { a = static_cast<uint8_t>((a - b) / 2 + 128); });
+    return true;
+}
+
+bool TQROIU::AddROI(const TByteRegion* other, bool allPixels)
+{
+    TQROIU stretched(other, 0, 0, other->Width, other->Height);
+    stretched.Stretch(0, 127);
+    Stretch(0, 127);
+    // Kept on purpose: after both stretches the sum is taken modulo 256, not saturated.
+    CombineWith(&stretched, allPixels,
+                [](uint8_t& a, uint8_t b) { a = static_cast<uint8_t>(a + b); });
+    return true;
+}
+
+bool TQROIU::AddConst(double c, bool allPixels)
+{
+    ForSelected(allPixels, false, [c](uint8_t& v) { v = ClampByte(v + c); });
+    return true;
+}
+
+bool TQROIU::SubtractConst(double c, bool allPixels)
+{
+    ForSelected(allPixels, false, [c](uint8_t& v) { v = ClampByte(v - c); });
+    return true;
+}
+
+bool TQROIU::MultiplyConst(double c, bool allPixels)
+{
+    ForSelected(allPixels, false, [c](uint8_t& v) { v = ClampByte(v * c); });
+    return true;
+}
+
+bool TQROIU::MultiplyROI(const TByteRegion* other, bool allPixels)
+{
+    uint8_t a0 = 0, a1 = 0, b0 = 0, b1 = 0;
+    if (!GetMinMax(a0, a1, allPixels) || !other->GetMinMax(b0, b1, allPixels))
+        return false;
+    const uint32_t lo = static_cast<uint32_t>(a0) * b0;
+    const uint32_t hi = static_cast<uint32_t>(a1) * b1;
+    if (hi == lo)
+        return false;
+    const double scale = 255.0 / static_cast<double>(hi - lo);
+    CombineWith(other, allPixels, [lo, scale](uint8_t& a, uint8_t b) {
+        a = ClampByte((static_cast<double>(static_cast<uint32_t>(a) * b) - lo) * scale);
+    });
+    return true;
+}
+
+bool TQROIU::SubtractROIWithOffset(const TByteRegion* other, int offset, bool allPixels)
+{
+    CombineWith(other, allPixels, [offset](uint8_t& a, uint8_t b) {
+        a = ClampByte(static_cast<int64_t>(a) + offset - b);
+    });
+    return true;
+}
+
+bool TQROIU::MultiplyConstNormalized(double c, bool allPixels)
+{
+    uint8_t minimum = 0, maximum = 0;
+    if (!GetMinMax(minimum, maximum, allPixels))
+        return false;
+    const int lo = TruncToInt(c * minimum);
+    const int hi = TruncToInt(c * maximum);
+    if (hi == lo)
+        return false;
+    const double scale = 255.0 / (static_cast<double>(hi) - lo);
+    ForSelected(allPixels, false, [c, lo, scale](uint8_t& v) {
+        v = ClampByte((static_cast<double>(TruncToInt(v * c)) - lo) * scale);
+    });
+    return true;
+}

@@ -1,0 +1,88 @@
+#pragma once
+// TQROIU, the grey region: the byte instance of the region template plus a 256-entry lookup
+// table. Its own arithmetic saturates to 0 .. 255 (the template's byte arithmetic wraps).
+// Calls between its operations go through the virtual slots, so derived regions are reached.
+//   QROIU.cpp          construction, drawing, text export, saturating arithmetic
+//   QROIU_Filters.cpp  gradient, mean filter, stretch, lookup tables, histograms, percentiles
+
+#include "imaging/QROITemplate.h"
+
+#include <array>
+#include <cstdint>
+
+class TQROIU : public TQROITemplate<unsigned char>
+{
+    VX_CLASS(TQROIU, TQROITemplate<unsigned char>)
+
+public:
+    using TByteRegion = TQROITemplate<unsigned char>;
+
+    // ---- construction (the lookup table starts at zero and is never copied) ----
+    TQROIU() = default;
+    TQROIU(int width, int height) : TByteRegion(width, height) {}
+    explicit TQROIU(const TQROIU* source) : TByteRegion(source) {}
+    explicit TQROIU(TRect& rect) : TByteRegion(rect) {}
+    TQROIU(const TQROIL* source, int x, int y, int width, int height)
+        : TByteRegion(source, x, y, width, height)
+    {
+    }
+    TQROIU(const TQROIL* source, TRect& rect) : TByteRegion(source, rect) {}
+
+    // Grey pixels of the mask bytes equal to 1, as 32-bit pixels, clipped to the bitmap.
+    void DrawTo(TBitmap* bitmap, double scaleX, double scaleY) override;
+    TQROIL* CreateNew(int width, int height) override;
+    // "i\tj\tl\tg" then one line per pixel, rows outer.
+    void SaveToFile(const String& fileName) override;
+
+    // ---- saturating arithmetic (QROIU.cpp) ----
+    bool Negate(bool allPixels) override;
+    // (a - b) / 2 + 128.
+    bool SubtractROI(const TByteRegion* other, bool allPixels) override;
+    // Both regions stretched to 0 .. 127 first (the other through a copy), then summed.
+    bool AddROI(const TByteRegion* other, bool allPixels) override;
+    bool AddConst(double c, bool allPixels) override;
+    bool SubtractConst(double c, bool allPixels) override;
+    // The product rescaled from [min a * min b, max a * max b] to 0 .. 255; false, nothing
+    // changed, when that range is empty or a region has no selected pixel.
+    bool MultiplyROI(const TByteRegion* other, bool allPixels) override;
+    bool MultiplyConst(double c, bool allPixels) override;
+    // clamp(a + offset - b, 0, 255).
+    virtual bool SubtractROIWithOffset(const TByteRegion* other, int offset, bool allPixels);
+    // trunc(value * c) rescaled from [trunc(c * min), trunc(c * max)] to 0 .. 255; false for
+    // an empty range.
+    virtual bool MultiplyConstNormalized(double c, bool allPixels);
+
+    // ---- filters (QROIU_Filters.cpp) ----
+    // The larger central difference in x and y, read from a copy; a pixel with neither
+    // difference loses its mask byte.
+    virtual bool Gradient(bool allPixels);
+    // Separable box mean of side 2 * radius + 1 over the counting pixels; false for a radius
+    // below 1 (nothing changed) and after an abort of the row pass.
+    virtual bool FilterMean(int radius, bool allPixels);
+    // Maps the mask values linearly onto lo .. hi; false when hi <= lo or the mask holds fewer
+    // than two distinct values.
+    virtual bool Stretch(uint8_t lo, uint8_t hi);
+    // Every pixel of the rectangle through the lookup table; the mask is ignored.
+    virtual void ApplyLUT();
+    // Stretch to 0 .. 255, then the cumulative histogram as the lookup table, applied to all.
+    virtual void EqualizeHistogram(bool allPixels);
+
+    // ---- lookup tables, histograms and percentiles (QROIU_Filters.cpp) ----
+    void SetLUTBrightness(int offset);
+    void SetLUTContrast(double factor);
+    // Only for gamma > 0.
+    void SetLUTGamma(double gamma);
+    void ResetLUT();
+    void AdjustBrightness(int offset);
+    void AdjustContrast(double factor);
+    void AdjustGamma(double gamma);
+    // A new array of 256 counts of the selected pixels; the caller frees it with delete[].
+    uint32_t* Histogram(bool allPixels) const;
+    static uint32_t HistogramSum(const uint32_t* counts);
+    // The selected value at rank trunc(fraction * (N - 1)) in ascending order; fraction is
+    // clamped to 0 .. 1; 0 when no pixel is selected.
+    uint8_t Percentile(double fraction, bool allPixels) const;
+    uint8_t Median(bool allPixels) const;
+
+    std::array<uint8_t, 256> LUT{};
+};

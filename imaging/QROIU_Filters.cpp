@@ -1,0 +1,219 @@
+// Grey region filters: central-difference gradient, separable box mean, linear stretch,
+// lookup tables, histogram equalisation, histograms and percentiles.
+// Mean: a sliding window sum per row, then per column, each pass reading a private copy;
+// cost O(pixels) per pass whatever the radius. Pixels count when selected in the copy.
+// Percentile: one 256-bin histogram walk. Every filter reads a private copy made before it writes.
+
+#include "imaging/QROIU.h"
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+uint8_t ClampToByte(double value) { return static_cast<uint8_t>(std::clamp(value, 0.0, 255.0)); }
+
+// One line of the box mean: length pixels, read(i) and counts(i) on the copy, write(i, mean)
+// for every selected pixel whose window holds a counting pixel.
+template <class Read, class Counts, class Selected, class Write>
+void MeanLine(int length, int radius, Read read, Counts counts, Selected selected, Write write)
+{
+    uint32_t sum = 0;
+    int count = 0;
+    for (int i = 0; i < std::min(radius, length); ++i)
+        if (counts(i))
+        {
+            sum += read(i);
+            ++count;
+        }
+    for (int i = 0; i < length; ++i)
+    {
+        const int entering = i + radius;
+        if (entering < length && counts(entering))
+        {
+            sum += read(entering);
+            ++count;
+        }
+        const int leaving = i - radius - 1;
+        if (leaving >= 0 && counts(leaving))
+        {
+            sum -= read(leaving);
+            --count;
+        }
+        if (count > 0 && selected(i))
+            write(i, static_cast<uint8_t>(static_cast<double>(sum) / count + 0.5));
+    }
+}
+} // namespace
+
+bool TQROIU::Gradient(bool allPixels)
+{
+    const TQROIU copy(this);
+    auto counts = [&](int x, int y) { return allPixels || copy.Mask[x][y] != 0; };
+    for (int x = 0; x < Width; ++x)
+        for (int y = 0; y < Height; ++y)
+        {
+            if (!allPixels && Mask[x][y] == 0)
+                continue;
+            int difference = -1;
+            if (x > 0 && x < Width - 1 && counts(x - 1, y) && counts(x + 1, y))
+                difference = std::abs(copy.Values[x - 1][y] - copy.Values[x + 1][y]);
+            if (y > 0 && y < Height - 1 && counts(x, y - 1) && counts(x, y + 1))
+                difference =
+                    std::max(difference, std::abs(copy.Values[x][y - 1] - copy.Values[x][y + 1]));
+            if (difference < 0)
+                Mask[x][y] = 0;
+            else
+                Values[x][y] = static_cast<uint8_t>(difference);
+        }
+    return true;
+}
+
+bool TQROIU::FilterMean(int radius, bool allPixels)
+{
+    if (radius < 1 || Width < 1 || Height < 1)
+        return false;
+    TQROIU copy(this);
+    auto counts = [&](int x, int y) { return allPixels || copy.Mask[x][y] != 0; };
+    auto selected = [&](int x, int y) { return allPixels || Mask[x][y] != 0; };
+    QStatus->InitProgress(1, 0, Height - 1, 0);
+    const int step = std::max(1, static_cast<int>(QStatus->ReportStep));
+    bool aborted = false;
+    for (int y = 0; y < Height && !aborted; ++y)
+    {
+        if (y % step == 0 && QStatus->ReportProgress(1, y))
+        {
+            aborted = true;
+            break;
+        }
+        MeanLine(
+            Width, radius, [&](int x) { return copy.Values[x][y]; },
+            [&](int x) { return counts(x, y); }, [&](int x) { return selected(x, y); },
+            [&](int x, uint8_t v) { Values[x][y] = v; });
+    }
+    copy.CopyFrom(this);
+    for (int x = 0; x < Width; ++x)
+        MeanLine(
+            Height, radius, [&](int y) { return copy.Values[x][y]; },
+            [&](int y) { return counts(x, y); }, [&](int y) { return selected(x, y); },
+            [&](int y, uint8_t v) { Values[x][y] = v; });
+    return !aborted;
+}
+
+bool TQROIU::Stretch(uint8_t lo, uint8_t hi)
+{
+    if (hi <= lo)
+        return false;
+    uint8_t minimum = 0, maximum = 0;
+    if (!GetMinMax(minimum, maximum, false) || maximum <= minimum)
+        return false;
+    const double scale = static_cast<double>(hi - lo) / (maximum - minimum);
+    ForSelected(false, true, [=](uint8_t& v) { v = ClampToByte((v - minimum) * scale + lo); });
+    return true;
+}
+
+void TQROIU::ApplyLUT()
+{
+    ForSelected(true, false, [this](uint8_t& v) { v = LUT[v]; });
+}
+
+void TQROIU::EqualizeHistogram(bool allPixels)
+{
+    Stretch(0, 255);
+    const int n = allPixels ? Width * Height : CountPixels(false);
+    if (n < 1)
+        return;
+    const std::unique_ptr<uint32_t[]> counts(Histogram(allPixels));
+    uint64_t cumulative = 0;
+    for (int i = 0; i < 256; ++i)
+    {
+        cumulative += counts[static_cast<size_t>(i)];
+        LUT[static_cast<size_t>(i)] = ClampToByte(static_cast<double>(cumulative) * 255.0 / n);
+    }
+    ApplyLUT();
+}
+
+void TQROIU::SetLUTBrightness(int offset)
+{
+    for (int i = 0; i < 256; ++i)
+        LUT[static_cast<size_t>(i)] =
+            static_cast<uint8_t>(std::clamp<int64_t>(static_cast<int64_t>(i) + offset, 0, 255));
+}
+
+void TQROIU::SetLUTContrast(double factor)
+{
+    for (int i = 0; i < 256; ++i)
+        LUT[static_cast<size_t>(i)] = ClampToByte((i - 127.5) * factor + 127.5);
+}
+
+void TQROIU::SetLUTGamma(double gamma)
+{
+    if (!(gamma > 0.0))
+        return;
+    for (int i = 0; i < 256; ++i)
+        LUT[static_cast<size_t>(i)] = ClampToByte(std::pow(i / 255.0, 1.0 / gamma) * 255.0 + 0.5);
+}
+
+void TQROIU::ResetLUT()
+{
+    for (int i = 0; i < 256; ++i)
+        LUT[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+}
+
+void TQROIU::AdjustBrightness(int offset)
+{
+    SetLUTBrightness(offset);
+    ApplyLUT();
+}
+
+void TQROIU::AdjustContrast(double factor)
+{
+    SetLUTContrast(factor);
+    ApplyLUT();
+}
+
+void TQROIU::AdjustGamma(double gamma)
+{
+    if (!(gamma > 0.0))
+        return;
+    SetLUTGamma(gamma);
+    ApplyLUT();
+}
+
+uint32_t* TQROIU::Histogram(bool allPixels) const
+{
+    auto* counts = new uint32_t[256]();
+    for (int x = 0; x < Width; ++x)
+        for (int y = 0; y < Height; ++y)
+            if (allPixels || Mask[x][y] != 0)
+                ++counts[Values[x][y]];
+    return counts;
+}
+
+uint32_t TQROIU::HistogramSum(const uint32_t* counts)
+{
+    uint32_t sum = 0;
+    for (int i = 0; i < 256; ++i)
+        sum += counts[i];
+    return sum;
+}
+
+uint8_t TQROIU::Percentile(double fraction, bool allPixels) const
+{
+    const std::unique_ptr<uint32_t[]> counts(Histogram(allPixels));
+    const uint32_t n = HistogramSum(counts.get());
+    if (n == 0)
+        return 0;
+    const double clamped = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
+    const auto rank = static_cast<uint64_t>(clamped * (n - 1));
+    uint64_t atOrBelow = 0;
+    for (int v = 0; v < 256; ++v)
+    {
+        atOrBelow += counts[static_cast<size_t>(v)];
+        if (atOrBelow > rank)
+            return static_cast<uint8_t>(v);
+    }
+    return 255;
+}
+
+uint8_t TQROIU::Median(bool allPixels) const { return Percentile(0.5, allPixels); }
