@@ -64,8 +64,8 @@ public:
     virtual void RotateByAngle(double degrees, int interpolation);
     virtual void AddBorder(int width);
     virtual void RemoveBorder();
-    // Slot 16, ConvexHullRegion (the region of the mask's convex hull, always a plain base region),
-    // is declared together with its definition by the convex hull family, below.
+    // The mask's convex hull filled, as a new plain base region (caller owns it); QHull.cpp.
+    virtual TQROIL* ConvexHullRegion();
     // Text export: "i\tj\tl" then one line per pixel, rows outer.
     virtual void SaveToFile(const String& fileName);
 
