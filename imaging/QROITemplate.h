@@ -144,6 +144,18 @@ public:
         return true;
     }
 
+    // ---- geometry: the values follow the mask (QROITemplate_Geometry.h) ----
+    void Resize(int width, int height, int interpolation) override;
+    void ResizeByFactor(double factor, int interpolation) override;
+    void ResizeByFactors(double factorX, double factorY, int interpolation) override;
+    void CorrectDistortion(double k, int interpolation, bool grow) override;
+    void RotateByAngle(double degrees, int interpolation) override;
+    void AddBorder(int width) override;
+    void RemoveBorder() override;
+    void RotateHalfTurn();
+    // degrees 90 or 270 (others leave the region unchanged).
+    void RotateQuarterTurn(int degrees);
+
     // ---- the template's own virtual operations, in slot order ----
     // Mask byte and value of source (sx, sy) go to (x, y); no bounds check.
     virtual void CopyPixel(int x, int y, const TQROITemplate* source, int sx, int sy)
@@ -311,6 +323,13 @@ public:
     T** Values = nullptr;
 
 protected:
+    // Takes target's matrices and size; target gets the old ones.
+    void Install(TQROITemplate& target);
+    // Position in a source side of n pixels for target index i of m; ends meet ends.
+    static double ScaledPosition(int i, int n, int m)
+    {
+        return m < 2 ? 0.0 : static_cast<double>(static_cast<int64_t>(n - 1) * i) / (m - 1.0);
+    }
     // Runs op on each value whose mask byte is not 0 (onlyOnes: equal to 1), or on all.
     template <class Op> void ForSelected(bool allPixels, bool onlyOnes, Op op)
     {
@@ -353,3 +372,5 @@ private:
         return pixel[offset];
     }
 };
+
+#include "imaging/QROITemplate_Geometry.h"
