@@ -110,10 +110,10 @@ TEST_F(QROITemplateGeometry, FreeRotationSamplesOnlySourceValues)
     EXPECT_EQ(region->Mask[0][0], 0); // corners lie outside the turned square
     for (int x = 0; x < region->Width; ++x)
         for (int y = 0; y < region->Height; ++y)
-        {
             if (region->Mask[x][y] != 0)
+            {
                 EXPECT_LE(region->Values[x][y] % 10, 8) << x << "," << y;
-        }
+            }
 }
 
 TEST_F(QROITemplateGeometry, BorderRoundTripRestoresValuesAndMask)
