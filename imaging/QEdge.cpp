@@ -7,9 +7,13 @@
 
 #include "imaging/QEdge.h"
 
+#include "imaging/QLine.h"
+#include "imaging/QListROIL.h"
 #include "imaging/QROIL.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 
 namespace
 {
@@ -133,5 +137,121 @@ bool TQEdge::FromBoundaryPixels(const TQROIL* region)
             if (onFrame || !m[x][y - 1] || !m[x][y + 1] || !m[x + 1][y] || !m[x - 1][y])
                 AddPoint(x, y, region->X0, region->Y0);
         }
+    return true;
+}
+
+bool TQEdge::CloseGaps()
+{
+    for (int i = 0; i < Count(); ++i)
+    {
+        const int count = Count();
+        const TQPoint* p = Items[static_cast<size_t>((i + count - 1) % count)];
+        const TQPoint* q = Items[static_cast<size_t>(i)];
+        const int gx = q->x - p->x;
+        const int gy = q->y - p->y;
+        if (gx * gx + gy * gy < 3)
+            continue;
+        TQLine line(p->x, p->y, q->x, q->y, 0, 0);
+        line.UpdateDirection();
+        int lastX = p->x;
+        int lastY = p->y;
+        for (double t = 0.1; t < line.Length - 0.1; t += 0.4)
+        {
+            double px = 0.0;
+            double py = 0.0;
+            line.PointAtCoordinates(t, px, py);
+            const int rx = TruncToInt(px);
+            const int ry = TruncToInt(py);
+            const bool listed =
+                Count() >= 2 && std::any_of(Items.begin() + 1, Items.end(), [&](const TQPoint* o) {
+                    return o->x == rx && o->y == ry;
+                });
+            if (!(rx == lastX && ry == lastY) && !listed)
+            {
+                InsertPoint(i, rx, ry, 0, 0);
+                ++i;
+                lastX = rx;
+                lastY = ry;
+            }
+            const int n = Count();
+            const TQPoint* current = Items[static_cast<size_t>(i)];
+            const TQPoint* before = Items[static_cast<size_t>((i + n - 1) % n)];
+            if (n > 1 && current->x == before->x && current->y == before->y)
+            {
+                delete current;
+                Items.erase(Items.begin() + i);
+                // Stepping back from index 0 would leave no place to insert before.
+                if (--i < 0)
+                    break;
+            }
+        }
+    }
+    return true;
+}
+
+TQROIL* TQEdge::ToRegion() const
+{
+    int minX = 0;
+    int minY = 0;
+    int maxX = 0;
+    int maxY = 0;
+    if (!MinXY(minX, minY) || !MaxXY(maxX, maxY))
+        return nullptr;
+    auto* region = new TQROIL(maxX - minX + 1, maxY - minY + 1);
+    region->AddBorder(1);
+    region->Fill(1);
+    for (const TQPoint* p : Items)
+        region->Mask[p->x - minX + 1][p->y - minY + 1] = 0;
+    std::unique_ptr<TQListROIL> parts(region->SplitComponents(0));
+    region->Fill(0);
+    // The component holding the frame's corner is the outside.
+    for (const TQROIL* part : parts->Items)
+        if (part->X0 != 0 || part->Y0 != 0)
+            region->MergeMask(part, false);
+    region->RemoveBorder();
+    for (const TQPoint* p : Items)
+        region->Mask[p->x - minX][p->y - minY] = 1;
+    region->X0 = WrappingAdd(minX, X0);
+    region->Y0 = WrappingAdd(minY, Y0);
+    return region;
+}
+
+bool TQEdge::MergeIntoRegion(TQROIL* target) const
+{
+    std::unique_ptr<TQROIL> region(ToRegion());
+    if (!region || !target)
+        return false;
+    target->MergeMask(region.get(), false);
+    return true;
+}
+
+TQListEdge::TQListEdge(const TQObject* source) { Assign(source, false); }
+
+void TQListEdge::Assign(const TQObject* source, bool keepDisplay)
+{
+    TQListTemplate<TQEdge>::Assign(source, keepDisplay);
+    const auto* list = dynamic_cast<const TQListEdge*>(source);
+    if (list && !keepDisplay)
+        Colour = list->Colour;
+}
+
+void TQListEdge::SetColour(int colour)
+{
+    for (TQEdge* edge : Items)
+        edge->SetColour(static_cast<TColor>(colour));
+    Colour = colour;
+}
+
+bool TQListEdge::FromRegions(const TQListTemplate<TQROIL>* regions)
+{
+    ClearItems();
+    if (!regions)
+        return true;
+    for (const TQROIL* region : regions->Items)
+    {
+        auto* edge = new TQEdge;
+        edge->FromBoundaryPixels(region);
+        Add(edge);
+    }
     return true;
 }

@@ -3,6 +3,9 @@
 // the region's origin as its own), traced as a contour or collected in scan order.
 
 #include "imaging/QListPoint.h"
+#include "imaging/QMatrix.h"
+
+#include <cstdint>
 
 class TQROIL;
 
@@ -22,4 +25,31 @@ public:
     bool FromBoundaryPixels(const TQROIL* region);
     // The direction after direction for connectivity 0 (4) or 1 (8); -1 for other values.
     static int NextDirection(int direction, int connectivity);
+    // Inserts the pixels of the joining segment wherever consecutive points (cyclically) are not
+    // 8-neighbours; a pixel already listed at index 1 or later is not inserted again (index 0 is
+    // not searched, so it may repeat). Always true.
+    bool CloseGaps();
+    // The region enclosed by the points (diagonal gaps count as closed), placed at the smallest
+    // point coordinates plus the edge's origin; null for an empty edge. The caller owns it.
+    TQROIL* ToRegion() const;
+    // ToRegion merged into target without overwrite; true when it merged.
+    bool MergeIntoRegion(TQROIL* target) const;
+};
+
+// An owning list of edges with a list colour.
+class TQListEdge : public TQListTemplate<TQEdge>
+{
+    VX_CLASS(TQListEdge, TQListTemplate<TQEdge>)
+
+public:
+    TQListEdge() = default;
+    explicit TQListEdge(const TQObject* source);
+
+    // The edges; the colour too when source is an edge list and keepDisplay is false.
+    void Assign(const TQObject* source, bool keepDisplay) override;
+    void SetColour(int colour);
+    // One edge of boundary pixels per region, in order. Always true.
+    bool FromRegions(const TQListTemplate<TQROIL>* regions);
+
+    int32_t Colour = 0;
 };

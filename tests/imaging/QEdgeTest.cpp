@@ -1,4 +1,5 @@
 #include "imaging/QEdge.h"
+#include "imaging/QListROIL.h"
 #include "imaging/QROIL.h"
 
 #include "MaskText.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -104,5 +106,73 @@ TEST(QEdge, NextDirection)
     EXPECT_EQ(TQEdge::NextDirection(3, 0), 0);
     EXPECT_EQ(TQEdge::NextDirection(1, 0), 2);
     EXPECT_EQ(TQEdge::NextDirection(2, 5), -1);
+}
+
+TEST(QEdgeCloseGaps, FillsBothGapsAndSearchesFromIndexOne)
+{
+    TQEdge edge;
+    edge.AddPoint(0, 0, 0, 0);
+    edge.AddPoint(4, 0, 0, 0);
+    EXPECT_TRUE(edge.CloseGaps());
+    EXPECT_EQ(PointsOf(edge), (TPoints{{3, 0}, {2, 0}, {1, 0}, {0, 0}, {3, 0}, {4, 0}}));
+}
+
+TEST(QEdgeCloseGaps, NeighboursNeedNoFilling)
+{
+    TQEdge edge;
+    for (auto [x, y] : TPoints{{0, 0}, {1, 1}, {2, 1}, {1, 0}})
+        edge.AddPoint(x, y, 0, 0);
+    edge.CloseGaps();
+    EXPECT_EQ(PointsOf(edge), (TPoints{{0, 0}, {1, 1}, {2, 1}, {1, 0}}));
+}
+
+TEST(QEdgeToRegion, TracedRingGivesFilledRingAtSmallestPoint)
+{
+    auto region = MaskFromText({"......", "..###.", "..#.#.", "..###.", "......"});
+    TQEdge edge;
+    edge.TraceContour(region.get(), 1);
+    std::unique_ptr<TQROIL> filled(edge.ToRegion());
+    ASSERT_NE(filled, nullptr);
+    EXPECT_EQ(MaskText(*filled), (TMaskRows{"###", "###", "###"}));
+    EXPECT_EQ(filled->X0, 2);
+    EXPECT_EQ(filled->Y0, 1);
+    TQEdge empty;
+    EXPECT_EQ(empty.ToRegion(), nullptr);
+}
+
+TEST(QEdgeToRegion, MergeIntoRegionReportsWhetherItMerged)
+{
+    TQEdge edge;
+    for (auto [x, y] : TPoints{{1, 0}, {0, 1}, {1, 2}, {2, 1}})
+        edge.AddPoint(x, y, 0, 0);
+    TQROIL target(4, 4);
+    EXPECT_TRUE(edge.MergeIntoRegion(&target));
+    // The diagonal outline counts as closed: its centre is filled.
+    EXPECT_EQ(MaskText(target), (TMaskRows{".#..", "###.", ".#..", "...."}));
+    TQEdge empty;
+    EXPECT_FALSE(empty.MergeIntoRegion(&target));
+}
+
+TEST(QListEdge, ColourFollowsCopiesButNotKeepDisplayAssign)
+{
+    TQListROIL regions;
+    regions.Add(MaskFromText({"##", "##"}).release());
+    regions.Add(MaskFromText({"#"}).release());
+    TQListEdge edges;
+    EXPECT_TRUE(edges.FromRegions(&regions));
+    ASSERT_EQ(edges.Count(), 2);
+    EXPECT_EQ(edges.Item(0)->Count(), 4);
+    EXPECT_EQ(edges.Item(1)->Count(), 1);
+    edges.SetColour(0x00FF00);
+    EXPECT_EQ(edges.Item(1)->Colour, static_cast<TColor>(0x00FF00));
+
+    TQListEdge copy(&edges);
+    EXPECT_EQ(copy.Colour, 0x00FF00);
+    EXPECT_EQ(copy.Count(), 2);
+    TQListEdge kept;
+    kept.Colour = 7;
+    kept.Assign(&edges, true);
+    EXPECT_EQ(kept.Colour, 7);
+    EXPECT_EQ(kept.Count(), 2);
 }
 } // namespace
