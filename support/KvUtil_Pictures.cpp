@@ -133,7 +133,14 @@ TRect GetPictureRectInImage(TImage* image)
         w = bitmap.Width();
         h = bitmap.Height();
     }
-    return FitPictureRect(w, h, image->Width(), image->Height());
+    TRect shown = FitPictureRect(w, h, image->Width(), image->Height());
+    if (image->AlignWithMargins())
+    {
+        const TMargins& margins = *image->Margins();
+        shown = TRect{shown.Left + margins.Left, shown.Top + margins.Top,
+                      shown.Right + margins.Left, shown.Bottom + margins.Top};
+    }
+    return shown;
 }
 
 void RegisterDataResource(uint16_t id, std::string_view bytes)

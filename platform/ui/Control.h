@@ -180,6 +180,14 @@ private:
     int maxHeight_ = 0;
 };
 
+struct TMargins
+{
+    int Left = 3;
+    int Top = 3;
+    int Right = 3;
+    int Bottom = 3;
+};
+
 class TControl : public TComponent, public IActionClient
 {
     VX_CLASS(TControl, TComponent)
@@ -214,6 +222,12 @@ public:
     TPoint ScreenToClient(const TPoint& p) const;
     TSizeConstraints* Constraints() { return &constraints_; }
     const TSizeConstraints* Constraints() const { return &constraints_; }
+
+    // The space kept around the control; only read where AlignWithMargins is set.
+    TMargins* Margins() { return &margins_; }
+    const TMargins* Margins() const { return &margins_; }
+    bool AlignWithMargins() const { return alignWithMargins_; }
+    void SetAlignWithMargins(bool value) { alignWithMargins_ = value; }
 
     TAlign Align() const { return align_; }
     void SetAlign(TAlign value);
@@ -305,6 +319,8 @@ private:
     int width_ = 0;
     int height_ = 0;
     TSizeConstraints constraints_{this};
+    TMargins margins_;
+    bool alignWithMargins_ = false;
     TAlign align_ = alNone;
     TAnchors anchors_ = akLeft | akTop;
     bool visible_ = true;

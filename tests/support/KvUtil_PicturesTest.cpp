@@ -69,6 +69,11 @@ TEST(KvUtilPictureRectInImage, UsesThePictureAndTheControlSize)
     const auto wide = Gradient(400, 200);
     image.Picture()->Assign(*wide);
     EXPECT_EQ(GetPictureRectInImage(&image), TRect(0, 25, 100, 75));
+    image.Margins()->Left = 4;
+    image.Margins()->Top = 6;
+    EXPECT_EQ(GetPictureRectInImage(&image), TRect(0, 25, 100, 75)) << "margins not in use";
+    image.SetAlignWithMargins(true);
+    EXPECT_EQ(GetPictureRectInImage(&image), TRect(4, 31, 104, 81));
 }
 
 TEST(KvUtilLoadPicture, MissingFileIsNullAndCreatesNothing)
