@@ -12,6 +12,7 @@
 #include "imaging/QROIL.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -223,6 +224,49 @@ bool TQEdge::MergeIntoRegion(TQROIL* target) const
         return false;
     target->MergeMask(region.get(), false);
     return true;
+}
+
+bool TQEdge::RunHolds(int a, int e, double tolerance) const
+{
+    const TQPoint* pa = Items[static_cast<size_t>(a)];
+    const TQPoint* pe = Items[static_cast<size_t>(e)];
+    TQLine run(WrappingAdd(pa->x, pa->X0), WrappingAdd(pa->y, pa->Y0), WrappingAdd(pe->x, pe->X0),
+               WrappingAdd(pe->y, pe->Y0), 0, 0);
+    run.UpdateDirection();
+    for (int j = a + 1; j < e; ++j)
+    {
+        const TQPoint* pj = Items[static_cast<size_t>(j)];
+        const TQPoint picture(WrappingAdd(pj->x, pj->X0), WrappingAdd(pj->y, pj->Y0), 0, 0);
+        const double d = run.DistanceToPoint(&picture, false, false);
+        const double d1 = std::hypot(pa->x - pj->x, pa->y - pj->y);
+        const double d2 = std::hypot(pe->x - pj->x, pe->y - pj->y);
+        const bool behindStart = std::fabs(d1 - d) < 0.1 && std::fabs(d2 - d) > run.Length;
+        const bool beyondEnd = std::fabs(d2 - d) < 0.1 && std::fabs(d1 - d) > run.Length;
+        if (d > tolerance || behindStart || beyondEnd)
+            return false;
+    }
+    return true;
+}
+
+void TQEdge::Simplify(double tolerance)
+{
+    if (Count() < 3)
+        return;
+    for (int a = 0;; ++a)
+    {
+        int e = a + 2;
+        while (e < Count() && RunHolds(a, e, tolerance))
+            ++e;
+        // Keep a and the last end that held: a failing e keeps e - 1, a full run the last point.
+        const int lastKept = e < Count() ? e - 1 : Count() - 1;
+        for (int j = lastKept - 1; j > a; --j)
+        {
+            delete Items[static_cast<size_t>(j)];
+            Items.erase(Items.begin() + j);
+        }
+        if (a + 1 >= Count() - 2)
+            break;
+    }
 }
 
 TQListEdge::TQListEdge(const TQObject* source) { Assign(source, false); }

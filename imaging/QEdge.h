@@ -1,6 +1,7 @@
 #pragma once
 // TQEdge, an ordered list of boundary pixels of a region (each point in region coordinates with
-// the region's origin as its own), traced as a contour or collected in scan order.
+// the region's origin as its own), traced as a contour or collected in scan order, turned back
+// into the enclosed region, gap-closed or thinned to a polygon; and TQListEdge, a list of them.
 
 #include "imaging/QListPoint.h"
 #include "imaging/QMatrix.h"
@@ -34,6 +35,12 @@ public:
     TQROIL* ToRegion() const;
     // ToRegion merged into target without overwrite; true when it merged.
     bool MergeIntoRegion(TQROIL* target) const;
+    // Drops the points that lie within tolerance of the straight run between two kept points.
+    void Simplify(double tolerance);
+
+private:
+    // Whether every point strictly between a and e lies on the run from a to e.
+    bool RunHolds(int a, int e, double tolerance) const;
 };
 
 // An owning list of edges with a list colour.

@@ -153,6 +153,40 @@ TEST(QEdgeToRegion, MergeIntoRegionReportsWhetherItMerged)
     EXPECT_FALSE(empty.MergeIntoRegion(&target));
 }
 
+struct TSimplifyCase
+{
+    const char* Name;
+    TPoints Points;
+    double Tolerance;
+    TPoints Expected;
+};
+
+class QEdgeSimplify : public testing::TestWithParam<TSimplifyCase>
+{
+};
+
+TEST_P(QEdgeSimplify, KeepsTheCorners)
+{
+    TQEdge edge;
+    for (auto [x, y] : GetParam().Points)
+        edge.AddPoint(x, y, 0, 0);
+    edge.Simplify(GetParam().Tolerance);
+    EXPECT_EQ(PointsOf(edge), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QEdgeSimplify,
+    testing::Values(
+        TSimplifyCase{"TwoPointsUntouched", {{0, 0}, {5, 5}}, 0.5, {{0, 0}, {5, 5}}},
+        TSimplifyCase{"RunThenTurn", {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}}, 0.5,
+                      {{0, 0}, {3, 0}, {3, 1}}},
+        TSimplifyCase{"OpenSquare",
+                      {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {3, 3}, {2, 3}, {1, 3}, {0, 3}},
+                      0.5, {{0, 0}, {3, 0}, {3, 3}, {0, 3}}},
+        TSimplifyCase{"StraightRunKeepsEnds", {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, 0.5,
+                      {{0, 0}, {3, 0}}}),
+    TCaseName());
+
 TEST(QListEdge, ColourFollowsCopiesButNotKeepDisplayAssign)
 {
     TQListROIL regions;
