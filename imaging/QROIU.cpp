@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 namespace
 {
@@ -131,4 +132,53 @@ bool TQROIU::MultiplyConstNormalized(double c, bool allPixels)
         v = ClampByte((static_cast<double>(TruncToInt(v * c)) - lo) * scale);
     });
     return true;
+}
+
+bool TQROIU::FilterMeanTo(TQROIU** dest, int radius, bool allPixels)
+{
+    (*dest)->CopyFrom(this);
+    return (*dest)->FilterMean(radius, allPixels);
+}
+
+bool TQROIU::FillValueTo(TQROIU** dest, uint8_t value, bool allPixels)
+{
+    (*dest)->CopyFrom(this);
+    return (*dest)->FillValue(value, allPixels);
+}
+
+bool TQROIU::PasteTo(TQROIU** dest, bool allPixels)
+{
+    (*dest)->CopyFrom(this);
+    return (*dest)->Paste(this, allPixels);
+}
+
+bool TQROIU::SubtractROITo(TQROIU** dest, const TByteRegion* other, bool allPixels)
+{
+    (*dest)->CopyFrom(this);
+    return (*dest)->SubtractROI(other, allPixels);
+}
+
+bool TQROIU::AddROITo(TQROIU** dest, const TByteRegion* other, bool allPixels)
+{
+    (*dest)->CopyFrom(this);
+    return (*dest)->AddROI(other, allPixels);
+}
+
+bool TQROIU::MultiplyROITo(TQROIU** dest, const TByteRegion* other, bool allPixels)
+{
+    (*dest)->CopyFrom(this);
+    return (*dest)->MultiplyROI(other, allPixels);
+}
+
+TQROIU* CreateFitted(const TQROIU* source, int n, uint8_t fill)
+{
+    auto result = std::make_unique<TQROIU>(n, n);
+    result->FillValue(fill, true);
+    result->Fill(1);
+    TQROIU scaled(source);
+    const int largest = std::max(scaled.Width, scaled.Height);
+    if (largest > n)
+        scaled.ResizeByFactor(static_cast<double>(n) / largest, 0);
+    result->Paste(&scaled, false);
+    return result.release();
 }

@@ -84,5 +84,30 @@ public:
     uint8_t Percentile(double fraction, bool allPixels) const;
     uint8_t Median(bool allPixels) const;
 
+    // ---- local threshold (QROIU_Filters.cpp) ----
+    // *out = a copy whose mask holds the strong edges (gradient above factor times the
+    // gradient-weighted mean), then smoothed by two mean filters. The caller owns *out.
+    bool LocalThresholdSurface(TQROIU** out, double factor, int radius);
+    // Keeps a mask pixel where the surface has an edge and the value lies above (below with
+    // invert) the scaled surface value.
+    void ApplyLocalThreshold(double scale, double factor, int radius, bool invert);
+
+    // ---- copy-then-operate: *dest becomes a copy of this region, then the operation runs ----
+    bool FilterMeanTo(TQROIU** dest, int radius, bool allPixels);
+    bool FillValueTo(TQROIU** dest, uint8_t value, bool allPixels);
+    bool PasteTo(TQROIU** dest, bool allPixels);
+    bool SubtractROITo(TQROIU** dest, const TByteRegion* other, bool allPixels);
+    bool AddROITo(TQROIU** dest, const TByteRegion* other, bool allPixels);
+    bool MultiplyROITo(TQROIU** dest, const TByteRegion* other, bool allPixels);
+
     std::array<uint8_t, 256> LUT{};
 };
+
+// The mean grey value weighted by the larger central difference over interior pixels (all of
+// them with a full mask, else those whose four neighbours and own byte are 1); false, result 0,
+// when the gradient sum does not exceed 1.
+bool MeanGradient(const TQROIU* region, uint8_t& result);
+
+// An n x n region filled with fill and a full mask, with source pasted at its origin (scaled
+// down to fit when its larger side exceeds n). The caller owns it.
+TQROIU* CreateFitted(const TQROIU* source, int n, uint8_t fill);

@@ -217,3 +217,76 @@ uint8_t TQROIU::Percentile(double fraction, bool allPixels) const
 }
 
 uint8_t TQROIU::Median(bool allPixels) const { return Percentile(0.5, allPixels); }
+
+bool MeanGradient(const TQROIU* region, uint8_t& result)
+{
+    result = 0;
+    if (!region || region->Width < 1)
+        return false;
+    const int width = region->Width;
+    const int height = region->Height;
+    uint8_t** m = region->Mask;
+    uint8_t** v = region->Values;
+    bool full = true;
+    for (int x = 0; x < width && full; ++x)
+        for (int y = 0; y < height && full; ++y)
+            full = m[x][y] != 0;
+    double s = 0.0;
+    double t = 0.0;
+    for (int x = 1; x < width - 1; ++x)
+        for (int y = 1; y < height - 1; ++y)
+        {
+            if (!full && (m[x][y] != 1 || m[x - 1][y] != 1 || m[x + 1][y] != 1 ||
+                          m[x][y - 1] != 1 || m[x][y + 1] != 1))
+                continue;
+            const int g = std::max(std::abs(v[x][y + 1] - v[x][y - 1]),
+                                   std::abs(v[x + 1][y] - v[x - 1][y]));
+            s += g;
+            t += static_cast<double>(v[x][y]) * g;
+        }
+    if (!(s > 1.0))
+        return false;
+    result = static_cast<uint8_t>(std::clamp(t / s, 0.0, 255.0));
+    return true;
+}
+
+bool TQROIU::LocalThresholdSurface(TQROIU** out, double factor, int radius)
+{
+    *out = new TQROIU(this);
+    TQROIU edges(this);
+    edges.Gradient(false);
+    edges.Stretch(0, 255);
+    edges.FilterMean(1, false);
+    uint8_t g = 0;
+    if (MeanGradient(&edges, g))
+    {
+        // Clamped to 255 instead of keeping the low byte, so a large factor keeps no edge.
+        const int threshold = std::clamp(TruncToInt(factor * g), 0, 255);
+        for (int x = 0; x < edges.Width; ++x)
+            for (int y = 0; y < edges.Height; ++y)
+                if (edges.Mask[x][y] == 1 && edges.Values[x][y] <= threshold)
+                    edges.Mask[x][y] = 0;
+    }
+    (*out)->PasteMask(&edges);
+    (*out)->FilterMean(radius, true);
+    (*out)->FilterMean(radius, false);
+    return true;
+}
+
+void TQROIU::ApplyLocalThreshold(double scale, double factor, int radius, bool invert)
+{
+    TQROIU* raw = nullptr;
+    LocalThresholdSurface(&raw, factor, radius);
+    const std::unique_ptr<TQROIU> surface(raw);
+    surface->MultiplyConst(scale, true);
+    for (int x = 0; x < Width; ++x)
+        for (int y = 0; y < Height; ++y)
+        {
+            if (Mask[x][y] != 1)
+                continue;
+            const uint8_t s = surface->Values[x][y];
+            const bool keep = surface->Mask[x][y] == 1 &&
+                              (invert ? Values[x][y] < s : Values[x][y] > s);
+            Mask[x][y] = keep ? 1 : 0;
+        }
+}

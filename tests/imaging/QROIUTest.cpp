@@ -295,4 +295,73 @@ TEST(QROIU, CreateNewMakesAGreyRegion)
     EXPECT_EQ(made->Width, 3);
     EXPECT_EQ(made->ClassName(), L"TQROIU");
 }
+// Left columns 0, right columns 200, full mask.
+std::unique_ptr<TQROIU> Step(int width, int height)
+{
+    auto region = std::make_unique<TQROIU>(width, height);
+    region->Fill(1);
+    for (int x = width / 2; x < width; ++x)
+        for (int y = 0; y < height; ++y)
+            region->Values[x][y] = 200;
+    return region;
+}
+
+TEST(QROIU, MeanGradientLiesBetweenTheLevelsOfAStep)
+{
+    uint8_t result = 1;
+    EXPECT_TRUE(MeanGradient(Step(6, 4).get(), result));
+    EXPECT_EQ(result, 100);
+    auto flat = Step(1, 4);
+    EXPECT_FALSE(MeanGradient(flat.get(), result));
+    EXPECT_EQ(result, 0);
+    // Without a full mask only pixels with all four neighbours at 1 count.
+    auto holed = Step(6, 4);
+    holed->Mask[0][0] = 0;
+    holed->Mask[3][1] = 0;
+    EXPECT_TRUE(MeanGradient(holed.get(), result));
+    EXPECT_EQ(result, 0); // only (2, 2), at level 0 beside the step, is left
+}
+
+TEST(QROIU, LocalThresholdWithAHugeFactorKeepsNoEdge)
+{
+    auto region = Step(8, 8);
+    TQROIU* raw = nullptr;
+    ASSERT_TRUE(region->LocalThresholdSurface(&raw, 1000.0, 1));
+    const std::unique_ptr<TQROIU> surface(raw);
+    EXPECT_EQ(surface->CountPixels(false), 0); // the threshold saturates at 255
+    region->ApplyLocalThreshold(1.0, 1000.0, 1, false);
+    EXPECT_EQ(region->CountPixels(false), 0);
+
+    auto kept = Step(8, 8);
+    ASSERT_TRUE(kept->LocalThresholdSurface(&raw, 0.5, 1));
+    const std::unique_ptr<TQROIU> edges(raw);
+    EXPECT_GT(edges->CountPixels(false), 0);
+}
+
+TEST(QROIU, CreateFittedScalesALargeSourceIntoTheTopRows)
+{
+    auto source = std::make_unique<TQROIU>(40, 20);
+    source->Fill(1);
+    source->FillValue(9, true);
+    const std::unique_ptr<TQROIU> fitted(CreateFitted(source.get(), 10, 3));
+    ASSERT_EQ(fitted->Width, 10);
+    EXPECT_EQ(fitted->Values[9][4], 9);
+    EXPECT_EQ(fitted->Values[9][5], 3);
+    EXPECT_EQ(fitted->CountPixels(false), 100);
+}
+
+TEST(QROIU, CopyThenOperateLeavesTheSourceAlone)
+{
+    auto a = Grey({"##"}, {{10, 10}});
+    auto b = Grey({"#."}, {{20, 20}});
+    auto dest = std::make_unique<TQROIU>(5, 5);
+    TQROIU* target = dest.get();
+    a->SubtractROITo(&target, b.get(), false);
+    EXPECT_EQ(RowValues(*dest), (std::vector<int>{123, 10}));
+    EXPECT_EQ(MaskText(*dest), (TMaskRows{"#."}));
+    EXPECT_EQ(RowValues(*a), (std::vector<int>{10, 10}));
+    EXPECT_FALSE(a->FilterMeanTo(&target, 0, true));
+    EXPECT_TRUE(a->FillValueTo(&target, 4, false));
+    EXPECT_EQ(RowValues(*dest), (std::vector<int>{4, 4}));
+}
 } // namespace
