@@ -4,6 +4,7 @@
 // Calls between its operations go through the virtual slots, so derived regions are reached.
 //   QROIU.cpp          construction, drawing, text export, saturating arithmetic
 //   QROIU_Filters.cpp  gradient, mean filter, stretch, lookup tables, histograms, percentiles
+//   QROIU_Percentile.cpp  percentile filters (worker threads), median, background subtraction
 
 #include "imaging/QROITemplate.h"
 
@@ -91,6 +92,23 @@ public:
     // Keeps a mask pixel where the surface has an edge and the value lies above (below with
     // invert) the scaled surface value.
     void ApplyLocalThreshold(double scale, double factor, int radius, bool invert);
+
+    // ---- percentile filters (QROIU_Percentile.cpp) ----
+    // Each selected pixel (mask byte 1, or all) becomes the value at rank
+    // trunc((count - 1) * fraction) of the counting pixels (mask byte not 0, or all) in its
+    // window of side 2 * radius + 1, on WorkerThreadCount() threads; mask bytes are unchanged.
+    // A negative radius counts as 0 (nothing changed); fraction is clamped to 0 .. 1. False after
+    // a time-out or an abort (rows not reached keep their values).
+    virtual bool FilterPercentile(int radius, double fraction, bool allPixels);
+    // The same on the calling thread; every written pixel also gets mask byte 1.
+    virtual bool FilterPercentileSingleThread(int radius, double fraction, bool allPixels);
+    virtual bool FilterMedian(int radius, bool allPixels);
+    virtual bool FilterMinimum(int radius, bool allPixels);
+    virtual bool FilterMaximum(int radius, bool allPixels);
+    // This region minus its median-filtered copy plus 128 (or plus the copy's mean with addMean),
+    // clamped to 0 .. 255.
+    virtual bool SubtractBackground(int radius, bool addMean, bool allPixels);
+    bool FilterMedianTo(TQROIU** dest, int radius, bool allPixels);
 
     // ---- copy-then-operate: *dest becomes a copy of this region, then the operation runs ----
     bool FilterMeanTo(TQROIU** dest, int radius, bool allPixels);

@@ -1,0 +1,115 @@
+// The grey region's percentile filters and what stands on them: median, minimum and maximum
+// filters and the background subtraction. The row filter and the threaded frame are in
+// QPercentile.cpp (its header holds the algorithm's contract).
+
+#include "imaging/QPercentile.h"
+#include "imaging/QROIU.h"
+#include "imaging/QStatus.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace
+{
+const String TimeOutMessage = L"Internal error #361: Timeout of Threads - FilterPercentile TQROIU";
+
+// A radius beyond the larger side gives the same windows and keeps x + radius from overflowing.
+int EffectiveRadius(const TQROIU& region, int radius)
+{
+    return std::clamp(radius, 0, std::max(region.Width, region.Height));
+}
+
+double ClampedFraction(double fraction)
+{
+    return std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
+}
+
+bool HasPixelInScope(const TQROIU& region, bool allPixels)
+{
+    if (region.Width < 1 || region.Height < 1)
+        return false;
+    if (allPixels)
+        return true;
+    for (int x = 0; x < region.Width; ++x)
+        if (std::find(region.Mask[x], region.Mask[x] + region.Height, 1) != region.Mask[x] + region.Height)
+            return true;
+    return false;
+}
+} // namespace
+
+bool TQROIU::FilterPercentile(int radius, double fraction, bool allPixels)
+{
+    radius = EffectiveRadius(*this, radius);
+    if (radius == 0 || !HasPixelInScope(*this, allPixels))
+        return true;
+    fraction = ClampedFraction(fraction);
+    // Outlives every worker: RunPercentileWorkers returns only after all have ended.
+    const TQROIU source(this);
+    return RunPercentileWorkers(
+        Height, TimeOutMessage,
+        [&](int firstRow, int endRow, bool reportProgress)
+        {
+            return std::make_unique<TQThreadTQROIUFilterPercentile>(
+                false, &source, this, firstRow, endRow, radius, fraction, allPixels,
+                reportProgress);
+        });
+}
+
+bool TQROIU::FilterPercentileSingleThread(int radius, double fraction, bool allPixels)
+{
+    radius = EffectiveRadius(*this, radius);
+    if (radius == 0 || !HasPixelInScope(*this, allPixels))
+        return true;
+    fraction = ClampedFraction(fraction);
+    const TQROIU source(this);
+    QStatus->InitProgress(0, 0, Height - 1, 0);
+    const int step = std::max(1, static_cast<int>(QStatus->ReportStep));
+    for (int y = 0; y < Height; ++y)
+    {
+        if (y % step == 0 && QStatus->ReportProgress(0, y))
+            return false;
+        FilterPercentileRow(source, *this, y, radius, fraction, allPixels, true);
+    }
+    return true;
+}
+
+bool TQROIU::FilterMedian(int radius, bool allPixels)
+{
+    return FilterPercentile(radius, 0.5, allPixels);
+}
+
+bool TQROIU::FilterMinimum(int radius, bool allPixels)
+{
+    return FilterPercentile(radius, 0.0, allPixels);
+}
+
+bool TQROIU::FilterMaximum(int radius, bool allPixels)
+{
+    return FilterPercentile(radius, 1.0, allPixels);
+}
+
+bool TQROIU::SubtractBackground(int radius, bool addMean, bool allPixels)
+{
+    TQROIU background(this);
+    if (!background.FilterMedian(radius, allPixels))
+        return false;
+    int offset = 128;
+    if (addMean)
+    {
+        const std::unique_ptr<uint32_t[]> counts(background.Histogram(allPixels));
+        const uint32_t n = HistogramSum(counts.get());
+        double sum = 0.0;
+        for (int i = 0; i < 256; ++i)
+            sum += static_cast<double>(i) * counts[static_cast<size_t>(i)];
+        // The mean of bytes lies in 0 .. 255, so the conversion is safe.
+        offset = n == 0 ? 0 : static_cast<int>(sum / n);
+    }
+    return SubtractROIWithOffset(&background, offset, allPixels);
+}
+
+bool TQROIU::FilterMedianTo(TQROIU** dest, int radius, bool allPixels)
+{
+    (*dest)->CopyFrom(this);
+    return (*dest)->FilterMedian(radius, allPixels);
+}

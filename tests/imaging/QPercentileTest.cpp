@@ -1,0 +1,307 @@
+#include "imaging/QPercentile.h"
+#include "imaging/QROIU.h"
+#include "imaging/QStatus.h"
+
+#include "CaseName.h"
+#include "MaskText.h"
+
+#include "platform/core/Services.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace
+{
+// A grey region with the values given row by row, top row first, and a full mask.
+std::unique_ptr<TQROIU> Grey(const std::vector<std::vector<int>>& rows)
+{
+    const int height = static_cast<int>(rows.size());
+    const int width = static_cast<int>(rows[0].size());
+    auto region = std::make_unique<TQROIU>(width, height);
+    region->Fill(1);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            region->Values[x][y] = static_cast<uint8_t>(rows[static_cast<size_t>(y)][static_cast<size_t>(x)]);
+    return region;
+}
+
+std::vector<std::vector<int>> ValueRows(const TQROIU& region)
+{
+    std::vector<std::vector<int>> rows(static_cast<size_t>(region.Height));
+    for (int y = 0; y < region.Height; ++y)
+        for (int x = 0; x < region.Width; ++x)
+            rows[static_cast<size_t>(y)].push_back(region.Values[x][y]);
+    return rows;
+}
+
+// Random values and a mask mixing 0, 1 and 2 (2 counts in windows but is not filtered).
+std::unique_ptr<TQROIU> RandomRegion(int width, int height, unsigned seed)
+{
+    auto region = std::make_unique<TQROIU>(width, height);
+    std::mt19937 random(seed);
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y)
+        {
+            // Few distinct values make ties common.
+            region->Values[x][y] = static_cast<uint8_t>(random() % 4 == 0 ? random() % 256 : 100 + random() % 5);
+            const unsigned m = random() % 10;
+            region->Mask[x][y] = static_cast<uint8_t>(m < 6 ? 1 : m < 9 ? 0 : 2);
+        }
+    return region;
+}
+
+// Sorts every window; what the sliding histogram must reproduce.
+std::vector<std::vector<int>> BruteForce(const TQROIU& region, int radius, double fraction, bool allPixels)
+{
+    std::vector<std::vector<int>> rows = ValueRows(region);
+    for (int y = 0; y < region.Height; ++y)
+        for (int x = 0; x < region.Width; ++x)
+        {
+            if (!allPixels && region.Mask[x][y] != 1)
+                continue;
+            std::vector<int> window;
+            for (int wx = std::max(0, x - radius); wx <= std::min(region.Width - 1, x + radius); ++wx)
+                for (int wy = std::max(0, y - radius); wy <= std::min(region.Height - 1, y + radius); ++wy)
+                    if (allPixels || region.Mask[wx][wy] != 0)
+                        window.push_back(region.Values[wx][wy]);
+            std::sort(window.begin(), window.end());
+            const auto t = static_cast<size_t>(static_cast<double>(window.size() - 1) * fraction);
+            rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = window[t];
+        }
+    return rows;
+}
+
+std::vector<uint8_t> MaskBytes(const TQROIU& region)
+{
+    return std::vector<uint8_t>(region.Mask[0], region.Mask[0] + static_cast<size_t>(region.Width) * region.Height);
+}
+
+// Restores the worker cap, the abort flag, the time-out and the message box service.
+class PercentileTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TQROIU warmUp; // creates QStatus
+        previousBoxes = SetMessageBoxService(&boxes);
+    }
+    void TearDown() override
+    {
+        MaxThreadCount = 0;
+        ThreadTimeOutMs = 200000;
+        QStatus->Abort = false;
+        SetMessageBoxService(previousBoxes);
+    }
+
+    TScriptedMessageBoxService boxes;
+
+private:
+    IMessageBoxService* previousBoxes = nullptr;
+};
+
+TEST_F(PercentileTest, ThreeByThreeCentreAndCorner)
+{
+    auto region = Grey({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+    EXPECT_TRUE(region->FilterMedian(1, true));
+    EXPECT_EQ(region->Values[1][1], 5);
+    EXPECT_EQ(region->Values[0][0], 2); // sees 1, 2, 4, 5; rank trunc(3 * 0.5) = 1
+    EXPECT_EQ(ValueRows(*region), BruteForce(*Grey({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}), 1, 0.5, true));
+}
+
+TEST_F(PercentileTest, MinimumMedianAndMaximumOfOneWindow)
+{
+    const std::vector<std::vector<int>> row{{9, 1, 5}};
+    auto minimum = Grey(row);
+    auto median = Grey(row);
+    auto maximum = Grey(row);
+    EXPECT_TRUE(minimum->FilterMinimum(1, true));
+    EXPECT_TRUE(median->FilterMedian(1, true));
+    EXPECT_TRUE(maximum->FilterMaximum(1, true));
+    EXPECT_EQ(minimum->Values[1][0], 1);
+    EXPECT_EQ(median->Values[1][0], 5);
+    EXPECT_EQ(maximum->Values[1][0], 9);
+}
+
+TEST_F(PercentileTest, MaskLimitsScopeAndWindows)
+{
+    auto region = Grey({{50, 10, 90, 30}, {70, 20, 60, 40}});
+    SetMaskText(*region, {"#.#2", "..##"});
+    const std::vector<uint8_t> maskBefore = MaskBytes(*region);
+    EXPECT_TRUE(region->FilterMedian(1, false));
+    // (0, 0) only sees itself; the unmasked pixels keep their values; the 2 counts but stays.
+    EXPECT_EQ(ValueRows(*region), (std::vector<std::vector<int>>{{50, 10, 40, 30}, {70, 20, 40, 40}}));
+    EXPECT_EQ(MaskBytes(*region), maskBefore);
+}
+
+struct TUnchangedCase
+{
+    std::string Name;
+    int radius;
+    TMaskRows mask;
+    bool allPixels;
+};
+
+class PercentileUnchangedTest : public PercentileTest, public testing::WithParamInterface<TUnchangedCase>
+{
+};
+
+TEST_P(PercentileUnchangedTest, ReturnsTrueAndChangesNothing)
+{
+    const TUnchangedCase& c = GetParam();
+    auto region = Grey({{9, 1, 5}, {0, 200, 3}});
+    SetMaskText(*region, c.mask);
+    const auto before = ValueRows(*region);
+    const auto maskBefore = MaskBytes(*region);
+    EXPECT_TRUE(region->FilterPercentile(c.radius, 0.5, c.allPixels));
+    EXPECT_TRUE(region->FilterPercentileSingleThread(c.radius, 0.5, c.allPixels));
+    EXPECT_EQ(ValueRows(*region), before);
+    EXPECT_EQ(MaskBytes(*region), maskBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(, PercentileUnchangedTest,
+                         testing::Values(TUnchangedCase{"RadiusZero", 0, {"###", "###"}, true},
+                                         TUnchangedCase{"NegativeRadius", -4, {"###", "###"}, true},
+                                         TUnchangedCase{"NoPixelInScope", 1, {".2.", "2.2"}, false}),
+                         TCaseName());
+
+TEST_F(PercentileTest, FractionIsClampedAndRadiusBeyondTheRegionIsTheWholeRegion)
+{
+    auto source = RandomRegion(9, 6, 3);
+    struct TCase
+    {
+        double given;
+        double meant;
+    };
+    for (const TCase c : {TCase{-0.5, 0.0}, TCase{7.0, 1.0}, TCase{NAN, 0.0}})
+    {
+        TQROIU region(source.get());
+        EXPECT_TRUE(region.FilterPercentile(1000000, c.given, true));
+        EXPECT_EQ(ValueRows(region), BruteForce(*source, 20, c.meant, true)) << c.given;
+    }
+}
+
+TEST_F(PercentileTest, BandsSplitRowsEvenly)
+{
+    std::vector<int> four;
+    for (int i = 0; i <= 4; ++i)
+        four.push_back(PercentileBandBound(10, i, 4));
+    EXPECT_EQ(four, (std::vector<int>{0, 2, 5, 7, 10}));
+    std::vector<int> twelve;
+    for (int i = 0; i <= 12; ++i)
+        twelve.push_back(PercentileBandBound(5, i, 12));
+    EXPECT_EQ(twelve, (std::vector<int>{0, 0, 0, 1, 1, 2, 2, 2, 3, 3, 4, 4, 5}));
+    EXPECT_EQ(PercentileBandBound(2000000000, 3, 4), 1500000000); // no 32-bit overflow
+}
+
+struct TReferenceCase
+{
+    std::string Name;
+    int radius;
+    double fraction;
+    bool allPixels;
+};
+
+class PercentileReferenceTest : public PercentileTest, public testing::WithParamInterface<TReferenceCase>
+{
+};
+
+// Threaded with several worker counts, hand-made band splits and the single-threaded filter all
+// equal the sorted windows, and only the single-threaded filter writes mask bytes.
+TEST_P(PercentileReferenceTest, EqualsSortedWindows)
+{
+    const TReferenceCase& c = GetParam();
+    auto source = RandomRegion(37, 23, 11);
+    const auto expected = BruteForce(*source, c.radius, c.fraction, c.allPixels);
+    for (const int workers : {1, 2, 3, 8})
+    {
+        MaxThreadCount = workers;
+        TQROIU region(source.get());
+        EXPECT_TRUE(region.FilterPercentile(c.radius, c.fraction, c.allPixels));
+        EXPECT_EQ(ValueRows(region), expected) << workers << " workers";
+        EXPECT_EQ(MaskBytes(region), MaskBytes(*source));
+    }
+    for (const int bands : {5, 12, 30})
+    {
+        TQROIU region(source.get());
+        std::vector<std::unique_ptr<TQThreadTQROIUFilterPercentile>> threads;
+        for (int i = 0; i < bands; ++i)
+            threads.push_back(std::make_unique<TQThreadTQROIUFilterPercentile>(
+                false, source.get(), &region, PercentileBandBound(region.Height, i, bands),
+                PercentileBandBound(region.Height, i + 1, bands), c.radius, c.fraction, c.allPixels, i == 0));
+        for (auto& thread : threads)
+            thread->WaitFor();
+        EXPECT_EQ(ValueRows(region), expected) << bands << " bands";
+    }
+    TQROIU single(source.get());
+    EXPECT_TRUE(single.FilterPercentileSingleThread(c.radius, c.fraction, c.allPixels));
+    EXPECT_EQ(ValueRows(single), expected);
+    for (int x = 0; x < single.Width; ++x)
+        for (int y = 0; y < single.Height; ++y)
+        {
+            const bool written = c.allPixels || source->Mask[x][y] == 1;
+            EXPECT_EQ(single.Mask[x][y], written ? 1 : source->Mask[x][y]) << x << "," << y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(, PercentileReferenceTest,
+                         testing::Values(TReferenceCase{"MedianAll", 1, 0.5, true},
+                                         TReferenceCase{"MedianMasked", 2, 0.5, false},
+                                         TReferenceCase{"MinimumMasked", 3, 0.0, false},
+                                         TReferenceCase{"MaximumAll", 4, 1.0, true},
+                                         TReferenceCase{"LowQuantileMasked", 5, 0.3, false},
+                                         TReferenceCase{"HighQuantileAll", 8, 0.85, true},
+                                         TReferenceCase{"WiderThanTheRegion", 40, 0.5, false}),
+                         TCaseName());
+
+TEST_F(PercentileTest, AbortReturnsFalseBeforeTheFirstRow)
+{
+    MaxThreadCount = 1;
+    auto region = RandomRegion(30, 30, 5);
+    const auto before = ValueRows(*region);
+    QStatus->Abort = true;
+    EXPECT_FALSE(region->FilterPercentile(2, 0.5, true));
+    EXPECT_FALSE(region->FilterPercentileSingleThread(2, 0.5, true));
+    EXPECT_FALSE(region->SubtractBackground(2, false, true));
+    EXPECT_EQ(ValueRows(*region), before);
+}
+
+TEST_F(PercentileTest, TimeOutShowsTheMessageAndReturnsFalseWithEveryWorkerEnded)
+{
+    MaxThreadCount = 2;
+    ThreadTimeOutMs = 0; // one 50 ms poll; the filter below takes far longer
+    auto region = RandomRegion(1500, 400, 9);
+    const auto lastRowBefore = ValueRows(*region).back();
+    EXPECT_FALSE(region->FilterPercentile(250, 0.5, true));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Text, L"Internal error #361: Timeout of Threads - FilterPercentile TQROIU");
+    EXPECT_EQ(ValueRows(*region).back(), lastRowBefore); // not reached before the stop
+}
+
+TEST_F(PercentileTest, SubtractBackgroundUsesTheMedianAndOptionallyItsMean)
+{
+    const std::vector<std::vector<int>> row{{20, 20, 200, 20, 0}};
+    auto plain = Grey(row);
+    EXPECT_TRUE(plain->SubtractBackground(1, false, true));
+    // Background (median, radius 1) is 20, 20, 20, 20, 0.
+    EXPECT_EQ(ValueRows(*plain), (std::vector<std::vector<int>>{{128, 128, 255, 128, 128}}));
+    auto withMean = Grey(row);
+    EXPECT_TRUE(withMean->SubtractBackground(1, true, true));
+    // The background's mean is 80 / 5 = 16.
+    EXPECT_EQ(ValueRows(*withMean), (std::vector<std::vector<int>>{{16, 16, 196, 16, 16}}));
+}
+
+TEST_F(PercentileTest, FilterMedianToFiltersACopyAndLeavesTheSource)
+{
+    auto source = Grey({{20, 20, 200, 20, 0}});
+    auto target = std::make_unique<TQROIU>(1, 1);
+    TQROIU* dest = target.get();
+    EXPECT_TRUE(source->FilterMedianTo(&dest, 1, true));
+    EXPECT_EQ(ValueRows(*target), (std::vector<std::vector<int>>{{20, 20, 20, 20, 0}}));
+    EXPECT_EQ(ValueRows(*source), (std::vector<std::vector<int>>{{20, 20, 200, 20, 0}}));
+}
+} // namespace
