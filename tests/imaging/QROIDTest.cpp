@@ -253,3 +253,17 @@ TEST(QROID, LocalThresholdKeepsBrightPixelsAboveTheSurface)
     EXPECT_EQ(region.Mask[4][4], 1);
     EXPECT_EQ(region.Mask[0][0], 0);
 }
+
+TEST(QROID, DrawToPaintsTheScaledGreyAtTheOrigin)
+{
+    auto region = Doubles({"#.#"}, {{-5.0, -99.0, 5.0}});
+    region->X0 = 1;
+    TBitmap bitmap;
+    bitmap.SetPixelFormat(pf32bit);
+    bitmap.SetSize(4, 1);
+    region->DrawTo(nullptr, 1.0, 1.0);
+    region->DrawTo(&bitmap, 1.0, 1.0);
+    EXPECT_EQ(bitmap.PixelColor(1, 0), static_cast<TColor>(0x000000));
+    EXPECT_EQ(bitmap.PixelColor(2, 0), static_cast<TColor>(0xFFFFFF)); // outside the mask
+    EXPECT_EQ(bitmap.PixelColor(3, 0), static_cast<TColor>(0xFFFFFF));
+}
