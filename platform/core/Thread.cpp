@@ -172,6 +172,8 @@ TWaitResult WaitForThreads(const std::vector<TThread*>& threads, int timeoutMs)
             return TWaitResult::wrSignaled;
         if (std::chrono::steady_clock::now() >= deadline)
             return TWaitResult::wrTimeout;
+        // A worker blocked in Synchronize would otherwise stall until the caller's next pump.
+        CheckSynchronize();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }

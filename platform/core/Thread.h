@@ -68,7 +68,8 @@ enum class TWaitResult
     wrTimeout,  // at least one still runs
     wrError,    // the wait itself failed (a null or never started thread)
 };
-// Waits up to timeoutMs (0 = just look) until every thread has finished; does not pump.
+// Waits up to timeoutMs (0 = just look) until every thread has finished. On the main thread it
+// serves the workers' Synchronize calls meanwhile; it does not pump messages.
 TWaitResult WaitForThreads(const std::vector<TThread*>& threads, int timeoutMs);
 
 // The processors in the low 32 bits of the process affinity mask; at least 1.
