@@ -10,7 +10,10 @@
 #include "platform/ui/UIServices.h"
 #include "tests/support/TestFormBuilder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace
 {
@@ -70,6 +73,30 @@ public:
     TMenuItem* Deep = nullptr;
 };
 
+// The program folder's ini file is shared by every test process of this executable, and CTest
+// runs them in parallel: a test that writes it must not overlap one that expects it missing.
+class ProgramFolderLock
+{
+public:
+    ProgramFolderLock()
+        : fd_(::open(ToUtf8(ProgramFolder() + L"FormStateTest.lock").c_str(),
+                     O_CREAT | O_RDWR | O_CLOEXEC, 0600))
+    {
+        if (fd_ >= 0)
+            ::flock(fd_, LOCK_EX);
+    }
+    ~ProgramFolderLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_); // releases the lock
+    }
+    ProgramFolderLock(const ProgramFolderLock&) = delete;
+    ProgramFolderLock& operator=(const ProgramFolderLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 class FormState : public ::testing::Test
 {
 protected:
@@ -117,6 +144,7 @@ protected:
         form->Sub2->SetChecked(true);
     }
 
+    ProgramFolderLock programFolderLock;
     String file;
     TStateForm* form = nullptr;
 };
