@@ -10,6 +10,10 @@ if(VX_SANITIZE)
                         -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
 endif()
+if(VX_TSAN)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()
 
 # vx_library(NAME SOURCES ... [DEPENDS ...]): one static library per folder.
 function(vx_library name)
