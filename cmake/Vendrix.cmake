@@ -89,3 +89,13 @@ function(vx_benchmark name)
     add_test(NAME bench_smoke.${name}
              COMMAND ${name} --benchmark_min_time=0.001 --benchmark_filter=${filter})
 endfunction()
+
+# vx_add_subfolders(): adds every subfolder of the current folder that has a CMakeLists.txt.
+function(vx_add_subfolders)
+    file(GLOB folders LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    foreach(folder IN LISTS folders)
+        if(EXISTS ${folder}/CMakeLists.txt)
+            add_subdirectory(${folder})
+        endif()
+    endforeach()
+endfunction()
