@@ -40,6 +40,25 @@ void TBasicAction::UnRegisterClient(IActionClient* client)
     clients_.erase(std::remove(clients_.begin(), clients_.end(), client), clients_.end());
 }
 
+void TBasicAction::Relink(TBasicAction*& link, TBasicAction* value, TComponent* component,
+                          IActionClient* client)
+{
+    if (value == link)
+        return;
+    if (link)
+    {
+        link->UnRegisterClient(client);
+        link->RemoveFreeNotification(component);
+    }
+    link = value;
+    if (link)
+    {
+        link->RegisterClient(client);
+        link->FreeNotification(component);
+        client->ActionChanged();
+    }
+}
+
 void TBasicAction::Change()
 {
     for (IActionClient* client : std::vector<IActionClient*>(clients_))

@@ -23,6 +23,11 @@ public:
     void RegisterClient(IActionClient* client);
     void UnRegisterClient(IActionClient* client);
     int ClientCount() const { return static_cast<int>(clients_.size()); }
+    // Moves a client's link from its action to `value`: the old action forgets the client, the
+    // new one learns it, clears the link through `component`'s notification when it is freed,
+    // and pushes its state at once.
+    static void Relink(TBasicAction*& link, TBasicAction* value, TComponent* component,
+                       IActionClient* client);
 
     TNotifyEvent OnExecute;
     TNotifyEvent OnUpdate;

@@ -32,26 +32,26 @@ const TPropertyTable& TProgressBar::ClassProperties()
 
 void TProgressBar::SetMin(int value)
 {
-    min_ = value;
-    max_ = std::max(max_, min_);
-    SetPosition(position_);
-    Changed(L"Range");
+    range_.SetMin(value);
+    RangeChanged();
 }
 
 void TProgressBar::SetMax(int value)
 {
-    max_ = value;
-    min_ = std::min(min_, max_);
-    SetPosition(position_);
+    range_.SetMax(value);
+    RangeChanged();
+}
+
+void TProgressBar::RangeChanged()
+{
     Changed(L"Range");
+    SetPosition(range_.Position());
 }
 
 void TProgressBar::SetPosition(int value)
 {
-    value = std::clamp(value, min_, max_);
-    if (value == position_)
+    if (!range_.SetPosition(value))
         return;
-    position_ = value;
     Changed(L"Position");
 }
 
@@ -60,11 +60,9 @@ void TProgressBar::StepIt() { StepBy(step_); }
 void TProgressBar::StepBy(int delta)
 {
     // In 64 bits: position + delta may pass the int range.
-    int64_t next = static_cast<int64_t>(position_) + delta;
-    if (next > max_)
-        next = min_;
-    else if (next < min_)
-        next = min_;
+    int64_t next = static_cast<int64_t>(Position()) + delta;
+    if (next > Max() || next < Min())
+        next = Min();
     SetPosition(static_cast<int>(next));
 }
 
@@ -90,26 +88,26 @@ const TPropertyTable& TTrackBar::ClassProperties()
 
 void TTrackBar::SetMin(int value)
 {
-    min_ = value;
-    max_ = std::max(max_, min_);
-    Changed(L"Range");
-    SetPosition(position_);
+    range_.SetMin(value);
+    RangeChanged();
 }
 
 void TTrackBar::SetMax(int value)
 {
-    max_ = value;
-    min_ = std::min(min_, max_);
+    range_.SetMax(value);
+    RangeChanged();
+}
+
+void TTrackBar::RangeChanged()
+{
     Changed(L"Range");
-    SetPosition(position_);
+    SetPosition(range_.Position());
 }
 
 void TTrackBar::SetPosition(int value)
 {
-    value = std::clamp(value, min_, max_);
-    if (value == position_)
+    if (!range_.SetPosition(value))
         return;
-    position_ = value;
     Changed(L"Position");
     FireEvent(OnChange, this);
 }

@@ -14,10 +14,10 @@ class TProgressBar : public TWinControl
 
 public:
     explicit TProgressBar(TComponent* AOwner);
-    int Min() const { return min_; }
-    int Max() const { return max_; }
+    int Min() const { return range_.Min(); }
+    int Max() const { return range_.Max(); }
     // Position stays within Min..Max; a new range clamps it.
-    int Position() const { return position_; }
+    int Position() const { return range_.Position(); }
     int Step() const { return step_; }
     void SetMin(int value);
     void SetMax(int value);
@@ -28,9 +28,9 @@ public:
     void StepBy(int delta);
 
 private:
-    int min_ = 0;
-    int max_ = 100;
-    int position_ = 0;
+    void RangeChanged();
+
+    TPositionRange range_{0, 100};
     int step_ = 10;
 };
 
@@ -47,9 +47,9 @@ class TTrackBar : public TWinControl
 
 public:
     explicit TTrackBar(TComponent* AOwner);
-    int Min() const { return min_; }
-    int Max() const { return max_; }
-    int Position() const { return position_; }
+    int Min() const { return range_.Min(); }
+    int Max() const { return range_.Max(); }
+    int Position() const { return range_.Position(); }
     void SetMin(int value);
     void SetMax(int value);
     // Clamped to Min..Max; fires OnChange when the position changes (in code or by the user).
@@ -66,9 +66,9 @@ public:
     TNotifyEvent OnChange;
 
 private:
-    int min_ = 0;
-    int max_ = 10;
-    int position_ = 0;
+    void RangeChanged();
+
+    TPositionRange range_{0, 10};
     int frequency_ = 1;
     int lineSize_ = 1;
     int pageSize_ = 2;

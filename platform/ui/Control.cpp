@@ -298,20 +298,7 @@ void TControl::SetPopupMenu(TPopupMenu* value)
 
 void TControl::SetAction(TBasicAction* value)
 {
-    if (value == action_)
-        return;
-    if (action_)
-    {
-        action_->UnRegisterClient(this);
-        RemoveFreeNotification(action_);
-    }
-    action_ = value;
-    if (action_)
-    {
-        action_->RegisterClient(this);
-        FreeNotification(action_);
-        ActionChanged();
-    }
+    TBasicAction::Relink(action_, value, this, this);
 }
 
 void TControl::ActionChanged()

@@ -12,6 +12,7 @@
 #include "platform/core/Types.h"
 #include "platform/ui/Component.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -154,6 +155,41 @@ public:
 class TControl;
 
 // Size limits of a control; 0 means no limit.
+// Min, Max and Position of a ranged control (progress, track and scroll bars): a new end drags
+// the other one along, and the position always lies inside the range.
+class TPositionRange
+{
+public:
+    TPositionRange(int min, int max) : min_(min), max_(max) {}
+    int Min() const { return min_; }
+    int Max() const { return max_; }
+    int Position() const { return position_; }
+    void SetMin(int value)
+    {
+        min_ = value;
+        max_ = std::max(max_, min_);
+    }
+    void SetMax(int value)
+    {
+        max_ = value;
+        min_ = std::min(min_, max_);
+    }
+    // Clamps into the range; true when the position changed.
+    bool SetPosition(int value)
+    {
+        value = std::clamp(value, min_, max_);
+        if (value == position_)
+            return false;
+        position_ = value;
+        return true;
+    }
+
+private:
+    int min_;
+    int max_;
+    int position_ = 0;
+};
+
 class TSizeConstraints : public TObject
 {
     VX_CLASS(TSizeConstraints, TObject)

@@ -109,20 +109,7 @@ void TMenuItem::SetImageIndex(int value)
 
 void TMenuItem::SetAction(TBasicAction* value)
 {
-    if (value == action_)
-        return;
-    if (action_)
-    {
-        action_->UnRegisterClient(this);
-        RemoveFreeNotification(action_);
-    }
-    action_ = value;
-    if (action_)
-    {
-        action_->RegisterClient(this);
-        FreeNotification(action_);
-        ActionChanged();
-    }
+    TBasicAction::Relink(action_, value, this, this);
 }
 
 void TMenuItem::ActionChanged()

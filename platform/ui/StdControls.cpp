@@ -547,26 +547,26 @@ void TScrollBar::SetKind(TScrollBarKind value)
 
 void TScrollBar::SetMin(int value)
 {
-    min_ = value;
-    max_ = std::max(max_, min_);
-    Changed(L"Range");
-    SetPosition(position_);
+    range_.SetMin(value);
+    RangeChanged();
 }
 
 void TScrollBar::SetMax(int value)
 {
-    max_ = value;
-    min_ = std::min(min_, max_);
+    range_.SetMax(value);
+    RangeChanged();
+}
+
+void TScrollBar::RangeChanged()
+{
     Changed(L"Range");
-    SetPosition(position_);
+    SetPosition(range_.Position());
 }
 
 void TScrollBar::SetPosition(int value)
 {
-    value = std::clamp(value, min_, max_);
-    if (value == position_)
+    if (!range_.SetPosition(value))
         return;
-    position_ = value;
     Changed(L"Position");
     FireEvent(OnChange, this);
 }

@@ -414,9 +414,9 @@ public:
     explicit TScrollBar(TComponent* AOwner);
     TScrollBarKind Kind() const { return kind_; }
     void SetKind(TScrollBarKind value);
-    int Min() const { return min_; }
-    int Max() const { return max_; }
-    int Position() const { return position_; }
+    int Min() const { return range_.Min(); }
+    int Max() const { return range_.Max(); }
+    int Position() const { return range_.Position(); }
     void SetMin(int value);
     void SetMax(int value);
     // Clamped to Min..Max; fires OnChange when it changes.
@@ -425,10 +425,10 @@ public:
     TNotifyEvent OnChange;
 
 private:
+    void RangeChanged();
+
     TScrollBarKind kind_ = sbHorizontal;
-    int min_ = 0;
-    int max_ = 100;
-    int position_ = 0;
+    TPositionRange range_{0, 100};
 };
 
 enum TStaticBorderStyle
