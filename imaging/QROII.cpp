@@ -1,0 +1,224 @@
+// The int region's construction-side operations: conversion to grey for drawing, text export,
+// component split, linear stretch and the kernel-set filter.
+// Kernel-set filter: every kernel's non-zero cells are gathered once as offsets, so each mask
+// pixel costs one multiplication per non-zero weight and kernel; pixels whose window lies wholly
+// inside the region skip the bounds checks. Responses read a copy of the values made before any
+// pixel is written; sums wrap at 32 bits.
+
+#include "imaging/QROII.h"
+
+#include "imaging/QKernel.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// |value| as an unsigned 32-bit number, so INT_MIN has a magnitude too.
+uint32_t Magnitude(int value)
+{
+    const auto bits = static_cast<uint32_t>(value);
+    return value < 0 ? 0u - bits : bits;
+}
+
+struct TKernelCell
+{
+    int Dx = 0;
+    int Dy = 0;
+    uint32_t Weight = 0;
+};
+
+struct TKernelTaps
+{
+    std::vector<TKernelCell> Cells;
+    int Serial = 0;
+    // The reach of the kernel around the pixel, negative and positive.
+    int Low = 0;
+    int High = 0;
+};
+
+TKernelTaps GatherTaps(const TQFilter& kernel)
+{
+    TKernelTaps taps;
+    taps.Serial = kernel.Serial;
+    const int half = kernel.Size / 2;
+    taps.Low = -half;
+    taps.High = kernel.Size - 1 - half;
+    for (int i = 0; i < kernel.Size; ++i)
+        for (int j = 0; j < kernel.Size; ++j)
+            if (kernel.Cells[i][j] != 0)
+                taps.Cells.push_back(
+                    TKernelCell{i - half, j - half, static_cast<uint32_t>(kernel.Cells[i][j])});
+    return taps;
+}
+
+int Response(const TKernelTaps& taps, int* const* values, int x, int y, bool inside, int width,
+             int height)
+{
+    uint32_t sum = 0;
+    for (const TKernelCell& cell : taps.Cells)
+    {
+        const int px = x + cell.Dx;
+        const int py = y + cell.Dy;
+        if (inside || (px >= 0 && px < width && py >= 0 && py < height))
+            sum += cell.Weight * static_cast<uint32_t>(values[px][py]);
+    }
+    return static_cast<int>(sum);
+}
+} // namespace
+
+TQROIU* TQROII::ToTQROIU(int lo, int hi) const
+{
+    auto grey = std::make_unique<TQROIU>(Width, Height);
+    grey->X0 = X0;
+    grey->Y0 = Y0;
+    const bool given = hi > lo;
+    int64_t low = lo;
+    int64_t high = hi;
+    if (!given)
+    {
+        low = 2147483647;
+        high = -2147483647;
+        for (int x = 0; x < Width; ++x)
+            for (int y = 0; y < Height; ++y)
+                if (Mask[x][y] != 0)
+                {
+                    low = std::min<int64_t>(low, Values[x][y]);
+                    high = std::max<int64_t>(high, Values[x][y]);
+                }
+        if (high - low < 1 && low - high < 1)
+            high += 1;
+    }
+    const double scale = 255.0 / static_cast<double>(high - low);
+    for (int x = 0; x < Width; ++x)
+        for (int y = 0; y < Height; ++y)
+        {
+            grey->Mask[x][y] = Mask[x][y];
+            double offset = 0.0;
+            if (Mask[x][y] != 0)
+                offset = static_cast<double>(
+                    (given ? std::clamp<int64_t>(Values[x][y], low, high) : Values[x][y]) - low);
+            else
+                // Kept: pixels outside the mask take the wrapped int difference, unclamped.
+                offset = static_cast<int>(static_cast<uint32_t>(Values[x][y]) -
+                                          static_cast<uint32_t>(low));
+            grey->Values[x][y] = static_cast<uint8_t>(
+                static_cast<uint32_t>(TruncToInt(offset * scale + 1e-8)));
+        }
+    return grey.release();
+}
+
+void TQROII::DrawTo(TBitmap* bitmap, double, double)
+{
+    if (!bitmap || !Mask || !Values)
+        return;
+    const std::unique_ptr<TQROIU> grey(ToTQROIU(0, 0));
+    grey->DrawTo(bitmap, 1.0, 1.0);
+}
+
+TQROIL* TQROII::CreateNew(int width, int height) { return new TQROII(width, height); }
+
+void TQROII::SaveToFile(const String& fileName)
+{
+    if (fileName.empty())
+        return;
+    std::FILE* file = std::fopen(ToUtf8(fileName).c_str(), "w");
+    if (!file)
+        return;
+    std::fputs("i\tj\tl\tg\n", file);
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            std::fprintf(file, "%d\t%d\t%d\t%d\n", x, y, static_cast<int>(Mask[x][y]),
+                         Values[x][y]);
+    std::fclose(file);
+}
+
+TQListTemplate<TQROII>* TQROII::SplitComponents(int connectivity)
+{
+    int** labels = nullptr;
+    int* xMin = nullptr;
+    int* xMax = nullptr;
+    int* yMin = nullptr;
+    int* yMax = nullptr;
+    int count = 0;
+    LabelComponents(labels, xMin, xMax, yMin, yMax, count, connectivity);
+    auto* list = new TQListTemplate<TQROII>;
+    for (int k = 1; k < count; ++k)
+    {
+        auto* part = static_cast<TQROII*>(CreateNew(xMax[k] - xMin[k] + 1, yMax[k] - yMin[k] + 1));
+        list->Add(part);
+        part->X0 = static_cast<int32_t>(static_cast<uint32_t>(X0) + static_cast<uint32_t>(xMin[k]));
+        part->Y0 = static_cast<int32_t>(static_cast<uint32_t>(Y0) + static_cast<uint32_t>(yMin[k]));
+        for (int x = 0; x < part->Width; ++x)
+            for (int y = 0; y < part->Height; ++y)
+            {
+                part->Mask[x][y] = labels[xMin[k] + x][yMin[k] + y] == k ? 1 : 0;
+                part->Values[x][y] = Values[xMin[k] + x][yMin[k] + y];
+            }
+    }
+    ReleaseMatrix(labels);
+    delete[] xMin;
+    delete[] xMax;
+    delete[] yMin;
+    delete[] yMax;
+    return list;
+}
+
+bool TQROII::Stretch(int lo, int hi)
+{
+    if (hi <= lo)
+        return false;
+    int minimum = 0, maximum = 0;
+    if (!GetMinMax(minimum, maximum, false) || maximum <= minimum)
+        return false;
+    const double scale =
+        (static_cast<double>(hi) - lo) / (static_cast<double>(maximum) - minimum);
+    ForSelected(false, false,
+                [=](int& v)
+                {
+                    v = TruncToInt((static_cast<double>(v) - minimum) * scale + lo);
+                });
+    return true;
+}
+
+void TQROII::FilterKernelSet(const TQFilterSet* set, bool absolute, TQROII* ids)
+{
+    const TIntRegion copy(this);
+    FillValue(0, false);
+    if (ids)
+        ids->Fill(0);
+    const int kernels = set ? set->Count() : 0;
+    if (kernels == 0)
+        return;
+    std::vector<TKernelTaps> taps;
+    taps.reserve(static_cast<size_t>(kernels));
+    for (int k = 0; k < kernels; ++k)
+        taps.push_back(GatherTaps(*set->GetFilter(k)));
+    for (int x = 0; x < Width; ++x)
+        for (int y = 0; y < Height; ++y)
+        {
+            if (Mask[x][y] != 1)
+                continue;
+            int& value = Values[x][y];
+            const TKernelTaps* winner = nullptr;
+            for (const TKernelTaps& kernel : taps)
+            {
+                const bool inside = x + kernel.Low >= 0 && x + kernel.High < Width &&
+                                    y + kernel.Low >= 0 && y + kernel.High < Height;
+                const int response =
+                    Response(kernel, copy.Values, x, y, inside, Width, Height);
+                if (Magnitude(response) > Magnitude(value))
+                {
+                    value = absolute ? static_cast<int>(Magnitude(response)) : response;
+                    winner = &kernel;
+                }
+            }
+            // A smaller id region takes the winners it covers.
+            if (ids && winner && x < ids->Width && y < ids->Height)
+            {
+                ids->Values[x][y] = winner->Serial;
+                ids->Mask[x][y] = 1;
+            }
+        }
+}
