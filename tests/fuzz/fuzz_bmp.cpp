@@ -1,26 +1,9 @@
-// Feeds arbitrary bytes to the BMP decoder: it must either decode or raise EInvalidGraphic.
-#include "platform/graphics/Codecs.h"
-
-#include <cstdint>
-#include <cstdlib>
+// Feeds arbitrary bytes to the BMP decoder.
+#include "tests/fuzz/DecoderFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    TBitmap bitmap;
-
-    try
-    {
-        DecodeBmp(std::span<const uint8_t>(data, size), bitmap);
-    }
-    catch (const EInvalidGraphic&)
-    {
-        return 0;
-    }
-    // Whatever was decoded is a sound bitmap: it survives a BMP round trip unchanged.
-    TBitmap back;
-    DecodeBmp(EncodeBmp(bitmap), back);
-    if (back.Width() != bitmap.Width() || back.Height() != bitmap.Height() ||
-        back.SaveToBytes() != bitmap.SaveToBytes())
-        std::abort();
-    return 0;
+    return FuzzDecoder(data, size, [](std::span<const uint8_t> bytes, TBitmap& bitmap) {
+        DecodeBmp(bytes, bitmap);
+    });
 }
