@@ -1,0 +1,142 @@
+// TAnalysisData: hole filling and Feret diameters of the working pixel data.
+// FillHoles: the frame of the mask is cleared, then the background is flooded 8-connected
+// from the frame; every pixel the flood does not reach becomes part of the mask. O(pixels).
+// CalcFeretDiameters: for each of N angles over a quarter turn the contour is projected on
+// the angle's direction and on its normal; the extents (+1 for the pixel width) give 2 x N
+// caliper widths over a half turn. O(N x contour points).
+
+#include "analysis/AnalysisData.h"
+
+#include "platform/core/Exceptions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+TAnalysisData::TAnalysisData(int width, int height) : TVxImageData(width, height)
+{
+}
+
+TAnalysisData::TAnalysisData(const TVxImageData* source) : TVxImageData(*source)
+{
+}
+
+TAnalysisData::~TAnalysisData() = default;
+
+// ---- Holes -----------------------------------------------------------------------------------
+
+namespace
+{
+
+// Marks in reached every background pixel (mask 0) 8-connected to the mask's frame.
+void FloodBackgroundFromFrame(const TVxImageData& data, TBytePlane& reached)
+{
+    std::vector<std::pair<int, int>> queue;
+    const auto enter = [&](int x, int y)
+    {
+        if (data.InBounds(x, y) && reached[x][y] == 0 && data.Mask[x][y] == 0)
+        {
+            reached[x][y] = 1;
+            queue.emplace_back(x, y);
+        }
+    };
+    for (int x = 0; x < data.Width; ++x)
+    {
+        enter(x, 0);
+        enter(x, data.Height - 1);
+    }
+    for (int y = 0; y < data.Height; ++y)
+    {
+        enter(0, y);
+        enter(data.Width - 1, y);
+    }
+    for (size_t head = 0; head < queue.size(); ++head)
+    {
+        const auto [px, py] = queue[head];
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                enter(px + dx, py + dy);
+    }
+}
+
+} // namespace
+
+void TAnalysisData::FillHoles()
+{
+    if (Width < 1 || Height < 1)
+        return;
+    // Kept: the frame is cleared first, so border pixels of the mask are lost for good.
+    std::memset(Mask[0], 0, static_cast<size_t>(Height));
+    std::memset(Mask[Width - 1], 0, static_cast<size_t>(Height));
+    for (int x = 0; x < Width; ++x)
+    {
+        Mask[x][0] = 0;
+        Mask[x][Height - 1] = 0;
+    }
+    TBytePlane outside(Width, Height);
+    FloodBackgroundFromFrame(*this, outside);
+    for (int x = 0; x < Width; ++x)
+        for (int y = 0; y < Height; ++y)
+            Mask[x][y] = outside[x][y] == 0 ? 1 : 0;
+}
+
+// ---- Feret diameters -------------------------------------------------------------------------
+
+bool TAnalysisData::InitFeretTables(int N)
+{
+    const auto count = static_cast<size_t>(std::max(N, 0));
+    cosineTable_ = std::make_unique<double[]>(count);
+    sineTable_ = std::make_unique<double[]>(count);
+    const double quarterTurn = 1.5707963267948966;
+    for (size_t k = 0; k < count; ++k)
+    {
+        const double theta = static_cast<double>(k) * quarterTurn / N;
+        cosineTable_[k] = std::cos(theta);
+        sineTable_[k] = std::sin(theta);
+    }
+    return true;
+}
+
+bool TAnalysisData::CalcFeretDiameters(int N, double& min, double& max, double& ratio)
+{
+    InitFeretTables(N);
+    std::vector<int> xs(static_cast<size_t>(std::max(Contour.Count, 0)));
+    std::vector<int> ys(xs.size());
+    for (size_t i = 0; i < xs.size(); ++i)
+    {
+        xs[i] = *CheckedIntAt(Contour.X, static_cast<int>(i));
+        ys[i] = *CheckedIntAt(Contour.Y, static_cast<int>(i));
+    }
+
+    min = 1e39;
+    max = -1e39;
+    ratio = -1e39;
+    for (int k = 0; k < N && !xs.empty(); ++k)
+    {
+        const double c = cosineTable_[static_cast<size_t>(k)];
+        const double s = sineTable_[static_cast<size_t>(k)];
+        double uLow = 1e39, uHigh = -1e39, vLow = 1e39, vHigh = -1e39;
+        for (size_t i = 0; i < xs.size(); ++i)
+        {
+            const double u = xs[i] * c - ys[i] * s;
+            const double v = xs[i] * s + ys[i] * c;
+            uLow = std::min(uLow, u);
+            uHigh = std::max(uHigh, u);
+            vLow = std::min(vLow, v);
+            vHigh = std::max(vHigh, v);
+        }
+        const double wu = uHigh - uLow + 1.0;
+        const double wv = vHigh - vLow + 1.0;
+        min = std::min({min, wu, wv});
+        max = std::max({max, wu, wv});
+    }
+    if (max > 0.0)
+        ratio = min / max;
+    else
+        min = max = ratio = -1.0; // no contour (or no angle): nothing measured
+
+    cosineTable_.reset();
+    sineTable_.reset();
+    return true;
+}

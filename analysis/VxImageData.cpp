@@ -1,0 +1,263 @@
+// Construction, copying and the mask and value operations of TVxImageData.
+// Planes are column-major (one contiguous column per x), so every loop runs x outside and y
+// inside. Size mismatches the operations cannot handle raise EInvalidOperation.
+
+#include "analysis/VxImageData.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/SysUtils.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace
+{
+
+String SizeText(const TVxImageData& data)
+{
+    return IntToStr(data.Width) + L" x " + IntToStr(data.Height);
+}
+
+void RequireOther(const TVxImageData* other, const wchar_t* operation)
+{
+    if (other == nullptr)
+        throw EInvalidOperation(String(operation) + L": no other pixel data");
+}
+
+} // namespace
+
+// ---- TBytePlane ------------------------------------------------------------------------------
+
+TBytePlane::TBytePlane(int width, int height) : width_(width), height_(height)
+{
+    if (width < 0 || height < 0)
+        throw EInvalidOperation(L"Pixel data of negative size " + IntToStr(width) + L" x " +
+                                IntToStr(height));
+    const auto bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+    try
+    {
+        bytes_ = std::make_unique<uint8_t[]>(static_cast<size_t>(bytes)); // value-initialised: 0
+        columns_ = std::make_unique<uint8_t*[]>(static_cast<size_t>(width));
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw EOutOfMemory(L"Out of memory for pixel data of " + IntToStr(width) + L" x " +
+                           IntToStr(height));
+    }
+    for (int x = 0; x < width; ++x)
+        columns_[static_cast<size_t>(x)] = bytes_.get() + static_cast<size_t>(x) * height;
+}
+
+TBytePlane::TBytePlane(const TBytePlane& other) : TBytePlane(other.width_, other.height_)
+{
+    if (width_ > 0 && height_ > 0)
+        std::memcpy(bytes_.get(), other.bytes_.get(),
+                    static_cast<size_t>(width_) * static_cast<size_t>(height_));
+}
+
+TBytePlane& TBytePlane::operator=(const TBytePlane& other)
+{
+    if (this != &other)
+    {
+        TBytePlane copy(other);
+        Swap(copy);
+    }
+    return *this;
+}
+
+void TBytePlane::Fill(uint8_t value)
+{
+    if (width_ > 0 && height_ > 0)
+        std::memset(bytes_.get(), value, static_cast<size_t>(width_) * static_cast<size_t>(height_));
+}
+
+void TBytePlane::Swap(TBytePlane& other) noexcept
+{
+    std::swap(width_, other.width_);
+    std::swap(height_, other.height_);
+    std::swap(bytes_, other.bytes_);
+    std::swap(columns_, other.columns_);
+}
+
+// ---- Construction ----------------------------------------------------------------------------
+
+TVxImageData::TVxImageData(int width, int height)
+    : Values(width, height), Mask(width, height), Width(width), Height(height)
+{
+}
+
+TVxImageData::TVxImageData(int width, int height, int x0, int y0) : TVxImageData(width, height)
+{
+    X0 = x0;
+    Y0 = y0;
+}
+
+TVxImageData::TVxImageData(const TVxImageData& source)
+    : MeanValue(source.MeanValue), Values(source.Values), Mask(source.Mask), Width(source.Width),
+      Height(source.Height), X0(source.X0), Y0(source.Y0)
+{
+    Contour.CopyFrom(source.Contour);
+    Skeleton.CopyFrom(source.Skeleton);
+}
+
+// ---- Whole-plane operations ------------------------------------------------------------------
+
+void TVxImageData::Clear()
+{
+    Values.Fill(0);
+    Mask.Fill(0);
+}
+
+void TVxImageData::Swap(TVxImageData* other)
+{
+    RequireOther(other, L"Swap");
+    if (other == this)
+        return;
+    // Sizes stay with each object, so planes of another size would be read out of range.
+    if (other->Width != Width || other->Height != Height)
+        throw EInvalidOperation(L"Swap of pixel data " + SizeText(*this) + L" with " +
+                                SizeText(*other));
+    Values.Swap(other->Values);
+    Mask.Swap(other->Mask);
+    Contour.Swap(other->Contour);
+    Skeleton.Swap(other->Skeleton);
+    std::swap(MeanValue, other->MeanValue);
+}
+
+void TVxImageData::CopyFrom(const TVxImageData* other)
+{
+    RequireOther(other, L"CopyFrom");
+    if (other == this)
+        return;
+    if (other->Width < Width || other->Height < Height)
+        throw EInvalidOperation(L"CopyFrom of pixel data " + SizeText(*other) + L" into " +
+                                SizeText(*this));
+    for (int x = 0; x < Width; ++x)
+    {
+        std::memcpy(Values[x], other->Values[x], static_cast<size_t>(Height));
+        std::memcpy(Mask[x], other->Mask[x], static_cast<size_t>(Height));
+    }
+    TContourPoints contour;
+    contour.CopyFrom(other->Contour);
+    Contour.Swap(contour);
+    TContourPoints skeleton;
+    skeleton.CopyFrom(other->Skeleton);
+    Skeleton.Swap(skeleton);
+    MeanValue = other->MeanValue;
+}
+
+void TVxImageData::Merge(const TVxImageData* other)
+{
+    RequireOther(other, L"Merge");
+    // Placed by other's offset alone: the target is data of picture size at offset (0, 0).
+    for (int x = 0; x < other->Width; ++x)
+    {
+        const uint8_t* mask = other->Mask[x];
+        const uint8_t* values = other->Values[x];
+        for (int y = 0; y < other->Height; ++y)
+        {
+            const int tx = other->X0 + x;
+            const int ty = other->Y0 + y;
+            if (mask[y] == 1 && InBounds(tx, ty))
+            {
+                Values[tx][ty] = values[y];
+                Mask[tx][ty] = 1;
+            }
+        }
+    }
+    const auto appendShifted = [other](TContourPoints& target, const TContourPoints& source)
+    {
+        for (int i = 0; i < source.Count; ++i)
+            target.Append(other->X0 + *CheckedIntAt(source.X, i),
+                          other->Y0 + *CheckedIntAt(source.Y, i));
+    };
+    appendShifted(Contour, other->Contour);
+    appendShifted(Skeleton, other->Skeleton);
+}
+
+void TVxImageData::SetValueWhereMask(uint8_t value, uint8_t maskValue)
+{
+    for (int x = 0; x < Width; ++x)
+    {
+        uint8_t* values = Values[x];
+        const uint8_t* mask = Mask[x];
+        for (int y = 0; y < Height; ++y)
+            if (mask[y] == maskValue)
+                values[y] = value;
+    }
+}
+
+void TVxImageData::CopyValueWhereMask(const TVxImageData* other, uint8_t maskValue)
+{
+    RequireOther(other, L"CopyValueWhereMask");
+    for (int x = 0; x < Width; ++x)
+    {
+        const int ox = x + X0 - other->X0;
+        for (int y = 0; y < Height; ++y)
+        {
+            const int oy = y + Y0 - other->Y0;
+            if (Mask[x][y] == maskValue && other->InBounds(ox, oy))
+                Values[x][y] = other->Values[ox][oy];
+        }
+    }
+}
+
+// ---- Thresholds ------------------------------------------------------------------------------
+
+void TVxImageData::Threshold(int level, bool below)
+{
+    // Each pixel's decision depends on that pixel alone, so the mask is updated in place; the
+    // values, lists and mean stay as they are.
+    const auto cut = static_cast<uint8_t>(static_cast<uint32_t>(level) & 0xFFu);
+    for (int x = 0; x < Width; ++x)
+    {
+        const uint8_t* values = Values[x];
+        uint8_t* mask = Mask[x];
+        for (int y = 0; y < Height; ++y)
+            if (mask[y] == 1)
+                mask[y] = (below ? values[y] < cut : values[y] > cut) ? 1 : 0;
+    }
+}
+
+void TVxImageData::Rethreshold(int level, bool below, bool withContour)
+{
+    Contour.Resize(0, 0);
+    Threshold(level, below);
+    if (withContour)
+        FindContour();
+}
+
+// ---- Positions -------------------------------------------------------------------------------
+
+bool TVxImageData::InBounds(int x, int y) const
+{
+    return x >= 0 && x < Width && y >= 0 && y < Height;
+}
+
+bool TVxImageData::HasMaskNeighbour(int x, int y) const
+{
+    const auto setAt = [this](int nx, int ny) { return InBounds(nx, ny) && Mask[nx][ny] != 0; };
+    // 64-bit neighbours so that a position at the int limits cannot wrap.
+    const auto near = [](int v, int d) { return static_cast<int>(std::clamp<int64_t>(
+                                              static_cast<int64_t>(v) + d, INT_MIN, INT_MAX)); };
+    return setAt(near(x, 1), y) || setAt(near(x, -1), y) || setAt(x, near(y, 1)) ||
+           setAt(x, near(y, -1));
+}
+
+std::unique_ptr<TVxImageData> TVxImageData::Downsample(int factor) const
+{
+    if (factor < 1)
+        throw EInvalidOperation(L"Downsample by factor " + IntToStr(factor));
+    auto result = std::make_unique<TVxImageData>(Width / factor + 1, Height / factor + 1);
+    // 64-bit steps: x + factor must not wrap for a large factor.
+    for (int64_t x = 0; x < Width; x += factor)
+        for (int64_t y = 0; y < Height; y += factor)
+        {
+            const auto sx = static_cast<int>(x);
+            const auto sy = static_cast<int>(y);
+            result->Mask[sx / factor][sy / factor] = Mask[sx][sy];
+            result->Values[sx / factor][sy / factor] = Values[sx][sy];
+        }
+    return result;
+}

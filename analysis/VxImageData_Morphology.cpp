@@ -1,0 +1,69 @@
+// 3 x 3 erosion and dilation of the mask of TVxImageData, and opening and closing from them.
+// Algorithm: each pass reads a copy of the mask and writes the inner pixels
+// (1 <= x <= Width - 2, 1 <= y <= Height - 2) of the mask. Cost: O(pixels).
+// Edges: the one-pixel frame of the mask is cleared after every pass, on purpose: a mask
+// pixel on the frame neither grows nor survives.
+// Preconditions: mask bytes are 0 or 1 (dilation treats any non-zero byte as set).
+
+#include "analysis/VxImageData.h"
+
+#include <cstring>
+
+namespace
+{
+
+void ClearFrame(TBytePlane& mask, int width, int height)
+{
+    if (width < 1 || height < 1)
+        return;
+    std::memset(mask[0], 0, static_cast<size_t>(height));
+    std::memset(mask[width - 1], 0, static_cast<size_t>(height));
+    for (int x = 0; x < width; ++x)
+    {
+        mask[x][0] = 0;
+        mask[x][height - 1] = 0;
+    }
+}
+
+} // namespace
+
+void TVxImageData::Erode()
+{
+    const TBytePlane before(Mask);
+    for (int x = 1; x <= Width - 2; ++x)
+    {
+        const uint8_t* left = before[x - 1];
+        const uint8_t* centre = before[x];
+        const uint8_t* right = before[x + 1];
+        for (int y = 1; y <= Height - 2; ++y)
+        {
+            const int neighbours = left[y - 1] + left[y] + left[y + 1] + centre[y - 1] +
+                                   centre[y + 1] + right[y - 1] + right[y] + right[y + 1];
+            Mask[x][y] = centre[y] == 1 && neighbours >= 8 ? 1 : 0;
+        }
+    }
+    ClearFrame(Mask, Width, Height);
+}
+
+void TVxImageData::Dilate()
+{
+    const TBytePlane before(Mask);
+    for (int x = 1; x <= Width - 2; ++x)
+        for (int y = 1; y <= Height - 2; ++y)
+            if (before[x][y] != 0)
+                for (int dx = -1; dx <= 1; ++dx)
+                    std::memset(Mask[x + dx] + y - 1, 1, 3);
+    ClearFrame(Mask, Width, Height);
+}
+
+void TVxImageData::Open()
+{
+    Erode();
+    Dilate();
+}
+
+void TVxImageData::Close()
+{
+    Dilate();
+    Erode();
+}
