@@ -1,5 +1,6 @@
 #include "platform/qt/QtPeerFactory.h"
 
+#include "platform/qt/PlotPeer.h"
 #include "platform/qt/QtCommonPeers.h"
 #include "platform/qt/QtContainerPeers.h"
 #include "platform/qt/QtPicturePeers.h"
@@ -50,6 +51,7 @@ const std::vector<std::pair<const wchar_t*, TMaker>>& Makers()
         Entry<TQtToolBarPeer>(L"TToolBar"),
         Entry<TQtToolButtonPeer>(L"TToolButton"),
         Entry<TQtScrollBarPeer>(L"TScrollBar"),
+        Entry<TQtPlotPeer>(L"Tsp_XYPlot"),
         Entry<TQtContainerPeer>(L"TWinControl"),
     };
     return makers;
