@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 TAnalysisData::TAnalysisData(int width, int height) : TVxImageData(width, height)
@@ -67,13 +66,7 @@ void TAnalysisData::FillHoles()
     if (Width < 1 || Height < 1)
         return;
     // Kept: the frame is cleared first, so border pixels of the mask are lost for good.
-    std::memset(Mask[0], 0, static_cast<size_t>(Height));
-    std::memset(Mask[Width - 1], 0, static_cast<size_t>(Height));
-    for (int x = 0; x < Width; ++x)
-    {
-        Mask[x][0] = 0;
-        Mask[x][Height - 1] = 0;
-    }
+    Mask.ClearFrame();
     TBytePlane outside(Width, Height);
     FloodBackgroundFromFrame(*this, outside);
     for (int x = 0; x < Width; ++x)

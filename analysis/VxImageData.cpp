@@ -72,6 +72,19 @@ void TBytePlane::Fill(uint8_t value)
         std::memset(bytes_.get(), value, static_cast<size_t>(width_) * static_cast<size_t>(height_));
 }
 
+void TBytePlane::ClearFrame()
+{
+    if (width_ < 1 || height_ < 1)
+        return;
+    std::memset((*this)[0], 0, static_cast<size_t>(height_));
+    std::memset((*this)[width_ - 1], 0, static_cast<size_t>(height_));
+    for (int x = 0; x < width_; ++x)
+    {
+        (*this)[x][0] = 0;
+        (*this)[x][height_ - 1] = 0;
+    }
+}
+
 void TBytePlane::Swap(TBytePlane& other) noexcept
 {
     std::swap(width_, other.width_);

@@ -30,6 +30,8 @@ public:
 
     uint8_t* operator[](int x) const { return columns_[static_cast<size_t>(x)]; }
     void Fill(uint8_t value);
+    // Zeroes the first and last column and the first and last row.
+    void ClearFrame();
     void Swap(TBytePlane& other) noexcept;
 
 private:

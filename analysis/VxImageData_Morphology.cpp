@@ -9,24 +9,6 @@
 
 #include <cstring>
 
-namespace
-{
-
-void ClearFrame(TBytePlane& mask, int width, int height)
-{
-    if (width < 1 || height < 1)
-        return;
-    std::memset(mask[0], 0, static_cast<size_t>(height));
-    std::memset(mask[width - 1], 0, static_cast<size_t>(height));
-    for (int x = 0; x < width; ++x)
-    {
-        mask[x][0] = 0;
-        mask[x][height - 1] = 0;
-    }
-}
-
-} // namespace
-
 void TVxImageData::Erode()
 {
     const TBytePlane before(Mask);
@@ -42,7 +24,7 @@ void TVxImageData::Erode()
             Mask[x][y] = centre[y] == 1 && neighbours >= 8 ? 1 : 0;
         }
     }
-    ClearFrame(Mask, Width, Height);
+    Mask.ClearFrame();
 }
 
 void TVxImageData::Dilate()
@@ -53,7 +35,7 @@ void TVxImageData::Dilate()
             if (before[x][y] != 0)
                 for (int dx = -1; dx <= 1; ++dx)
                     std::memset(Mask[x + dx] + y - 1, 1, 3);
-    ClearFrame(Mask, Width, Height);
+    Mask.ClearFrame();
 }
 
 void TVxImageData::Open()

@@ -1,0 +1,150 @@
+#include "analysis/AnalysisData.h"
+
+#include "tests/analysis/PixelDataTestSupport.h"
+#include "tests/imaging/CaseName.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+TEST(AnalysisDataConstruction, CopyOfPixelDataIsDeepAndHasNoTables)
+{
+    auto source = DataFromRows({"#.", "##"}, 8);
+    source->X0 = 4;
+    source->Y0 = 5;
+    source->MeanValue = 8.0;
+    source->Contour.Append(1, 1);
+    TAnalysisData copy(source.get());
+    EXPECT_EQ(MaskRows(copy), (TRows{"#.", "##"}));
+    EXPECT_EQ(copy.Values[0][1], 8);
+    EXPECT_EQ(copy.X0, 4);
+    EXPECT_EQ(copy.Y0, 5);
+    EXPECT_EQ(copy.MeanValue, 8.0);
+    EXPECT_EQ(copy.Contour.Count, 1);
+    EXPECT_EQ(copy.CosineTable(), nullptr);
+    EXPECT_EQ(copy.SineTable(), nullptr);
+}
+
+// ---- FillHoles -------------------------------------------------------------------------------
+
+struct TFillCase
+{
+    std::string Name;
+    TRows Before;
+    TRows After;
+};
+
+class AnalysisDataFillHoles : public testing::TestWithParam<TFillCase>
+{
+};
+
+TEST_P(AnalysisDataFillHoles, FillsWhatTheOutsideCannotReach)
+{
+    const TFillCase& c = GetParam();
+    auto data = DataFromRows<TAnalysisData>(c.Before, 5);
+    data->FillHoles();
+    EXPECT_EQ(MaskRows(*data), c.After);
+    EXPECT_EQ(data->Values[0][0], 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnalysisDataFillHoles,
+    testing::Values(
+        TFillCase{"RingIsFilled",
+                  {"......", ".####.", ".#..#.", ".#..#.", ".####.", "......"},
+                  {"......", ".####.", ".####.", ".####.", ".####.", "......"}},
+        TFillCase{"BorderPixelsAreLost",
+                  {"#####", "#...#", "#...#", "#####"},
+                  {".....", ".....", ".....", "....."}},
+        TFillCase{"DiagonalLeakStaysOpen",
+                  {".......", ".###...", ".#.#...", ".##.#..", ".......", "......."},
+                  {".......", ".###...", ".#.#...", ".##.#..", ".......", "......."}},
+        TFillCase{"TwoHolesAndAnIsland",
+                  {".......", ".#####.", ".#.#.#.", ".#####.", "......#"},
+                  {".......", ".#####.", ".#####.", ".#####.", "......."}},
+        TFillCase{"EmptyStaysEmpty", {"...", "..."}, {"...", "..."}},
+        TFillCase{"SinglePixelPlane", {"#"}, {"."}}),
+    TCaseName());
+
+// ---- Feret diameters -------------------------------------------------------------------------
+
+std::unique_ptr<TAnalysisData> WithContour(const std::vector<std::pair<int, int>>& points)
+{
+    auto data = std::make_unique<TAnalysisData>(12, 12);
+    for (const auto& [x, y] : points)
+        data->Contour.Append(x, y);
+    return data;
+}
+
+std::vector<std::pair<int, int>> RectangleOutline(int width, int height)
+{
+    std::vector<std::pair<int, int>> points;
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y)
+            if (x == 0 || y == 0 || x == width - 1 || y == height - 1)
+                points.emplace_back(x, y);
+    return points;
+}
+
+struct TFeretCase
+{
+    std::string Name;
+    std::vector<std::pair<int, int>> Points;
+    double Min;
+    double Max;
+    double Ratio;
+};
+
+class AnalysisDataFeret : public testing::TestWithParam<TFeretCase>
+{
+};
+
+TEST_P(AnalysisDataFeret, GivesTheCaliperWidthsOverHalfATurn)
+{
+    const TFeretCase& c = GetParam();
+    auto data = WithContour(c.Points);
+    double min = 0, max = 0, ratio = 0;
+    EXPECT_TRUE(data->CalcFeretDiameters(90, min, max, ratio));
+    EXPECT_NEAR(min, c.Min, 1e-4);
+    EXPECT_NEAR(max, c.Max, 1e-4);
+    EXPECT_NEAR(ratio, c.Ratio, 1e-5);
+    EXPECT_EQ(data->CosineTable(), nullptr); // tables are released again
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnalysisDataFeret,
+    testing::Values(TFeretCase{"SinglePixel", {{4, 4}}, 1.0, 1.0, 1.0},
+                    TFeretCase{"TwoPixelsSideBySide", {{0, 0}, {1, 0}}, 1.0, 2.0, 0.5},
+                    TFeretCase{"Rectangle10x3", RectangleOutline(10, 3), 3.0, 10.2192, 0.29356},
+                    TFeretCase{"Square", RectangleOutline(5, 5), 5.0, 1.0 + 4.0 * std::sqrt(2.0),
+                               5.0 / (1.0 + 4.0 * std::sqrt(2.0))},
+                    TFeretCase{"EmptyContourIsMinusOne", {}, -1.0, -1.0, -1.0}),
+    TCaseName());
+
+TEST(AnalysisDataFeretTables, InitKeepsTablesOfAQuarterTurn)
+{
+    TAnalysisData data(1, 1);
+    EXPECT_TRUE(data.InitFeretTables(4));
+    ASSERT_NE(data.CosineTable(), nullptr);
+    EXPECT_DOUBLE_EQ(data.CosineTable()[0], 1.0);
+    EXPECT_DOUBLE_EQ(data.SineTable()[0], 0.0);
+    EXPECT_DOUBLE_EQ(data.CosineTable()[2], std::cos(3.14159265358979323846 / 4));
+    EXPECT_DOUBLE_EQ(data.SineTable()[3], std::sin(3 * 3.14159265358979323846 / 8));
+}
+
+TEST(AnalysisDataFeretTables, NoAnglesMeasureNothing)
+{
+    auto data = WithContour({{0, 0}, {3, 0}});
+    double min = 0, max = 0, ratio = 0;
+    EXPECT_TRUE(data->CalcFeretDiameters(0, min, max, ratio));
+    EXPECT_EQ(min, -1.0);
+    EXPECT_EQ(max, -1.0);
+    EXPECT_EQ(ratio, -1.0);
+}
+
+} // namespace
