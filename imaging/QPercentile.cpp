@@ -1,27 +1,28 @@
-// The percentile band frame, the grey row filter and the grey worker (contract in QPercentile.h).
+// The percentile band frame, the row filters and the workers (contract in QPercentile.h).
 
 #include "imaging/QPercentile.h"
 
+#include "imaging/QROII.h"
 #include "imaging/QROIU.h"
 #include "imaging/QStatus.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace
 {
-using TBins = std::array<uint32_t, 256>;
-
 // The value at 0-based rank t, searched from the previous result r with k = values below r.
-int RankSearch(const TBins& bins, uint32_t t, int r, uint32_t& k)
+int RankSearch(const uint32_t* bins, int lastBin, uint32_t t, int r, uint32_t& k)
 {
     if (k <= t)
     {
-        while (k + bins[static_cast<size_t>(r)] <= t && r < 255)
+        while (k + bins[r] <= t && r < lastBin)
         {
-            k += bins[static_cast<size_t>(r)];
+            k += bins[r];
             ++r;
         }
         return r;
@@ -29,7 +30,7 @@ int RankSearch(const TBins& bins, uint32_t t, int r, uint32_t& k)
     do
     {
         --r;
-        k -= bins[static_cast<size_t>(r)];
+        k -= bins[r];
     } while (k > t && r > 0);
     return r;
 }
@@ -38,7 +39,91 @@ int ReportStep()
 {
     return std::max(1, static_cast<int>(QStatus->ReportStep));
 }
+
+// Filters row y of destination from source for either value type. bins holds binCount zeroed
+// counts and is zero again on return; binOf maps a counting value to its bin, valueOf back.
+template <class T, class BinOf, class ValueOf>
+void PercentileRow(const TQROITemplate<T>& source, TQROITemplate<T>& destination, int y,
+                   int radius, double fraction, bool allPixels, bool markWritten, uint32_t* bins,
+                   int binCount, BinOf binOf, ValueOf valueOf)
+{
+    const int width = source.Width;
+    const int ylo = std::max(y - radius, 0);
+    const int yhi = std::min(y + radius, destination.Height - 1);
+    uint32_t count = 0;
+    uint32_t below = 0;
+    int r = 0;
+    // delta is +1 or -1, applied in wrapping unsigned arithmetic.
+    auto moveColumn = [&](int x, uint32_t delta)
+    {
+        const unsigned char* mask = source.Mask[x];
+        const T* values = source.Values[x];
+        for (int yy = ylo; yy <= yhi; ++yy)
+            if (allPixels || mask[yy] != 0)
+            {
+                const int bin = binOf(values[yy]);
+                bins[bin] += delta;
+                count += delta;
+                if (bin < r)
+                    below += delta;
+            }
+    };
+    bool built = false;
+    for (int x = 0; x < width; ++x)
+    {
+        const bool inScope = allPixels || source.Mask[x][y] == 1;
+        if (!built)
+        {
+            if (!inScope)
+                continue;
+            built = true;
+            // The pixel's own value is a start near the result, so the search stays short.
+            r = binOf(source.Values[x][y]);
+            for (int wx = std::max(x - radius, 0); wx <= std::min(x + radius, width - 1); ++wx)
+                moveColumn(wx, 1u);
+        }
+        else
+        {
+            if (x - radius - 1 >= 0)
+                moveColumn(x - radius - 1, ~0u);
+            if (x + radius < width)
+                moveColumn(x + radius, 1u);
+        }
+        if (!inScope || count == 0)
+            continue;
+        const auto t = static_cast<uint32_t>(static_cast<double>(count - 1) * fraction);
+        r = RankSearch(bins, binCount - 1, t, r, below);
+        destination.Values[x][y] = valueOf(r);
+        if (markWritten)
+            destination.Mask[x][y] = 1;
+    }
+    if (!built)
+        return;
+    // Whichever is cheaper: clearing every bin or taking the last window's columns out again.
+    const int64_t windowPixels = static_cast<int64_t>(2 * radius + 1) * (yhi - ylo + 1);
+    if (binCount <= windowPixels)
+        std::fill(bins, bins + binCount, 0u);
+    else
+        for (int wx = std::max(width - 1 - radius, 0); wx < width; ++wx)
+            moveColumn(wx, ~0u);
+}
 } // namespace
+
+bool PreparePercentile(const TQROIL& region, int& radius, double& fraction, bool allPixels)
+{
+    // A radius beyond the larger side gives the same windows and keeps x + radius from overflowing.
+    radius = std::clamp(radius, 0, std::max(region.Width, region.Height));
+    fraction = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
+    if (radius == 0 || region.Width < 1 || region.Height < 1)
+        return false;
+    if (allPixels)
+        return true;
+    for (int x = 0; x < region.Width; ++x)
+        if (std::find(region.Mask[x], region.Mask[x] + region.Height, 1) !=
+            region.Mask[x] + region.Height)
+            return true;
+    return false;
+}
 
 int PercentileBandBound(int height, int index, int count)
 {
@@ -67,76 +152,38 @@ bool RunPercentileWorkers(int height, const String& timeOutMessage,
 void FilterPercentileRow(const TQROIU& source, TQROIU& destination, int y, int radius,
                          double fraction, bool allPixels, bool markWritten)
 {
-    const int width = source.Width;
-    const int ylo = std::max(y - radius, 0);
-    const int yhi = std::min(y + radius, destination.Height - 1);
-    TBins bins{};
-    uint32_t count = 0;
-    uint32_t below = 0;
-    int r = 0;
-    // delta is +1 or -1, applied in wrapping unsigned arithmetic.
-    auto moveColumn = [&](int x, uint32_t delta)
-    {
-        const unsigned char* mask = source.Mask[x];
-        const unsigned char* values = source.Values[x];
-        for (int yy = ylo; yy <= yhi; ++yy)
-            if (allPixels || mask[yy] != 0)
-            {
-                const unsigned char v = values[yy];
-                bins[v] += delta;
-                count += delta;
-                if (v < r)
-                    below += delta;
-            }
-    };
-    bool built = false;
-    for (int x = 0; x < width; ++x)
-    {
-        const bool inScope = allPixels || source.Mask[x][y] == 1;
-        if (!built)
-        {
-            if (!inScope)
-                continue;
-            for (int wx = std::max(x - radius, 0); wx <= std::min(x + radius, width - 1); ++wx)
-                moveColumn(wx, 1u);
-            // Any start is right for the rank search; values below bin 0 are none.
-            built = true;
-        }
-        else
-        {
-            if (x - radius - 1 >= 0)
-                moveColumn(x - radius - 1, ~0u);
-            if (x + radius < width)
-                moveColumn(x + radius, 1u);
-        }
-        if (!inScope || count == 0)
-            continue;
-        const auto t = static_cast<uint32_t>(static_cast<double>(count - 1) * fraction);
-        r = RankSearch(bins, t, r, below);
-        destination.Values[x][y] = static_cast<unsigned char>(r);
-        if (markWritten)
-            destination.Mask[x][y] = 1;
-    }
+    std::array<uint32_t, 256> bins{};
+    PercentileRow(
+        source, destination, y, radius, fraction, allPixels, markWritten, bins.data(), 256,
+        [](unsigned char v) { return static_cast<int>(v); },
+        [](int r) { return static_cast<unsigned char>(r); });
 }
 
-TQThreadTQROIUFilterPercentile::TQThreadTQROIUFilterPercentile(
-    bool createSuspended, const TQROIU* source, TQROIU* destination, int firstRow, int endRow,
-    int radius, double fraction, bool allPixels, bool reportProgress)
-    : Source(source), Destination(destination), FirstRow(firstRow), EndRow(endRow),
-      Radius(radius), Fraction(fraction), AllPixels(allPixels), ReportProgress(reportProgress)
+void FilterPercentileRow(const TQROII& source, TQROII& destination, int y, int radius,
+                         double fraction, bool allPixels, int smallest, uint32_t* bins,
+                         int binCount)
 {
-    if (!createSuspended)
-        Start();
+    const auto base = static_cast<uint32_t>(smallest);
+    PercentileRow(
+        source, destination, y, radius, fraction, allPixels, false, bins, binCount,
+        [base](int v) { return static_cast<int>(static_cast<uint32_t>(v) - base); },
+        [base](int r) { return static_cast<int>(base + static_cast<uint32_t>(r)); });
 }
 
-TQThreadTQROIUFilterPercentile::~TQThreadTQROIUFilterPercentile()
+TQPercentileWorker::TQPercentileWorker(int firstRow, int endRow, int radius, double fraction,
+                                       bool allPixels, bool reportProgress)
+    : FirstRow(firstRow), EndRow(endRow), Radius(radius), Fraction(fraction),
+      AllPixels(allPixels), ReportProgress(reportProgress)
 {
-    // Execute reads this object's members: join before they go.
+}
+
+void TQPercentileWorker::Stop()
+{
     Terminate();
     WaitFor();
 }
 
-void TQThreadTQROIUFilterPercentile::Execute()
+void TQPercentileWorker::Execute()
 {
     if (FirstRow == EndRow || Radius == 0)
         return;
@@ -157,16 +204,67 @@ void TQThreadTQROIUFilterPercentile::Execute()
             if (QStatus->Abort)
                 return;
         }
-        FilterPercentileRow(*Source, *Destination, y, Radius, Fraction, AllPixels, false);
+        FilterRow(y);
     }
 }
 
-void TQThreadTQROIUFilterPercentile::SyncInitProgress()
+void TQPercentileWorker::SyncInitProgress()
 {
     QStatus->InitProgress(0, FirstRow, EndRow, FirstRow);
 }
 
-void TQThreadTQROIUFilterPercentile::SyncReportProgress()
+void TQPercentileWorker::SyncReportProgress()
 {
     QStatus->ReportProgress(0, CurrentRow);
+}
+
+TQThreadTQROIUFilterPercentile::TQThreadTQROIUFilterPercentile(
+    bool createSuspended, const TQROIU* source, TQROIU* destination, int firstRow, int endRow,
+    int radius, double fraction, bool allPixels, bool reportProgress)
+    : TQPercentileWorker(firstRow, endRow, radius, fraction, allPixels, reportProgress),
+      Source(source), Destination(destination)
+{
+    if (!createSuspended)
+        Start();
+}
+
+TQThreadTQROIUFilterPercentile::~TQThreadTQROIUFilterPercentile() { Stop(); }
+
+void TQThreadTQROIUFilterPercentile::FilterRow(int y)
+{
+    FilterPercentileRow(*Source, *Destination, y, Radius, Fraction, AllPixels, false);
+}
+
+namespace
+{
+int CheckedBinCount(int smallest, int largest)
+{
+    const int64_t bins = static_cast<int64_t>(largest) - smallest + 1;
+    if (bins < 1 || bins > TQThreadTQROIIFilterPercentile::MaxBinCount)
+        throw EInvalidOperation(L"FilterPercentile TQROII: the value range " +
+                                std::to_wstring(smallest) + L" .. " + std::to_wstring(largest) +
+                                L" needs more histogram bins than " +
+                                std::to_wstring(TQThreadTQROIIFilterPercentile::MaxBinCount));
+    return static_cast<int>(bins);
+}
+} // namespace
+
+TQThreadTQROIIFilterPercentile::TQThreadTQROIIFilterPercentile(
+    bool createSuspended, const TQROII* source, TQROII* destination, int smallest, int largest,
+    int firstRow, int endRow, int radius, double fraction, bool allPixels, bool reportProgress)
+    : TQPercentileWorker(firstRow, endRow, radius, fraction, allPixels, reportProgress),
+      Source(source), Destination(destination), Smallest(smallest), Largest(largest),
+      BinCount(CheckedBinCount(smallest, largest)),
+      Histogram(std::make_unique<uint32_t[]>(static_cast<size_t>(BinCount)))
+{
+    if (!createSuspended)
+        Start();
+}
+
+TQThreadTQROIIFilterPercentile::~TQThreadTQROIIFilterPercentile() { Stop(); }
+
+void TQThreadTQROIIFilterPercentile::FilterRow(int y)
+{
+    FilterPercentileRow(*Source, *Destination, y, Radius, Fraction, AllPixels, Smallest,
+                        Histogram.get(), BinCount);
 }

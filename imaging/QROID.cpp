@@ -5,6 +5,8 @@
 
 #include "imaging/QROID.h"
 
+#include "imaging/QROIComponents.h"
+
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -118,33 +120,7 @@ void TQROID::SaveToFile(const String& fileName)
 
 TQListTemplate<TQROID>* TQROID::SplitComponents(int connectivity)
 {
-    int** labels = nullptr;
-    int* xMin = nullptr;
-    int* xMax = nullptr;
-    int* yMin = nullptr;
-    int* yMax = nullptr;
-    int count = 0;
-    LabelComponents(labels, xMin, xMax, yMin, yMax, count, connectivity);
-    auto* list = new TQListTemplate<TQROID>;
-    for (int k = 1; k < count; ++k)
-    {
-        auto* part = static_cast<TQROID*>(CreateNew(xMax[k] - xMin[k] + 1, yMax[k] - yMin[k] + 1));
-        list->Add(part);
-        part->X0 = static_cast<int32_t>(static_cast<uint32_t>(X0) + static_cast<uint32_t>(xMin[k]));
-        part->Y0 = static_cast<int32_t>(static_cast<uint32_t>(Y0) + static_cast<uint32_t>(yMin[k]));
-        for (int x = 0; x < part->Width; ++x)
-            for (int y = 0; y < part->Height; ++y)
-            {
-                part->Mask[x][y] = labels[xMin[k] + x][yMin[k] + y] == k ? 1 : 0;
-                part->Values[x][y] = Values[xMin[k] + x][yMin[k] + y];
-            }
-    }
-    ReleaseMatrix(labels);
-    delete[] xMin;
-    delete[] xMax;
-    delete[] yMin;
-    delete[] yMax;
-    return list;
+    return SplitValueComponents(*this, connectivity);
 }
 
 bool TQROID::Gradient(bool allPixels)

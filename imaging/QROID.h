@@ -18,9 +18,12 @@ public:
     TQROID() = default;
     TQROID(int width, int height) : TDoubleRegion(width, height) {}
     explicit TQROID(const TQROID* source) : TDoubleRegion(source) {}
-    // Any region with scalar values (grey, int, ...) is copied exactly as doubles.
-    explicit TQROID(const TQROIL* source) : TDoubleRegion(source, 0, 0, source->Width, source->Height)
+    // Any region: geometry, origin and mask, values exactly as doubles from a region with scalar
+    // values (grey, int, ...), zero otherwise.
+    explicit TQROID(const TQROIL* source)
     {
+        TQROIL::Assign(source, false);
+        CopyValuesFrom(source, 0, 0);
     }
     explicit TQROID(TRect& rect) : TDoubleRegion(rect) {}
     TQROID(const TQROIL* source, int x, int y, int width, int height)

@@ -8,6 +8,7 @@
 #include "imaging/QROII.h"
 
 #include "imaging/QKernel.h"
+#include "imaging/QROIComponents.h"
 
 #include <cstdio>
 #include <memory>
@@ -136,33 +137,7 @@ void TQROII::SaveToFile(const String& fileName)
 
 TQListTemplate<TQROII>* TQROII::SplitComponents(int connectivity)
 {
-    int** labels = nullptr;
-    int* xMin = nullptr;
-    int* xMax = nullptr;
-    int* yMin = nullptr;
-    int* yMax = nullptr;
-    int count = 0;
-    LabelComponents(labels, xMin, xMax, yMin, yMax, count, connectivity);
-    auto* list = new TQListTemplate<TQROII>;
-    for (int k = 1; k < count; ++k)
-    {
-        auto* part = static_cast<TQROII*>(CreateNew(xMax[k] - xMin[k] + 1, yMax[k] - yMin[k] + 1));
-        list->Add(part);
-        part->X0 = static_cast<int32_t>(static_cast<uint32_t>(X0) + static_cast<uint32_t>(xMin[k]));
-        part->Y0 = static_cast<int32_t>(static_cast<uint32_t>(Y0) + static_cast<uint32_t>(yMin[k]));
-        for (int x = 0; x < part->Width; ++x)
-            for (int y = 0; y < part->Height; ++y)
-            {
-                part->Mask[x][y] = labels[xMin[k] + x][yMin[k] + y] == k ? 1 : 0;
-                part->Values[x][y] = Values[xMin[k] + x][yMin[k] + y];
-            }
-    }
-    ReleaseMatrix(labels);
-    delete[] xMin;
-    delete[] xMax;
-    delete[] yMin;
-    delete[] yMax;
-    return list;
+    return SplitValueComponents(*this, connectivity);
 }
 
 bool TQROII::Stretch(int lo, int hi)
@@ -172,13 +147,12 @@ bool TQROII::Stretch(int lo, int hi)
     int minimum = 0, maximum = 0;
     if (!GetMinMax(minimum, maximum, false) || maximum <= minimum)
         return false;
-    const double scale =
-        (static_cast<double>(hi) - lo) / (static_cast<double>(maximum) - minimum);
+    // Multiplied before dividing, so the largest value lands exactly on hi.
+    const double span = static_cast<double>(hi) - lo;
+    const double range = static_cast<double>(maximum) - minimum;
     ForSelected(false, false,
                 [=](int& v)
-                {
-                    v = TruncToInt((static_cast<double>(v) - minimum) * scale + lo);
-                });
+                { v = TruncToInt((static_cast<double>(v) - minimum) * span / range + lo); });
     return true;
 }
 
