@@ -1,10 +1,62 @@
-// The analysis-region mask of the working data (placeholder until it is built).
+// The analysis-region mask of a whole-picture working data: the exclusion margins of the
+// options, then the inclusion circle, then the contour of what is left.
+// Algorithm: clears the margin columns and rows, then every pixel farther from the circle's
+// centre than its radius (single precision; a pixel exactly on the circle stays).
+// Cost: O(pixels). Edges: margins larger than the picture clear the whole mask; negative
+// margins clear nothing; a NaN radius clears nothing.
+// Preconditions: FormOptions exists and OptionsFromControls has refreshed its fields.
 
 #include "analysis/AnalysisData.h"
 
-#include "platform/core/Exceptions.h"
+#include "app/options/FormOptions.h"
+
+#include <algorithm>
+
+namespace
+{
+
+void ClearColumns(TVxImageData& data, int from, int to)
+{
+    for (int x = from; x < to; ++x)
+        std::fill_n(data.Mask[x], data.Height, uint8_t(0));
+}
+
+void ClearRows(TVxImageData& data, int from, int to)
+{
+    for (int x = 0; x < data.Width; ++x)
+        std::fill(data.Mask[x] + from, data.Mask[x] + to, uint8_t(0));
+}
+
+// How many of count lines a margin covers.
+int MarginLines(int margin, int count)
+{
+    return std::clamp(margin, 0, count);
+}
+
+} // namespace
 
 void TAnalysisData::ApplyAnalysisRegion()
 {
-    throw EInvalidOperation(L"not built");
+    const TFormOptions& options = *FormOptions;
+    ClearColumns(*this, 0, MarginLines(options.ExclLeft(), Width));
+    ClearColumns(*this, Width - MarginLines(options.ExclRight(), Width), Width);
+    ClearRows(*this, 0, MarginLines(options.ExclUp(), Height));
+    ClearRows(*this, Height - MarginLines(options.ExclDown(), Height), Height);
+
+    const float centreX = options.CircleX();
+    const float centreY = options.CircleY();
+    const float radius = options.CircleRadius();
+    const float radiusSquared = radius * radius;
+    for (int x = 0; x < Width; ++x)
+    {
+        uint8_t* mask = Mask[x];
+        const float dx = static_cast<float>(x) - centreX;
+        for (int y = 0; y < Height; ++y)
+        {
+            const float dy = static_cast<float>(y) - centreY;
+            if (dx * dx + dy * dy > radiusSquared)
+                mask[y] = 0;
+        }
+    }
+    FindContour();
 }

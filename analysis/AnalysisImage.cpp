@@ -1,0 +1,263 @@
+// The analysed picture: construction, and the exchange of pixel data with the picture.
+// Reading: grey = (B + G + R) * 21846 >> 16 (765 gives 255), or one colour byte; optionally
+// inverted. The BMP in Backup is bottom-up (stream row r is picture row height - 1 - r) with
+// rows padded to 4 bytes; every pixel's offset is checked against the stream before a byte is
+// read or written, and the first miss of a call is reported once (InternalError1).
+// Cost: one pass over the picture per operation, columns outside, rows inside.
+
+#include "analysis/AnalysisImage.h"
+
+#include "app/options/FormOptions.h"
+#include "imaging/QStatus.h"
+#include "platform/core/Services.h"
+#include "platform/core/SysUtils.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/ui/ExtControls.h"
+#include "support/Language.h"
+
+#include <algorithm>
+
+namespace
+{
+
+// The channel's value of a pixel whose first three bytes are blue, green, red; false for an
+// unknown channel.
+bool ChannelValue(int channel, const uint8_t* bgr, uint8_t& value)
+{
+    switch (channel)
+    {
+    case 0:
+        value = static_cast<uint8_t>(((bgr[0] + bgr[1] + bgr[2]) * 21846u) >> 16);
+        return true;
+    case 1:
+        value = bgr[2];
+        return true;
+    case 2:
+        value = bgr[1];
+        return true;
+    case 3:
+        value = bgr[0];
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool InvertImage()
+{
+    return FormOptions->CheckBoxInvertImage->Checked();
+}
+
+// Reports the first pixel of a call that lies past the end of the stream.
+class TStreamMissReport
+{
+public:
+    TStreamMissReport(int64_t streamSize, int bytesPerPixel)
+        : size_(streamSize), bytesPerPixel_(bytesPerPixel)
+    {
+    }
+    void Miss()
+    {
+        if (!missed_)
+            FormLanguage->ShowLanguageMessage(FormLanguage->InternalError1, IntToStr(size_),
+                                              IntToStr(bytesPerPixel_));
+        missed_ = true;
+    }
+    bool Missed() const { return missed_; }
+
+private:
+    int64_t size_;
+    int bytesPerPixel_;
+    bool missed_ = false;
+};
+
+} // namespace
+
+TAnalysisImage::TAnalysisImage(TImage* owner, int kind, const String& fileName)
+    : TVxImage(owner, kind, fileName), ColorChannel(FormOptions->ColorChannel()),
+      WorkData(std::make_unique<TAnalysisData>(PictureWidth, PictureHeight))
+{
+    if (!LoadFailed)
+    {
+        SnapshotOwner();
+        if (!LoadDataFromBitmap(WorkData.get()))
+        {
+            // Half-read data must not pass for a picture without objects.
+            WorkData->Clear();
+            LoadFailed = true;
+        }
+        ShowData(WorkData.get(), true);
+        Backup->Clear();
+    }
+    RegionData = std::make_unique<TAnalysisData>(WorkData.get());
+}
+
+TAnalysisImage::~TAnalysisImage()
+{
+    FreeObjects();
+}
+
+void TAnalysisImage::FreeObjects()
+{
+    for (int i = 0; i < Objects->Count(); ++i)
+        delete static_cast<TAnalysisData*>(Objects->Items(i));
+    Objects->Clear();
+}
+
+bool TAnalysisImage::LoadDataFromBitmap(TAnalysisData* data)
+{
+    const TBmpLayout bmp = ReadBmpLayout(*Backup);
+    const int64_t size = Backup->Size();
+    if (bmp.BytesPerPixel < 3)
+    {
+        FormLanguage->ShowLanguageMessage(FormLanguage->TrueColor);
+        return false;
+    }
+    if (data->Width != bmp.Width || data->Height != bmp.Rows)
+    {
+        ShowMessage(L"Internal error: TAnalysisImage::LoadDataFromBitmap: the data is " +
+                    IntToStr(data->Width) + L" x " + IntToStr(data->Height) +
+                    L", the picture " + IntToStr(bmp.Width) + L" x " + IntToStr(bmp.Rows) + L".");
+        return false;
+    }
+    const auto* bytes = static_cast<const uint8_t*>(Backup->Memory());
+    const bool invert = InvertImage();
+    TStreamMissReport report(size, bmp.BytesPerPixel);
+    for (int x = 0; x < data->Width; ++x)
+    {
+        uint8_t* values = data->Values[x];
+        uint8_t* mask = data->Mask[x];
+        for (int r = 0; r < data->Height; ++r)
+        {
+            const int64_t o = bmp.PixelAt(x, r);
+            if (o + 3 > size)
+            {
+                report.Miss();
+                continue;
+            }
+            const int y = data->Height - 1 - r;
+            uint8_t value = 0;
+            if (ChannelValue(ColorChannel, bytes + o, value))
+                values[y] = invert ? static_cast<uint8_t>(255 - value) : value;
+            mask[y] = 1;
+        }
+    }
+    return !report.Missed();
+}
+
+void TAnalysisImage::ShowData(const TAnalysisData* data, bool background)
+{
+    SnapshotOwner();
+    const TBmpLayout bmp = ReadBmpLayout(*Backup);
+    const int64_t size = Backup->Size();
+    auto* bytes = static_cast<uint8_t*>(Backup->Memory());
+    const int pixelBytes = bmp.BytesPerPixel;
+    TStreamMissReport report(size, pixelBytes);
+    // Only the data's rectangle changes: walk the part of it that lies in the picture.
+    const int64_t left = std::max<int64_t>(data->X0, 0);
+    const int64_t right = std::min<int64_t>(int64_t(data->X0) + data->Width, bmp.Width);
+    const int64_t top = std::max<int64_t>(data->Y0, 0);
+    const int64_t bottom = std::min<int64_t>(int64_t(data->Y0) + data->Height, bmp.Rows);
+    for (int64_t x = left; x < right; ++x)
+    {
+        const uint8_t* values = data->Values[static_cast<int>(x - data->X0)];
+        const uint8_t* mask = data->Mask[static_cast<int>(x - data->X0)];
+        for (int64_t y = top; y < bottom; ++y)
+        {
+            const int64_t o = bmp.PixelAt(x, bmp.Rows - 1 - y);
+            if (o + pixelBytes > size)
+            {
+                report.Miss();
+                continue;
+            }
+            const int dy = static_cast<int>(y - data->Y0);
+            if (mask[dy] == 1)
+                std::fill_n(bytes + o, pixelBytes, values[dy]);
+            else if (background)
+                for (int k = 0; k < pixelBytes; ++k)
+                    bytes[o + k] = k < 8 ? BackgroundPattern[k] : 0;
+        }
+    }
+    Restore();
+}
+
+void TAnalysisImage::ShowObjects(const TList* list, bool background)
+{
+    TAnalysisData merged(PictureWidth, PictureHeight);
+    for (int i = 0; i < list->Count(); ++i)
+        merged.Merge(static_cast<const TAnalysisData*>(list->Items(i)));
+    ShowData(&merged, background);
+}
+
+void TAnalysisImage::BitmapToData(TBitmap* bitmap, TAnalysisData* data)
+{
+    if (!bitmap)
+        return;
+    const TPixelFormat format = bitmap->PixelFormat();
+    const int pixelBytes = format == pf24bit ? 3 : format == pf32bit ? 4 : 1;
+    // Here an unknown channel reads the red byte.
+    const int channel = ColorChannel >= 0 && ColorChannel <= 3 ? ColorChannel : 1;
+    const bool invert = InvertImage();
+    const TBitmapHandleType handleType = bitmap->HandleType();
+    bitmap->SetHandleType(bmDIB);
+    const int width = std::min(bitmap->Width(), data->Width);
+    const int height = std::min(bitmap->Height(), data->Height);
+    const int64_t lineBytes = bitmap->BytesPerLine();
+    const int step = QStatus ? QStatus->ReportStep : 0;
+    for (int x = 0; x < width; ++x)
+    {
+        if (step > 0 && x % step == 0 && QStatus->ReportProgress(3, x))
+            break;
+        const int64_t first = int64_t(x) * pixelBytes;
+        for (int y = 0; y < height; ++y)
+        {
+            // Formats of less than 3 bytes per pixel may lack the bytes at the row's end.
+            const uint8_t* line = bitmap->ScanLine(y);
+            uint8_t bgr[3] = {0, 0, 0};
+            std::copy_n(line + first, std::clamp<int64_t>(lineBytes - first, 0, 3), bgr);
+            uint8_t value = 0;
+            ChannelValue(channel, bgr, value);
+            data->Values[x][y] = invert ? static_cast<uint8_t>(255 - value) : value;
+            data->Mask[x][y] = 1;
+        }
+    }
+    bitmap->SetHandleType(handleType);
+}
+
+void TAnalysisImage::DataToBitmap(TBitmap* bitmap, const TAnalysisData* data, bool background)
+{
+    if (!bitmap || bitmap->PixelFormat() != pf24bit)
+        return;
+    if (background)
+        DrawBackground(bitmap);
+    for (int x = 0; x < data->Width; ++x)
+    {
+        const int64_t px = int64_t(data->X0) + x;
+        if (px < 0 || px >= bitmap->Width())
+            continue;
+        for (int y = 0; y < data->Height; ++y)
+        {
+            const int64_t py = int64_t(data->Y0) + y;
+            if (data->Mask[x][y] != 1 || py < 0 || py >= bitmap->Height())
+                continue;
+            std::fill_n(bitmap->ScanLine(static_cast<int>(py)) + px * 3, 3, data->Values[x][y]);
+        }
+    }
+    bitmap->Modified();
+}
+
+void TAnalysisImage::DrawBackground(TBitmap* bitmap)
+{
+    try
+    {
+        TCanvas* canvas = bitmap->Canvas();
+        canvas->Brush.Color = BackgroundColor;
+        canvas->Brush.Style = bsSolid;
+        canvas->FillRect(TRect{0, 0, bitmap->Width(), bitmap->Height()});
+        canvas->Brush.Style = bsClear;
+    }
+    catch (const std::exception&)
+    {
+        throw Exception(L"TAnalysisImage::DrawBackground");
+    }
+}

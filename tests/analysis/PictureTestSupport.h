@@ -1,0 +1,51 @@
+#pragma once
+// What the picture holder tests share: the language form the holder reports through, a
+// recording message service, image controls and pixel helpers.
+
+#include "platform/core/Services.h"
+#include "platform/core/String.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/ui/ExtControls.h"
+#include "support/Language.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+inline String PictureData(const std::string& name)
+{
+    return FromUtf8(VX_TEST_DATA "/analysis/" + name);
+}
+
+// Installs a recording message service and makes sure the language form exists.
+class TPictureTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!FormLanguage)
+            FormLanguage = new TFormLanguage(nullptr);
+        previous_ = SetMessageBoxService(&Boxes);
+    }
+    void TearDown() override { SetMessageBoxService(previous_); }
+
+    // An image control of the given size, not shown anywhere.
+    std::unique_ptr<TImage> MakeControl(int width, int height)
+    {
+        auto control = std::make_unique<TImage>(nullptr);
+        control->SetBounds(0, 0, width, height);
+        return control;
+    }
+
+    // The owner's bitmap at (x, y) as 0x00BBGGRR.
+    static TColor PixelOf(TImage& control, int x, int y)
+    {
+        return control.Picture()->Bitmap()->PixelColor(x, y);
+    }
+
+    TScriptedMessageBoxService Boxes;
+
+private:
+    IMessageBoxService* previous_ = nullptr;
+};
