@@ -1,4 +1,5 @@
 #include "imaging/QPercentile.h"
+#include "imaging/QROII.h"
 #include "imaging/QROIU.h"
 #include "imaging/QStatus.h"
 
@@ -30,7 +31,7 @@ std::unique_ptr<TQROIU> Grey(const std::vector<std::vector<int>>& rows)
     return region;
 }
 
-std::vector<std::vector<int>> ValueRows(const TQROIU& region)
+template <class TRegion> std::vector<std::vector<int>> ValueRows(const TRegion& region)
 {
     std::vector<std::vector<int>> rows(static_cast<size_t>(region.Height));
     for (int y = 0; y < region.Height; ++y)
@@ -56,7 +57,8 @@ std::unique_ptr<TQROIU> RandomRegion(int width, int height, unsigned seed)
 }
 
 // Sorts every window; what the sliding histogram must reproduce.
-std::vector<std::vector<int>> BruteForce(const TQROIU& region, int radius, double fraction, bool allPixels)
+template <class TRegion>
+std::vector<std::vector<int>> BruteForce(const TRegion& region, int radius, double fraction, bool allPixels)
 {
     std::vector<std::vector<int>> rows = ValueRows(region);
     for (int y = 0; y < region.Height; ++y)
@@ -76,9 +78,25 @@ std::vector<std::vector<int>> BruteForce(const TQROIU& region, int radius, doubl
     return rows;
 }
 
-std::vector<uint8_t> MaskBytes(const TQROIU& region)
+template <class TRegion> std::vector<uint8_t> MaskBytes(const TRegion& region)
 {
     return std::vector<uint8_t>(region.Mask[0], region.Mask[0] + static_cast<size_t>(region.Width) * region.Height);
+}
+
+// Random int values spread over a wide range (with ties) and the same kind of mask.
+std::unique_ptr<TQROII> RandomInts(int width, int height, unsigned seed)
+{
+    auto region = std::make_unique<TQROII>(width, height);
+    std::mt19937 random(seed);
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y)
+        {
+            region->Values[x][y] = random() % 3 == 0 ? static_cast<int>(random() % 200001) - 100000
+                                                     : -7 + static_cast<int>(random() % 4);
+            const unsigned m = random() % 10;
+            region->Mask[x][y] = static_cast<uint8_t>(m < 6 ? 1 : m < 9 ? 0 : 2);
+        }
+    return region;
 }
 
 // Restores the worker cap, the abort flag, the time-out and the message box service.
@@ -303,5 +321,141 @@ TEST_F(PercentileTest, FilterMedianToFiltersACopyAndLeavesTheSource)
     EXPECT_TRUE(source->FilterMedianTo(&dest, 1, true));
     EXPECT_EQ(ValueRows(*target), (std::vector<std::vector<int>>{{20, 20, 20, 20, 0}}));
     EXPECT_EQ(ValueRows(*source), (std::vector<std::vector<int>>{{20, 20, 200, 20, 0}}));
+}
+
+TEST_F(PercentileTest, IntFilterWritesBackTheExactValues)
+{
+    auto region = std::make_unique<TQROII>(3, 1);
+    region->Fill(1);
+    region->Values[0][0] = -3;
+    region->Values[1][0] = 0;
+    region->Values[2][0] = 7;
+    auto minimum = std::make_unique<TQROII>(region.get());
+    auto maximum = std::make_unique<TQROII>(region.get());
+    EXPECT_TRUE(region->FilterMedian(1, true));
+    EXPECT_EQ(ValueRows(*region), (std::vector<std::vector<int>>{{-3, 0, 0}}));
+    EXPECT_TRUE(minimum->FilterMinimum(1, true));
+    EXPECT_EQ(ValueRows(*minimum), (std::vector<std::vector<int>>{{-3, -3, 0}}));
+    EXPECT_TRUE(maximum->FilterMaximum(1, true));
+    EXPECT_EQ(ValueRows(*maximum), (std::vector<std::vector<int>>{{0, 7, 7}}));
+
+    TQROII three(3, 3);
+    three.Fill(1);
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y)
+            three.Values[x][y] = -1000 + x + 3 * y;
+    EXPECT_TRUE(three.FilterMedian(1, true));
+    EXPECT_EQ(three.Values[1][1], -996);
+    EXPECT_EQ(three.Values[0][0], -999); // sees -1000, -999, -997, -996
+}
+
+TEST_F(PercentileTest, IntWorkerHistogramSpansTheValueRange)
+{
+    auto source = std::make_unique<TQROII>(3, 1);
+    source->Fill(1);
+    source->Values[0][0] = 7;
+    source->Values[1][0] = -3;
+    source->Values[2][0] = 0;
+    TQROII region(source.get());
+    // The full range is one bin per value: -3 .. 7 is 11 bins; one value less would not hold 7.
+    TQThreadTQROIIFilterPercentile worker(false, source.get(), &region, -3, 7, 0, 1, 1, 1.0, true, false);
+    worker.WaitFor();
+    EXPECT_EQ(ValueRows(region), (std::vector<std::vector<int>>{{7, 7, 0}}));
+}
+
+TEST_F(PercentileTest, IntValueRangeWiderThanAHistogramIsRefused)
+{
+    auto region = std::make_unique<TQROII>(2, 2);
+    region->Fill(1);
+    region->Values[0][0] = -2147483647 - 1;
+    region->Values[1][1] = 2147483647;
+    const auto before = ValueRows(*region);
+    EXPECT_THROW(region->FilterMedian(1, true), EInvalidOperation);
+    EXPECT_EQ(ValueRows(*region), before);
+    EXPECT_THROW(TQThreadTQROIIFilterPercentile(false, region.get(), region.get(), 5, 4, 0, 2, 1, 0.5, true, false),
+                 EInvalidOperation);
+    // Just inside the limit the filter runs.
+    region->Values[0][0] = 0;
+    region->Values[1][1] = static_cast<int>(TQThreadTQROIIFilterPercentile::MaxBinCount - 1);
+    EXPECT_TRUE(region->FilterMaximum(1, true));
+    EXPECT_EQ(region->Values[0][0], TQThreadTQROIIFilterPercentile::MaxBinCount - 1);
+}
+
+TEST_F(PercentileTest, IntRegionWithoutPixelInScopeIsLeftAlone)
+{
+    auto region = RandomInts(5, 4, 2);
+    SetMaskText(*region, {"2..2.", ".....", ".2...", "....."});
+    const auto before = ValueRows(*region);
+    EXPECT_TRUE(region->FilterMedian(2, false));
+    EXPECT_TRUE(region->FilterMedian(0, true));
+    EXPECT_TRUE(region->FilterMedian(-3, true));
+    EXPECT_EQ(ValueRows(*region), before);
+}
+
+class IntPercentileReferenceTest : public PercentileTest, public testing::WithParamInterface<TReferenceCase>
+{
+};
+
+// The int filter equals the sorted windows for every worker count and band split, and leaves
+// the mask alone.
+TEST_P(IntPercentileReferenceTest, EqualsSortedWindows)
+{
+    const TReferenceCase& c = GetParam();
+    auto source = RandomInts(31, 19, 23);
+    const auto expected = BruteForce(*source, c.radius, c.fraction, c.allPixels);
+    for (const int workers : {1, 2, 3, 8})
+    {
+        MaxThreadCount = workers;
+        TQROII region(source.get());
+        EXPECT_TRUE(region.FilterPercentile(c.radius, c.fraction, c.allPixels));
+        EXPECT_EQ(ValueRows(region), expected) << workers << " workers";
+        EXPECT_EQ(MaskBytes(region), MaskBytes(*source));
+    }
+    int smallest = 0, largest = 0;
+    ASSERT_TRUE(source->GetMinMax(smallest, largest, c.allPixels));
+    for (const int bands : {5, 19, 30})
+    {
+        TQROII region(source.get());
+        std::vector<std::unique_ptr<TQThreadTQROIIFilterPercentile>> threads;
+        for (int i = 0; i < bands; ++i)
+            threads.push_back(std::make_unique<TQThreadTQROIIFilterPercentile>(
+                false, source.get(), &region, smallest, largest, PercentileBandBound(region.Height, i, bands),
+                PercentileBandBound(region.Height, i + 1, bands), c.radius, c.fraction, c.allPixels, i == 0));
+        for (auto& thread : threads)
+            thread->WaitFor();
+        EXPECT_EQ(ValueRows(region), expected) << bands << " bands";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, IntPercentileReferenceTest,
+                         testing::Values(TReferenceCase{"MedianAll", 1, 0.5, true},
+                                         TReferenceCase{"MedianMasked", 2, 0.5, false},
+                                         TReferenceCase{"MinimumMasked", 3, 0.0, false},
+                                         TReferenceCase{"MaximumAll", 4, 1.0, true},
+                                         TReferenceCase{"HighQuantileMasked", 6, 0.85, false},
+                                         TReferenceCase{"WiderThanTheRegion", 40, 0.3, true}),
+                         TCaseName());
+
+TEST_F(PercentileTest, IntAbortReturnsFalseBeforeTheFirstRow)
+{
+    MaxThreadCount = 1; // a later band would first look at the flag at its next report step
+    auto region = RandomInts(30, 30, 5);
+    const auto before = ValueRows(*region);
+    QStatus->Abort = true;
+    EXPECT_FALSE(region->FilterPercentile(2, 0.5, true));
+    EXPECT_FALSE(region->SubtractBackground(2, true, true));
+    EXPECT_EQ(ValueRows(*region), before);
+}
+
+TEST_F(PercentileTest, IntTimeOutShowsTheMessageAndReturnsFalseWithEveryWorkerEnded)
+{
+    MaxThreadCount = 2;
+    ThreadTimeOutMs = 0; // one 50 ms poll; the filter below takes far longer
+    auto region = RandomInts(1500, 400, 9);
+    const auto lastRowBefore = ValueRows(*region).back();
+    EXPECT_FALSE(region->FilterPercentile(250, 0.5, true));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Text, L"Internal error #364: Timeout of Threads - FilterPercentile TQROII");
+    EXPECT_EQ(ValueRows(*region).back(), lastRowBefore); // not reached before the stop
 }
 } // namespace
