@@ -1,100 +1,195 @@
-// Grey-value filters and statistics of TVxImageData (placeholders until they are built).
+// The grey-value filters and value transformations of TVxImageData: the percentile (rank) filter,
+// the box mean filter, contrast stretch, halved difference and normalised product.
+// Both window filters read a private copy of the values and write only this object's values;
+// the mask never changes. Windows are (2r + 1) x (2r + 1) squares clipped to the planes, and only
+// pixels with mask byte 1 take part.
+// PercentileFilter: rank trunc(n * p) of the window, 255 when that rank does not exist; the
+// constant-time algorithm and its threads are described in RankFilter.h.
+// MeanFilter: truncated mean of the window; column sums slide down one row at a time and the
+// window sum slides right one column at a time, so a pixel costs O(1).
 
 #include "analysis/VxImageData.h"
 
-#include "platform/core/Exceptions.h"
+#include "analysis/RankFilter.h"
+#include "imaging/QStatus.h"
+#include "platform/ui/CommonControls.h"
 
-void TVxImageData::PercentileFilter(int, float, TProgressBar*, int, int)
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace
 {
-    throw EInvalidOperation(L"not built");
+// Moves the bar to from + trunc(y * (to - from) / height) for the row y being filtered.
+TRowsDoneEvent BarReporter(TProgressBar* bar, int from, int to, int height)
+{
+    if (bar == nullptr)
+        return {};
+    const double step = (static_cast<double>(to) - from) / height;
+    return [=](int rowsDone)
+    {
+        const int y = std::min(rowsDone, height - 1);
+        bar->SetPosition(static_cast<int>(from + std::trunc(y * step)));
+    };
 }
 
-void TVxImageData::MeanFilter(int)
+// Running sums over the window rows of every column, counting mask-1 pixels only.
+class TColumnSums
 {
-    throw EInvalidOperation(L"not built");
+public:
+    TColumnSums(const TBytePlane& values, const TBytePlane& mask, int width)
+        : values_(values), mask_(mask), sums_(static_cast<size_t>(width)),
+          counts_(static_cast<size_t>(width))
+    {
+    }
+
+    void Move(int x, int y, bool add)
+    {
+        if (mask_[x][y] != 1)
+            return;
+        const auto column = static_cast<size_t>(x);
+        if (add)
+        {
+            sums_[column] += values_[x][y];
+            ++counts_[column];
+        }
+        else
+        {
+            sums_[column] -= values_[x][y];
+            --counts_[column];
+        }
+    }
+
+    uint64_t Sum(int x) const { return sums_[static_cast<size_t>(x)]; }
+    uint32_t Count(int x) const { return counts_[static_cast<size_t>(x)]; }
+
+private:
+    const TBytePlane& values_;
+    const TBytePlane& mask_;
+    std::vector<uint64_t> sums_;
+    std::vector<uint32_t> counts_;
+};
+} // namespace
+
+void TVxImageData::PercentileFilter(int radius, float fraction, TProgressBar* bar, int from, int to)
+{
+    // A negative radius has no window either.
+    if (radius < 1 || Width < 1 || Height < 1)
+        return;
+    const TBytePlane source(Values);
+    RankFilter({source, Mask, Width, Height}, radius, fraction, Values, WorkerThreadCount(),
+               BarReporter(bar, from, to, Height));
 }
 
-bool TVxImageData::Mean(double&)
+void TVxImageData::MeanFilter(int radius)
 {
-    throw EInvalidOperation(L"not built");
-}
-
-bool TVxImageData::StdDev(double&) const
-{
-    throw EInvalidOperation(L"not built");
-}
-
-int TVxImageData::GradientWeightedLevel() const
-{
-    throw EInvalidOperation(L"not built");
-}
-
-bool TVxImageData::Difference(const TVxImageData*)
-{
-    throw EInvalidOperation(L"not built");
-}
-
-bool TVxImageData::NormalisedProduct(const TVxImageData*)
-{
-    throw EInvalidOperation(L"not built");
-}
-
-uint8_t TVxImageData::Min() const
-{
-    throw EInvalidOperation(L"not built");
-}
-
-uint8_t TVxImageData::Max() const
-{
-    throw EInvalidOperation(L"not built");
+    if (radius < 1 || Width < 1 || Height < 1)
+        return;
+    // A larger radius clips to the same windows; the cap keeps y + radius within int.
+    radius = std::min(radius, std::max(Width, Height));
+    const TBytePlane source(Values);
+    TColumnSums columns(source, Mask, Width);
+    for (int x = 0; x < Width; ++x)
+        for (int y = 0; y <= std::min(radius, Height - 1); ++y)
+            columns.Move(x, y, true);
+    for (int y = 0; y < Height; ++y)
+    {
+        if (y > 0)
+            for (int x = 0; x < Width; ++x)
+            {
+                if (y - radius - 1 >= 0)
+                    columns.Move(x, y - radius - 1, false);
+                if (y + radius < Height)
+                    columns.Move(x, y + radius, true);
+            }
+        int x = 0;
+        while (x < Width && Mask[x][y] == 0)
+            ++x;
+        if (x == Width)
+            continue;
+        uint64_t sum = 0;
+        uint32_t count = 0;
+        for (int wx = std::max(x - radius, 0); wx <= std::min(x + radius, Width - 1); ++wx)
+        {
+            sum += columns.Sum(wx);
+            count += columns.Count(wx);
+        }
+        for (;;)
+        {
+            if (Mask[x][y] == 1 && count >= 1)
+                Values[x][y] = static_cast<uint8_t>(sum / count);
+            if (++x == Width)
+                break;
+            if (x - radius - 1 >= 0)
+            {
+                sum -= columns.Sum(x - radius - 1);
+                count -= columns.Count(x - radius - 1);
+            }
+            if (x + radius < Width)
+            {
+                sum += columns.Sum(x + radius);
+                count += columns.Count(x + radius);
+            }
+        }
+    }
 }
 
 void TVxImageData::ContrastStretch()
 {
-    throw EInvalidOperation(L"not built");
+    const int lo = Min();
+    const int hi = Max();
+    if (hi <= lo)
+        return;
+    const auto range = static_cast<float>(hi - lo);
+    for (int x = 0; x < Width; ++x)
+        for (int y = 0; y < Height; ++y)
+            if (Mask[x][y] == 1)
+            {
+                // Within 0 .. 255: every mask value lies in lo .. hi.
+                const float stretched = static_cast<float>(Values[x][y] - lo) * 255.0f / range;
+                Values[x][y] = static_cast<uint8_t>(stretched);
+            }
 }
 
-int TVxImageData::Area() const
+bool TVxImageData::Difference(const TVxImageData* other)
 {
-    throw EInvalidOperation(L"not built");
+    if (other == nullptr || other->Width != Width || other->Height != Height)
+        return false;
+    for (int x = 0; x < Width; ++x)
+        for (int y = 0; y < Height; ++y)
+        {
+            if (Mask[x][y] == 1 && other->Mask[x][y] == 1)
+            {
+                const int d = other->Values[x][y] - Values[x][y];
+                Values[x][y] = static_cast<uint8_t>(d / 2 + 128);
+            }
+            else
+                Mask[x][y] = 0;
+        }
+    return true;
 }
 
-bool TVxImageData::Centroid(float&, float&) const
+bool TVxImageData::NormalisedProduct(const TVxImageData* other)
 {
-    throw EInvalidOperation(L"not built");
-}
-
-int TVxImageData::Median(bool) const
-{
-    throw EInvalidOperation(L"not built");
-}
-
-int TVxImageData::Percentile(float, bool) const
-{
-    throw EInvalidOperation(L"not built");
-}
-
-int TVxImageData::AutoThreshold(int) const
-{
-    throw EInvalidOperation(L"not built");
-}
-
-double TVxImageData::FindBimodalSplit(const int*, int, int)
-{
-    throw EInvalidOperation(L"not built");
-}
-
-void TVxImageData::QuickSortInt(int*, int, int)
-{
-    throw EInvalidOperation(L"not built");
-}
-
-void TVxImageData::SortValues(int*, int)
-{
-    throw EInvalidOperation(L"not built");
-}
-
-bool TVxImageData::CalcAreaAndPerimeter(double&, double&) const
-{
-    throw EInvalidOperation(L"not built");
+    if (other == nullptr || other->Width != Width || other->Height != Height)
+        return false;
+    const int minProduct = Min() * other->Min();
+    const int maxProduct = Max() * other->Max();
+    if (maxProduct <= minProduct)
+        return false;
+    const auto range = static_cast<double>(maxProduct - minProduct);
+    for (int x = 0; x < Width; ++x)
+        for (int y = 0; y < Height; ++y)
+        {
+            if (Mask[x][y] == 1 && other->Mask[x][y] == 1)
+            {
+                // Within 0 .. 255: both values lie within their data's Min .. Max.
+                const double product = Values[x][y] * other->Values[x][y] - minProduct;
+                Values[x][y] = static_cast<uint8_t>(product * 255.0 / range);
+            }
+            else
+                Mask[x][y] = 0;
+        }
+    return true;
 }

@@ -1,0 +1,375 @@
+// The statistics and measures of TVxImageData over its mask pixels (mask byte 1 unless noted):
+// mean, standard deviation, percentile and median, minimum, maximum, area, centroid, the three
+// automatic threshold levels and the bit-quad area and perimeter.
+// Percentile: a 256-bin histogram walked upward; the level is one above the value at which the
+// share is reached (kept: the thresholds derived from it depend on it), 255 when it never is.
+// Bimodal split: over the ascending mask values, the split into a lower and an upper class with
+// the smallest sum of the classes' total variances (a one-value class counts its value itself).
+// Only splits between different values can win besides the first and the last, so the classes
+// are built from runs of equal values (a 256-bin histogram for the mask): moments of every
+// prefix and suffix of runs merged pairwise (Chan et al.), O(distinct values) per call after the
+// histogram, instead of sorting all mask values.
+// Bit quads (Gray 1971): one pass over all 2 x 2 windows, pixels outside the planes being 0.
+
+#include "analysis/VxImageData.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using THistogram = std::array<uint64_t, 256>;
+
+// A run of equal values in ascending order.
+struct TValueRun
+{
+    int Value = 0;
+    int64_t Count = 0;
+};
+
+// Count, mean and sum of squared deviations of a class of values.
+struct TMoments
+{
+    long double Count = 0;
+    long double Mean = 0;
+    long double M2 = 0;
+};
+
+TMoments Merged(const TMoments& a, const TMoments& b)
+{
+    if (a.Count == 0)
+        return b;
+    if (b.Count == 0)
+        return a;
+    const long double count = a.Count + b.Count;
+    const long double delta = b.Mean - a.Mean;
+    return {count, a.Mean + delta * b.Count / count,
+            a.M2 + b.M2 + delta * delta * a.Count * b.Count / count};
+}
+
+// The total variance the split scores use: of a one-value class, that value itself.
+float TotalVariance(const TMoments& m)
+{
+    return static_cast<float>(m.Count == 1 ? m.Mean : m.M2);
+}
+
+long double Transformed(int value, int mode)
+{
+    return mode == 1 ? std::log(static_cast<long double>(value) + 1) : value;
+}
+
+TMoments RunMoments(const TValueRun& run, int64_t count, int mode)
+{
+    return {static_cast<long double>(count), Transformed(run.Value, mode), 0};
+}
+
+// The index k of the first value of the upper class of the best split of the runs' n >= 2
+// values (1 <= k <= n - 1).
+int64_t BimodalSplitIndex(const std::vector<TValueRun>& runs, int64_t n, int mode)
+{
+    const size_t last = runs.size() - 1;
+    // prefix[j]: runs 0 .. j - 1; suffix[j]: runs j .. last.
+    std::vector<TMoments> prefix(runs.size() + 1);
+    std::vector<TMoments> suffix(runs.size() + 1);
+    for (size_t j = 0; j < runs.size(); ++j)
+        prefix[j + 1] = Merged(prefix[j], RunMoments(runs[j], runs[j].Count, mode));
+    for (size_t j = runs.size(); j-- > 0;)
+        suffix[j] = Merged(RunMoments(runs[j], runs[j].Count, mode), suffix[j + 1]);
+
+    // Split 0: the first value alone below.
+    const float first = TotalVariance(RunMoments(runs[0], 1, mode)) +
+                        TotalVariance(Merged(RunMoments(runs[0], runs[0].Count - 1, mode),
+                                             suffix[1]));
+    constexpr float none = 1.0e31f;
+    float best = std::min(first, none);
+    int64_t k = first < none ? 1 : n / 2 + 1;
+    auto consider = [&](float score, int64_t split)
+    {
+        if (score < best)
+        {
+            best = score;
+            k = split + 1;
+        }
+    };
+    // Splits between runs, in ascending order; split 0 and split n - 2 are scored apart.
+    int64_t end = 0;
+    for (size_t j = 0; j < last; ++j)
+    {
+        end += runs[j].Count;
+        const int64_t split = end - 1;
+        if (split >= 1 && split < n - 2)
+            consider(TotalVariance(prefix[j + 1]) + TotalVariance(suffix[j + 1]), split);
+    }
+    if (n >= 3)
+    {
+        // Split n - 2: the last value alone above.
+        const TMoments lower =
+            Merged(prefix[last], RunMoments(runs[last], runs[last].Count - 1, mode));
+        consider(TotalVariance(lower) + TotalVariance(RunMoments(runs[last], 1, mode)), n - 2);
+    }
+    return std::clamp<int64_t>(k, 1, n - 1);
+}
+
+int ValueAtIndex(const std::vector<TValueRun>& runs, int64_t index)
+{
+    for (const TValueRun& run : runs)
+    {
+        if (index < run.Count)
+            return run.Value;
+        index -= run.Count;
+    }
+    return runs.back().Value;
+}
+
+double SplitLevel(const std::vector<TValueRun>& runs, int64_t n, int mode)
+{
+    if (n < 2)
+        return n == 1 ? runs[0].Value : 0.0;
+    const int64_t k = BimodalSplitIndex(runs, n, mode);
+    return (static_cast<double>(ValueAtIndex(runs, k - 1)) + ValueAtIndex(runs, k)) / 2;
+}
+
+template <typename Test>
+THistogram HistogramWhere(const TVxImageData& data, Test test)
+{
+    THistogram histogram{};
+    for (int x = 0; x < data.Width; ++x)
+        for (int y = 0; y < data.Height; ++y)
+            if (test(data.Mask[x][y]))
+                ++histogram[data.Values[x][y]];
+    return histogram;
+}
+
+bool IsMaskPixel(uint8_t mask)
+{
+    return mask == 1;
+}
+
+// Mask byte of (x, y) as 0 or 1; outside the planes 0.
+int QuadBit(const TVxImageData& data, int x, int y)
+{
+    if (x < 0 || y < 0 || x >= data.Width || y >= data.Height)
+        return 0;
+    return data.Mask[x][y] == 1 ? 1 : 0;
+}
+} // namespace
+
+bool TVxImageData::Mean(double& out)
+{
+    uint64_t sum = 0;
+    uint64_t count = 0;
+    for (int x = 0; x < Width; ++x)
+        for (int y = 0; y < Height; ++y)
+            if (Mask[x][y] == 1)
+            {
+                sum += Values[x][y];
+                ++count;
+            }
+    MeanValue = count >= 1 ? static_cast<double>(sum) / static_cast<double>(count) : -1.0;
+    out = MeanValue;
+    return MeanValue >= 0;
+}
+
+bool TVxImageData::StdDev(double& out) const
+{
+    out = -1.0;
+    if (MeanValue < 0)
+        return false;
+    double squares = 0;
+    uint64_t count = 0;
+    for (int x = 0; x < Width; ++x)
+        for (int y = 0; y < Height; ++y)
+            if (Mask[x][y] == 1)
+            {
+                const double deviation = Values[x][y] - MeanValue;
+                squares += deviation * deviation;
+                ++count;
+            }
+    if (count >= 2)
+        out = std::sqrt(squares / static_cast<double>(count - 1));
+    return out >= 0;
+}
+
+int TVxImageData::Median(bool maskOnly) const
+{
+    return Percentile(0.5f, maskOnly);
+}
+
+int TVxImageData::Percentile(float fraction, bool maskOnly) const
+{
+    const THistogram histogram =
+        maskOnly ? HistogramWhere(*this, IsMaskPixel)
+                 : HistogramWhere(*this, [](uint8_t mask) { return mask <= 1; });
+    uint64_t total = 0;
+    for (const uint64_t count : histogram)
+        total += count;
+    if (total == 0)
+        return 0;
+    uint64_t below = 0;
+    for (int level = 0; level < 256; ++level)
+    {
+        if (fraction <= static_cast<double>(below) / static_cast<double>(total))
+            return level;
+        below += histogram[static_cast<size_t>(level)];
+    }
+    // The share is not reached below 255 (all values 255, or a fraction above 1).
+    return 255;
+}
+
+uint8_t TVxImageData::Min() const
+{
+    int lowest = 300;
+    for (int x = 0; x < Width; ++x)
+        for (int y = 0; y < Height; ++y)
+            if (Mask[x][y] == 1)
+                lowest = std::min<int>(lowest, Values[x][y]);
+    return lowest > 255 ? 0 : static_cast<uint8_t>(lowest);
+}
+
+uint8_t TVxImageData::Max() const
+{
+    int highest = -1;
+    for (int x = 0; x < Width; ++x)
+        for (int y = 0; y < Height; ++y)
+            if (Mask[x][y] == 1)
+                highest = std::max<int>(highest, Values[x][y]);
+    return highest < 0 ? 255 : static_cast<uint8_t>(highest);
+}
+
+int TVxImageData::Area() const
+{
+    int64_t sum = 0;
+    for (int x = 0; x < Width; ++x)
+        for (int y = 0; y < Height; ++y)
+            sum += Mask[x][y];
+    return static_cast<int>(std::min<int64_t>(sum, std::numeric_limits<int>::max()));
+}
+
+bool TVxImageData::Centroid(float& x, float& y) const
+{
+    float sumX = 0;
+    float sumY = 0;
+    for (int column = 0; column < Width; ++column)
+        for (int row = 0; row < Height; ++row)
+            if (Mask[column][row] != 0)
+            {
+                sumX += static_cast<float>(column);
+                sumY += static_cast<float>(row);
+            }
+    const int weight = Area();
+    if (weight == 0)
+        return false;
+    x = sumX / static_cast<float>(weight);
+    y = sumY / static_cast<float>(weight);
+    return true;
+}
+
+int TVxImageData::GradientWeightedLevel() const
+{
+    if (Width < 3 || Height < 3)
+        return 0;
+    double gradients = 0;
+    double weighted = 0;
+    for (int x = 1; x <= Width - 2; ++x)
+        for (int y = 1; y <= Height - 2; ++y)
+        {
+            if (Mask[x][y - 1] != 1 || Mask[x][y + 1] != 1 || Mask[x - 1][y] != 1 ||
+                Mask[x + 1][y] != 1)
+                continue;
+            const int g = std::max(std::abs(Values[x][y - 1] - Values[x][y + 1]),
+                                   std::abs(Values[x - 1][y] - Values[x + 1][y]));
+            gradients += g;
+            weighted += static_cast<double>(Values[x][y]) * g;
+        }
+    // The level is a weighted mean of bytes, so it lies in 0 .. 255.
+    return gradients > 1.0 ? static_cast<int>(weighted / gradients) : 0;
+}
+
+int TVxImageData::AutoThreshold(int mode) const
+{
+    const THistogram histogram = HistogramWhere(*this, IsMaskPixel);
+    std::vector<TValueRun> runs;
+    int64_t n = 0;
+    for (int value = 0; value < 256; ++value)
+        if (const auto count = static_cast<int64_t>(histogram[static_cast<size_t>(value)]))
+        {
+            runs.push_back({value, count});
+            n += count;
+        }
+    // Fewer than two mask pixels have no split: the one value, or 0 without any.
+    return static_cast<int>(SplitLevel(runs, n, mode));
+}
+
+double TVxImageData::FindBimodalSplit(const int* a, int n, int mode)
+{
+    std::vector<TValueRun> runs;
+    for (int i = 0; i < n; ++i)
+        if (runs.empty() || runs.back().Value != a[i])
+            runs.push_back({a[i], 1});
+        else
+            ++runs.back().Count;
+    return SplitLevel(runs, std::max(n, 0), mode);
+}
+
+void TVxImageData::QuickSortInt(int* a, int lo, int hi)
+{
+    // Recurses into the smaller part and loops over the larger, so the depth stays logarithmic.
+    while (lo < hi)
+    {
+        const int pivot = a[lo + (hi - lo) / 2];
+        int i = lo;
+        int j = hi;
+        while (i <= j)
+        {
+            while (a[i] < pivot)
+                ++i;
+            while (a[j] > pivot)
+                --j;
+            if (i <= j)
+                std::swap(a[i++], a[j--]);
+        }
+        if (j - lo < hi - i)
+        {
+            QuickSortInt(a, lo, j);
+            lo = i;
+        }
+        else
+        {
+            QuickSortInt(a, i, hi);
+            hi = j;
+        }
+    }
+}
+
+void TVxImageData::SortValues(int* a, int highest)
+{
+    QuickSortInt(a, 0, highest);
+}
+
+bool TVxImageData::CalcAreaAndPerimeter(double& area, double& perimeter) const
+{
+    area = -1.0;
+    perimeter = -1.0;
+    std::array<int64_t, 9> tally{};
+    for (int x = -1; x < Width; ++x)
+        for (int y = -1; y < Height; ++y)
+        {
+            const int code = 3 * (QuadBit(*this, x, y) + QuadBit(*this, x + 1, y + 1)) +
+                             QuadBit(*this, x + 1, y) + QuadBit(*this, x, y + 1);
+            ++tally[static_cast<size_t>(code)];
+        }
+    const auto q1 = static_cast<double>(tally[1] + tally[3]);
+    const auto q2 = static_cast<double>(tally[4]);
+    const auto qd = static_cast<double>(tally[2] + tally[6]);
+    const auto q3 = static_cast<double>(tally[5] + tally[7]);
+    const auto q4 = static_cast<double>(tally[8]);
+    area = 0.25 * q1 + 0.5 * q2 + 0.875 * q3 + q4 + 0.75 * qd;
+    perimeter = q2 + 0.7071067 * (q1 + q3 + 2 * qd);
+    return area > 0;
+}

@@ -1,0 +1,383 @@
+#include "analysis/VxImageData.h"
+
+#include "analysis/RankFilter.h"
+#include "platform/ui/CommonControls.h"
+#include "tests/analysis/PixelDataTestSupport.h"
+#include "tests/imaging/CaseName.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace
+{
+enum class TValueKind
+{
+    Noise,     // any byte
+    FewLevels, // a handful of levels, so the window holds long runs of equal values
+    Gradient   // smooth ramp plus a little noise, the way background looks
+};
+
+// Random values and a mask of the given density (a few mask bytes 2 with withTwos: they are
+// filtered but never enter a window).
+std::unique_ptr<TVxImageData> RandomData(int width, int height, unsigned seed, double density,
+                                         TValueKind kind, bool withTwos = false)
+{
+    auto data = std::make_unique<TVxImageData>(width, height);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> share(0.0, 1.0);
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y)
+        {
+            const double draw = share(random);
+            data->Mask[x][y] = draw < density ? 1 : 0;
+            if (withTwos && draw > 0.97)
+                data->Mask[x][y] = 2;
+            switch (kind)
+            {
+            case TValueKind::Noise:
+                data->Values[x][y] = static_cast<uint8_t>(random());
+                break;
+            case TValueKind::FewLevels:
+                data->Values[x][y] = static_cast<uint8_t>(random() % 4 * 60 + 15);
+                break;
+            case TValueKind::Gradient:
+                data->Values[x][y] = static_cast<uint8_t>((x * 3 + y * 2) % 200 + random() % 40);
+                break;
+            }
+        }
+    return data;
+}
+
+// The filter as defined, window by window.
+TBytePlane ReferenceRank(const TVxImageData& data, int radius, float fraction)
+{
+    TBytePlane out(data.Values);
+    std::vector<int> window;
+    for (int x = 0; x < data.Width; ++x)
+        for (int y = 0; y < data.Height; ++y)
+        {
+            if (data.Mask[x][y] == 0)
+                continue;
+            window.clear();
+            for (int wx = std::max(x - radius, 0); wx <= std::min(x + radius, data.Width - 1); ++wx)
+                for (int wy = std::max(y - radius, 0); wy <= std::min(y + radius, data.Height - 1);
+                     ++wy)
+                    if (data.Mask[wx][wy] == 1)
+                        window.push_back(data.Values[wx][wy]);
+            std::sort(window.begin(), window.end());
+            const auto n = static_cast<uint32_t>(window.size());
+            const float share = static_cast<float>(n) * fraction;
+            if (n == 0 || static_cast<double>(share) >= n)
+                out[x][y] = 255;
+            else
+                out[x][y] = static_cast<uint8_t>(window[share > 0 ? static_cast<size_t>(share) : 0]);
+        }
+    return out;
+}
+
+TBytePlane ReferenceMean(const TVxImageData& data, int radius)
+{
+    TBytePlane out(data.Values);
+    for (int x = 0; x < data.Width; ++x)
+        for (int y = 0; y < data.Height; ++y)
+        {
+            if (data.Mask[x][y] != 1)
+                continue;
+            uint64_t sum = 0;
+            uint64_t count = 0;
+            for (int wx = std::max(x - radius, 0); wx <= std::min(x + radius, data.Width - 1); ++wx)
+                for (int wy = std::max(y - radius, 0); wy <= std::min(y + radius, data.Height - 1);
+                     ++wy)
+                    if (data.Mask[wx][wy] == 1)
+                    {
+                        sum += data.Values[wx][wy];
+                        ++count;
+                    }
+            out[x][y] = static_cast<uint8_t>(sum / count);
+        }
+    return out;
+}
+
+// Empty when equal, else the first differing pixel and both values.
+std::string FirstDifference(const TBytePlane& actual, const TBytePlane& expected, int width,
+                            int height)
+{
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y)
+            if (actual[x][y] != expected[x][y])
+                return "at (" + std::to_string(x) + ", " + std::to_string(y) + "): " +
+                       std::to_string(actual[x][y]) + " instead of " +
+                       std::to_string(expected[x][y]);
+    return {};
+}
+
+// ---- Rank filter against the definition ----------------------------------------------------
+
+struct TRankCase
+{
+    std::string Name;
+    int Width = 0;
+    int Height = 0;
+    double Density = 1.0;
+    TValueKind Kind = TValueKind::Noise;
+    std::vector<int> Radii;
+    std::vector<float> Fractions;
+    bool WithTwos = false;
+};
+
+class RankFilterTable : public testing::TestWithParam<TRankCase>
+{
+};
+
+TEST_P(RankFilterTable, EqualsTheDefinitionForEveryRadiusFractionAndBandCount)
+{
+    const TRankCase& c = GetParam();
+    const auto data = RandomData(c.Width, c.Height, 1234u + static_cast<unsigned>(c.Width),
+                                 c.Density, c.Kind, c.WithTwos);
+    const TVxImageData original(*data);
+    for (const int radius : c.Radii)
+        for (const float fraction : c.Fractions)
+        {
+            const TBytePlane expected = ReferenceRank(*data, radius, fraction);
+            for (const int bands : {1, 2, 3, 8})
+            {
+                TBytePlane target(data->Values);
+                RankFilter({data->Values, data->Mask, data->Width, data->Height}, radius, fraction,
+                           target, bands);
+                EXPECT_EQ(FirstDifference(target, expected, c.Width, c.Height), "")
+                    << "radius " << radius << ", fraction " << fraction << ", " << bands
+                    << " bands";
+            }
+        }
+    EXPECT_EQ(FirstDifference(data->Values, original.Values, c.Width, c.Height), "");
+    EXPECT_EQ(FirstDifference(data->Mask, original.Mask, c.Width, c.Height), "");
+}
+
+const std::vector<float> AllFractions = {0.0f, 0.1f, 0.5f, 0.73f, 0.999f, 1.0f, 1.5f, -0.5f,
+                                         -3.0f, std::numeric_limits<float>::quiet_NaN()};
+
+INSTANTIATE_TEST_SUITE_P(
+    RandomPictures, RankFilterTable,
+    testing::Values(
+        TRankCase{"NoiseFullMask", 37, 29, 1.0, TValueKind::Noise, {1, 2, 3, 7}, AllFractions},
+        TRankCase{"NoiseSparseMask", 41, 33, 0.35, TValueKind::Noise, {1, 4, 9, 16}, AllFractions},
+        TRankCase{"FewLevels", 52, 40, 0.8, TValueKind::FewLevels, {1, 5, 12, 25}, {0.5f, 0.2f}},
+        TRankCase{"Gradient", 90, 70, 0.9, TValueKind::Gradient, {2, 6, 21, 40}, {0.5f, 0.9f}},
+        TRankCase{"RadiusBeyondThePicture", 23, 17, 0.7, TValueKind::Noise, {30, 1000}, {0.5f}},
+        TRankCase{"OneColumn", 1, 61, 0.8, TValueKind::Noise, {1, 3, 20, 80}, {0.5f, 0.1f}},
+        TRankCase{"OneRow", 61, 1, 0.8, TValueKind::Noise, {1, 3, 20, 80}, {0.5f, 0.9f}},
+        TRankCase{"FewerRowsThanBands", 25, 2, 0.9, TValueKind::Noise, {1, 2}, {0.5f}},
+        TRankCase{"EmptyMask", 20, 15, 0.0, TValueKind::Noise, {1, 3}, {0.5f}},
+        TRankCase{"MaskBytesTwo", 30, 30, 0.6, TValueKind::Noise, {1, 3}, {0.5f, 1.0f}, true}),
+    TCaseName{});
+
+TEST(RankFilter, TheThreeByThreeExample)
+{
+    auto data = DataFromRows({"###", "###", "###"});
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y)
+            data->Values[x][y] = static_cast<uint8_t>(1 + x + 3 * y);
+    data->PercentileFilter(1, 0.5f, nullptr, 0, 100);
+    EXPECT_EQ(data->Values[1][1], 5); // n = 9, k = 4
+    EXPECT_EQ(data->Values[0][0], 4); // 1, 2, 4, 5: k = 2
+    EXPECT_EQ(data->Values[2][2], 8); // 5, 6, 8, 9: k = 2
+}
+
+TEST(RankFilter, MaskZeroPixelsStayAndNeverEnterAWindow)
+{
+    auto data = DataFromRows({"#.#", "#.#"}, 10);
+    data->Values[1][0] = 250;
+    data->Values[1][1] = 250;
+    data->PercentileFilter(1, 1.0f - 1e-6f, nullptr, 0, 100);
+    // Without the 250s every window holds only 10s; the largest rank then is 10.
+    EXPECT_EQ(data->Values[0][0], 10);
+    EXPECT_EQ(data->Values[2][1], 10);
+    EXPECT_EQ(data->Values[1][0], 250);
+    EXPECT_EQ(MaskRows(*data), (TRows{"#.#", "#.#"}));
+}
+
+TEST(RankFilter, ZeroOrNegativeRadiusChangesNothing)
+{
+    const auto original = RandomData(9, 7, 5u, 0.7, TValueKind::Noise);
+    for (const int radius : {0, -1, -50})
+    {
+        TVxImageData data(*original);
+        data.PercentileFilter(radius, 0.5f, nullptr, 0, 100);
+        EXPECT_EQ(FirstDifference(data.Values, original->Values, 9, 7), "") << radius;
+    }
+}
+
+TEST(RankFilter, ColumnCountsBeyondSixteenBits)
+{
+    // One column of 70000 rows: 69000 values 10, then 1000 values 200; every window is the
+    // whole column. Bin 10 holds more than a 16-bit count.
+    const int height = 70000;
+    TVxImageData data(1, height);
+    for (int y = 0; y < height; ++y)
+    {
+        data.Mask[0][y] = 1;
+        data.Values[0][y] = y < 69000 ? 10 : 200;
+    }
+    TBytePlane target(data.Values);
+    RankFilter({data.Values, data.Mask, 1, height}, 100000, 0.99f, target, 2);
+    EXPECT_EQ(target[0][0], 200);    // k = 69300
+    EXPECT_EQ(target[0][height - 1], 200);
+    RankFilter({data.Values, data.Mask, 1, height}, 100000, 0.98f, target, 2);
+    EXPECT_EQ(target[0][0], 10); // k = 68600
+}
+
+TEST(RankFilter, ThePercentileFilterMovesTheBarOverItsRange)
+{
+    const auto original = RandomData(40, 50, 9u, 0.9, TValueKind::Gradient);
+    TVxImageData data(*original);
+    TProgressBar bar(nullptr);
+    bar.SetMax(100);
+    bar.SetPosition(0);
+    data.PercentileFilter(3, 0.5f, &bar, 8, 25);
+    // The last row starts at 8 + trunc(49 * 17 / 50).
+    EXPECT_EQ(bar.Position(), 24);
+    EXPECT_EQ(FirstDifference(data.Values, ReferenceRank(*original, 3, 0.5f), 40, 50), "");
+}
+
+// ---- Mean filter --------------------------------------------------------------------------
+
+TEST(MeanFilter, TwoPixelsSideBySideBothBecomeTheTruncatedMean)
+{
+    auto data = DataFromRows({"##"});
+    data->Values[0][0] = 1;
+    data->Values[1][0] = 2;
+    data->MeanFilter(1);
+    EXPECT_EQ(data->Values[0][0], 1);
+    EXPECT_EQ(data->Values[1][0], 1);
+}
+
+TEST(MeanFilter, EqualsTheDefinitionOnRandomPictures)
+{
+    for (const double density : {1.0, 0.4})
+    {
+        const auto original = RandomData(47, 38, 77u, density, TValueKind::Noise, true);
+        for (const int radius : {1, 2, 5, 13, 60})
+        {
+            TVxImageData data(*original);
+            data.MeanFilter(radius);
+            EXPECT_EQ(FirstDifference(data.Values, ReferenceMean(*original, radius), 47, 38), "")
+                << "radius " << radius << ", density " << density;
+            EXPECT_EQ(FirstDifference(data.Mask, original->Mask, 47, 38), "");
+        }
+    }
+}
+
+TEST(MeanFilter, ZeroOrNegativeRadiusChangesNothing)
+{
+    const auto original = RandomData(6, 6, 3u, 1.0, TValueKind::Noise);
+    for (const int radius : {0, -2})
+    {
+        TVxImageData data(*original);
+        data.MeanFilter(radius);
+        EXPECT_EQ(FirstDifference(data.Values, original->Values, 6, 6), "");
+    }
+}
+
+// ---- Value transformations ----------------------------------------------------------------
+
+TEST(ContrastStretch, SpreadsTheMaskValuesOntoTheByteRange)
+{
+    auto data = DataFromRows({"###."});
+    const uint8_t values[] = {50, 100, 150, 7};
+    for (int x = 0; x < 4; ++x)
+        data->Values[x][0] = values[x];
+    data->ContrastStretch();
+    EXPECT_EQ(data->Values[0][0], 0);
+    EXPECT_EQ(data->Values[1][0], 127); // 50 * 255 / 100 = 127.5
+    EXPECT_EQ(data->Values[2][0], 255);
+    EXPECT_EQ(data->Values[3][0], 7); // outside the mask
+}
+
+TEST(ContrastStretch, WithoutMaskPixelsOrRangeNothingChanges)
+{
+    auto empty = DataFromRows({"...."}, 40);
+    empty->ContrastStretch();
+    auto flat = DataFromRows({"##"}, 90);
+    flat->ContrastStretch();
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(empty->Values[x][0], 40);
+    EXPECT_EQ(flat->Values[0][0], 90);
+}
+
+struct TDifferenceCase
+{
+    std::string Name;
+    uint8_t Mine = 0;
+    uint8_t Others = 0;
+    uint8_t Expected = 0;
+};
+
+class DifferenceTable : public testing::TestWithParam<TDifferenceCase>
+{
+};
+
+TEST_P(DifferenceTable, HalvesTheDifferenceAroundTheMiddle)
+{
+    const TDifferenceCase& c = GetParam();
+    auto mine = DataFromRows({"#"}, c.Mine);
+    auto other = DataFromRows({"#"}, c.Others);
+    ASSERT_TRUE(mine->Difference(other.get()));
+    EXPECT_EQ(mine->Values[0][0], c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, DifferenceTable,
+                         testing::Values(TDifferenceCase{"OtherBelow", 10, 7, 127},
+                                         TDifferenceCase{"OtherAbove", 7, 10, 129},
+                                         TDifferenceCase{"Equal", 90, 90, 128},
+                                         TDifferenceCase{"Lowest", 255, 0, 1},
+                                         TDifferenceCase{"Highest", 0, 255, 255}),
+                         TCaseName{});
+
+TEST(Difference, ClearsTheMaskWhereEitherMaskIsOffAndRefusesOtherSizes)
+{
+    auto mine = DataFromRows({"##.", "#.."}, 100);
+    auto other = DataFromRows({"#.#", "##."}, 120);
+    ASSERT_TRUE(mine->Difference(other.get()));
+    EXPECT_EQ(MaskRows(*mine), (TRows{"#..", "#.."}));
+    EXPECT_EQ(mine->Values[0][0], 138);
+    EXPECT_EQ(mine->Values[1][0], 100); // mask cleared, value kept
+
+    auto wider = DataFromRows({"####", "####"}, 1);
+    EXPECT_FALSE(mine->Difference(wider.get()));
+    EXPECT_EQ(MaskRows(*mine), (TRows{"#..", "#.."}));
+}
+
+TEST(NormalisedProduct, ScalesTheProductOntoTheByteRange)
+{
+    auto mine = DataFromRows({"###"});
+    auto other = DataFromRows({"###"});
+    const uint8_t a[] = {2, 4, 10};
+    const uint8_t b[] = {3, 5, 6};
+    for (int x = 0; x < 3; ++x)
+    {
+        mine->Values[x][0] = a[x];
+        other->Values[x][0] = b[x];
+    }
+    // minP = 2 * 3 = 6, maxP = 10 * 6 = 60.
+    ASSERT_TRUE(mine->NormalisedProduct(other.get()));
+    EXPECT_EQ(mine->Values[0][0], 0);
+    EXPECT_EQ(mine->Values[1][0], 66); // (20 - 6) * 255 / 54 = 66.1
+    EXPECT_EQ(mine->Values[2][0], 255);
+}
+
+TEST(NormalisedProduct, RefusesOtherSizesAndAnEmptyRange)
+{
+    auto mine = DataFromRows({"##"}, 5);
+    auto flat = DataFromRows({"##"}, 5);
+    auto taller = DataFromRows({"##", "##"}, 5);
+    EXPECT_FALSE(mine->NormalisedProduct(flat.get()));
+    EXPECT_FALSE(mine->NormalisedProduct(taller.get()));
+    EXPECT_EQ(mine->Values[0][0], 5);
+    EXPECT_EQ(MaskRows(*mine), (TRows{"##"}));
+}
+} // namespace
