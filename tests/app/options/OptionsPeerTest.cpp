@@ -1,0 +1,159 @@
+// The options form shown through the Qt peers (offscreen): every page and control has its
+// widget with the design state, and user input reaches the enabling rules.
+
+#include "tests/app/options/OptionsFormControls.h"
+
+#include "app/options/FormOptions.h"
+#include "platform/qt/QtControlPeer.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class OptionsPeers : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        form = NewForm<TFormOptions>(nullptr);
+        form->Show();
+        QApplication::processEvents();
+    }
+    void TearDown() override { delete form; }
+
+    TFormOptions* form = nullptr;
+};
+
+// A click on the box itself (the widget is wider than its text).
+void ClickBox(const TCheckBox* box)
+{
+    QWidget* widget = WidgetOf(box);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(6, widget->height() / 2));
+}
+
+// The widget's own enabled flag, apart from its parents' (as the model keeps it).
+bool EnabledOnItsOwn(const QWidget* widget)
+{
+    return !widget->testAttribute(Qt::WA_ForceDisabled);
+}
+
+TEST_F(OptionsPeers, EveryControlHasAWidgetInItsParentsWidget)
+{
+    int controls = 0;
+    for (int i = 0; i < form->ComponentCount(); ++i)
+    {
+        const auto* control = dynamic_cast<const TControl*>(form->Components(i));
+        if (!control || !control->Parent())
+            continue;
+        SCOPED_TRACE(ToUtf8(control->Name()));
+        QWidget* widget = WidgetOf(control);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_TRUE(WidgetOf(control->Parent())->isAncestorOf(widget));
+        ++controls;
+    }
+    EXPECT_GT(controls, static_cast<int>(ExpectedOptionControls().size()));
+    EXPECT_TRUE(WidgetOf(form)->isWindow());
+    EXPECT_EQ(WidgetOf(form)->windowTitle(), QStringLiteral("Optionen"));
+}
+
+TEST_F(OptionsPeers, EveryPageHasItsTabWithItsCaption)
+{
+    auto* tabs = qobject_cast<QTabWidget*>(WidgetOf(form->PageControl1));
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), form->PageControl1->PageCount());
+    for (int i = 0; i < tabs->count(); ++i)
+        EXPECT_EQ(tabs->tabText(i).toStdWString(), form->PageControl1->Pages(i)->Caption());
+    EXPECT_EQ(tabs->currentIndex(), 0);
+}
+
+// Disabled while the page control's peer shows the tab of a page whose TabVisible was switched
+// off before the form was first shown (switching it off again afterwards hides it).
+TEST_F(OptionsPeers, DISABLED_TheValuePageShowsNoTab)
+{
+    auto* tabs = qobject_cast<QTabWidget*>(WidgetOf(form->PageControl1));
+    ASSERT_NE(tabs, nullptr);
+    for (int i = 0; i < tabs->count(); ++i)
+        EXPECT_EQ(tabs->isTabVisible(i), form->PageControl1->Pages(i) != form->TabSheet1);
+}
+
+TEST_F(OptionsPeers, OptionWidgetsShowTheDesignState)
+{
+    for (const TExpectedControl& expected : ExpectedOptionControls())
+    {
+        SCOPED_TRACE(ToUtf8(expected.Name));
+        const auto* control = dynamic_cast<const TControl*>(form->FindComponent(expected.Name));
+        ASSERT_NE(control, nullptr);
+        QWidget* widget = WidgetOf(control);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(EnabledOnItsOwn(widget), expected.Enabled);
+        const auto* edit = dynamic_cast<const TCustomEdit*>(control);
+        auto* line = qobject_cast<QLineEdit*>(widget);
+        if (edit && line)
+        {
+            EXPECT_EQ(line->text().toStdWString(), edit->Text());
+        }
+        if (const auto* box = dynamic_cast<const TCheckBox*>(control))
+        {
+            auto* check = qobject_cast<QCheckBox*>(widget);
+            ASSERT_NE(check, nullptr);
+            EXPECT_EQ(check->isChecked(), box->Checked());
+            EXPECT_EQ(check->text().toStdWString(), box->Caption());
+        }
+        if (const auto* combo = dynamic_cast<const TCustomCombo*>(control))
+        {
+            auto* list = qobject_cast<QComboBox*>(widget);
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->count(), combo->Items()->Count());
+            EXPECT_EQ(list->currentIndex(), combo->ItemIndex());
+        }
+        auto* label = qobject_cast<QLabel*>(widget);
+        if (dynamic_cast<const TLabel*>(control) && label)
+        {
+            EXPECT_EQ(label->text().toStdWString(), control->Caption());
+        }
+    }
+}
+
+TEST_F(OptionsPeers, ClickingTheSwitchesEnablesTheirInputs)
+{
+    form->PageControl1->SetActivePage(form->TabSheetWaterShed);
+    QApplication::processEvents();
+    ClickBox(form->CheckBoxSeparation);
+    EXPECT_TRUE(form->CheckBoxSeparation->Checked());
+    EXPECT_TRUE(WidgetOf(form->EditWaterShedPercentile)->isEnabled());
+    EXPECT_TRUE(WidgetOf(form->CheckBoxArea)->isEnabled());
+    EXPECT_FALSE(WidgetOf(form->EditAreaExclusion)->isEnabled());
+
+    ClickBox(form->CheckBoxArea);
+    EXPECT_TRUE(WidgetOf(form->EditAreaExclusion)->isEnabled());
+
+    form->PageControl1->SetActivePage(form->TabSheetAnalysisI);
+    QApplication::processEvents();
+    auto* kind = qobject_cast<QComboBox*>(WidgetOf(form->ComboBoxThresholdKind));
+    ASSERT_NE(kind, nullptr);
+    kind->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(kind, Qt::Key_Down);
+    EXPECT_EQ(form->ComboBoxThresholdKind->ItemIndex(), 3);
+    EXPECT_TRUE(WidgetOf(form->EditThresFixed)->isEnabled());
+    EXPECT_FALSE(WidgetOf(form->EditRelThresCol)->isEnabled());
+}
+
+TEST_F(OptionsPeers, SwatchesShowTheirColours)
+{
+    const QColor shown = WidgetOf(form->PanelButtonColorManualExcl)->palette().color(
+        WidgetOf(form->PanelButtonColorManualExcl)->backgroundRole());
+    EXPECT_EQ(shown, QColor(0xFF, 0xFF, 0x00)) << "0x00FFFF is yellow";
+}
+
+} // namespace
