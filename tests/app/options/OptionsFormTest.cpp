@@ -4,8 +4,14 @@
 #include "tests/app/options/OptionsFormControls.h"
 
 #include "app/options/FormOptions.h"
+#include "platform/core/SysUtils.h"
+#include "platform/core/IniFiles.h"
+#include "support/FormState.h"
+#include "support/KvUtil_Files.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace
 {
@@ -168,6 +174,69 @@ TEST_F(OptionsForm, DialogsCarryTheirFiltersAndTitles)
               L"Einstellungen (*.ini)|*.ini|Alle Dateien|*.*");
     EXPECT_EQ(form->SaveDialogErgebnisAsText->Filter(), L"Text (*.txt)|*.txt|Alle Dateien|*.*");
     EXPECT_EQ(form->SaveDialogErgebnisAsExcel->DefaultExt(), L"xls");
+}
+
+// ---- The options file ---------------------------------------------------------------------
+
+// The kinds whose state the options file holds.
+bool IsStoredKind(const String& className)
+{
+    for (const wchar_t* kind : {L"TCheckBox", L"TRadioButton", L"TEdit", L"TLabeledEdit",
+                                L"TRadioGroup", L"TComboBox", L"TColorBox"})
+        if (className == kind)
+            return true;
+    return false;
+}
+
+std::set<String> SectionKeys(const String& fileName)
+{
+    TMemIniFile ini(fileName);
+    TStringList keys;
+    ini.ReadSection(L"FormOptions", keys);
+    std::set<String> names;
+    for (int i = 0; i < keys.Count(); ++i)
+        names.insert(keys.Strings(i));
+    return names;
+}
+
+TEST_F(OptionsForm, OptionsFileKeysAreExactlyTheOptionControls)
+{
+    const String file = GetUniqueTempFileName(L"KvVxQ", L"ini");
+    ASSERT_FALSE(file.empty());
+    ASSERT_TRUE(SaveFormStateToIni(form, 1, file));
+
+    std::set<String> expected;
+    for (const TExpectedControl& control : ExpectedOptionControls())
+        if (IsStoredKind(control.ClassName))
+            expected.insert(control.Name);
+    EXPECT_EQ(SectionKeys(file), expected);
+    DeleteFile(file);
+}
+
+TEST_F(OptionsForm, OptionsFileRoundTripRestoresEveryKindOfControl)
+{
+    form->EditMaxSize->SetText(L"5000");
+    form->CheckBoxSeparation->SetChecked(true);
+    form->RadioButtonFastWS->SetChecked(true);
+    form->RadioGroupColor->SetItemIndex(3);
+    form->ComboBoxThresholdKind->SetItemIndex(2);
+    form->ColorBoxTest->SetSelected(clYellow);
+    form->LabeledEditHistogramNumber->SetText(L"12");
+    const String file = GetUniqueTempFileName(L"KvVxQ", L"ini");
+    ASSERT_TRUE(SaveFormStateToIni(form, 1, file));
+
+    TFormOptions other(nullptr);
+    ASSERT_TRUE(LoadFormStateFromIni(&other, 1, file));
+    EXPECT_EQ(other.EditMaxSize->Text(), L"5000");
+    EXPECT_TRUE(other.CheckBoxSeparation->Checked());
+    EXPECT_TRUE(other.EditWaterShedPercentile->Enabled()) << "loading clicks the switch";
+    EXPECT_TRUE(other.RadioButtonFastWS->Checked());
+    EXPECT_FALSE(other.RadioButtonExactWS->Checked());
+    EXPECT_EQ(other.RadioGroupColor->ItemIndex(), 3);
+    EXPECT_EQ(other.ComboBoxThresholdKind->ItemIndex(), 2);
+    EXPECT_EQ(other.ColorBoxTest->Selected(), clYellow);
+    EXPECT_EQ(other.LabeledEditHistogramNumber->Text(), L"12");
+    DeleteFile(file);
 }
 
 // ---- Enabling rules -----------------------------------------------------------------------
