@@ -29,8 +29,7 @@ TFormMain::TFormMain(TComponent* AOwner) : TForm(AOwner)
     // The status bar first: the bottom panels stack on it.
     CreateStatusBar();
     CreateToolBar();
-    CreateHistogram();
-    CreateResultGrids();
+    CreateBottomPanels();
     CreatePictures();
     CreateDialogs();
 

@@ -179,6 +179,7 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreatePictures();
+    void CreateBottomPanels();
     void CreateHistogram();
     void CreateResultGrids();
     void CreateStatusBar();

@@ -217,7 +217,7 @@ void TFormMain::CreatePictures()
                             {L"Tag", 2}, {L"Stretch", true}, {L"Cursor", crHandPoint}});
 }
 
-void TFormMain::CreateHistogram()
+void TFormMain::CreateBottomPanels()
 {
     // Bottom-aligned controls stack by their bottom edge: the panel takes its designed place
     // before its alignment, so it lands on the status bar and the splitter on the panel.
@@ -228,6 +228,14 @@ void TFormMain::CreateHistogram()
                                     {{L"Align", alBottom}, {L"Height", 3},
                                      {L"MinSize", 50}, {L"AutoSnap", false},
                                      {L"Cursor", crSizeNS}});
+    // The grid panel first: a panel resized by its parent's alignment does not lay out its own
+    // children again, so the histogram panel gets its final width before it is filled.
+    CreateResultGrids();
+    CreateHistogram();
+}
+
+void TFormMain::CreateHistogram()
+{
     PanelHistogram = Build<TPanel>(this, PanelBottom, L"PanelHistogram",
                                    {{L"Align", alClient}, {L"BevelOuter", bvNone},
                                     {L"Color", clWhite}});

@@ -282,6 +282,9 @@ TEST_F(FormMainTest, TheHistogramPanelHoldsItsTextsPlotAndSeries)
     EXPECT_LT(form->StaticTextHistogramPart->Top(), form->StaticTextHistogramUnitY->Top());
     EXPECT_EQ(form->sp_XYPlotSize->Top(), form->StaticTextHistogramUnitY->BoundsRect().Bottom);
     EXPECT_EQ(form->sp_XYPlotSize->BoundsRect().Bottom, form->StaticTextHistogramUnitX->Top());
+    // Beside the grids, not under them.
+    EXPECT_EQ(form->PanelHistogram->BoundsRect().Right, form->PanelForDrawGridResults->Left());
+    EXPECT_EQ(form->sp_XYPlotSize->BoundsRect().Right, form->PanelHistogram->ClientWidth());
 
     EXPECT_EQ(form->sp_XYPlotSize->Color(), clWhite);
     for (const Tsp_Axis* axis : {form->sp_XYPlotSize->LeftAxis(), form->sp_XYPlotSize->BottomAxis()})
