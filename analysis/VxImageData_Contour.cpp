@@ -1,30 +1,119 @@
-// Contour operations of TVxImageData (placeholders until they are built).
+// Contour operations of TVxImageData: the border pixels of the mask, thinning the contour out,
+// the longest chord, the narrowest neck line and stamping a point list into the mask.
+// Algorithms: FindContour is one column-major scan, O(pixels); the border test looks at the
+// four side neighbours, and the plane's frame counts as border. FindLongestChord and
+// FindNeckLine compare every pair of contour points, O(n^2); KeepEveryNthContourPoint deletes
+// point by point through the list, so the box follows the list's own deletion rules.
+// Edges: an empty contour gives no chord (the ends stay -1) and no neck (a zero segment).
+// Preconditions: mask bytes are 0 or 1; contour points lie in this data's own frame.
 
 #include "analysis/VxImageData.h"
 
-#include "platform/core/Exceptions.h"
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+
+// A mask pixel with a side neighbour outside the mask, or on the plane's frame. The lower
+// neighbour is tested for 0 and the others for "not 1" (kept: the two differ only for bytes
+// other than 0 and 1).
+bool IsBorderPixel(const TVxImageData& data, int x, int y)
+{
+    if (x == 0 || y == 0 || x == data.Width - 1 || y == data.Height - 1)
+        return true;
+    return data.Mask[x - 1][y] != 1 || data.Mask[x + 1][y] != 1 || data.Mask[x][y - 1] != 1 ||
+           data.Mask[x][y + 1] == 0;
+}
+
+} // namespace
 
 void TVxImageData::FindContour()
 {
-    throw EInvalidOperation(L"not built");
+    std::vector<int> xs;
+    std::vector<int> ys;
+    for (int x = 0; x < Width; ++x)
+    {
+        const uint8_t* column = Mask[x];
+        for (int y = 0; y < Height; ++y)
+            if (column[y] == 1 && IsBorderPixel(*this, x, y))
+            {
+                xs.push_back(x);
+                ys.push_back(y);
+            }
+    }
+    // Resize leaves the box as it was.
+    Contour.Resize(static_cast<int>(xs.size()), -1);
+    std::copy(xs.begin(), xs.end(), Contour.X.Items.begin());
+    std::copy(ys.begin(), ys.end(), Contour.Y.Items.begin());
 }
 
-void TVxImageData::KeepEveryNthContourPoint(int)
+void TVxImageData::KeepEveryNthContourPoint(int n)
 {
-    throw EInvalidOperation(L"not built");
+    if (n < 1)
+        return;
+    for (int i = Contour.Count - 1; i >= 0; --i)
+        if (i % n != 0)
+            Contour.Delete(i);
 }
 
 void TVxImageData::FindLongestChord()
 {
-    throw EInvalidOperation(L"not built");
+    if (Contour.Count < 1)
+    {
+        // No contour, no chord: the ends keep their "not computed" mark.
+        ChordX1 = ChordY1 = ChordX2 = ChordY2 = -1;
+        return;
+    }
+    Contour.FarthestPair(ChordX1, ChordY1, ChordX2, ChordY2);
 }
 
 std::unique_ptr<TContourLine> TVxImageData::FindNeckLine() const
 {
-    throw EInvalidOperation(L"not built");
+    auto line = std::make_unique<TContourLine>();
+    line->SetWithOffset(0.0f, 0.0f, 0.0f, 0.0f, X0, Y0);
+    const int n = Contour.Count;
+    float best = 1.0e38f;
+    for (int i = 0; i < n; ++i)
+    {
+        const int xi = *CheckedIntAt(Contour.X, i);
+        const int yi = *CheckedIntAt(Contour.Y, i);
+        for (int d = 3; d <= n / 2; ++d)
+        {
+            const int j = (i + d) % n;
+            const auto dx = static_cast<float>(xi - *CheckedIntAt(Contour.X, j));
+            const auto dy = static_cast<float>(yi - *CheckedIntAt(Contour.Y, j));
+            const auto steps = static_cast<float>(d);
+            const float score = (dx * dx + dy * dy) / (steps * steps);
+            if (score < best)
+            {
+                best = score;
+                line->X1 = static_cast<float>(xi);
+                line->Y1 = static_cast<float>(yi);
+                line->X2 = static_cast<float>(*CheckedIntAt(Contour.X, j));
+                line->Y2 = static_cast<float>(*CheckedIntAt(Contour.Y, j));
+            }
+        }
+    }
+    line->UnitValid = 0;
+    return line;
 }
 
-bool TVxImageData::PointsToMask(const TContourPoints*)
+bool TVxImageData::PointsToMask(const TContourPoints* points)
 {
-    throw EInvalidOperation(L"not built");
+    if (points == nullptr)
+        return false;
+    bool allInside = true;
+    for (int i = 0; i < points->Count; ++i)
+    {
+        const int x = *CheckedIntAt(points->X, i);
+        const int y = *CheckedIntAt(points->Y, i);
+        if (x >= 0 && x < Width && y >= 0 && y < Height)
+            Mask[x][y] = 1;
+        else
+            allInside = false;
+    }
+    return allInside;
 }

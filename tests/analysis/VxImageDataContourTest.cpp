@@ -1,0 +1,227 @@
+// Contour operations of the pixel data: border pixels in scan order, thinning the list out, the
+// longest chord, the neck line and stamping points into the mask.
+
+#include "analysis/VxImageData.h"
+
+#include "imaging/QEdge.h"
+#include "imaging/QROIL.h"
+#include "platform/core/Services.h"
+#include "tests/analysis/PixelDataTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+using TPointList = std::vector<std::pair<int, int>>;
+
+TPointList Points(const TContourPoints& list)
+{
+    TPointList points;
+    for (int i = 0; i < list.Count; ++i)
+        points.emplace_back(list.X.Items[static_cast<size_t>(i)], list.Y.Items[static_cast<size_t>(i)]);
+    return points;
+}
+
+void SetPoints(TContourPoints& list, const TPointList& points)
+{
+    list.Resize(0, 0);
+    for (const auto& [x, y] : points)
+        list.Append(x, y);
+}
+
+// The mask's outline in tracing order.
+TPointList TracedOutline(const TVxImageData& data)
+{
+    TQROIL region(data.Width, data.Height);
+    for (int x = 0; x < data.Width; ++x)
+        for (int y = 0; y < data.Height; ++y)
+            region.Mask[x][y] = data.Mask[x][y];
+    TQEdge edge;
+    edge.TraceContour(&region, 1);
+    TPointList points;
+    for (int i = 0; i < edge.Count(); ++i)
+        points.emplace_back(edge.GetX(i), edge.GetY(i));
+    return points;
+}
+
+// Message boxes are recorded, so a bad list access would show up.
+class TVxImageDataContourTest : public testing::Test
+{
+protected:
+    void SetUp() override { previous_ = SetMessageBoxService(&Boxes); }
+    void TearDown() override
+    {
+        EXPECT_TRUE(Boxes.Shown().empty()) << "an operation reported a bad list index";
+        SetMessageBoxService(previous_);
+    }
+
+    TScriptedMessageBoxService Boxes;
+
+private:
+    IMessageBoxService* previous_ = nullptr;
+};
+
+TEST_F(TVxImageDataContourTest, FindContourListsTheBorderPixelsColumnByColumn)
+{
+    auto data = DataFromRows({".....", ".###.", ".###.", ".###.", "....."});
+    data->FindContour();
+    EXPECT_EQ(Points(data->Contour),
+              (TPointList{{1, 1}, {1, 2}, {1, 3}, {2, 1}, {2, 3}, {3, 1}, {3, 2}, {3, 3}}));
+    EXPECT_EQ(data->Contour.X.Count(), 8);
+}
+
+TEST_F(TVxImageDataContourTest, FindContourOfAFullPlaneIsItsFrame)
+{
+    auto data = DataFromRows({"####", "####", "####"});
+    data->FindContour();
+    EXPECT_EQ(Points(data->Contour), (TPointList{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 2}, {2, 0},
+                                                 {2, 2}, {3, 0}, {3, 1}, {3, 2}}));
+}
+
+TEST_F(TVxImageDataContourTest, FindContourReplacesTheOldListAndKeepsItsBox)
+{
+    auto data = DataFromRows({"...", ".#.", "..."});
+    SetPoints(data->Contour, {{7, 9}, {8, 9}, {9, 9}});
+    data->FindContour();
+    EXPECT_EQ(Points(data->Contour), (TPointList{{1, 1}}));
+    EXPECT_EQ(data->Contour.MinX, 7);
+    EXPECT_EQ(data->Contour.MaxY, 9);
+
+    data->Mask[1][1] = 0;
+    data->FindContour();
+    EXPECT_EQ(data->Contour.Count, 0);
+}
+
+TEST_F(TVxImageDataContourTest, FindContourFindsHoleBordersAndIgnoresOtherBytes)
+{
+    auto data = DataFromRows({".....", ".###.", ".#.#.", ".###.", "....."});
+    data->Mask[2][2] = 2; // not inside: its neighbours become border pixels, it is not listed
+    data->FindContour();
+    EXPECT_EQ(data->Contour.Count, 8);
+    for (const auto& [x, y] : Points(data->Contour))
+        EXPECT_FALSE(x == 2 && y == 2);
+}
+
+TEST_F(TVxImageDataContourTest, KeepEveryNthContourPointKeepsTheMultiplesInOrder)
+{
+    auto data = DataFromRows({"."});
+    const TPointList seven{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}};
+    SetPoints(data->Contour, seven);
+    data->KeepEveryNthContourPoint(3);
+    EXPECT_EQ(Points(data->Contour), (TPointList{{0, 0}, {3, 0}, {6, 0}}));
+
+    SetPoints(data->Contour, seven);
+    data->KeepEveryNthContourPoint(1);
+    EXPECT_EQ(Points(data->Contour), seven);
+}
+
+TEST_F(TVxImageDataContourTest, KeepEveryNthContourPointBelowOneChangesNothing)
+{
+    auto data = DataFromRows({"."});
+    const TPointList three{{0, 0}, {1, 0}, {2, 0}};
+    for (const int n : {0, -2})
+    {
+        SetPoints(data->Contour, three);
+        data->KeepEveryNthContourPoint(n);
+        EXPECT_EQ(Points(data->Contour), three) << n;
+    }
+}
+
+TEST_F(TVxImageDataContourTest, FindLongestChordTakesTheFarthestContourPair)
+{
+    auto data = DataFromRows({"......", ".####.", ".####.", "......"});
+    data->FindContour();
+    data->FindLongestChord();
+    EXPECT_EQ(data->ChordX1, 1);
+    EXPECT_EQ(data->ChordY1, 1);
+    EXPECT_EQ(data->ChordX2, 4);
+    EXPECT_EQ(data->ChordY2, 2);
+}
+
+TEST_F(TVxImageDataContourTest, FindLongestChordOfNoContourLeavesNoChord)
+{
+    auto data = DataFromRows({"..."});
+    data->ChordX1 = data->ChordY1 = data->ChordX2 = data->ChordY2 = 5;
+    data->FindLongestChord();
+    EXPECT_EQ(data->ChordX1, -1);
+    EXPECT_EQ(data->ChordY1, -1);
+    EXPECT_EQ(data->ChordX2, -1);
+    EXPECT_EQ(data->ChordY2, -1);
+}
+
+TEST_F(TVxImageDataContourTest, FindNeckLinePicksTheClosestPairPerListStep)
+{
+    // Along a 12-point outline, points 2 and 8 come back within one pixel of each other.
+    TVxImageData data(1, 1, 30, 40);
+    SetPoints(data.Contour, {{0, 0}, {4, 0}, {8, 0}, {12, 0}, {16, 0}, {20, 0}, {20, 4}, {16, 4},
+                             {9, 1}, {4, 4}, {0, 4}, {0, 2}});
+    const auto line = data.FindNeckLine();
+    ASSERT_NE(line, nullptr);
+    EXPECT_FLOAT_EQ(line->X1, 8.0f);
+    EXPECT_FLOAT_EQ(line->Y1, 0.0f);
+    EXPECT_FLOAT_EQ(line->X2, 9.0f);
+    EXPECT_FLOAT_EQ(line->Y2, 1.0f);
+    EXPECT_FLOAT_EQ(line->OffsetX, 30.0f);
+    EXPECT_FLOAT_EQ(line->OffsetY, 40.0f);
+}
+
+TEST_F(TVxImageDataContourTest, FindNeckLineOfFewerThanSixPointsIsAZeroSegment)
+{
+    TVxImageData data(1, 1, 3, 4);
+    SetPoints(data.Contour, {{0, 0}, {5, 0}, {5, 5}, {0, 5}, {2, 2}});
+    const auto line = data.FindNeckLine();
+    EXPECT_FLOAT_EQ(line->X1, 0.0f);
+    EXPECT_FLOAT_EQ(line->Y1, 0.0f);
+    EXPECT_FLOAT_EQ(line->X2, 0.0f);
+    EXPECT_FLOAT_EQ(line->Y2, 0.0f);
+    EXPECT_FLOAT_EQ(line->OffsetX, 3.0f);
+    EXPECT_FLOAT_EQ(line->OffsetY, 4.0f);
+}
+
+TEST_F(TVxImageDataContourTest, FindNeckLineCrossesTheHandleOfADumbbell)
+{
+    // Two discs of radius 7 joined by a handle three pixels high (rows 11 to 13).
+    TVxImageData data(44, 25);
+    for (int x = 0; x < data.Width; ++x)
+        for (int y = 0; y < data.Height; ++y)
+        {
+            const auto inDisc = [&](int cx) { return (x - cx) * (x - cx) + (y - 12) * (y - 12) <= 49; };
+            data.Mask[x][y] = inDisc(10) || inDisc(33) || (x >= 10 && x <= 33 && y >= 11 && y <= 13);
+        }
+    data.Contour.Resize(0, 0);
+    for (const auto& [x, y] : TracedOutline(data))
+        data.Contour.Append(x, y);
+    const auto line = data.FindNeckLine();
+    const float top = std::min(line->Y1, line->Y2);
+    const float bottom = std::max(line->Y1, line->Y2);
+    EXPECT_LE(top, 11.0f);
+    EXPECT_GE(bottom, 13.0f);
+    EXPECT_LE(bottom - top, 4.0f);
+    for (const float x : {line->X1, line->X2})
+    {
+        EXPECT_GT(x, 17.0f);
+        EXPECT_LT(x, 26.0f);
+    }
+}
+
+TEST_F(TVxImageDataContourTest, PointsToMaskSetsThePointsInsideAndReportsTheOthers)
+{
+    auto data = DataFromRows({"...", "...", "..."});
+    TContourPoints points;
+    SetPoints(points, {{0, 0}, {3, 1}, {2, 2}, {-1, 0}, {1, 1}});
+    EXPECT_FALSE(data->PointsToMask(&points));
+    EXPECT_EQ(MaskRows(*data), (TRows{"#..", ".#.", "..#"}));
+
+    TContourPoints none;
+    EXPECT_TRUE(data->PointsToMask(&none));
+    SetPoints(points, {{2, 0}});
+    EXPECT_TRUE(data->PointsToMask(&points));
+    EXPECT_EQ(MaskRows(*data), (TRows{"#.#", ".#.", "..#"}));
+}
+
+} // namespace
