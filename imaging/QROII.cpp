@@ -1,8 +1,8 @@
 // The int region's construction-side operations: conversion to grey for drawing, text export,
 // component split, linear stretch and the kernel-set filter.
-// Kernel-set filter: every kernel's non-zero cells are gathered once as offsets, so each mask
-// pixel costs one multiplication per non-zero weight and kernel; pixels whose window lies wholly
-// inside the region skip the bounds checks. Responses read a copy of the values made before any
+// Kernel-set filter: every kernel's non-zero cells are gathered once as offsets into the value
+// block, so each mask pixel costs one multiplication per non-zero weight and kernel; pixels whose
+// windows lie wholly inside the region skip the bounds checks. Responses read a copy of the values made before any
 // pixel is written; sums wrap at 32 bits.
 
 #include "imaging/QROII.h"
@@ -28,6 +28,8 @@ struct TKernelCell
     int Dx = 0;
     int Dy = 0;
     uint32_t Weight = 0;
+    // Dx and Dy as one step in the value block, whose columns follow each other.
+    ptrdiff_t Offset = 0;
 };
 
 struct TKernelTaps
@@ -39,7 +41,7 @@ struct TKernelTaps
     int High = 0;
 };
 
-TKernelTaps GatherTaps(const TQFilter& kernel)
+TKernelTaps GatherTaps(const TQFilter& kernel, int columnLength)
 {
     TKernelTaps taps;
     taps.Serial = kernel.Serial;
@@ -49,20 +51,31 @@ TKernelTaps GatherTaps(const TQFilter& kernel)
     for (int i = 0; i < kernel.Size; ++i)
         for (int j = 0; j < kernel.Size; ++j)
             if (kernel.Cells[i][j] != 0)
-                taps.Cells.push_back(
-                    TKernelCell{i - half, j - half, static_cast<uint32_t>(kernel.Cells[i][j])});
+                taps.Cells.push_back(TKernelCell{
+                    i - half, j - half, static_cast<uint32_t>(kernel.Cells[i][j]),
+                    static_cast<ptrdiff_t>(i - half) * columnLength + (j - half)});
     return taps;
 }
 
-int Response(const TKernelTaps& taps, int* const* values, int x, int y, bool inside, int width,
-             int height)
+// The kernel's response at the value *centre, every cell on the region.
+int InteriorResponse(const TKernelTaps& taps, const int* centre)
+{
+    uint32_t sum = 0;
+    for (const TKernelCell& cell : taps.Cells)
+        sum += cell.Weight * static_cast<uint32_t>(centre[cell.Offset]);
+    return static_cast<int>(sum);
+}
+
+// The same near the border: cells off the region are left out.
+int BorderResponse(const TKernelTaps& taps, int* const* values, int x, int y, int width,
+                   int height)
 {
     uint32_t sum = 0;
     for (const TKernelCell& cell : taps.Cells)
     {
         const int px = x + cell.Dx;
         const int py = y + cell.Dy;
-        if (inside || (px >= 0 && px < width && py >= 0 && py < height))
+        if (px >= 0 && px < width && py >= 0 && py < height)
             sum += cell.Weight * static_cast<uint32_t>(values[px][py]);
     }
     return static_cast<int>(sum);
@@ -167,21 +180,29 @@ void TQROII::FilterKernelSet(const TQFilterSet* set, bool absolute, TQROII* ids)
         return;
     std::vector<TKernelTaps> taps;
     taps.reserve(static_cast<size_t>(kernels));
+    int low = 0;
+    int high = 0;
     for (int k = 0; k < kernels; ++k)
-        taps.push_back(GatherTaps(*set->GetFilter(k)));
+    {
+        taps.push_back(GatherTaps(*set->GetFilter(k), Height));
+        low = std::min(low, taps.back().Low);
+        high = std::max(high, taps.back().High);
+    }
     for (int x = 0; x < Width; ++x)
         for (int y = 0; y < Height; ++y)
         {
             if (Mask[x][y] != 1)
                 continue;
             int& value = Values[x][y];
+            const bool inside =
+                x + low >= 0 && x + high < Width && y + low >= 0 && y + high < Height;
+            const int* centre = copy.Values[x] + y;
             const TKernelTaps* winner = nullptr;
             for (const TKernelTaps& kernel : taps)
             {
-                const bool inside = x + kernel.Low >= 0 && x + kernel.High < Width &&
-                                    y + kernel.Low >= 0 && y + kernel.High < Height;
                 const int response =
-                    Response(kernel, copy.Values, x, y, inside, Width, Height);
+                    inside ? InteriorResponse(kernel, centre)
+                           : BorderResponse(kernel, copy.Values, x, y, Width, Height);
                 if (Magnitude(response) > Magnitude(value))
                 {
                     value = absolute ? static_cast<int>(Magnitude(response)) : response;
