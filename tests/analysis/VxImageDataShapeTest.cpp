@@ -109,6 +109,80 @@ TEST_F(TVxImageDataShapeTest, ThinKeepsALineThatIsAlreadyThin)
     EXPECT_EQ(Points(data->Skeleton), (TPointList{{1, 1}, {2, 2}, {3, 3}, {5, 1}, {5, 2}, {5, 3}}));
 }
 
+// The skeleton by whole-plane passes, each deciding on a copy of the mask taken before it.
+TPointList PlainThinning(TVxImageData data)
+{
+    static const std::vector<std::vector<int>> tables{
+        {3,   6,   7,   12,  14,  15,  24,  48,  56,  96,  112, 120, 129, 131, 135,
+         143, 192, 193, 195, 199, 207, 224, 225, 227, 231, 240, 241, 243, 248, 249},
+        {3,   6,   7,   12,  14,  15,  24,  28,  30,  31,  48,  56,  60,  62,  63,
+         96,  112, 120, 124, 126, 129, 131, 135, 143, 159, 192, 224, 240, 248, 252}};
+    const int w = data.Width;
+    const int h = data.Height;
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y)
+            if (x == 0 || y == 0 || x == w - 1 || y == h - 1)
+                data.Mask[x][y] = 0;
+    int deleted = 1;
+    while (deleted > 0)
+    {
+        deleted = 0;
+        for (const auto& table : tables)
+        {
+            const TVxImageData before(data);
+            const auto set = [&](int x, int y) { return before.Mask[x][y] != 0; };
+            for (int x = 1; x <= w - 2; ++x)
+                for (int y = 1; y <= h - 2; ++y)
+                {
+                    if (!set(x, y))
+                        continue;
+                    const int code = set(x, y - 1) * 1 + set(x + 1, y - 1) * 2 + set(x + 1, y) * 4 +
+                                     set(x + 1, y + 1) * 8 + set(x, y + 1) * 16 +
+                                     set(x - 1, y + 1) * 32 + set(x - 1, y) * 64 +
+                                     set(x - 1, y - 1) * 128;
+                    if (std::find(table.begin(), table.end(), code) != table.end())
+                    {
+                        data.Mask[x][y] = 0;
+                        ++deleted;
+                    }
+                }
+        }
+    }
+    TPointList skeleton;
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y)
+            if (data.Mask[x][y] == 1)
+                skeleton.emplace_back(x, y);
+    return skeleton;
+}
+
+TEST_F(TVxImageDataShapeTest, ThinEqualsWholePlanePassesOnRandomBlobs)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 30; ++round)
+    {
+        const int width = 3 + static_cast<int>(random() % 30);
+        const int height = 3 + static_cast<int>(random() % 30);
+        TVxImageData data(width, height);
+        // Overlapping filled rectangles with a few holes punched in.
+        for (int k = 0; k < 4; ++k)
+        {
+            const int x0 = static_cast<int>(random() % static_cast<unsigned>(width));
+            const int y0 = static_cast<int>(random() % static_cast<unsigned>(height));
+            const int x1 = std::min(width - 1, x0 + static_cast<int>(random() % 15));
+            const int y1 = std::min(height - 1, y0 + static_cast<int>(random() % 15));
+            for (int x = x0; x <= x1; ++x)
+                for (int y = y0; y <= y1; ++y)
+                    data.Mask[x][y] = 1;
+        }
+        for (int k = 0; k < 6; ++k)
+            data.Mask[random() % static_cast<unsigned>(width)][random() % static_cast<unsigned>(height)] = 0;
+        const TPointList expected = PlainThinning(TVxImageData(data));
+        data.Thin();
+        EXPECT_EQ(Points(data.Skeleton), expected) << "round " << round;
+    }
+}
+
 // ---- FindSkeletonNodes ------------------------------------------------------------------------
 
 TEST_F(TVxImageDataShapeTest, SkeletonNodesOfALineAreItsEnds)
