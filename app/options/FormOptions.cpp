@@ -59,15 +59,13 @@ TFormOptions::TFormOptions(TComponent* AOwner) : TForm(AOwner)
     BuildPageTmp();
     PageControl1->SetActivePageIndex(0);
 
-    for (TWinControl* control :
-         std::initializer_list<TWinControl*>{PanelImages, PanelImageOpt, PanelLeft, PanelRight,
-                                             PanelBottom, PageControl1, TabSheetResult,
-                                             PanelResultLeft, GroupBoxInfoObject})
+    for (TWinControl* control : std::initializer_list<TWinControl*>{
+             PanelImages, PanelImageOpt, PanelLeft, PanelRight, PanelBottom, PageControl1,
+             TabSheetResult, PanelResultLeft, GroupBoxInfoObject})
         control->SetDoubleBuffered(true);
-    for (TStaticText* text :
-         {StaticTextResSize, StaticTextResBright, StaticTextResForm, StaticTextResConv,
-          StaticTextResSizeSingle, StaticTextResBrightSingle, StaticTextResFormSingle,
-          StaticTextResConvSingle})
+    for (TStaticText* text : {StaticTextResSize, StaticTextResBright, StaticTextResForm,
+                              StaticTextResConv, StaticTextResSizeSingle, StaticTextResBrightSingle,
+                              StaticTextResFormSingle, StaticTextResConvSingle})
     {
         text->SetDoubleBuffered(true);
         text->SetCaption(L"");
@@ -162,11 +160,12 @@ double TFormOptions::ParseFloat(const String& text, bool showMessage)
     {
         const wchar_t first = text.find(L',') != String::npos ? L',' : L'.';
         const wchar_t second = first == L',' ? L'.' : L',';
-        parsed = TryParseWithSeparator(text, first, value) ||
-                 TryParseWithSeparator(text, second, value);
+        parsed =
+            TryParseWithSeparator(text, first, value) || TryParseWithSeparator(text, second, value);
     }
     if (parsed)
         return value;
+    // The language form holds the message text; it exists from start-up on.
     if (showMessage && FormLanguage)
         FormLanguage->ShowLanguageMessage(FormLanguage->NoFloat);
     return NotANumber;
@@ -230,16 +229,18 @@ void TFormOptions::SetTestImageSmall(std::shared_ptr<TAnalysisImage> image)
 
 void TFormOptions::BindEnablingRules()
 {
-    using namespace std::placeholders;
-    ComboBoxThresholdKind->OnChange = std::bind(&TFormOptions::ComboBoxThresholdKindChange, this, _1);
-    CheckBoxExclFormPre->OnClick = std::bind(&TFormOptions::CheckBoxExclFormPreClick, this, _1);
-    CheckBoxSeparation->OnClick = std::bind(&TFormOptions::CheckBoxSeparationClick, this, _1);
-    CheckBoxRemoveHoles->OnClick = std::bind(&TFormOptions::CheckBoxSeparationClick, this, _1);
-    CheckBoxConvexity->OnClick = std::bind(&TFormOptions::CheckBoxConvexityClick, this, _1);
-    CheckBoxArea->OnClick = std::bind(&TFormOptions::CheckBoxAreaClick, this, _1);
-    CheckBoxForm->OnClick = std::bind(&TFormOptions::CheckBoxFormClick, this, _1);
-    CheckBoxUseUnit->OnClick = std::bind(&TFormOptions::CheckBoxUseUnitClick, this, _1);
-    CheckBoxAutoMinMax->OnClick = std::bind(&TFormOptions::CheckBoxAutoMinMaxClick, this, _1);
+    auto handler = [this](void (TFormOptions::*method)(TObject*)) -> TNotifyEvent
+    { return [this, method](TObject* Sender) { (this->*method)(Sender); }; };
+    ComboBoxThresholdKind->OnChange = handler(&TFormOptions::ComboBoxThresholdKindChange);
+    CheckBoxExclFormPre->OnClick = handler(&TFormOptions::CheckBoxExclFormPreClick);
+    CheckBoxSeparation->OnClick = handler(&TFormOptions::CheckBoxSeparationClick);
+    // Kept as designed: the holes switch runs the separation rule too.
+    CheckBoxRemoveHoles->OnClick = handler(&TFormOptions::CheckBoxSeparationClick);
+    CheckBoxConvexity->OnClick = handler(&TFormOptions::CheckBoxConvexityClick);
+    CheckBoxArea->OnClick = handler(&TFormOptions::CheckBoxAreaClick);
+    CheckBoxForm->OnClick = handler(&TFormOptions::CheckBoxFormClick);
+    CheckBoxUseUnit->OnClick = handler(&TFormOptions::CheckBoxUseUnitClick);
+    CheckBoxAutoMinMax->OnClick = handler(&TFormOptions::CheckBoxAutoMinMaxClick);
 }
 
 // The design states follow from the design defaults through the same rules.

@@ -3,7 +3,6 @@
 // and enabled states. The design states agree with the enabling rules for the design defaults.
 
 #include "app/options/FormOptions.h"
-
 #include "platform/ui/FormBuilder.h"
 
 namespace
@@ -24,16 +23,22 @@ TTabSheet* BuildPage(TFormOptions* form, TPageControl* pages, const String& name
 TMemo* BuildHelpMemo(TFormOptions* form, TTabSheet* page, const wchar_t* name)
 {
     return Build<TMemo>(form, page, name,
-                        {{L"Align", alRight}, {L"Width", MemoWidth}, {L"ReadOnly", true},
-                         {L"ScrollBars", ssVertical}, {L"Color", clCream}});
+                        {{L"Align", alRight},
+                         {L"Width", MemoWidth},
+                         {L"ReadOnly", true},
+                         {L"ScrollBars", ssVertical},
+                         {L"Color", clCream}});
 }
 
 TGroupBox* BuildGroup(TFormOptions* form, TWinControl* parent, const String& name,
                       const wchar_t* caption, TRect bounds)
 {
     return Build<TGroupBox>(form, parent, name,
-                            {{L"Caption", caption}, {L"Left", bounds.Left}, {L"Top", bounds.Top},
-                             {L"Width", bounds.Width()}, {L"Height", bounds.Height()}});
+                            {{L"Caption", caption},
+                             {L"Left", bounds.Left},
+                             {L"Top", bounds.Top},
+                             {L"Width", bounds.Width()},
+                             {L"Height", bounds.Height()}});
 }
 
 TLabel* BuildLabel(TFormOptions* form, TWinControl* parent, const String& name,
@@ -43,51 +48,63 @@ TLabel* BuildLabel(TFormOptions* form, TWinControl* parent, const String& name,
                          {{L"Caption", caption}, {L"Left", left}, {L"Top", top}});
 }
 
-TEdit* BuildEdit(TFormOptions* form, TWinControl* parent, const String& name,
-                 const wchar_t* text, int left, int top, int width = 80)
+TEdit* BuildEdit(TFormOptions* form, TWinControl* parent, const String& name, const wchar_t* text,
+                 int left, int top, int width = 80)
 {
-    return Build<TEdit>(form, parent, name,
-                        {{L"Text", text}, {L"Left", left}, {L"Top", top}, {L"Width", width},
-                         {L"Height", 21}});
+    return Build<TEdit>(
+        form, parent, name,
+        {{L"Text", text}, {L"Left", left}, {L"Top", top}, {L"Width", width}, {L"Height", 21}});
 }
 
 TCheckBox* BuildCheckBox(TFormOptions* form, TWinControl* parent, const String& name,
                          const wchar_t* caption, int left, int top, int width = 300)
 {
     return Build<TCheckBox>(form, parent, name,
-                            {{L"Caption", caption}, {L"Left", left}, {L"Top", top},
-                             {L"Width", width}, {L"Height", 17}});
+                            {{L"Caption", caption},
+                             {L"Left", left},
+                             {L"Top", top},
+                             {L"Width", width},
+                             {L"Height", 17}});
 }
 
 TButton* BuildButton(TFormOptions* form, TWinControl* parent, const String& name,
                      const wchar_t* caption, int left, int top, int width)
 {
     return Build<TButton>(form, parent, name,
-                          {{L"Caption", caption}, {L"Left", left}, {L"Top", top},
-                           {L"Width", width}, {L"Height", 25}});
+                          {{L"Caption", caption},
+                           {L"Left", left},
+                           {L"Top", top},
+                           {L"Width", width},
+                           {L"Height", 25}});
 }
 
 TComboBox* BuildDropDownList(TFormOptions* form, TWinControl* parent, const String& name,
                              const wchar_t* items, int left, int top, int width)
 {
     return Build<TComboBox>(form, parent, name,
-                            {{L"Style", csDropDownList}, {L"Items", items}, {L"Left", left},
-                             {L"Top", top}, {L"Width", width}});
+                            {{L"Style", csDropDownList},
+                             {L"Items", items},
+                             {L"Left", left},
+                             {L"Top", top},
+                             {L"Width", width}});
 }
 
-TStaticText* BuildResultText(TFormOptions* form, TWinControl* parent, const String& name,
-                             int top)
+TStaticText* BuildResultText(TFormOptions* form, TWinControl* parent, const String& name, int top)
 {
     return Build<TStaticText>(form, parent, name,
-                              {{L"Left", 110}, {L"Top", top}, {L"Width", 150}, {L"Height", 17},
-                               {L"AutoSize", false}, {L"BorderStyle", sbsSunken}});
+                              {{L"Left", 110},
+                               {L"Top", top},
+                               {L"Width", 150},
+                               {L"Height", 17},
+                               {L"AutoSize", false},
+                               {L"BorderStyle", sbsSunken}});
 }
 
 TColorBox* BuildColorBox(TFormOptions* form, TWinControl* parent, const String& name, int top,
                          TColor colour)
 {
-    TColorBox* box = Build<TColorBox>(form, parent, name,
-                                      {{L"Left", 150}, {L"Top", top}, {L"Width", 145}});
+    TColorBox* box =
+        Build<TColorBox>(form, parent, name, {{L"Left", 150}, {L"Top", top}, {L"Width", 145}});
     box->SetColorStyle(cbStandardColors | cbPrettyNames);
     box->SetSelected(colour);
     return box;
@@ -101,14 +118,15 @@ void TFormOptions::BuildFrame()
     OpenDialogPrint = Build<TOpenDialog>(
         this, nullptr, L"OpenDialogPrint",
         {{L"Filter", L"Report template (*.html)|*.html"}, {L"DefaultExt", L"html"}});
-    OpenDialogEinstellungen = Build<TOpenDialog>(
-        this, nullptr, L"OpenDialogEinstellungen",
-        {{L"Title", L"Einstellungen öffnen"},
-         {L"Filter", L"Einstellungen (*.ini)|*.ini|Alle Dateien|*.*"}});
-    SaveDialogEinstellungen = Build<TSaveDialog>(
-        this, nullptr, L"SaveDialogEinstellungen",
-        {{L"Title", L"Einstellungen speichern"},
-         {L"Filter", L"Einstellungen (*.ini)|*.ini|Alle Dateien|*.*"}, {L"DefaultExt", L"ini"}});
+    OpenDialogEinstellungen =
+        Build<TOpenDialog>(this, nullptr, L"OpenDialogEinstellungen",
+                           {{L"Title", L"Einstellungen öffnen"},
+                            {L"Filter", L"Einstellungen (*.ini)|*.ini|Alle Dateien|*.*"}});
+    SaveDialogEinstellungen =
+        Build<TSaveDialog>(this, nullptr, L"SaveDialogEinstellungen",
+                           {{L"Title", L"Einstellungen speichern"},
+                            {L"Filter", L"Einstellungen (*.ini)|*.ini|Alle Dateien|*.*"},
+                            {L"DefaultExt", L"ini"}});
     SaveDialogErgebnisAsText = Build<TSaveDialog>(
         this, nullptr, L"SaveDialogErgebnisAsText",
         {{L"Filter", L"Text (*.txt)|*.txt|Alle Dateien|*.*"}, {L"DefaultExt", L"txt"}});
@@ -121,45 +139,64 @@ void TFormOptions::BuildFrame()
         StatusBar1->Panels()->Add()->SetWidth(width);
 
     PanelImages = Build<TPanel>(this, this, L"PanelImages",
-                                {{L"Align", alTop}, {L"Height", 260}, {L"Caption", L""},
-                                 {L"BevelOuter", bvNone}, {L"Color", clCream}});
+                                {{L"Align", alTop},
+                                 {L"Height", 260},
+                                 {L"Caption", L""},
+                                 {L"BevelOuter", bvNone},
+                                 {L"Color", clCream}});
     PanelLeft = Build<TPanel>(this, PanelImages, L"PanelLeft",
-                              {{L"Left", 8}, {L"Top", 8}, {L"Width", 428}, {L"Height", 244},
-                               {L"Caption", L""}, {L"BevelOuter", bvLowered}});
+                              {{L"Left", 8},
+                               {L"Top", 8},
+                               {L"Width", 428},
+                               {L"Height", 244},
+                               {L"Caption", L""},
+                               {L"BevelOuter", bvLowered}});
     PanelImageOpt = Build<TPanel>(this, PanelLeft, L"PanelImageOpt",
-                                  {{L"Left", 2}, {L"Top", 2}, {L"Width", 424}, {L"Height", 240},
-                                   {L"Caption", L""}, {L"BevelOuter", bvNone}});
-    ImageOpt = Build<TImage>(this, PanelImageOpt, L"ImageOpt",
-                             {{L"Align", alClient}, {L"Stretch", true}});
+                                  {{L"Left", 2},
+                                   {L"Top", 2},
+                                   {L"Width", 424},
+                                   {L"Height", 240},
+                                   {L"Caption", L""},
+                                   {L"BevelOuter", bvNone}});
+    ImageOpt =
+        Build<TImage>(this, PanelImageOpt, L"ImageOpt", {{L"Align", alClient}, {L"Stretch", true}});
     PanelRight = Build<TPanel>(this, PanelImages, L"PanelRight",
-                               {{L"Left", 444}, {L"Top", 8}, {L"Width", 428}, {L"Height", 244},
-                                {L"Caption", L""}, {L"BevelOuter", bvLowered}});
-    ImageOptSmall = Build<TImage>(this, PanelRight, L"ImageOptSmall",
-                                  {{L"Align", alClient}, {L"Stretch", true},
-                                   {L"Proportional", true}, {L"Center", true}});
+                               {{L"Left", 444},
+                                {L"Top", 8},
+                                {L"Width", 428},
+                                {L"Height", 244},
+                                {L"Caption", L""},
+                                {L"BevelOuter", bvLowered}});
+    ImageOptSmall = Build<TImage>(
+        this, PanelRight, L"ImageOptSmall",
+        {{L"Align", alClient}, {L"Stretch", true}, {L"Proportional", true}, {L"Center", true}});
     ImageOptSmall->SetAlignWithMargins(true);
 
     PanelBottom = Build<TPanel>(this, this, L"PanelBottom",
                                 {{L"Align", alClient}, {L"Caption", L""}, {L"BevelOuter", bvNone}});
-    PanelButtons = Build<TPanel>(this, PanelBottom, L"PanelButtons",
-                                 {{L"Align", alRight}, {L"Width", 160}, {L"Caption", L""},
-                                  {L"BevelOuter", bvNone}});
+    PanelButtons = Build<TPanel>(
+        this, PanelBottom, L"PanelButtons",
+        {{L"Align", alRight}, {L"Width", 160}, {L"Caption", L""}, {L"BevelOuter", bvNone}});
     // Without a test picture (state 0) neither test button can be used.
-    ButtonTestStart = BuildButton(this, PanelButtons, L"ButtonTestStart", L"Testanalyse Start",
-                                  8, 28, 144);
+    ButtonTestStart =
+        BuildButton(this, PanelButtons, L"ButtonTestStart", L"Testanalyse Start", 8, 28, 144);
     ButtonTestStart->SetEnabled(false);
-    ButtonTestStop = BuildButton(this, PanelButtons, L"ButtonTestStop", L"Testanalyse Stop", 8,
-                                 60, 144);
+    ButtonTestStop =
+        BuildButton(this, PanelButtons, L"ButtonTestStop", L"Testanalyse Stop", 8, 60, 144);
     ButtonTestStop->SetEnabled(false);
     CheckBoxStepWise = BuildCheckBox(this, PanelButtons, L"CheckBoxStepWise",
                                      L"Schrittweise Testanalyse", 8, 94, 150);
     CheckBoxStepWise->SetChecked(true);
     BitBtnOk = Build<TBitBtn>(this, PanelButtons, L"BitBtnOk",
-                              {{L"Kind", bkOK}, {L"Caption", L"Übernehmen"}, {L"Left", 8},
-                               {L"Top", 150}, {L"Width", 144}, {L"Height", 25}});
-    BitBtnCancel = Build<TBitBtn>(this, PanelButtons, L"BitBtnCancel",
-                                  {{L"Kind", bkCancel}, {L"Left", 8}, {L"Top", 182},
-                                   {L"Width", 144}, {L"Height", 25}});
+                              {{L"Kind", bkOK},
+                               {L"Caption", L"Übernehmen"},
+                               {L"Left", 8},
+                               {L"Top", 150},
+                               {L"Width", 144},
+                               {L"Height", 25}});
+    BitBtnCancel = Build<TBitBtn>(
+        this, PanelButtons, L"BitBtnCancel",
+        {{L"Kind", bkCancel}, {L"Left", 8}, {L"Top", 182}, {L"Width", 144}, {L"Height", 25}});
 
     PageControl1 = Build<TPageControl>(this, PanelBottom, L"PageControl1", {{L"Align", alClient}});
 }
@@ -169,10 +206,13 @@ void TFormOptions::BuildPageColor()
     TabSheetColor = BuildPage(this, PageControl1, L"TabSheetColor", L"Farbauswahl");
     RadioGroupColor = Build<TRadioGroup>(this, TabSheetColor, L"RadioGroupColor",
                                          {{L"Caption", L"Farbe"},
-                                          {L"Items", L"grau\nrot\ngrün\nblau"}, {L"Left", 8},
-                                          {L"Top", 8}, {L"Width", 200}, {L"Height", 110}});
-    CheckBoxInvertImage = BuildCheckBox(this, TabSheetColor, L"CheckBoxInvertImage",
-                                        L"Bild invertieren", 8, 132);
+                                          {L"Items", L"grau\nrot\ngrün\nblau"},
+                                          {L"Left", 8},
+                                          {L"Top", 8},
+                                          {L"Width", 200},
+                                          {L"Height", 110}});
+    CheckBoxInvertImage =
+        BuildCheckBox(this, TabSheetColor, L"CheckBoxInvertImage", L"Bild invertieren", 8, 132);
     CheckBoxAbsoluteValueDifference = BuildCheckBox(
         this, TabSheetColor, L"CheckBoxAbsoluteValueDifference", L"Betrag Differenzbild", 8, 156);
     MemoColor = BuildHelpMemo(this, TabSheetColor, L"MemoColor");
@@ -184,14 +224,14 @@ void TFormOptions::BuildPageExclusion()
     GroupBoxAnalysisRegions = BuildGroup(this, TabSheetExclusion, L"GroupBoxAnalysisRegions",
                                          L"Analysebereiche", TRect(8, 8, 328, 160));
     TWinControl* group = GroupBoxAnalysisRegions;
-    CheckBoxActivateCircle = BuildCheckBox(this, group, L"CheckBoxActivateCircle",
-                                           L"Einschluss verwenden", 12, 24);
-    CheckBoxActivateBorder = BuildCheckBox(this, group, L"CheckBoxActivateBorder",
-                                           L"Ausschluss verwenden", 12, 50);
-    CheckBoxActivateTest = BuildCheckBox(this, group, L"CheckBoxActivateTest",
-                                         L"Testbereich verkleinern", 12, 76);
-    ButtonRegionSelect = BuildButton(this, group, L"ButtonRegionSelect",
-                                     L"Analysebereich einstellen", 12, 108, 200);
+    CheckBoxActivateCircle =
+        BuildCheckBox(this, group, L"CheckBoxActivateCircle", L"Einschluss verwenden", 12, 24);
+    CheckBoxActivateBorder =
+        BuildCheckBox(this, group, L"CheckBoxActivateBorder", L"Ausschluss verwenden", 12, 50);
+    CheckBoxActivateTest =
+        BuildCheckBox(this, group, L"CheckBoxActivateTest", L"Testbereich verkleinern", 12, 76);
+    ButtonRegionSelect =
+        BuildButton(this, group, L"ButtonRegionSelect", L"Analysebereich einstellen", 12, 108, 200);
     MemoExclusion = BuildHelpMemo(this, TabSheetExclusion, L"MemoExclusion");
 }
 
@@ -201,8 +241,8 @@ void TFormOptions::BuildPageAnalysisI()
     GroupBoxPreprocessing = BuildGroup(this, TabSheetAnalysisI, L"GroupBoxPreprocessing",
                                        L"Bildvorverarbeitung", TRect(8, 8, 408, 196));
     TWinControl* group = GroupBoxPreprocessing;
-    LabelMedianBackground = BuildLabel(this, group, L"LabelMedianBackground",
-                                       L"Medianfilter Hintergrund", 12, 26);
+    LabelMedianBackground =
+        BuildLabel(this, group, L"LabelMedianBackground", L"Medianfilter Hintergrund", 12, 26);
     EditMedianBackground = BuildEdit(this, group, L"EditMedianBackground", L"0", 220, 22);
     EditMedianBackground->SetHint(L"0 bedeutet es wird keine hintergrundkorrektur durchgeführt");
     LabelMedian = BuildLabel(this, group, L"LabelMedian", L"Medianfilter", 12, 54);
@@ -210,13 +250,13 @@ void TFormOptions::BuildPageAnalysisI()
     LabelMeanFilter = BuildLabel(this, group, L"LabelMeanFilter", L"Mittelwertfilter", 12, 82);
     EditMeanFilter = BuildEdit(this, group, L"EditMeanFilter", L"0", 220, 78);
     EditMeanFilter->SetHint(L"0 bedeutet es wird kein Mittelwertfilter verwendet");
-    LabelThresholdKind = BuildLabel(this, group, L"LabelThresholdKind",
-                                    L"Schwellenbestimmung Objekte", 12, 110);
+    LabelThresholdKind =
+        BuildLabel(this, group, L"LabelThresholdKind", L"Schwellenbestimmung Objekte", 12, 110);
     ComboBoxThresholdKind = BuildDropDownList(this, group, L"ComboBoxThresholdKind",
                                               L"SIS\nBimodal\nBimodal log\nFest", 220, 106, 120);
     ComboBoxThresholdKind->SetItemIndex(0);
-    LabelThresObject = BuildLabel(this, group, L"LabelThresObject", L"Schwelle Objekte Faktor",
-                                  12, 138);
+    LabelThresObject =
+        BuildLabel(this, group, L"LabelThresObject", L"Schwelle Objekte Faktor", 12, 138);
     EditRelThresCol = BuildEdit(this, group, L"EditRelThresCol", L"1.0", 220, 134);
     LabelThresFixed = BuildLabel(this, group, L"LabelThresFixed", L"Feste Schwelle", 12, 166);
     EditThresFixed = BuildEdit(this, group, L"EditThresFixed", L"128", 220, 162);
@@ -224,18 +264,17 @@ void TFormOptions::BuildPageAnalysisI()
     GroupBoxArtefacts = BuildGroup(this, TabSheetAnalysisI, L"GroupBoxArtefacts", L"Artefakte",
                                    TRect(8, 212, 408, 344));
     group = GroupBoxArtefacts;
-    CheckBoxExclFormPre = BuildCheckBox(this, group, L"CheckBoxExclFormPre",
-                                        L"Artefaktkorrektur", 12, 22);
-    LabelRelThresForm = BuildLabel(this, group, L"LabelRelThresForm", L"Schwelle Artefakte", 12,
-                                   52);
+    CheckBoxExclFormPre =
+        BuildCheckBox(this, group, L"CheckBoxExclFormPre", L"Artefaktkorrektur", 12, 22);
+    LabelRelThresForm =
+        BuildLabel(this, group, L"LabelRelThresForm", L"Schwelle Artefakte", 12, 52);
     EditRelThresForm = BuildEdit(this, group, L"EditRelThresForm", L"0.8", 220, 48);
     LabelFormExcl = BuildLabel(this, group, L"LabelFormExcl", L"Formfaktor Grenze", 12, 80);
     EditFormExcl = BuildEdit(this, group, L"EditFormExcl", L"1", 220, 76);
-    CheckBoxExclFormLower = BuildCheckBox(this, group, L"CheckBoxExclFormLower", L"", 12, 106,
-                                          17);
-    LabelCheckBoxExclFormLower = BuildLabel(this, group, L"LabelCheckBoxExclFormLower",
-                                            L"Ausschluss von Objekten mit kleinerem Formfaktor",
-                                            32, 106);
+    CheckBoxExclFormLower = BuildCheckBox(this, group, L"CheckBoxExclFormLower", L"", 12, 106, 17);
+    LabelCheckBoxExclFormLower =
+        BuildLabel(this, group, L"LabelCheckBoxExclFormLower",
+                   L"Ausschluss von Objekten mit kleinerem Formfaktor", 32, 106);
     MemoAnalysisI = BuildHelpMemo(this, TabSheetAnalysisI, L"MemoAnalysisI");
 }
 
@@ -257,15 +296,15 @@ void TFormOptions::BuildPageAnalysisII()
     EditMinFormFaktor = BuildEdit(this, group, L"EditMinFormFaktor", L"0", 160, 96);
     EditMaxFormFaktor = BuildEdit(this, group, L"EditMaxFormFaktor", L"1", 260, 96);
 
-    GroupBoxInclusions = BuildGroup(this, TabSheetAnalysisII, L"GroupBoxInclusions",
-                                    L"Einschlüsse", TRect(8, 142, 408, 192));
+    GroupBoxInclusions = BuildGroup(this, TabSheetAnalysisII, L"GroupBoxInclusions", L"Einschlüsse",
+                                    TRect(8, 142, 408, 192));
     CheckBoxRemoveHoles = BuildCheckBox(this, GroupBoxInclusions, L"CheckBoxRemoveHoles",
                                         L"Einschlüsse entfernen", 12, 22);
-    GroupBoxExclusions = BuildGroup(this, TabSheetAnalysisII, L"GroupBoxExclusions",
-                                    L"Ausschlüsse", TRect(8, 200, 408, 250));
-    CheckBoxExcludeEdgeElements = BuildCheckBox(this, GroupBoxExclusions,
-                                                L"CheckBoxExcludeEdgeElements",
-                                                L"Randelemente ausschließen", 12, 22);
+    GroupBoxExclusions = BuildGroup(this, TabSheetAnalysisII, L"GroupBoxExclusions", L"Ausschlüsse",
+                                    TRect(8, 200, 408, 250));
+    CheckBoxExcludeEdgeElements =
+        BuildCheckBox(this, GroupBoxExclusions, L"CheckBoxExcludeEdgeElements",
+                      L"Randelemente ausschließen", 12, 22);
     MemoAnalysisII = BuildHelpMemo(this, TabSheetAnalysisII, L"MemoAnalysisII");
 }
 
@@ -274,33 +313,38 @@ void TFormOptions::BuildPageWaterShed()
     TabSheetWaterShed = BuildPage(this, PageControl1, L"TabSheetWaterShed", L"Trennung");
     GroupBoxSeparation = BuildGroup(this, TabSheetWaterShed, L"GroupBoxSeparation",
                                     L"Objektbereiche trennen", TRect(8, 8, 408, 56));
-    CheckBoxSeparation = BuildCheckBox(this, GroupBoxSeparation, L"CheckBoxSeparation",
-                                       L"Bereiche trennen", 12, 22);
+    CheckBoxSeparation =
+        BuildCheckBox(this, GroupBoxSeparation, L"CheckBoxSeparation", L"Bereiche trennen", 12, 22);
 
     GroupBoxSeparationRegion = BuildGroup(this, TabSheetWaterShed, L"GroupBoxSeparationRegion",
                                           L"Trennungsparameter", TRect(8, 64, 408, 166));
     TWinControl* group = GroupBoxSeparationRegion;
     RadioButtonFastWS = Build<TRadioButton>(this, group, L"RadioButtonFastWS",
-                                            {{L"Caption", L"Schneller Watershed"}, {L"Left", 12},
-                                             {L"Top", 22}, {L"Width", 200}, {L"Height", 17}});
+                                            {{L"Caption", L"Schneller Watershed"},
+                                             {L"Left", 12},
+                                             {L"Top", 22},
+                                             {L"Width", 200},
+                                             {L"Height", 17}});
     RadioButtonExactWS = Build<TRadioButton>(this, group, L"RadioButtonExactWS",
-                                             {{L"Caption", L"Exakter Watershed"}, {L"Left", 12},
-                                              {L"Top", 46}, {L"Width", 200}, {L"Height", 17},
+                                             {{L"Caption", L"Exakter Watershed"},
+                                              {L"Left", 12},
+                                              {L"Top", 46},
+                                              {L"Width", 200},
+                                              {L"Height", 17},
                                               {L"Checked", true}});
-    LabelEditPercentile = BuildLabel(this, group, L"LabelEditPercentile", L"Trennschärfe", 12,
-                                     76);
+    LabelEditPercentile = BuildLabel(this, group, L"LabelEditPercentile", L"Trennschärfe", 12, 76);
     EditWaterShedPercentile = BuildEdit(this, group, L"EditWaterShedPercentile", L"1.0", 220, 72);
 
     GroupBoxExclusion = BuildGroup(this, TabSheetWaterShed, L"GroupBoxExclusion",
                                    L"Ausschlußkriterien", TRect(8, 174, 408, 282));
     group = GroupBoxExclusion;
-    CheckBoxConvexity = BuildCheckBox(this, group, L"CheckBoxConvexity",
-                                      L"Konvexität kleiner als", 12, 24, 200);
+    CheckBoxConvexity =
+        BuildCheckBox(this, group, L"CheckBoxConvexity", L"Konvexität kleiner als", 12, 24, 200);
     EditConvexity = BuildEdit(this, group, L"EditConvexity", L"1.0", 220, 20);
     CheckBoxArea = BuildCheckBox(this, group, L"CheckBoxArea", L"Größe größer als", 12, 52, 200);
     EditAreaExclusion = BuildEdit(this, group, L"EditAreaExclusion", L"0.0", 220, 48);
-    CheckBoxForm = BuildCheckBox(this, group, L"CheckBoxForm", L"Formfaktor kleiner als", 12, 80,
-                                 200);
+    CheckBoxForm =
+        BuildCheckBox(this, group, L"CheckBoxForm", L"Formfaktor kleiner als", 12, 80, 200);
     EditFormExclusion = BuildEdit(this, group, L"EditFormExclusion", L"1.0", 220, 76);
     MemoWaterShed = BuildHelpMemo(this, TabSheetWaterShed, L"MemoWaterShed");
 }
@@ -309,12 +353,12 @@ void TFormOptions::BuildPageResult()
 {
     TabSheetResult = BuildPage(this, PageControl1, L"TabSheetResult", L"Testergebnis");
     MemoResults = BuildHelpMemo(this, TabSheetResult, L"MemoResults");
-    PanelResultLeft = Build<TPanel>(this, TabSheetResult, L"PanelResultLeft",
-                                    {{L"Align", alClient}, {L"Caption", L""},
-                                     {L"BevelOuter", bvNone}});
+    PanelResultLeft =
+        Build<TPanel>(this, TabSheetResult, L"PanelResultLeft",
+                      {{L"Align", alClient}, {L"Caption", L""}, {L"BevelOuter", bvNone}});
 
-    GroupBoxAllObjects = BuildGroup(this, PanelResultLeft, L"GroupBoxAllObjects",
-                                    L"Alle Objekte", TRect(8, 8, 308, 140));
+    GroupBoxAllObjects = BuildGroup(this, PanelResultLeft, L"GroupBoxAllObjects", L"Alle Objekte",
+                                    TRect(8, 8, 308, 140));
     TWinControl* group = GroupBoxAllObjects;
     LabelResSize = BuildLabel(this, group, L"LabelResSize", L"Größe", 12, 24);
     StaticTextResSize = BuildResultText(this, group, L"StaticTextResSize", 24);
@@ -331,8 +375,7 @@ void TFormOptions::BuildPageResult()
     group = GroupBoxInfoObject;
     LabelResSizeSingle = BuildLabel(this, group, L"LabelResSizeSingle", L"Größe", 12, 24);
     StaticTextResSizeSingle = BuildResultText(this, group, L"StaticTextResSizeSingle", 24);
-    LabelResBrightSingle = BuildLabel(this, group, L"LabelResBrightSingle", L"Helligkeit", 12,
-                                      50);
+    LabelResBrightSingle = BuildLabel(this, group, L"LabelResBrightSingle", L"Helligkeit", 12, 50);
     StaticTextResBrightSingle = BuildResultText(this, group, L"StaticTextResBrightSingle", 50);
     LabelResFormSingle = BuildLabel(this, group, L"LabelResFormSingle", L"Formfaktor", 12, 76);
     StaticTextResFormSingle = BuildResultText(this, group, L"StaticTextResFormSingle", 76);
@@ -348,15 +391,14 @@ void TFormOptions::BuildPageResult()
 
 void TFormOptions::BuildPageSelectResults()
 {
-    TabSheetSelectResults = BuildPage(this, PageControl1, L"TabSheetSelectResults",
-                                      L"Parameter");
+    TabSheetSelectResults = BuildPage(this, PageControl1, L"TabSheetSelectResults", L"Parameter");
     TWinControl* page = TabSheetSelectResults;
-    CheckListResults = Build<TCheckListBox>(this, page, L"CheckListResults",
-                                            {{L"Left", 8}, {L"Top", 8}, {L"Width", 240},
-                                             {L"Height", 280}});
+    CheckListResults =
+        Build<TCheckListBox>(this, page, L"CheckListResults",
+                             {{L"Left", 8}, {L"Top", 8}, {L"Width", 240}, {L"Height", 280}});
     ButtonSelectAll = BuildButton(this, page, L"ButtonSelectAll", L"Alles wählen", 260, 8, 140);
-    ButtonReleaseAll = BuildButton(this, page, L"ButtonReleaseAll", L"Auswahl löschen", 260, 40,
-                                   140);
+    ButtonReleaseAll =
+        BuildButton(this, page, L"ButtonReleaseAll", L"Auswahl löschen", 260, 40, 140);
     LabelStatistic = BuildLabel(this, page, L"LabelStatistic", L"Statistikoption", 260, 84);
     ComboBoxStatistic = BuildDropDownList(this, page, L"ComboBoxStatistic",
                                           L"Standardabweichung\nMedian", 260, 102, 150);
@@ -372,8 +414,8 @@ void TFormOptions::BuildPageMeasure()
     GroupBoxMeasure = BuildGroup(this, TabSheetMeasure, L"GroupBoxMeasure", L"Maßstab setzen",
                                  TRect(8, 8, 408, 150));
     TWinControl* group = GroupBoxMeasure;
-    CheckBoxUseUnit = BuildCheckBox(this, group, L"CheckBoxUseUnit", L"Einheiten verwenden", 12,
-                                    22);
+    CheckBoxUseUnit =
+        BuildCheckBox(this, group, L"CheckBoxUseUnit", L"Einheiten verwenden", 12, 22);
     LabelMeasure = BuildLabel(this, group, L"LabelMeasure", L"Maßstab", 12, 54);
     LabelMeasure->SetVisible(false);
     EditMeasure = BuildEdit(this, group, L"EditMeasure", L"", 12, 50, 100);
@@ -382,8 +424,8 @@ void TFormOptions::BuildPageMeasure()
                                             L"Pixel/km",
                                             124, 50, 110);
     ComboBoxMeasureUnit->SetItemIndex(2);
-    ButtonMeasure = BuildButton(this, group, L"ButtonMeasure", L"Maßstab grafisch ermitteln", 12,
-                                86, 222);
+    ButtonMeasure =
+        BuildButton(this, group, L"ButtonMeasure", L"Maßstab grafisch ermitteln", 12, 86, 222);
     MemoMeasure = BuildHelpMemo(this, TabSheetMeasure, L"MemoMeasure");
 }
 
@@ -394,22 +436,28 @@ void TFormOptions::BuildPageHistogram()
                                    TRect(8, 8, 408, 200));
     TWinControl* group = GroupBoxHistogram;
     LabelHistogramKind = BuildLabel(this, group, L"LabelHistogramKind", L"Parameter", 12, 24);
-    ComboBoxHistogramKind = BuildDropDownList(this, group, L"ComboBoxHistogramKind", L"", 12, 40,
-                                              240);
-    LabeledEditHistogramMin = Build<TLabeledEdit>(
-        this, group, L"LabeledEditHistogramMin",
-        {{L"EditLabel.Caption", L"Minimum"}, {L"Text", L"0"}, {L"Left", 12}, {L"Top", 88},
-         {L"Width", 80}});
-    LabeledEditHistogramMax = Build<TLabeledEdit>(
-        this, group, L"LabeledEditHistogramMax",
-        {{L"EditLabel.Caption", L"Maximum"}, {L"Text", L"100"}, {L"Left", 104}, {L"Top", 88},
-         {L"Width", 80}});
-    LabeledEditHistogramNumber = Build<TLabeledEdit>(
-        this, group, L"LabeledEditHistogramNumber",
-        {{L"EditLabel.Caption", L"Anzahl Klassen"}, {L"Text", L"8"}, {L"Left", 196}, {L"Top", 88},
-         {L"Width", 80}});
-    CheckBoxAutoMinMax = BuildCheckBox(this, group, L"CheckBoxAutoMinMax",
-                                       L"Grenzen automatisch setzen", 12, 124);
+    ComboBoxHistogramKind =
+        BuildDropDownList(this, group, L"ComboBoxHistogramKind", L"", 12, 40, 240);
+    LabeledEditHistogramMin = Build<TLabeledEdit>(this, group, L"LabeledEditHistogramMin",
+                                                  {{L"EditLabel.Caption", L"Minimum"},
+                                                   {L"Text", L"0"},
+                                                   {L"Left", 12},
+                                                   {L"Top", 88},
+                                                   {L"Width", 80}});
+    LabeledEditHistogramMax = Build<TLabeledEdit>(this, group, L"LabeledEditHistogramMax",
+                                                  {{L"EditLabel.Caption", L"Maximum"},
+                                                   {L"Text", L"100"},
+                                                   {L"Left", 104},
+                                                   {L"Top", 88},
+                                                   {L"Width", 80}});
+    LabeledEditHistogramNumber = Build<TLabeledEdit>(this, group, L"LabeledEditHistogramNumber",
+                                                     {{L"EditLabel.Caption", L"Anzahl Klassen"},
+                                                      {L"Text", L"8"},
+                                                      {L"Left", 196},
+                                                      {L"Top", 88},
+                                                      {L"Width", 80}});
+    CheckBoxAutoMinMax =
+        BuildCheckBox(this, group, L"CheckBoxAutoMinMax", L"Grenzen automatisch setzen", 12, 124);
     CheckBoxAutoMinMax->SetChecked(true);
     MemoHistogram = BuildHelpMemo(this, TabSheetHistogramm, L"MemoHistogram");
 }
@@ -437,30 +485,31 @@ void TFormOptions::BuildPageMarker()
          L"ColorManualExcl", L"Manueller Ausschluss"},
         {LabelColorExclAna, PanelButtonColorExclAna, ButtonColorExclAna, L"ColorExclAna",
          L"Ausschluss Analyse"},
-        {LabelColorShape, PanelButtonColorShape, ButtonColorShape, L"ColorShape",
-         L"Markierungen"},
+        {LabelColorShape, PanelButtonColorShape, ButtonColorShape, L"ColorShape", L"Markierungen"},
     };
     int top = 22;
     for (const TSwatchRow& row : rows)
     {
-        row.Label = BuildLabel(this, group, String(L"Label") + row.Name, row.Caption,
-                               12, top + 4);
+        row.Label = BuildLabel(this, group, String(L"Label") + row.Name, row.Caption, 12, top + 4);
         row.Panel = Build<TPanel>(this, group, String(L"PanelButton") + row.Name,
-                                  {{L"Caption", L""}, {L"Left", 170}, {L"Top", top},
-                                   {L"Width", 60}, {L"Height", 22}, {L"BevelOuter", bvLowered}});
-        row.Button = BuildButton(this, group, String(L"Button") + row.Name, L"...",
-                                 236, top, 28);
+                                  {{L"Caption", L""},
+                                   {L"Left", 170},
+                                   {L"Top", top},
+                                   {L"Width", 60},
+                                   {L"Height", 22},
+                                   {L"BevelOuter", bvLowered}});
+        row.Button = BuildButton(this, group, String(L"Button") + row.Name, L"...", 236, top, 28);
         top += 30;
     }
 
     GroupBoxRegionColors = BuildGroup(this, TabSheetMarker, L"GroupBoxRegionColors",
                                       L"Analysebereich - Auswahl", TRect(8, 188, 408, 300));
     group = GroupBoxRegionColors;
-    LabelColorBoxInclusion = BuildLabel(this, group, L"LabelColorBoxInclusion", L"Einschluss",
-                                        12, 26);
+    LabelColorBoxInclusion =
+        BuildLabel(this, group, L"LabelColorBoxInclusion", L"Einschluss", 12, 26);
     ColorBoxInclusion = BuildColorBox(this, group, L"ColorBoxInclusion", 22, clLime);
-    LabelColorBoxExclusion = BuildLabel(this, group, L"LabelColorBoxExclusion", L"Ausschluss",
-                                        12, 54);
+    LabelColorBoxExclusion =
+        BuildLabel(this, group, L"LabelColorBoxExclusion", L"Ausschluss", 12, 54);
     ColorBoxExclusion = BuildColorBox(this, group, L"ColorBoxExclusion", 50, clRed);
     LabelColorBoxTest = BuildLabel(this, group, L"LabelColorBoxTest", L"Testbereich", 12, 82);
     ColorBoxTest = BuildColorBox(this, group, L"ColorBoxTest", 78, clBlue);
@@ -476,30 +525,32 @@ void TFormOptions::BuildPageResultSaving()
     LabelResultFile = BuildLabel(this, group, L"LabelResultFile", L"Ergebnisdatei", 12, 22);
     EditResultFile = BuildEdit(this, group, L"EditResultFile", L"", 12, 40, 340);
     ButtonResultFile = BuildButton(this, group, L"ButtonResultFile", L"...", 356, 38, 28);
-    CheckBoxResultDetail = BuildCheckBox(this, group, L"CheckBoxResultDetail",
-                                         L"Detailergebnisse speichern", 12, 74);
+    CheckBoxResultDetail =
+        BuildCheckBox(this, group, L"CheckBoxResultDetail", L"Detailergebnisse speichern", 12, 74);
     EditResultFileDetail = BuildEdit(this, group, L"EditResultFileDetail", L"", 12, 96, 340);
-    ButtonResultFileDetail = BuildButton(this, group, L"ButtonResultFileDetail", L"...", 356, 94,
-                                         28);
+    ButtonResultFileDetail =
+        BuildButton(this, group, L"ButtonResultFileDetail", L"...", 356, 94, 28);
     RadioGroupSaveKind = Build<TRadioGroup>(this, group, L"RadioGroupSaveKind",
-                                            {{L"Caption", L""}, {L"Items", L"Text\nExcel"},
-                                             {L"ItemIndex", 0}, {L"Left", 12}, {L"Top", 130},
-                                             {L"Width", 200}, {L"Height", 70}});
+                                            {{L"Caption", L""},
+                                             {L"Items", L"Text\nExcel"},
+                                             {L"ItemIndex", 0},
+                                             {L"Left", 12},
+                                             {L"Top", 130},
+                                             {L"Width", 200},
+                                             {L"Height", 70}});
     MemoResultSaving = BuildHelpMemo(this, TabSheetResultSaving, L"MemoResultSaving");
 }
 
 void TFormOptions::BuildPagePrint()
 {
     TabSheetPrint = BuildPage(this, PageControl1, L"TabSheetPrint", L"Drucken");
-    GroupBoxPrint = BuildGroup(this, TabSheetPrint, L"GroupBoxPrint", L"Drucken",
-                               TRect(8, 8, 408, 90));
+    GroupBoxPrint =
+        BuildGroup(this, TabSheetPrint, L"GroupBoxPrint", L"Drucken", TRect(8, 8, 408, 90));
     LabelPrintFile = BuildLabel(this, GroupBoxPrint, L"LabelPrintFile", L"Druckvorlage", 12, 22);
     EditPrintFile = BuildEdit(this, GroupBoxPrint, L"EditPrintFile", L"", 12, 40, 340);
-    SpeedButtonPrintTemplate = Build<TSpeedButton>(this, GroupBoxPrint,
-                                                   L"SpeedButtonPrintTemplate",
-                                                   {{L"Caption", L"..."}, {L"Left", 356},
-                                                    {L"Top", 38}, {L"Width", 28},
-                                                    {L"Height", 25}});
+    SpeedButtonPrintTemplate = Build<TSpeedButton>(
+        this, GroupBoxPrint, L"SpeedButtonPrintTemplate",
+        {{L"Caption", L"..."}, {L"Left", 356}, {L"Top", 38}, {L"Width", 28}, {L"Height", 25}});
     MemoPrint = BuildHelpMemo(this, TabSheetPrint, L"MemoPrint");
 }
 
@@ -532,10 +583,9 @@ void TFormOptions::BuildPageTmp()
     int top = 8;
     for (const TValueRow& row : rows)
     {
-        row.Label = BuildLabel(this, TabSheet1, String(L"Label") + row.Name, row.Caption,
-                               8, top + 4);
-        row.Edit = BuildEdit(this, TabSheet1, String(L"Edit") + row.Name, row.Text, 160,
-                             top);
+        row.Label =
+            BuildLabel(this, TabSheet1, String(L"Label") + row.Name, row.Caption, 8, top + 4);
+        row.Edit = BuildEdit(this, TabSheet1, String(L"Edit") + row.Name, row.Text, 160, top);
         row.Edit->SetEnabled(false);
         top += 26;
     }

@@ -1,16 +1,14 @@
 // The options form built headlessly: every option control under its file key with its kind,
 // design default, caption and hint, the frame, and the enabling rules.
 
-#include "tests/app/options/OptionsFormControls.h"
-
 #include "app/options/FormOptions.h"
-#include "platform/core/SysUtils.h"
 #include "platform/core/IniFiles.h"
+#include "platform/core/SysUtils.h"
 #include "support/FormState.h"
 #include "support/KvUtil_Files.h"
+#include "tests/app/options/OptionsFormControls.h"
 
 #include <gtest/gtest.h>
-
 #include <set>
 
 namespace
@@ -29,8 +27,7 @@ protected:
     OptionsForm() { TestApplication(); }
     ~OptionsForm() override { delete form; }
 
-    template <class T>
-    T* Control(const String& name) const
+    template <class T> T* Control(const String& name) const
     {
         auto* control = dynamic_cast<T*>(form->FindComponent(name));
         EXPECT_NE(control, nullptr) << ToUtf8(name);
@@ -58,14 +55,19 @@ TEST_F(OptionsForm, EveryOptionControlHasItsKeyKindAndDesignValue)
 
 TEST_F(OptionsForm, PagesInOrderWithTheHiddenValuePageLast)
 {
-    const std::vector<std::pair<String, String>> pages = {
-        {L"TabSheetColor", L"Farbauswahl"},       {L"TabSheetExclusion", L"Analysebereich"},
-        {L"TabSheetAnalysisI", L"Bild"},          {L"TabSheetAnalysisII", L"Objekte"},
-        {L"TabSheetWaterShed", L"Trennung"},      {L"TabSheetResult", L"Testergebnis"},
-        {L"TabSheetSelectResults", L"Parameter"}, {L"TabSheetMeasure", L"Maßstab"},
-        {L"TabSheetHistogramm", L"Histogramm"},   {L"TabSheetMarker", L"Markierungen"},
-        {L"TabSheetResultSaving", L"Speichern"},  {L"TabSheetPrint", L"Drucken"},
-        {L"TabSheet1", L"TMP"}};
+    const std::vector<std::pair<String, String>> pages = {{L"TabSheetColor", L"Farbauswahl"},
+                                                          {L"TabSheetExclusion", L"Analysebereich"},
+                                                          {L"TabSheetAnalysisI", L"Bild"},
+                                                          {L"TabSheetAnalysisII", L"Objekte"},
+                                                          {L"TabSheetWaterShed", L"Trennung"},
+                                                          {L"TabSheetResult", L"Testergebnis"},
+                                                          {L"TabSheetSelectResults", L"Parameter"},
+                                                          {L"TabSheetMeasure", L"Maßstab"},
+                                                          {L"TabSheetHistogramm", L"Histogramm"},
+                                                          {L"TabSheetMarker", L"Markierungen"},
+                                                          {L"TabSheetResultSaving", L"Speichern"},
+                                                          {L"TabSheetPrint", L"Drucken"},
+                                                          {L"TabSheet1", L"TMP"}};
     ASSERT_EQ(form->PageControl1->PageCount(), static_cast<int>(pages.size()));
     for (int i = 0; i < form->PageControl1->PageCount(); ++i)
     {
@@ -81,9 +83,9 @@ TEST_F(OptionsForm, PagesInOrderWithTheHiddenValuePageLast)
 
 TEST_F(OptionsForm, EveryVisiblePageHasItsHelpMemo)
 {
-    const wchar_t* memos[] = {L"MemoColor",        L"MemoExclusion",  L"MemoAnalysisI",
-                              L"MemoAnalysisII",   L"MemoWaterShed",  L"MemoResults",
-                              L"MemoSelectParams", L"MemoMeasure",    L"MemoHistogram",
+    const wchar_t* memos[] = {L"MemoColor",        L"MemoExclusion",    L"MemoAnalysisI",
+                              L"MemoAnalysisII",   L"MemoWaterShed",    L"MemoResults",
+                              L"MemoSelectParams", L"MemoMeasure",      L"MemoHistogram",
                               L"MemoMarker",       L"MemoResultSaving", L"MemoPrint"};
     for (int i = 0; i < 12; ++i)
     {
@@ -126,28 +128,24 @@ TEST_F(OptionsForm, ConstructionStateOfFieldsAndResultTexts)
     EXPECT_EQ(form->TestImageSmall(), nullptr);
     EXPECT_FALSE(form->OptionsModified());
     EXPECT_DOUBLE_EQ(form->Scale(), -1.0);
-    for (const String* text :
-         {&form->CurrentOptionsFile(), &form->ImagePath(), &form->ResultFile(),
-          &form->ResultFileDetail(), &form->WorkingOptionsFile(), &form->BackupOptionsFile(),
-          &form->DefaultOptionsFile()})
+    for (const String* text : {&form->CurrentOptionsFile(), &form->ImagePath(), &form->ResultFile(),
+                               &form->ResultFileDetail(), &form->WorkingOptionsFile(),
+                               &form->BackupOptionsFile(), &form->DefaultOptionsFile()})
         EXPECT_TRUE(text->empty());
 
     for (const TStaticText* text :
          {form->StaticTextResSize, form->StaticTextResBright, form->StaticTextResForm,
-          form->StaticTextResConv, form->StaticTextResSizeSingle,
-          form->StaticTextResBrightSingle, form->StaticTextResFormSingle,
-          form->StaticTextResConvSingle})
+          form->StaticTextResConv, form->StaticTextResSizeSingle, form->StaticTextResBrightSingle,
+          form->StaticTextResFormSingle, form->StaticTextResConvSingle})
     {
         EXPECT_TRUE(text->Caption().empty());
         EXPECT_EQ(text->Color(), 0xCDE1E1u);
         EXPECT_TRUE(text->DoubleBuffered());
     }
-    for (const TWinControl* control :
-         std::initializer_list<const TWinControl*>{form->PanelImages, form->PanelImageOpt,
-                                                   form->PanelLeft, form->PanelRight,
-                                                   form->PanelBottom, form->PageControl1,
-                                                   form->TabSheetResult, form->PanelResultLeft,
-                                                   form->GroupBoxInfoObject})
+    for (const TWinControl* control : std::initializer_list<const TWinControl*>{
+             form->PanelImages, form->PanelImageOpt, form->PanelLeft, form->PanelRight,
+             form->PanelBottom, form->PageControl1, form->TabSheetResult, form->PanelResultLeft,
+             form->GroupBoxInfoObject})
         EXPECT_TRUE(control->DoubleBuffered()) << ToUtf8(control->Name());
 }
 

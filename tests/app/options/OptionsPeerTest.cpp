@@ -1,10 +1,9 @@
 // The options form shown through the Qt peers (offscreen): every page and control has its
 // widget with the design state, and user input reaches the enabling rules.
 
-#include "tests/app/options/OptionsFormControls.h"
-
 #include "app/options/FormOptions.h"
 #include "platform/qt/QtControlPeer.h"
+#include "tests/app/options/OptionsFormControls.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -151,8 +150,9 @@ TEST_F(OptionsPeers, ClickingTheSwitchesEnablesTheirInputs)
 
 TEST_F(OptionsPeers, SwatchesShowTheirColours)
 {
-    const QColor shown = WidgetOf(form->PanelButtonColorManualExcl)->palette().color(
-        WidgetOf(form->PanelButtonColorManualExcl)->backgroundRole());
+    const QColor shown = WidgetOf(form->PanelButtonColorManualExcl)
+                             ->palette()
+                             .color(WidgetOf(form->PanelButtonColorManualExcl)->backgroundRole());
     EXPECT_EQ(shown, QColor(0xFF, 0xFF, 0x00)) << "0x00FFFF is yellow";
 }
 

@@ -1,12 +1,10 @@
 #include "app/options/FormOptions.h"
-
 #include "platform/core/Services.h"
 #include "support/Language.h"
 
-#include <gtest/gtest.h>
-
 #include <cfloat>
 #include <climits>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -82,20 +80,19 @@ TEST_P(ParseFloatCases, GivesTheNumberOrOneMessage)
     EXPECT_EQ(NoFloatMessages(), fails ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, ParseFloatCases,
-    ::testing::Values(TParseCase{L" 2,5 ", 2.5}, TParseCase{L"2.5", 2.5},
-                      TParseCase{L"2,5", 2.5}, TParseCase{L"-3", -3.0},
-                      TParseCase{L"+0.25", 0.25}, TParseCase{L"1.5E3", 1500.0},
-                      TParseCase{L"1,5e-3", 0.0015}, TParseCase{L"128", 128.0},
-                      TParseCase{L"-", TFormOptions::NotANumber},
-                      TParseCase{L"  -  ", TFormOptions::NotANumber},
-                      TParseCase{L"", TFormOptions::NotANumber},
-                      TParseCase{L"   ", TFormOptions::NotANumber},
-                      TParseCase{L"abc", TFormOptions::NotANumber},
-                      TParseCase{L"1,000.5", TFormOptions::NotANumber},
-                      TParseCase{L"1.2.3", TFormOptions::NotANumber},
-                      TParseCase{L"2,5x", TFormOptions::NotANumber}));
+INSTANTIATE_TEST_SUITE_P(Texts, ParseFloatCases,
+                         ::testing::Values(TParseCase{L" 2,5 ", 2.5}, TParseCase{L"2.5", 2.5},
+                                           TParseCase{L"2,5", 2.5}, TParseCase{L"-3", -3.0},
+                                           TParseCase{L"+0.25", 0.25}, TParseCase{L"1.5E3", 1500.0},
+                                           TParseCase{L"1,5e-3", 0.0015}, TParseCase{L"128", 128.0},
+                                           TParseCase{L"-", TFormOptions::NotANumber},
+                                           TParseCase{L"  -  ", TFormOptions::NotANumber},
+                                           TParseCase{L"", TFormOptions::NotANumber},
+                                           TParseCase{L"   ", TFormOptions::NotANumber},
+                                           TParseCase{L"abc", TFormOptions::NotANumber},
+                                           TParseCase{L"1,000.5", TFormOptions::NotANumber},
+                                           TParseCase{L"1.2.3", TFormOptions::NotANumber},
+                                           TParseCase{L"2,5x", TFormOptions::NotANumber}));
 
 TEST_F(OptionsStore, ParseFloatIgnoresAndKeepsTheLocaleSeparator)
 {
@@ -135,8 +132,7 @@ TEST_P(FilterRadiusCases, AreHalfTheDiameterTruncated)
 INSTANTIATE_TEST_SUITE_P(Diameters, FilterRadiusCases,
                          ::testing::Values(TRadiusCase{L"5", 2}, TRadiusCase{L"1", 0},
                                            TRadiusCase{L"0", 0}, TRadiusCase{L"7,9", 3},
-                                           TRadiusCase{L"-3", -1},
-                                           TRadiusCase{L"abc", INT_MIN}));
+                                           TRadiusCase{L"-3", -1}, TRadiusCase{L"abc", INT_MIN}));
 
 TEST_F(OptionsStore, CircleComesFromTheEditsWhenActive)
 {
