@@ -30,15 +30,20 @@ TMemo* BuildHelpMemo(TFormOptions* form, TTabSheet* page, const wchar_t* name)
                          {L"Color", clCream}});
 }
 
+// A control with a caption at its place.
+template <class T>
+T* BuildCaptioned(TFormOptions* form, TWinControl* parent, const String& name,
+                  const wchar_t* caption, TRect bounds)
+{
+    T* control = Build<T>(form, parent, name, {{L"Caption", caption}});
+    control->SetBoundsRect(bounds);
+    return control;
+}
+
 TGroupBox* BuildGroup(TFormOptions* form, TWinControl* parent, const String& name,
                       const wchar_t* caption, TRect bounds)
 {
-    return Build<TGroupBox>(form, parent, name,
-                            {{L"Caption", caption},
-                             {L"Left", bounds.Left},
-                             {L"Top", bounds.Top},
-                             {L"Width", bounds.Width()},
-                             {L"Height", bounds.Height()}});
+    return BuildCaptioned<TGroupBox>(form, parent, name, caption, bounds);
 }
 
 TLabel* BuildLabel(TFormOptions* form, TWinControl* parent, const String& name,
@@ -51,31 +56,23 @@ TLabel* BuildLabel(TFormOptions* form, TWinControl* parent, const String& name,
 TEdit* BuildEdit(TFormOptions* form, TWinControl* parent, const String& name, const wchar_t* text,
                  int left, int top, int width = 80)
 {
-    return Build<TEdit>(
-        form, parent, name,
-        {{L"Text", text}, {L"Left", left}, {L"Top", top}, {L"Width", width}, {L"Height", 21}});
+    TEdit* edit = Build<TEdit>(form, parent, name, {{L"Text", text}});
+    edit->SetBounds(left, top, width, 21);
+    return edit;
 }
 
 TCheckBox* BuildCheckBox(TFormOptions* form, TWinControl* parent, const String& name,
                          const wchar_t* caption, int left, int top, int width = 300)
 {
-    return Build<TCheckBox>(form, parent, name,
-                            {{L"Caption", caption},
-                             {L"Left", left},
-                             {L"Top", top},
-                             {L"Width", width},
-                             {L"Height", 17}});
+    return BuildCaptioned<TCheckBox>(form, parent, name, caption,
+                                     TRect(left, top, left + width, top + 17));
 }
 
 TButton* BuildButton(TFormOptions* form, TWinControl* parent, const String& name,
                      const wchar_t* caption, int left, int top, int width)
 {
-    return Build<TButton>(form, parent, name,
-                          {{L"Caption", caption},
-                           {L"Left", left},
-                           {L"Top", top},
-                           {L"Width", width},
-                           {L"Height", 25}});
+    return BuildCaptioned<TButton>(form, parent, name, caption,
+                                   TRect(left, top, left + width, top + 25));
 }
 
 TComboBox* BuildDropDownList(TFormOptions* form, TWinControl* parent, const String& name,
