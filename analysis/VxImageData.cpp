@@ -8,8 +8,8 @@
 #include "platform/core/SysUtils.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace
 {
@@ -29,31 +29,33 @@ void RequireOther(const TVxImageData* other, const wchar_t* operation)
 
 // ---- TBytePlane ------------------------------------------------------------------------------
 
+void TBytePlane::TFree::operator()(uint8_t* bytes) const
+{
+    std::free(bytes);
+}
+
 TBytePlane::TBytePlane(int width, int height) : width_(width), height_(height)
 {
     if (width < 0 || height < 0)
         throw EInvalidOperation(L"Pixel data of negative size " + IntToStr(width) + L" x " +
                                 IntToStr(height));
-    const auto bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
-    try
-    {
-        bytes_ = std::make_unique<uint8_t[]>(static_cast<size_t>(bytes)); // value-initialised: 0
-        columns_ = std::make_unique<uint8_t*[]>(static_cast<size_t>(width));
-    }
-    catch (const std::bad_alloc&)
-    {
+    const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+    if (pixels > MaxPixels)
+        throw EOutOfMemory(L"Pixel data of " + IntToStr(width) + L" x " + IntToStr(height) +
+                           L" pixels is too large");
+    if (pixels == 0)
+        return;
+    // calloc: large planes come as zero pages from the system instead of being cleared here.
+    bytes_.reset(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(pixels), 1)));
+    if (!bytes_)
         throw EOutOfMemory(L"Out of memory for pixel data of " + IntToStr(width) + L" x " +
                            IntToStr(height));
-    }
-    for (int x = 0; x < width; ++x)
-        columns_[static_cast<size_t>(x)] = bytes_.get() + static_cast<size_t>(x) * height;
 }
 
 TBytePlane::TBytePlane(const TBytePlane& other) : TBytePlane(other.width_, other.height_)
 {
-    if (width_ > 0 && height_ > 0)
-        std::memcpy(bytes_.get(), other.bytes_.get(),
-                    static_cast<size_t>(width_) * static_cast<size_t>(height_));
+    if (ByteCount() > 0)
+        std::memcpy(bytes_.get(), other.bytes_.get(), ByteCount());
 }
 
 TBytePlane& TBytePlane::operator=(const TBytePlane& other)
@@ -68,8 +70,8 @@ TBytePlane& TBytePlane::operator=(const TBytePlane& other)
 
 void TBytePlane::Fill(uint8_t value)
 {
-    if (width_ > 0 && height_ > 0)
-        std::memset(bytes_.get(), value, static_cast<size_t>(width_) * static_cast<size_t>(height_));
+    if (ByteCount() > 0)
+        std::memset(bytes_.get(), value, ByteCount());
 }
 
 void TBytePlane::ClearFrame()
@@ -90,7 +92,6 @@ void TBytePlane::Swap(TBytePlane& other) noexcept
     std::swap(width_, other.width_);
     std::swap(height_, other.height_);
     std::swap(bytes_, other.bytes_);
-    std::swap(columns_, other.columns_);
 }
 
 // ---- Construction ----------------------------------------------------------------------------

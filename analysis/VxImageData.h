@@ -14,31 +14,43 @@
 class TList;
 class TProgressBar;
 
-// One Width x Height byte plane in column-major order; Plane[x] is column x. Zeroed on
-// allocation, deep-copied with its owner.
+// One Width x Height byte plane in column-major order; Plane[x] is column x, a contiguous
+// block of Height bytes. Zeroed on allocation, deep-copied with its owner.
 class TBytePlane
 {
 public:
+    // Planes above this many pixels are refused, like pictures of that size.
+    static constexpr uint64_t MaxPixels = uint64_t{1} << 30;
+
     TBytePlane() = default;
-    // Raises EOutOfMemory when the plane cannot be allocated, EInvalidOperation for a
-    // negative size.
+    // Raises EOutOfMemory when the plane is larger than MaxPixels or cannot be allocated,
+    // EInvalidOperation for a negative size.
     TBytePlane(int width, int height);
     TBytePlane(const TBytePlane& other);
     TBytePlane& operator=(const TBytePlane& other);
     TBytePlane(TBytePlane&& other) noexcept = default;
     TBytePlane& operator=(TBytePlane&& other) noexcept = default;
 
-    uint8_t* operator[](int x) const { return columns_[static_cast<size_t>(x)]; }
+    uint8_t* operator[](int x) const
+    {
+        return bytes_.get() + static_cast<size_t>(x) * static_cast<size_t>(height_);
+    }
     void Fill(uint8_t value);
     // Zeroes the first and last column and the first and last row.
     void ClearFrame();
     void Swap(TBytePlane& other) noexcept;
 
 private:
+    struct TFree
+    {
+        void operator()(uint8_t* bytes) const;
+    };
+
+    size_t ByteCount() const { return static_cast<size_t>(width_) * static_cast<size_t>(height_); }
+
     int width_ = 0;
     int height_ = 0;
-    std::unique_ptr<uint8_t[]> bytes_;
-    std::unique_ptr<uint8_t*[]> columns_;
+    std::unique_ptr<uint8_t[], TFree> bytes_;
 };
 
 class TVxImageData

@@ -2,8 +2,8 @@
 // Algorithm: seeds are searched column by column (top to bottom within a column), each seed
 // is flooded breadth-first through one FIFO queue shared by all components; one pass over the
 // label plane then gives every bounding box. Labels are 1..n in the order their seeds were
-// found, which is the order of the new objects. Cost: O(pixels) time, 4 bytes of labels and
-// up to 4 bytes of queue per pixel.
+// found, which is the order of the new objects. Cost: O(pixels) time, 4 bytes of labels per
+// pixel and 8 bytes of queue per pixel of the largest object.
 // Edges: pixels outside the planes are background. Only mask bytes equal to 1 are objects.
 // Abort: the message pump runs at the first column of every seed search and then every 10
 // columns, and AnalysisAbortFlag is tested at every column, after every seed and after every

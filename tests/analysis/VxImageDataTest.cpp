@@ -46,9 +46,14 @@ TEST(VxImageDataConstruction, ColumnsAreContiguousBlocks)
     EXPECT_EQ(data.Mask[2] - data.Mask[1], 5);
 }
 
-TEST(VxImageDataConstruction, NegativeSizeIsRefused)
+TEST(VxImageDataConstruction, NegativeAndOversizedPlanesAreRefused)
 {
     EXPECT_THROW(TVxImageData(-1, 4), EInvalidOperation);
+    EXPECT_THROW(TVxImageData(1 << 16, (1 << 14) + 1), EOutOfMemory);
+    TVxImageData empty(0x7FFFFFFF, 0); // no pixels, no memory
+    EXPECT_EQ(empty.Width, 0x7FFFFFFF);
+    TVxImageData copy(empty);
+    EXPECT_EQ(copy.Height, 0);
 }
 
 TEST(VxImageDataConstruction, CopyIsDeepAndLeavesNodesAndChordBehind)
@@ -362,22 +367,25 @@ protected:
     void TearDown() override
     {
         AnalysisAbortFlag = 0;
-        SetMessagePumpHook(previousPump_);
+        if (hookInstalled_)
+            SetMessagePumpHook(previousPump_);
     }
 
-    // Sets the abort flag at the given pump call (1 = the first).
+    // Counts the pumps and sets the abort flag at the given call (1 = the first).
     void AbortAtPump(int call)
     {
         previousPump_ = SetMessagePumpHook([this, call] {
             if (++pumps_ == call)
                 AnalysisAbortFlag = 1;
         });
+        hookInstalled_ = true;
     }
 
     int pumps_ = 0;
 
 private:
     TMessagePumpHook previousPump_;
+    bool hookInstalled_ = false;
 };
 
 TEST_F(VxImageDataLabelling, CornerNeighboursFormOneObjectAndAGapTwo)
