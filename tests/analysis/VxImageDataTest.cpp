@@ -224,6 +224,16 @@ TEST(VxImageDataThresholds, MaskBytesOtherThanOneAreLeftAlone)
     EXPECT_EQ(data.Mask[0][0], 2);
 }
 
+TEST(VxImageDataThresholds, RethresholdWithContourFindsTheNewOne)
+{
+    auto data = DataFromRows({"###"}, 10);
+    data->Values[1][0] = 30;
+    data->Contour.Append(0, 0);
+    data->Rethreshold(20, false, true);
+    EXPECT_EQ(MaskRows(*data), (TRows{".#."}));
+    EXPECT_EQ(data->Contour.X.Items, (std::vector<int>{1}));
+}
+
 TEST(VxImageDataThresholds, RethresholdEmptiesTheContour)
 {
     auto data = DataFromRows({"##"}, 10);
@@ -516,6 +526,34 @@ TEST_F(VxImageDataLabelling, PumpsAtTheFirstColumnOfEachSearchAndEveryTenColumns
     EXPECT_EQ(objects.List.Count(), 2);
     // Searches from column 0 (pump at 0), from 0 again (0, 10, 20), from 23 (23).
     EXPECT_EQ(pumps_, 5);
+}
+
+// The whole data's contour, handed out by the labelling, gives each object exactly the contour
+// it finds itself, in its own frame, whatever the offset of the labelled data.
+TEST_F(VxImageDataLabelling, HandedOutContourEqualsEachObjectsOwnContour)
+{
+    std::mt19937 random(777);
+    for (int round = 0; round < 10; ++round)
+    {
+        TVxImageData data(30, 20, static_cast<int>(random() % 50), static_cast<int>(random() % 50));
+        for (int x = 0; x < data.Width; ++x)
+            for (int y = 0; y < data.Height; ++y)
+                data.Mask[x][y] = random() % 3 == 0 ? 1 : 0;
+        data.FindContour();
+        TObjectList objects;
+        data.LabelObjects(&objects.List);
+        ASSERT_GT(objects.List.Count(), 0);
+        for (int i = 0; i < objects.List.Count(); ++i)
+        {
+            TAnalysisData& object = objects[i];
+            TAnalysisData own(&object);
+            own.FindContour();
+            EXPECT_EQ(object.Contour.X.Items, own.Contour.X.Items) << "object " << i;
+            EXPECT_EQ(object.Contour.Y.Items, own.Contour.Y.Items) << "object " << i;
+            EXPECT_EQ(object.Contour.OriginX, object.X0);
+            EXPECT_EQ(object.Contour.OriginY, object.Y0);
+        }
+    }
 }
 
 // Labelling agrees with a plain recursive reference on random masks: same number of objects,
