@@ -456,6 +456,9 @@ TEST_F(PercentileTest, IntTimeOutShowsTheMessageAndReturnsFalseWithEveryWorkerEn
     EXPECT_FALSE(region->FilterPercentile(250, 0.5, true));
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].Text, L"Internal error #364: Timeout of Threads - FilterPercentile TQROII");
-    EXPECT_EQ(ValueRows(*region).back(), lastRowBefore); // not reached before the stop
+    const auto afterReturn = ValueRows(*region);
+    EXPECT_EQ(afterReturn.back(), lastRowBefore); // not reached before the stop
+    TThread::Sleep(100);
+    EXPECT_EQ(ValueRows(*region), afterReturn); // no worker writes after the return
 }
 } // namespace
