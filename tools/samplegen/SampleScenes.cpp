@@ -176,7 +176,9 @@ TSampleScene MakeMillet()
     TSampleRandom random(2002);
     TSampleImage image(width, height);
     const TValueNoise grain(random, width, height, 12.0);
-    image.Fill([&](double x, double y) { return Scale({48, 38, 32}, 1.0 + 0.12 * grain.At(x, y)); });
+    image.Fill([&](double x, double y) {
+        return Scale({48, 38, 32}, 1.0 + 0.12 * grain.At(x, y));
+    });
 
     // Seeds touch their neighbours (centre distance 0.86 to 0.96 of the radii's sum) in clusters.
     std::vector<TSeed> seeds;
@@ -185,7 +187,8 @@ TSampleScene MakeMillet()
         TSeed seed{0, 0, random.Uniform(36, 44)};
         if (!seeds.empty() && random.Uniform() < 0.6)
         {
-            const TSeed& neighbour = seeds[static_cast<size_t>(random.Index(static_cast<int>(seeds.size())))];
+            const int pick = random.Index(static_cast<int>(seeds.size()));
+            const TSeed& neighbour = seeds[static_cast<size_t>(pick)];
             const double direction = random.Uniform(0, 2 * Pi);
             const double distance = (seed.R + neighbour.R) * random.Uniform(0.86, 0.96);
             seed.X = neighbour.X + distance * std::cos(direction);
@@ -251,10 +254,10 @@ TSampleScene MakeColonies()
             continue;
         const TRgb colour = Scale({234, 224, 192}, random.Uniform(0.94, 1.04));
         colonies.push_back(colony);
-        image.Paint(Ellipse(colony.X, colony.Y, 0, r, r, 0.0,
-                            [=](double du, double dv) {
-                                return Scale(colour, 0.8 + 0.2 * Dome((du * du + dv * dv) / (r * r)));
-                            }),
+        const auto dome = [=](double du, double dv) {
+            return Scale(colour, 0.8 + 0.2 * Dome((du * du + dv * dv) / (r * r)));
+        };
+        image.Paint(Ellipse(colony.X, colony.Y, 0, r, r, 0.0, dome),
                     static_cast<int>(colonies.size()));
     }
     Finish(image, random, {1.0, 0.15, -0.10, 0.25, 0.03}, 3.0);
@@ -376,7 +379,8 @@ TSampleScene MakeFoam()
             const bool whole = area[static_cast<size_t>(hit.Cell)] >= 150;
             const double inside = whole ? std::clamp(hit.WallDistance + 0.5, 0.0, 1.0) : 0.0;
             const double depth = std::min(1.0, std::max(0.0, hit.WallDistance) / 22.0);
-            const TRgb cell = Scale(interior, (0.88 + 0.12 * depth) * tint[static_cast<size_t>(hit.Cell)]);
+            const double shade = (0.88 + 0.12 * depth) * tint[static_cast<size_t>(hit.Cell)];
+            const TRgb cell = Scale(interior, shade);
             const TRgb border = Scale(wall, 1.0 + 0.1 * film.At(x + 0.5, y + 0.5));
             const int label = whole && hit.WallDistance >= 0.0 ? hit.Cell + 1 : 0;
             image.Set(x, y, Mix(border, cell, inside), label);
