@@ -84,8 +84,8 @@ TFormOptions::~TFormOptions() = default;
 void TFormOptions::ApplyFormSettings()
 {
     SetCaption(L"Optionen");
-    SetClientWidth(880);
-    SetClientHeight(640);
+    SetClientWidth(1000);
+    SetClientHeight(680);
     SetShowHint(true);
     Constraints()->SetMinWidth(600);
     Constraints()->SetMinHeight(450);

@@ -97,6 +97,14 @@ TStaticText* BuildResultText(TFormOptions* form, TWinControl* parent, const Stri
                                {L"BorderStyle", sbsSunken}});
 }
 
+TPanel* BuildPanel(TFormOptions* form, TWinControl* parent, const String& name, TRect bounds,
+                   TBevelCut bevel)
+{
+    TPanel* panel = Build<TPanel>(form, parent, name, {{L"Caption", L""}, {L"BevelOuter", bevel}});
+    panel->SetBoundsRect(bounds);
+    return panel;
+}
+
 TColorBox* BuildColorBox(TFormOptions* form, TWinControl* parent, const String& name, int top,
                          TColor colour)
 {
@@ -135,65 +143,38 @@ void TFormOptions::BuildFrame()
     for (int width : {200, 130, 100, 100, 50})
         StatusBar1->Panels()->Add()->SetWidth(width);
 
-    PanelImages = Build<TPanel>(this, this, L"PanelImages",
-                                {{L"Align", alTop},
-                                 {L"Height", 260},
-                                 {L"Caption", L""},
-                                 {L"BevelOuter", bvNone},
-                                 {L"Color", clCream}});
-    PanelLeft = Build<TPanel>(this, PanelImages, L"PanelLeft",
-                              {{L"Left", 8},
-                               {L"Top", 8},
-                               {L"Width", 428},
-                               {L"Height", 244},
-                               {L"Caption", L""},
-                               {L"BevelOuter", bvLowered}});
-    PanelImageOpt = Build<TPanel>(this, PanelLeft, L"PanelImageOpt",
-                                  {{L"Left", 2},
-                                   {L"Top", 2},
-                                   {L"Width", 424},
-                                   {L"Height", 240},
-                                   {L"Caption", L""},
-                                   {L"BevelOuter", bvNone}});
+    PanelImages = BuildPanel(this, this, L"PanelImages", TRect(0, 0, 0, 260), bvNone);
+    PanelImages->SetAlign(alTop);
+    PanelImages->SetColor(clCream);
+    PanelLeft = BuildPanel(this, PanelImages, L"PanelLeft", TRect(8, 8, 496, 252), bvLowered);
+    PanelImageOpt = BuildPanel(this, PanelLeft, L"PanelImageOpt", TRect(2, 2, 486, 242), bvNone);
     ImageOpt =
         Build<TImage>(this, PanelImageOpt, L"ImageOpt", {{L"Align", alClient}, {L"Stretch", true}});
-    PanelRight = Build<TPanel>(this, PanelImages, L"PanelRight",
-                               {{L"Left", 444},
-                                {L"Top", 8},
-                                {L"Width", 428},
-                                {L"Height", 244},
-                                {L"Caption", L""},
-                                {L"BevelOuter", bvLowered}});
+    PanelRight = BuildPanel(this, PanelImages, L"PanelRight", TRect(504, 8, 992, 252), bvLowered);
     ImageOptSmall = Build<TImage>(
         this, PanelRight, L"ImageOptSmall",
         {{L"Align", alClient}, {L"Stretch", true}, {L"Proportional", true}, {L"Center", true}});
     ImageOptSmall->SetAlignWithMargins(true);
 
-    PanelBottom = Build<TPanel>(this, this, L"PanelBottom",
-                                {{L"Align", alClient}, {L"Caption", L""}, {L"BevelOuter", bvNone}});
-    PanelButtons = Build<TPanel>(
-        this, PanelBottom, L"PanelButtons",
-        {{L"Align", alRight}, {L"Width", 160}, {L"Caption", L""}, {L"BevelOuter", bvNone}});
+    PanelBottom = BuildPanel(this, this, L"PanelBottom", TRect(), bvNone);
+    PanelBottom->SetAlign(alClient);
+    PanelButtons = BuildPanel(this, PanelBottom, L"PanelButtons", TRect(0, 0, 180, 0), bvNone);
+    PanelButtons->SetAlign(alRight);
     // Without a test picture (state 0) neither test button can be used.
     ButtonTestStart =
-        BuildButton(this, PanelButtons, L"ButtonTestStart", L"Testanalyse Start", 8, 28, 144);
+        BuildButton(this, PanelButtons, L"ButtonTestStart", L"Testanalyse Start", 8, 28, 164);
     ButtonTestStart->SetEnabled(false);
     ButtonTestStop =
-        BuildButton(this, PanelButtons, L"ButtonTestStop", L"Testanalyse Stop", 8, 60, 144);
+        BuildButton(this, PanelButtons, L"ButtonTestStop", L"Testanalyse Stop", 8, 60, 164);
     ButtonTestStop->SetEnabled(false);
     CheckBoxStepWise = BuildCheckBox(this, PanelButtons, L"CheckBoxStepWise",
-                                     L"Schrittweise Testanalyse", 8, 94, 150);
+                                     L"Schrittweise Testanalyse", 8, 94, 170);
     CheckBoxStepWise->SetChecked(true);
     BitBtnOk = Build<TBitBtn>(this, PanelButtons, L"BitBtnOk",
-                              {{L"Kind", bkOK},
-                               {L"Caption", L"Übernehmen"},
-                               {L"Left", 8},
-                               {L"Top", 150},
-                               {L"Width", 144},
-                               {L"Height", 25}});
-    BitBtnCancel = Build<TBitBtn>(
-        this, PanelButtons, L"BitBtnCancel",
-        {{L"Kind", bkCancel}, {L"Left", 8}, {L"Top", 182}, {L"Width", 144}, {L"Height", 25}});
+                              {{L"Kind", bkOK}, {L"Caption", L"Übernehmen"}});
+    BitBtnOk->SetBounds(8, 150, 164, 25);
+    BitBtnCancel = Build<TBitBtn>(this, PanelButtons, L"BitBtnCancel", {{L"Kind", bkCancel}});
+    BitBtnCancel->SetBounds(8, 182, 164, 25);
 
     PageControl1 = Build<TPageControl>(this, PanelBottom, L"PageControl1", {{L"Align", alClient}});
 }
@@ -350,9 +331,8 @@ void TFormOptions::BuildPageResult()
 {
     TabSheetResult = BuildPage(this, PageControl1, L"TabSheetResult", L"Testergebnis");
     MemoResults = BuildHelpMemo(this, TabSheetResult, L"MemoResults");
-    PanelResultLeft =
-        Build<TPanel>(this, TabSheetResult, L"PanelResultLeft",
-                      {{L"Align", alClient}, {L"Caption", L""}, {L"BevelOuter", bvNone}});
+    PanelResultLeft = BuildPanel(this, TabSheetResult, L"PanelResultLeft", TRect(), bvNone);
+    PanelResultLeft->SetAlign(alClient);
 
     GroupBoxAllObjects = BuildGroup(this, PanelResultLeft, L"GroupBoxAllObjects", L"Alle Objekte",
                                     TRect(8, 8, 308, 140));
@@ -398,7 +378,7 @@ void TFormOptions::BuildPageSelectResults()
         BuildButton(this, page, L"ButtonReleaseAll", L"Auswahl löschen", 260, 40, 140);
     LabelStatistic = BuildLabel(this, page, L"LabelStatistic", L"Statistikoption", 260, 84);
     ComboBoxStatistic = BuildDropDownList(this, page, L"ComboBoxStatistic",
-                                          L"Standardabweichung\nMedian", 260, 102, 150);
+                                          L"Standardabweichung\nMedian", 260, 102, 190);
     ComboBoxStatistic->SetItemIndex(0);
     ComboBoxStatistic->SetHint(
         L"Wählen Sie hier aus welche statistische Operation durchgeführt werden soll");
@@ -488,13 +468,8 @@ void TFormOptions::BuildPageMarker()
     for (const TSwatchRow& row : rows)
     {
         row.Label = BuildLabel(this, group, String(L"Label") + row.Name, row.Caption, 12, top + 4);
-        row.Panel = Build<TPanel>(this, group, String(L"PanelButton") + row.Name,
-                                  {{L"Caption", L""},
-                                   {L"Left", 170},
-                                   {L"Top", top},
-                                   {L"Width", 60},
-                                   {L"Height", 22},
-                                   {L"BevelOuter", bvLowered}});
+        row.Panel = BuildPanel(this, group, String(L"PanelButton") + row.Name,
+                               TRect(170, top, 230, top + 22), bvLowered);
         row.Button = BuildButton(this, group, String(L"Button") + row.Name, L"...", 236, top, 28);
         top += 30;
     }
