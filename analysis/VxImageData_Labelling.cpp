@@ -1,9 +1,9 @@
 // Cuts the mask of TVxImageData into its 8-connected components, one new TAnalysisData each.
 // Algorithm: seeds are searched column by column (top to bottom within a column), each seed
-// is flooded breadth-first through one FIFO queue shared by all components; one pass over the
-// label plane then gives every bounding box. Labels are 1..n in the order their seeds were
-// found, which is the order of the new objects. Cost: O(pixels) time, 4 bytes of labels per
-// pixel and 8 bytes of queue per pixel of the largest object.
+// is flooded breadth-first through one FIFO queue; one pass over the label plane gives every
+// bounding box and a second hands each pixel to its object. Labels are 1..n in the order their
+// seeds were found, which is the order of the new objects. Cost: O(pixels) time, 4 bytes of
+// labels per pixel and 8 bytes of queue per pixel of the largest object.
 // Edges: pixels outside the planes are background. Only mask bytes equal to 1 are objects.
 // Abort: the message pump runs at the first column of every seed search and then every 10
 // columns, and AnalysisAbortFlag is tested at every column, after every seed and after every
@@ -139,7 +139,9 @@ int32_t LabelComponents(const TVxImageData& data, TLabelPlane& labels)
                 ProcessMessages();
             if (AbortRequested())
                 return -1;
-            for (int y = 0; y < data.Height; ++y)
+            // Everything before the previous seed in scan order is labelled or background, so
+            // its column is scanned from the seed's row on: same seeds, O(pixels) in all.
+            for (int y = x == searchStart ? seedY : 0; y < data.Height; ++y)
                 if (labels.At(x, y) == 0 && data.Mask[x][y] == 1)
                 {
                     seedFound = true;
@@ -183,6 +185,7 @@ void TVxImageData::LabelObjects(TList* list)
         return;
 
     const std::vector<TLabelBox> boxes = labels.Boxes(count);
+    std::vector<TAnalysisData*> objects(static_cast<size_t>(count));
     try
     {
         for (int32_t label = 1; label <= count; ++label)
@@ -192,15 +195,8 @@ void TVxImageData::LabelObjects(TList* list)
                                                           box.MaxY - box.MinY + 1);
             object->X0 = static_cast<int>(static_cast<uint32_t>(X0) + static_cast<uint32_t>(box.MinX));
             object->Y0 = static_cast<int>(static_cast<uint32_t>(Y0) + static_cast<uint32_t>(box.MinY));
-            for (int x = box.MinX; x <= box.MaxX; ++x)
-                for (int y = box.MinY; y <= box.MaxY; ++y)
-                    if (labels.At(x, y) == label)
-                    {
-                        object->Values[x - box.MinX][y - box.MinY] = Values[x][y];
-                        object->Mask[x - box.MinX][y - box.MinY] = Mask[x][y];
-                    }
             list->Add(object.get());
-            object.release();
+            objects[static_cast<size_t>(label - 1)] = object.release();
             if (AbortRequested())
             {
                 DropObjectsFrom(*list, firstNew);
@@ -214,6 +210,19 @@ void TVxImageData::LabelObjects(TList* list)
         throw;
     }
 
+    // One pass hands every pixel to its object (boxes of nested objects overlap).
+    for (int x = 0; x < Width; ++x)
+        for (int y = 0; y < Height; ++y)
+        {
+            const int32_t label = labels.At(x, y);
+            if (label < 1)
+                continue;
+            const TLabelBox& box = boxes[static_cast<size_t>(label - 1)];
+            TAnalysisData& object = *objects[static_cast<size_t>(label - 1)];
+            object.Values[x - box.MinX][y - box.MinY] = Values[x][y];
+            object.Mask[x - box.MinX][y - box.MinY] = Mask[x][y];
+        }
+
     // Each object takes the contour points that lie in it, moved into its own frame.
     for (int i = 0; i < Contour.Count; ++i)
     {
@@ -225,7 +234,7 @@ void TVxImageData::LabelObjects(TList* list)
         if (label < 1 || label > count)
             continue;
         const TLabelBox& box = boxes[static_cast<size_t>(label - 1)];
-        auto* object = static_cast<TAnalysisData*>(list->Items(firstNew + label - 1));
+        TAnalysisData* object = objects[static_cast<size_t>(label - 1)];
         object->Contour.Append(cx - box.MinX, cy - box.MinY);
         object->Contour.OriginX = object->X0;
         object->Contour.OriginY = object->Y0;
