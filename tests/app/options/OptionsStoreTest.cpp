@@ -92,7 +92,10 @@ INSTANTIATE_TEST_SUITE_P(Texts, ParseFloatCases,
                                            TParseCase{L"abc", TFormOptions::NotANumber},
                                            TParseCase{L"1,000.5", TFormOptions::NotANumber},
                                            TParseCase{L"1.2.3", TFormOptions::NotANumber},
-                                           TParseCase{L"2,5x", TFormOptions::NotANumber}));
+                                           TParseCase{L"2,5x", TFormOptions::NotANumber},
+                                           TParseCase{L"nan", TFormOptions::NotANumber},
+                                           TParseCase{L"INF", TFormOptions::NotANumber},
+                                           TParseCase{L"0x1F", TFormOptions::NotANumber}));
 
 TEST_F(OptionsStore, ParseFloatIgnoresAndKeepsTheLocaleSeparator)
 {
