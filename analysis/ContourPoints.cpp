@@ -49,12 +49,13 @@ TContourLine::TContourLine(const TContourLine& other)
 
 TContourLine& TContourLine::operator=(const TContourLine& other)
 {
-    if (this != &other)
-    {
-        SetWithOffset(other.X1, other.Y1, other.X2, other.Y2, 0, 0);
-        OffsetX = other.OffsetX;
-        OffsetY = other.OffsetY;
-    }
+    X1 = other.X1;
+    Y1 = other.Y1;
+    X2 = other.X2;
+    Y2 = other.Y2;
+    OffsetX = other.OffsetX;
+    OffsetY = other.OffsetY;
+    UnitValid = 0;
     return *this;
 }
 

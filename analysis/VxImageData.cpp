@@ -7,7 +7,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
 
-#include <algorithm>
+#include <utility>
 #include <cstdlib>
 #include <cstring>
 
@@ -251,12 +251,12 @@ bool TVxImageData::InBounds(int x, int y) const
 
 bool TVxImageData::HasMaskNeighbour(int x, int y) const
 {
-    const auto setAt = [this](int nx, int ny) { return InBounds(nx, ny) && Mask[nx][ny] != 0; };
-    // 64-bit neighbours so that a position at the int limits cannot wrap.
-    const auto near = [](int v, int d) { return static_cast<int>(std::clamp<int64_t>(
-                                              static_cast<int64_t>(v) + d, INT_MIN, INT_MAX)); };
-    return setAt(near(x, 1), y) || setAt(near(x, -1), y) || setAt(x, near(y, 1)) ||
-           setAt(x, near(y, -1));
+    // In 64 bits, so that a position at the int limits has no wrapped neighbour.
+    const auto setAt = [this](int64_t nx, int64_t ny)
+    { return nx >= 0 && nx < Width && ny >= 0 && ny < Height && Mask[static_cast<int>(nx)][ny] != 0; };
+    const int64_t px = x;
+    const int64_t py = y;
+    return setAt(px + 1, py) || setAt(px - 1, py) || setAt(px, py + 1) || setAt(px, py - 1);
 }
 
 std::unique_ptr<TVxImageData> TVxImageData::Downsample(int factor) const
