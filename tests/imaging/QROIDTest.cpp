@@ -63,6 +63,27 @@ TEST(QROID, NewRegionsAreZeroedAndCopiesAreExact)
     EXPECT_TRUE(made->InheritsFrom(L"TQROID"));
 }
 
+TEST(QROID, CopyOfAnotherRegionKindKeepsOriginBorderAndMask)
+{
+    TQROIU grey(2, 2);
+    grey.X0 = -3;
+    grey.Y0 = 12;
+    grey.Bordered = true;
+    grey.BorderWidth = 1;
+    SetMaskText(grey, {"#.", "2#"});
+    grey.Values[1][1] = 250;
+    const TQROID copy(static_cast<const TQROIL*>(&grey));
+    EXPECT_EQ(copy.X0, -3);
+    EXPECT_EQ(copy.Y0, 12);
+    EXPECT_TRUE(copy.Bordered);
+    EXPECT_EQ(copy.BorderWidth, 1);
+    EXPECT_EQ(MaskText(copy), (TMaskRows{"#.", "2#"}));
+    EXPECT_EQ(copy.Values[1][1], 250.0);
+    const TQROIL plain(2, 1);
+    const TQROID fromPlain(&plain); // no values to take: zeros
+    EXPECT_EQ(RowValues(fromPlain), (std::vector<double>{0.0, 0.0}));
+}
+
 TEST(QROID, ArithmeticStoresUntruncatedValues)
 {
     auto a = Doubles({"##"}, {{0.0, 2.5}});

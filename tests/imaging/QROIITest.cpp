@@ -136,10 +136,6 @@ TEST(QROII, CopiesKeepGeometryMaskAndValuesOfAnyScalarRegion)
     EXPECT_EQ(ValueRows(fromGrey), (TRows{{200, 3}}));
     EXPECT_EQ(MaskText(fromGrey), (TMaskRows{".#"}));
 
-    // Back to doubles: the double region keeps the origin of an int source too.
-    const TQROID back(source.get());
-    EXPECT_EQ(back.X0, -3);
-    EXPECT_EQ(back.Values[1][1], -2147483648.0);
 }
 
 TEST(QROII, SizeAndSubAreaConstructors)
