@@ -1,0 +1,139 @@
+// Region perimeter by boundary steps and the filled convex hull of a traced contour.
+
+#include "analysis/RegionPerimeter.h"
+
+#include "imaging/QROIL.h"
+#include "imaging/QROIU.h"
+#include "tests/imaging/CaseName.h"
+#include "tests/imaging/MaskText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+struct TPerimeterCase
+{
+    std::string Name;
+    TMaskRows Rows;
+    double Perimeter = 0.0;
+};
+
+class RegionPerimeter : public testing::TestWithParam<TPerimeterCase>
+{
+};
+
+TEST_P(RegionPerimeter, SumsTheWholeStepsOfEveryPixel)
+{
+    const auto region = MaskFromText(GetParam().Rows);
+    const TMaskRows before = MaskText(*region);
+    EXPECT_DOUBLE_EQ(CalcPerimeter(region.get()), GetParam().Perimeter);
+    EXPECT_EQ(MaskText(*region), before);
+}
+
+TMaskRows DigitalDisc(int radius)
+{
+    TMaskRows rows;
+    for (int y = -radius - 1; y <= radius + 1; ++y)
+    {
+        std::string row;
+        for (int x = -radius - 1; x <= radius + 1; ++x)
+            row += x * x + y * y <= radius * radius ? '#' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TMaskRows Square(int side)
+{
+    TMaskRows rows(1, std::string(static_cast<size_t>(side) + 2, '.'));
+    for (int y = 0; y < side; ++y)
+        rows.push_back("." + std::string(static_cast<size_t>(side), '#') + ".");
+    rows.push_back(rows.front());
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, RegionPerimeter,
+    testing::Values(TPerimeterCase{"SinglePixel", {"...", ".#.", "..."}, 4.0},
+                    // Codes 208, 104, 22 and 11: 2 each.
+                    TPerimeterCase{"Block2x2", {"....", ".##.", ".##.", "...."}, 8.0},
+                    // Off the region counts as unset: the same block without a margin.
+                    TPerimeterCase{"Block2x2AtTheRegionEdge", {"##", "##"}, 8.0},
+                    TPerimeterCase{"HorizontalLine", {".....", ".###.", "....."}, 8.0},
+                    // Codes 128, 129 and 1 all count 4.
+                    TPerimeterCase{"Diagonal", {"#..", ".#.", "..#"}, 12.0},
+                    // Codes 144 and 3 (root 2 each) count 1, code 72 counts 2.
+                    TPerimeterCase{"Corner", {"##", ".#"}, 4.0},
+                    TPerimeterCase{"Square10", Square(10), 40.0},
+                    TPerimeterCase{"DiscOfRadius10", DigitalDisc(10), 65.0},
+                    TPerimeterCase{"Empty", {"...", "..."}, 0.0}),
+    TCaseName());
+
+TEST(RegionPerimeterFunctions, WithoutARegionThereIsNoPerimeter)
+{
+    EXPECT_DOUBLE_EQ(CalcPerimeter(nullptr), -1.0);
+    EXPECT_EQ(CreateConvexHull(nullptr), nullptr);
+}
+
+struct THullCase
+{
+    std::string Name;
+    TMaskRows Rows;
+    TMaskRows Hull;
+};
+
+class ConvexHullRegion : public testing::TestWithParam<THullCase>
+{
+};
+
+TEST_P(ConvexHullRegion, FillsTheWalkedHullInARegionOfTheSameFrame)
+{
+    auto region = MaskFromText(GetParam().Rows);
+    region->X0 = 12;
+    region->Y0 = 34;
+    const TMaskRows before = MaskText(*region);
+    const auto hull = CreateConvexHull(region.get());
+    ASSERT_NE(hull, nullptr);
+    EXPECT_EQ(hull->X0, 12);
+    EXPECT_EQ(hull->Y0, 34);
+    EXPECT_EQ(MaskText(*hull), GetParam().Hull);
+    EXPECT_EQ(MaskText(*region), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ConvexHullRegion,
+    testing::Values(
+        // Hull points (2, 2), (2, 8), (8, 8), (8, 7), (3, 2) in the padded frame: the notch
+        // of the L is closed by the diagonal from the foot's top right to the stem's top right.
+        THullCase{"LShape",
+                  {"..........", ".##.......", ".##.......", ".##.......", ".##.......",
+                   ".##.......", ".#######..", ".#######..", ".........."},
+                  {"..........", ".##.......", ".###......", ".####.....", ".#####....",
+                   ".######...", ".#######..", ".#######..", ".........."}},
+        THullCase{"Rectangle", {"......", ".####.", ".####.", ".####.", "......"},
+                  {"......", ".####.", ".####.", ".####.", "......"}},
+        // The trace starts at the top, the walk at the leftmost point of the bottom row. The
+        // samples of the last edge, running down to the left, are truncated: the pixel left of
+        // the apex is set too.
+        THullCase{"Triangle", {"..#..", ".###.", "#####"}, {".##..", ".###.", "#####"}},
+        THullCase{"RingIsFilled", {"#####", "#...#", "#...#", "#####"},
+                  {"#####", "#####", "#####", "#####"}},
+        THullCase{"SinglePixel", {"...", ".#.", "..."}, {"...", ".#.", "..."}},
+        THullCase{"TwoPixels", {"##.", "..."}, {"##.", "..."}},
+        THullCase{"Empty", {"...", "..."}, {"...", "..."}}),
+    TCaseName());
+
+TEST(RegionPerimeterFunctions, HullOfATypedRegionIsAPlainRegion)
+{
+    TQROIU grey(3, 3);
+    SetMaskText(grey, {"#..", "##.", "###"});
+    const auto hull = CreateConvexHull(&grey);
+    ASSERT_NE(hull, nullptr);
+    EXPECT_EQ(hull->ClassName(), L"TQROIL");
+    EXPECT_EQ(MaskText(*hull), (TMaskRows{"#..", "##.", "###"}));
+}
+
+} // namespace
