@@ -4,6 +4,7 @@
 // mask becomes the analysis region (RegionData), and holds the objects found and the record
 // list of the measured objects. Pixel data passes between the picture and a TAnalysisData
 // through the holder's Backup stream, as the bytes of a BMP file image.
+// The options are read from FormOptions, which must exist.
 
 #include "analysis/AnalysisData.h"
 #include "analysis/ObjectRecord.h"

@@ -13,7 +13,6 @@
 #include "platform/ui/ExtControls.h"
 #include "support/Language.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -28,10 +27,29 @@ uint32_t ReadLittleEndian(const uint8_t* bytes, int count)
     return value;
 }
 
-// Shows that a picture could not be read, with the reader's reason.
-void ReportUnreadablePicture(const String& name, const String& reason)
+// Runs load; a picture that cannot be read is shown with the reader's reason (and the file's
+// name when there is one) and gives false instead of an exception.
+template <class Load> bool LoadOrReport(const String& name, Load&& load)
 {
-    ShowMessage(FormLanguage->InvalidFiletype->Caption() + L"\n" + name + L"\n" + reason);
+    String reason;
+    try
+    {
+        load();
+        return true;
+    }
+    catch (const Exception& e)
+    {
+        reason = e.Message();
+    }
+    catch (const std::bad_alloc&)
+    {
+        reason = L"out of memory";
+    }
+    String text = FormLanguage->InvalidFiletype->Caption() + L"\n";
+    if (!name.empty())
+        text += name + L"\n";
+    ShowMessage(text + reason);
+    return false;
 }
 
 } // namespace
@@ -39,16 +57,22 @@ void ReportUnreadablePicture(const String& name, const String& reason)
 TBmpLayout ReadBmpLayout(TMemoryStream& stream)
 {
     constexpr int64_t headerEnd = 30; // through biBitCount
-    TBmpLayout layout;
+    constexpr int64_t maxPixels = int64_t(1) << 30; // the picture layer's limit
+    constexpr int maxBits = 64;
     if (stream.Size() < headerEnd)
-        return layout;
+        return {};
     const auto* bytes = static_cast<const uint8_t*>(stream.Memory());
+    TBmpLayout layout;
     layout.PixelOffset = ReadLittleEndian(bytes + 10, 4);
     layout.Width = static_cast<int32_t>(ReadLittleEndian(bytes + 18, 4));
-    layout.Rows = std::llabs(static_cast<int64_t>(static_cast<int32_t>(ReadLittleEndian(bytes + 22, 4))));
-    layout.BytesPerPixel = static_cast<int>(ReadLittleEndian(bytes + 28, 2)) / 8;
-    const int64_t rowLength = std::max<int64_t>(layout.Width, 0) * layout.BytesPerPixel;
-    layout.RowStride = (rowLength + 3) / 4 * 4;
+    layout.Rows = std::llabs(int64_t(static_cast<int32_t>(ReadLittleEndian(bytes + 22, 4))));
+    const int bits = static_cast<int>(ReadLittleEndian(bytes + 28, 2));
+    // A header no picture of ours can have is treated as no picture, so that offsets computed
+    // from it cannot overflow.
+    if (layout.Width < 0 || bits > maxBits || layout.Width * layout.Rows > maxPixels)
+        return {};
+    layout.BytesPerPixel = bits / 8;
+    layout.RowStride = (layout.Width * layout.BytesPerPixel + 3) / 4 * 4;
     return layout;
 }
 
@@ -92,20 +116,8 @@ bool TVxImage::LoadFromFile()
         return false;
     }
     TBitmap bitmap;
-    try
-    {
-        LoadPictureFile(FileName, bitmap);
-    }
-    catch (const Exception& e)
-    {
-        ReportUnreadablePicture(FileName, e.Message());
+    if (!LoadOrReport(FileName, [&] { LoadPictureFile(FileName, bitmap); }))
         return false;
-    }
-    catch (const std::bad_alloc&)
-    {
-        ReportUnreadablePicture(FileName, L"out of memory");
-        return false;
-    }
     bitmap.SetHandleType(bmDIB);
     bitmap.SetPixelFormat(pf24bit);
     Owner->Picture()->Assign(bitmap);
@@ -122,15 +134,8 @@ bool TVxImage::LoadFromStream(TStream* stream)
     }
     stream->SetPosition(0);
     TBitmap bitmap;
-    try
-    {
-        bitmap.LoadFromStream(*stream);
-    }
-    catch (const Exception& e)
-    {
-        ReportUnreadablePicture(FileName, e.Message());
+    if (!LoadOrReport(String(), [&] { bitmap.LoadFromStream(*stream); }))
         return false;
-    }
     Owner->Picture()->Assign(bitmap);
     TakeLoadedSize();
     return true;
@@ -199,7 +204,6 @@ void TVxImage::MarkPixel(int x, int y, TColor color, bool single)
 
 void TVxImage::DrawRectangle(int x1, int y1, int x2, int y2, TColor color)
 {
-    SetPen(color);
     DrawLine(x1, y1, x1, y2, color);
     DrawLine(x1, y2, x2, y2, color);
     DrawLine(x2, y2, x2, y1, color);

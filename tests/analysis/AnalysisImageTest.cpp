@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -264,6 +265,16 @@ TEST_F(TBackupTest, PixelsPastTheEndOfTheStreamAreReportedOnceAndSkipped)
     EXPECT_EQ(Data->Mask[1][1], 1);
     EXPECT_EQ(Data->Mask[2][1], 0);
     EXPECT_EQ(Data->Mask[0][0], 0);
+}
+
+TEST_F(TBackupTest, HeaderOfNoRealPictureIsRefused)
+{
+    PutInBackup("five.bmp");
+    auto* header = static_cast<uint8_t*>(Image->Backup->Memory());
+    const uint8_t hugeWidth[4] = {0xFF, 0xFF, 0xFF, 0x7F};
+    std::copy_n(hugeWidth, 4, header + 18);
+    EXPECT_FALSE(Image->LoadDataFromBitmap(Data.get()));
+    EXPECT_EQ(Boxes.Shown().size(), 1u);
 }
 
 TEST_F(TBackupTest, DataOfAnotherSizeIsRefused)

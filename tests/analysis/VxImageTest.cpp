@@ -209,7 +209,10 @@ TEST_F(TPictureTest, StreamWithoutABmpIsAFailedLoad)
     std::unique_ptr<TVxImage> image;
     ASSERT_NO_THROW(image = std::make_unique<TVxImage>(control.get(), 1, &stream));
     EXPECT_TRUE(image->LoadFailed);
-    EXPECT_EQ(Boxes.Shown().size(), 1u);
+    ASSERT_EQ(Boxes.Shown().size(), 1u);
+    const String& text = Boxes.Shown()[0].Text;
+    EXPECT_EQ(text.rfind(L"Ungültiger Dateityp\n", 0), 0u) << ToUtf8(text);
+    EXPECT_EQ(text.find(L"xxx"), String::npos);
 }
 
 // ---- Scale, pen and marks --------------------------------------------------------------------
