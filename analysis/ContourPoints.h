@@ -20,8 +20,8 @@ struct TCheckedIntArray
 };
 
 // The address of element i. A bad index shows "Internal error: access violation [i:<i>size:<n>"
-// and returns the address of a scratch int that holds element 0 (0 for an empty array): a read
-// sees what the old platform gave, a write goes nowhere.
+// and returns the address of a scratch int that holds a copy of element 0 (0 for an empty
+// array): a read sees element 0, a write goes nowhere.
 int* CheckedIntAt(TCheckedIntArray& array, int i);
 const int* CheckedIntAt(const TCheckedIntArray& array, int i);
 
