@@ -90,8 +90,7 @@ TMenuItem* TFormMain::NewItem(TMenuItem* menu, const wchar_t* name, const wchar_
 
 TMenuItem* TFormMain::NewActionItem(TMenuItem* menu, const wchar_t* name, TAction* action)
 {
-    TMenuItem* item = Build<TMenuItem>(this, nullptr, name);
-    menu->Add(item);
+    TMenuItem* item = NewItem(menu, name, L"");
     item->SetAction(action);
     // Menu items keep a short-cut of their own; the resource stores the action's.
     item->SetShortCut(action->ShortCut());
