@@ -174,7 +174,7 @@ public:
     TResult* ResultStore = nullptr;
 
 private:
-    // The component tree, in the order the window is laid out.
+    // The component tree, part by part.
     void CreateActions();
     void CreateMenus();
     void CreateToolBar();
