@@ -5,7 +5,6 @@
 
 #include "imaging/QROID.h"
 
-#include "imaging/QROIComponents.h"
 #include "imaging/QROIScalarFilters.h"
 
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "imaging/QROII.h"
 
 #include "imaging/QKernel.h"
-#include "imaging/QROIComponents.h"
+#include "imaging/QROIScalarFilters.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,6 +1,8 @@
 #pragma once
 // Filters the double and int regions share, written once over the region type; each region's
 // members call them with its own value rules (a difference and a mean written as its type).
+//   SplitValueComponents       one new region per connected component (TQROIL::LabelComponents,
+//                              then one box copy per label; an empty mask gives an empty list)
 //   CentralDifferenceGradient  the larger central difference in x and y, read from a copy
 //   SeparableBoxMean           box mean of side 2 * radius + 1: a running window sum per row,
 //                              then per column, each pass reading a private copy; cost O(pixels)
@@ -225,4 +227,42 @@ TRegion* FitIntoSquare(const TRegion* source, int n, typename TRegion::ValueType
         scaled.ResizeByFactor(static_cast<double>(n) / largest, 0);
     result->Paste(&scaled, false);
     return result.release();
+}
+
+// One new region per component in label order, placed at its box (origin plus box corner,
+// wrapping like every origin sum); its mask is 1 exactly on the component and its values are
+// the box's values, also where the label differs. The caller owns the list.
+template <class TRegion>
+TQListTemplate<TRegion>* SplitValueComponents(TRegion& region, int connectivity)
+{
+    int** labels = nullptr;
+    int* xMin = nullptr;
+    int* xMax = nullptr;
+    int* yMin = nullptr;
+    int* yMax = nullptr;
+    int count = 0;
+    region.LabelComponents(labels, xMin, xMax, yMin, yMax, count, connectivity);
+    auto* list = new TQListTemplate<TRegion>;
+    for (int k = 1; k < count; ++k)
+    {
+        auto* part = static_cast<TRegion*>(
+            region.CreateNew(xMax[k] - xMin[k] + 1, yMax[k] - yMin[k] + 1));
+        list->Add(part);
+        part->X0 = static_cast<int32_t>(static_cast<uint32_t>(region.X0) +
+                                        static_cast<uint32_t>(xMin[k]));
+        part->Y0 = static_cast<int32_t>(static_cast<uint32_t>(region.Y0) +
+                                        static_cast<uint32_t>(yMin[k]));
+        for (int x = 0; x < part->Width; ++x)
+            for (int y = 0; y < part->Height; ++y)
+            {
+                part->Mask[x][y] = labels[xMin[k] + x][yMin[k] + y] == k ? 1 : 0;
+                part->Values[x][y] = region.Values[xMin[k] + x][yMin[k] + y];
+            }
+    }
+    ReleaseMatrix(labels);
+    delete[] xMin;
+    delete[] xMax;
+    delete[] yMin;
+    delete[] yMax;
+    return list;
 }
