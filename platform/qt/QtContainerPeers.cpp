@@ -388,6 +388,16 @@ void TQtPageControlPeer::PlaceSheet(TQtControlPeer* sheet)
         tabs->insertTab(std::min(page.PageIndex(), tabs->count()), sheet->Widget(),
                         ToQString(page.Caption()));
     SyncState();
+    // The sheet being attached has no peer link yet, so SyncState passed over its tab.
+    SyncTab(sheet->Widget(), page);
+}
+
+void TQtPageControlPeer::SyncTab(QWidget* sheet, const TTabSheet& page)
+{
+    auto* tabs = static_cast<QTabWidget*>(Widget());
+    const int index = tabs->indexOf(sheet);
+    tabs->setTabText(index, ToQString(page.Caption()));
+    tabs->setTabVisible(index, page.TabVisible());
 }
 
 void TQtPageControlPeer::SyncState()
@@ -407,9 +417,7 @@ void TQtPageControlPeer::SyncState()
             tabs->removeTab(at);
             tabs->insertTab(i, sheet, QString());
         }
-        const int index = tabs->indexOf(sheet);
-        tabs->setTabText(index, ToQString(pages.Pages(i)->Caption()));
-        tabs->setTabVisible(index, pages.Pages(i)->TabVisible());
+        SyncTab(sheet, *pages.Pages(i));
     }
     if (QWidget* active = WidgetOf(pages.ActivePage()))
         tabs->setCurrentWidget(active);

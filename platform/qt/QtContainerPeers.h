@@ -10,6 +10,7 @@
 class QVBoxLayout;
 class QMenuBar;
 class QRadioButton;
+class TTabSheet;
 
 class TQtFormPeer : public TQtControlPeer
 {
@@ -137,6 +138,9 @@ protected:
     QWidget* CreateWidget() override;
     void ConnectInput() override;
     void SyncState() override;
+
+private:
+    void SyncTab(QWidget* sheet, const TTabSheet& page);
 };
 
 class TQtTabSheetPeer : public TQtControlPeer

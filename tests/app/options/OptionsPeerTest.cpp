@@ -75,9 +75,8 @@ TEST_F(OptionsPeers, EveryPageHasItsTabWithItsCaption)
     EXPECT_EQ(tabs->currentIndex(), 0);
 }
 
-// Disabled while the page control's peer shows the tab of a page whose TabVisible was switched
-// off before the form was first shown (switching it off again afterwards hides it).
-TEST_F(OptionsPeers, DISABLED_TheValuePageShowsNoTab)
+// The tab of the hidden page was switched off before the form was first shown.
+TEST_F(OptionsPeers, TheValuePageShowsNoTab)
 {
     auto* tabs = qobject_cast<QTabWidget*>(WidgetOf(form->PageControl1));
     ASSERT_NE(tabs, nullptr);
