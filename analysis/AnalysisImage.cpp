@@ -116,8 +116,8 @@ bool TAnalysisImage::LoadDataFromBitmap(TAnalysisData* data)
     if (data->Width != bmp.Width || data->Height != bmp.Rows)
     {
         ShowMessage(L"Internal error: TAnalysisImage::LoadDataFromBitmap: the data is " +
-                    IntToStr(data->Width) + L" x " + IntToStr(data->Height) +
-                    L", the picture " + IntToStr(bmp.Width) + L" x " + IntToStr(bmp.Rows) + L".");
+                    IntToStr(data->Width) + L" x " + IntToStr(data->Height) + L", the picture " +
+                    IntToStr(bmp.Width) + L" x " + IntToStr(bmp.Rows) + L".");
         return false;
     }
     const auto* bytes = static_cast<const uint8_t*>(Backup->Memory());

@@ -56,7 +56,7 @@ template <class Load> bool LoadOrReport(const String& name, Load&& load)
 
 TBmpLayout ReadBmpLayout(TMemoryStream& stream)
 {
-    constexpr int64_t headerEnd = 30; // through biBitCount
+    constexpr int64_t headerEnd = 30;               // through biBitCount
     constexpr int64_t maxPixels = int64_t(1) << 30; // the picture layer's limit
     constexpr int maxBits = 64;
     if (stream.Size() < headerEnd)

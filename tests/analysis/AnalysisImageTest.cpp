@@ -8,10 +8,9 @@
 #include "tests/imaging/CaseName.h"
 #include "tests/imaging/ScratchFolder.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <functional>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace
@@ -75,7 +74,10 @@ private:
 int ChannelOracle(int channel, bool invert, TColor c)
 {
     const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
-    const int v = channel == 0 ? (r + g + b) * 21846 >> 16 : channel == 1 ? r : channel == 2 ? g : b;
+    const int v = channel == 0   ? (r + g + b) * 21846 >> 16
+                  : channel == 1 ? r
+                  : channel == 2 ? g
+                                 : b;
     return invert ? 255 - v : v;
 }
 
@@ -122,14 +124,12 @@ TEST_P(AnalysisImageChannels, WorkDataHoldsTheChannelOfEveryPixelInPlace)
     EXPECT_TRUE(Boxes.Shown().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Channels, AnalysisImageChannels,
-                         testing::Values(TChannelCase{"Grey", 0, false},
-                                         TChannelCase{"Red", 1, false},
-                                         TChannelCase{"Green", 2, false},
-                                         TChannelCase{"Blue", 3, false},
-                                         TChannelCase{"GreyInverted", 0, true},
-                                         TChannelCase{"BlueInverted", 3, true}),
-                         TCaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Channels, AnalysisImageChannels,
+    testing::Values(TChannelCase{"Grey", 0, false}, TChannelCase{"Red", 1, false},
+                    TChannelCase{"Green", 2, false}, TChannelCase{"Blue", 3, false},
+                    TChannelCase{"GreyInverted", 0, true}, TChannelCase{"BlueInverted", 3, true}),
+    TCaseName());
 
 struct TGreyCase
 {
@@ -498,28 +498,89 @@ TEST_P(AnalysisRegion, ClearsTheMaskOutsideMarginsAndCircle)
     EXPECT_EQ(image->WorkData->Mask[0][0], 1); // the working data keeps its mask
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AnalysisRegion,
-    testing::Values(
-        TRegionCase{"MarginsOfOne", L"1", L"1", L"1", L"1", L"", L"", L"",
-                    {"......", ".####.", ".####.", "......"}},
-        TRegionCase{"UnevenMargins", L"2", L"0", L"0", L"1", L"", L"", L"",
-                    {"..####", "..####", "..####", "......"}},
-        TRegionCase{"NegativeMarginsClearNothing", L"-3", L"0", L"0", L"-1", L"", L"", L"",
-                    {"######", "######", "######", "######"}},
-        TRegionCase{"MarginsLargerThanThePicture", L"10", L"20", L"30", L"40", L"", L"", L"",
-                    {"......", "......", "......", "......"}},
-        TRegionCase{"LeftMarginAloneCoversEverything", L"6", L"0", L"0", L"0", L"", L"", L"",
-                    {"......", "......", "......", "......"}},
-        // Pixels exactly on the circle stay.
-        TRegionCase{"CircleOfRadiusOne", L"0", L"0", L"0", L"0", L"2", L"1", L"2",
-                    {"..#...", ".###..", "..#...", "......"}},
-        TRegionCase{"RadiusZeroKeepsAnIntegerCentre", L"0", L"0", L"0", L"0", L"3", L"2", L"0",
-                    {"......", "......", "...#..", "......"}},
-        TRegionCase{"RadiusZeroOffTheGridKeepsNothing", L"0", L"0", L"0", L"0", L"3.5", L"2", L"0",
-                    {"......", "......", "......", "......"}},
-        TRegionCase{"CircleAndMargins", L"1", L"0", L"0", L"0", L"0", L"0", L"6",
-                    {".###..", ".##...", ".##...", "......"}}),
-    TCaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, AnalysisRegion,
+                         testing::Values(TRegionCase{"MarginsOfOne",
+                                                     L"1",
+                                                     L"1",
+                                                     L"1",
+                                                     L"1",
+                                                     L"",
+                                                     L"",
+                                                     L"",
+                                                     {"......", ".####.", ".####.", "......"}},
+                                         TRegionCase{"UnevenMargins",
+                                                     L"2",
+                                                     L"0",
+                                                     L"0",
+                                                     L"1",
+                                                     L"",
+                                                     L"",
+                                                     L"",
+                                                     {"..####", "..####", "..####", "......"}},
+                                         TRegionCase{"NegativeMarginsClearNothing",
+                                                     L"-3",
+                                                     L"0",
+                                                     L"0",
+                                                     L"-1",
+                                                     L"",
+                                                     L"",
+                                                     L"",
+                                                     {"######", "######", "######", "######"}},
+                                         TRegionCase{"MarginsLargerThanThePicture",
+                                                     L"10",
+                                                     L"20",
+                                                     L"30",
+                                                     L"40",
+                                                     L"",
+                                                     L"",
+                                                     L"",
+                                                     {"......", "......", "......", "......"}},
+                                         TRegionCase{"LeftMarginAloneCoversEverything",
+                                                     L"6",
+                                                     L"0",
+                                                     L"0",
+                                                     L"0",
+                                                     L"",
+                                                     L"",
+                                                     L"",
+                                                     {"......", "......", "......", "......"}},
+                                         // Pixels exactly on the circle stay.
+                                         TRegionCase{"CircleOfRadiusOne",
+                                                     L"0",
+                                                     L"0",
+                                                     L"0",
+                                                     L"0",
+                                                     L"2",
+                                                     L"1",
+                                                     L"2",
+                                                     {"..#...", ".###..", "..#...", "......"}},
+                                         TRegionCase{"RadiusZeroKeepsAnIntegerCentre",
+                                                     L"0",
+                                                     L"0",
+                                                     L"0",
+                                                     L"0",
+                                                     L"3",
+                                                     L"2",
+                                                     L"0",
+                                                     {"......", "......", "...#..", "......"}},
+                                         TRegionCase{"RadiusZeroOffTheGridKeepsNothing",
+                                                     L"0",
+                                                     L"0",
+                                                     L"0",
+                                                     L"0",
+                                                     L"3.5",
+                                                     L"2",
+                                                     L"0",
+                                                     {"......", "......", "......", "......"}},
+                                         TRegionCase{"CircleAndMargins",
+                                                     L"1",
+                                                     L"0",
+                                                     L"0",
+                                                     L"0",
+                                                     L"0",
+                                                     L"0",
+                                                     L"6",
+                                                     {".###..", ".##...", ".##...", "......"}}),
+                         TCaseName());
 
 } // namespace

@@ -9,7 +9,6 @@
 #include "support/Language.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 

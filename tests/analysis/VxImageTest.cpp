@@ -7,11 +7,10 @@
 #include "tests/imaging/CaseName.h"
 #include "tests/imaging/ScratchFolder.h"
 
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace
 {
