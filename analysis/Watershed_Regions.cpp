@@ -1,0 +1,200 @@
+// Distance transform of a mask, conversions between the typed regions, window filters on
+// double regions and the distance of two points.
+// EuclideanDistanceTransform: two in-place raster passes (forward, then backward), each pixel
+// taking the least of its causal neighbours' distances plus the step to them; everything off
+// the region is background at the plain step. Metric 0 uses the half window of the radius with
+// Euclidean steps (radius 1 is the 3 x 3 chamfer with steps 1 and sqrt 2), metrics 1 and 2 the
+// four causal 8-neighbours with diagonal step 2 or 1. Cost: O(pixels x radius^2) for metric 0,
+// O(pixels) for 1 and 2.
+// MinimumFilterROID / MaximumFilterROID: brute-force square window over a copy,
+// O(pixels x radius^2).
+
+#include "analysis/Watershed.h"
+
+#include "imaging/QROID.h"
+#include "imaging/QROII.h"
+#include "imaging/QROIU.h"
+#include "platform/core/Services.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace
+{
+
+constexpr double Unreached = 1e300;
+
+bool InBox(const TQROIL& region, int x, int y)
+{
+    return x >= 0 && y >= 0 && x < region.Width && y < region.Height;
+}
+
+// The distance through (nx, ny): its value plus the step when it lies on the region, the step
+// alone when it does not.
+void RelaxThrough(TQROID& d, int x, int y, int nx, int ny, double step)
+{
+    const double candidate = InBox(d, nx, ny) ? d.Values[nx][ny] + step : step;
+    if (candidate < d.Values[x][y])
+        d.Values[x][y] = candidate;
+}
+
+void WindowPasses(TQROID& d, int radius)
+{
+    const auto relaxWindow = [&](int x, int y, int xFrom, int xTo, int xStep, int yFrom, int yTo,
+                                 int yStep)
+    {
+        for (int wx = xFrom; wx != xTo + xStep; wx += xStep)
+            for (int wy = yFrom; wy != yTo + yStep; wy += yStep)
+            {
+                const double dx = x - wx;
+                const double dy = y - wy;
+                RelaxThrough(d, x, y, wx, wy, std::sqrt(dx * dx + dy * dy));
+            }
+    };
+    if (radius < 0)
+        return;
+    for (int x = 0; x < d.Width; ++x)
+        for (int y = 0; y < d.Height; ++y)
+            if (d.Mask[x][y] != 0)
+                relaxWindow(x, y, x - radius, x, 1, y - radius, y + radius, 1);
+    for (int x = d.Width - 1; x >= 0; --x)
+        for (int y = d.Height - 1; y >= 0; --y)
+            if (d.Mask[x][y] != 0)
+                relaxWindow(x, y, x + radius, x, -1, y + radius, y - radius, -1);
+}
+
+void NeighbourPasses(TQROID& d, double diagonal)
+{
+    for (int x = 0; x < d.Width; ++x)
+        for (int y = 0; y < d.Height; ++y)
+            if (d.Mask[x][y] == 1)
+            {
+                RelaxThrough(d, x, y, x, y - 1, 1.0);
+                RelaxThrough(d, x, y, x - 1, y - 1, diagonal);
+                RelaxThrough(d, x, y, x - 1, y, 1.0);
+                RelaxThrough(d, x, y, x - 1, y + 1, diagonal);
+            }
+    for (int x = d.Width - 1; x >= 0; --x)
+        for (int y = d.Height - 1; y >= 0; --y)
+            if (d.Mask[x][y] == 1)
+            {
+                RelaxThrough(d, x, y, x + 1, y - 1, diagonal);
+                RelaxThrough(d, x, y, x + 1, y, 1.0);
+                RelaxThrough(d, x, y, x + 1, y + 1, diagonal);
+                RelaxThrough(d, x, y, x, y + 1, 1.0);
+            }
+}
+
+bool IsClass(const TQROIL* region, const wchar_t* name)
+{
+    return region->ClassName() == name;
+}
+
+// Each selected pixel takes the best of the copy's mask-1 values in its window, its own value
+// included; better(a, b) tells whether a replaces b.
+bool WindowFilter(TQROID* region, int radius, bool allPixels,
+                  const std::function<bool(double, double)>& better)
+{
+    if (region == nullptr || radius < 1)
+        return false;
+    const TQROID copy(region);
+    for (int x = 0; x < region->Width; ++x)
+        for (int y = 0; y < region->Height; ++y)
+        {
+            if (!allPixels && copy.Mask[x][y] != 1)
+                continue;
+            double& value = region->Values[x][y];
+            for (int wx = std::max(0, x - radius); wx <= std::min(region->Width - 1, x + radius); ++wx)
+                for (int wy = std::max(0, y - radius); wy <= std::min(region->Height - 1, y + radius);
+                     ++wy)
+                    if (copy.Mask[wx][wy] == 1 && better(copy.Values[wx][wy], value))
+                        value = copy.Values[wx][wy];
+        }
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<TQROID> EuclideanDistanceTransform(const TQROIL* region, int metric, int radius)
+{
+    if (region == nullptr || metric < 0 || metric > 2)
+        return nullptr;
+    auto d = std::make_unique<TQROID>(region->Width, region->Height);
+    for (int x = 0; x < region->Width; ++x)
+        for (int y = 0; y < region->Height; ++y)
+        {
+            d->Mask[x][y] = region->Mask[x][y];
+            d->Values[x][y] = region->Mask[x][y] != 0 ? Unreached : 0.0;
+        }
+    if (metric == 0)
+        WindowPasses(*d, radius);
+    else
+        NeighbourPasses(*d, metric == 1 ? 2.0 : 1.0);
+    d->X0 = region->X0;
+    d->Y0 = region->Y0;
+    return d;
+}
+
+std::unique_ptr<TQROID> ToDoubleROI(const TQROIL* region)
+{
+    if (region == nullptr ||
+        !(IsClass(region, L"TQROID") || IsClass(region, L"TQROII") || IsClass(region, L"TQROIU")))
+        return nullptr;
+    return std::make_unique<TQROID>(region);
+}
+
+std::unique_ptr<TQROII> ToIntROI(const TQROIL* region)
+{
+    if (region == nullptr)
+        return nullptr;
+    if (IsClass(region, L"TQROID"))
+    {
+        ShowMessage(L"Internal error #100989");
+        return nullptr;
+    }
+    if (!(IsClass(region, L"TQROII") || IsClass(region, L"TQROIU")))
+        return nullptr;
+    return std::make_unique<TQROII>(region);
+}
+
+std::unique_ptr<TQROIU> IntToGreyROI(const TQROII* region)
+{
+    if (region == nullptr)
+        return nullptr;
+    auto grey = std::make_unique<TQROIU>(region->Width, region->Height);
+    for (int x = 0; x < region->Width; ++x)
+        for (int y = 0; y < region->Height; ++y)
+        {
+            grey->Mask[x][y] = region->Mask[x][y];
+            grey->Values[x][y] = static_cast<uint8_t>(static_cast<uint32_t>(region->Values[x][y]));
+        }
+    return grey;
+}
+
+bool MinimumFilterROID(TQROID* region, int radius, bool allPixels)
+{
+    return WindowFilter(region, radius, allPixels, std::less<double>());
+}
+
+bool MaximumFilterROID(TQROID* region, int radius, bool allPixels)
+{
+    return WindowFilter(region, radius, allPixels, std::greater<double>());
+}
+
+double PointDistance(double x1, double x2, double y1, double y2, int metric)
+{
+    const double dx = x1 - x2;
+    const double dy = y1 - y2;
+    switch (metric)
+    {
+    case 0:
+        return std::sqrt(dx * dx + dy * dy);
+    case 1:
+        return std::fabs(dx) + std::fabs(dy);
+    case 2:
+        return std::max(std::fabs(dx), std::fabs(dy));
+    default:
+        return 0.0;
+    }
+}
