@@ -1,0 +1,599 @@
+// Separation of touching objects by flooding the negated distance map of each component.
+// Exact: per 8-connected component, distance map -> optional percentile clipping -> negation ->
+// flooding; each basin, taken by its own number, is cut into its 8-connected parts. The line
+// pixels between basins belong to no piece.
+// Fast: the same on a copy reduced to at most sizeLimit pixels on its deciding side; the lines
+// are widened so no two basins touch, then the labels are mapped back to full resolution and
+// every object pixel left without one takes the nearest label.
+// Cost: linear in the component's box for every step except the quicksort of the clipping
+// (n log n, only when clipping) and the nearest-label rings on the mapped-back lines (a few rings
+// per line pixel).
+// Edges: a component whose flooding finds no basin yields no piece; pixels off a map count as
+// background.
+// Preconditions: masks hold 0 and 1.
+
+#include "analysis/ObjectSeparation.h"
+
+#include "analysis/Watershed.h"
+
+#include "imaging/QListROIL.h"
+#include "imaging/QROID.h"
+#include "imaging/QROII.h"
+#include "imaging/QROIU.h"
+#include "support/KvUtil_Numbers.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <numeric>
+#include <vector>
+
+namespace
+{
+
+// Marks pixels of the fast routine's int maps that belong to no piece.
+constexpr int32_t NoPiece = -9999;
+
+// The 8-connected components of a region; SplitComponents only reads the region.
+std::unique_ptr<TQListROIL> ComponentsOf(const TQROIL& region)
+{
+    return std::unique_ptr<TQListROIL>(const_cast<TQROIL&>(region).SplitComponents(1));
+}
+
+// Moves every region of from to the end of to.
+void MoveItems(TQListROIL& from, TQListROIL& to)
+{
+    for (TQROIL* item : from.Items)
+        to.Add(item);
+    from.Items.clear();
+}
+
+// Appends a plain copy of every piece, moved by (x0, y0).
+void AppendPiecesAt(const TQListROIL& pieces, int32_t x0, int32_t y0, TQListROIL& result)
+{
+    for (const TQROIL* piece : pieces.Items)
+    {
+        auto* copy = new TQROIL(piece);
+        result.Add(copy);
+        copy->X0 = static_cast<int32_t>(static_cast<uint32_t>(piece->X0) + static_cast<uint32_t>(x0));
+        copy->Y0 = static_cast<int32_t>(static_cast<uint32_t>(piece->Y0) + static_cast<uint32_t>(y0));
+    }
+}
+
+void SetLabel(TQROII& map, int x, int y, int32_t value, uint8_t mask)
+{
+    map.Values[x][y] = value;
+    map.Mask[x][y] = mask;
+}
+
+// The negated distance map of a component flooded, with the top clipped unless fraction is 1.
+// Null when the metric is refused.
+std::unique_ptr<TQROII> FloodDistanceMap(const TQROIL& component, int metric, int radius,
+                                         double fraction, std::unique_ptr<TQROID>* keptMap)
+{
+    std::unique_ptr<TQROID> distances = EuclideanDistanceTransform(&component, metric, radius);
+    if (!distances)
+        return nullptr;
+    if (fraction != 1.0)
+        ClipDistanceMapAtPercentile(distances.get(), fraction);
+    distances->Negate(true);
+    std::unique_ptr<TQROII> labels = FloodFromMarkersInt(distances.get());
+    if (keptMap)
+        *keptMap = std::move(distances);
+    return labels;
+}
+
+bool HasBasin(const TQROII& labels)
+{
+    const size_t pixels = static_cast<size_t>(labels.Width) * static_cast<size_t>(labels.Height);
+    for (size_t i = 0; i < pixels; ++i)
+        if (labels.Mask[0][i] == 1 && labels.Values[0][i] > 0)
+            return true;
+    return false;
+}
+
+// ---- the fast routine's steps ----------------------------------------------------------------
+
+// The component's pixels at value 0 with mask 1, NoPiece elsewhere, at the component's offset.
+std::unique_ptr<TQROII> ObjectMap(const TQROIL& component)
+{
+    auto objects = std::make_unique<TQROII>(component.Width, component.Height);
+    objects->X0 = component.X0;
+    objects->Y0 = component.Y0;
+    const size_t pixels =
+        static_cast<size_t>(component.Width) * static_cast<size_t>(component.Height);
+    for (size_t i = 0; i < pixels; ++i)
+    {
+        objects->Mask[0][i] = component.Mask[0][i];
+        objects->Values[0][i] = component.Mask[0][i] ? 0 : NoPiece;
+    }
+    return objects;
+}
+
+// The factor that brings the deciding side down to the limit; 1 when no side exceeds it or when
+// the reduced region would be less than 2 pixels on a side (thin regions stay as they are).
+double ReductionScale(const TQROIL& region, int sizeLimit)
+{
+    double scale = 1.0;
+    if (region.Width > sizeLimit)
+        scale = static_cast<double>(sizeLimit) / region.Width;
+    else if (region.Height > sizeLimit)
+        scale = static_cast<double>(sizeLimit) / region.Height;
+    if (TruncToInt(region.Width * scale) < 2 || TruncToInt(region.Height * scale) < 2)
+        return 1.0;
+    return scale;
+}
+
+// A basin pixel meets a foreign neighbour: another basin, or a line pixel.
+bool TouchesForeign(const TQROII& labels, int x, int y)
+{
+    const int32_t own = labels.Values[x][y];
+    const int xBegin = std::max(x - 1, 0);
+    const int xEnd = std::min(x + 1, labels.Width - 1);
+    const int yBegin = std::max(y - 1, 0);
+    const int yEnd = std::min(y + 1, labels.Height - 1);
+    for (int nx = xBegin; nx <= xEnd; ++nx)
+        for (int ny = yBegin; ny <= yEnd; ++ny)
+        {
+            const int32_t value = labels.Values[nx][ny];
+            if (labels.Mask[nx][ny] == 1 ? value != own : value == 0)
+                return true;
+        }
+    return false;
+}
+
+// Every basin pixel next to a foreign pixel becomes a line pixel; decided on a copy, so the
+// widening does not spread. Afterwards no two basins touch, not even diagonally.
+void WidenLines(TQROII& labels)
+{
+    const TQROII before(&labels);
+    for (int x = 0; x < labels.Width; ++x)
+        for (int y = 0; y < labels.Height; ++y)
+            if (before.Mask[x][y] == 1 && TouchesForeign(before, x, y))
+                SetLabel(labels, x, y, 0, 0);
+}
+
+// The reduced labels sampled at full resolution: pixel (x, y) reads (trunc(x s), trunc(y s)).
+std::unique_ptr<TQROII> SampleLabels(const TQROII& objects, const TQROII& labels, double scale)
+{
+    auto sampled = std::make_unique<TQROII>(&objects);
+    for (int x = 0; x < sampled->Width; ++x)
+    {
+        const int sx = TruncToInt(x * scale);
+        for (int y = 0; y < sampled->Height; ++y)
+        {
+            const int sy = TruncToInt(y * scale);
+            if (sx < labels.Width && sy < labels.Height)
+                SetLabel(*sampled, x, y, labels.Values[sx][sy], labels.Mask[sx][sy]);
+            else
+                SetLabel(*sampled, x, y, NoPiece, 0);
+        }
+    }
+    return sampled;
+}
+
+// The full-resolution labels of a reduced component: lines and pixels the reduction lost take
+// the nearest label among the object's pixels; nothing outside the object keeps a label.
+std::unique_ptr<TQROII> RestoreLabels(const TQROII& objects, const TQROII& labels, double scale)
+{
+    const std::unique_ptr<TQROII> sampled = SampleLabels(objects, labels, scale);
+    auto restored = std::make_unique<TQROII>(sampled.get());
+    TQROII& s = *restored;
+    for (int x = 0; x < s.Width; ++x)
+        for (int y = 0; y < s.Height; ++y)
+        {
+            const bool inObject = objects.Mask[x][y] == 1;
+            int label = 0;
+            if (s.Mask[x][y] == 0 && s.Values[x][y] == 0 && inObject)
+            {
+                if (NearestLabel(sampled.get(), &objects, x, y, label))
+                    SetLabel(s, x, y, label, 1);
+                else
+                    SetLabel(s, x, y, NoPiece, 0);
+            }
+            else if (!inObject)
+                SetLabel(s, x, y, NoPiece, 0);
+        }
+    // Later pixels of this pass may take labels given to earlier ones.
+    for (int x = 0; x < s.Width; ++x)
+        for (int y = 0; y < s.Height; ++y)
+        {
+            int label = 0;
+            if (objects.Mask[x][y] == 1)
+            {
+                if (s.Mask[x][y] == 0 && NearestLabel(&s, &objects, x, y, label))
+                    SetLabel(s, x, y, label, 1);
+            }
+            else if (s.Mask[x][y] != 0)
+                SetLabel(s, x, y, NoPiece, 0);
+        }
+    return restored;
+}
+
+void SeparateComponentFast(const TQROIL& component, int sizeLimit, int metric, int radius,
+                           double fraction, TQListROIL& result)
+{
+    TQROIL reduced(&component);
+    const std::unique_ptr<TQROII> objects = ObjectMap(reduced);
+    const double scale = ReductionScale(reduced, sizeLimit);
+    if (scale < 1.0)
+        reduced.ResizeByFactor(scale, 0);
+    const std::unique_ptr<TQROII> labels =
+        FloodDistanceMap(reduced, metric, radius, fraction, nullptr);
+    if (!labels)
+        return;
+    WidenLines(*labels);
+    std::unique_ptr<TQROII> pieceLabels;
+    if (scale < 1.0)
+    {
+        // Without any basin no pixel can find a label; the ring searches would be in vain.
+        if (!HasBasin(*labels))
+            return;
+        pieceLabels = RestoreLabels(*objects, *labels, scale);
+    }
+    else
+        pieceLabels = std::make_unique<TQROII>(labels.get());
+    const std::unique_ptr<TQListROIL> pieces = SplitLabelImage(pieceLabels.get());
+    AppendPiecesAt(*pieces, objects->X0, objects->Y0, result);
+}
+
+// ---- label map splitting ---------------------------------------------------------------------
+
+// The box of one value's pixels and the region made for it.
+struct TValueBox
+{
+    int XMin = 0;
+    int XMax = -1;
+    int YMin = 0;
+    int YMax = -1;
+    TQROIU* Region = nullptr;
+
+    void Include(int x, int y)
+    {
+        if (XMax < 0)
+        {
+            XMin = XMax = x;
+            YMin = YMax = y;
+            return;
+        }
+        XMin = std::min(XMin, x);
+        XMax = std::max(XMax, x);
+        YMin = std::min(YMin, y);
+        YMax = std::max(YMax, y);
+    }
+};
+
+// The slot of each labelled value in ascending order of value: a direct table when the values
+// span a range not much wider than their count (basin numbers always do), else a sorted list.
+class TValueSlots
+{
+public:
+    explicit TValueSlots(const std::vector<int32_t>& values)
+    {
+        const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
+        lowest_ = *lowest;
+        const int64_t span = static_cast<int64_t>(*highest) - lowest_ + 1;
+        if (span <= static_cast<int64_t>(values.size()) * 4 + 1024)
+        {
+            table_.assign(static_cast<size_t>(span), -1);
+            for (const int32_t v : values)
+                table_[Offset(v)] = 0;
+            for (int& slot : table_)
+                if (slot == 0)
+                    slot = count_++;
+            return;
+        }
+        sorted_ = values;
+        std::sort(sorted_.begin(), sorted_.end());
+        sorted_.erase(std::unique(sorted_.begin(), sorted_.end()), sorted_.end());
+        count_ = static_cast<int>(sorted_.size());
+    }
+
+    int Count() const { return count_; }
+    int SlotOf(int32_t value) const
+    {
+        if (sorted_.empty())
+            return table_[Offset(value)];
+        return static_cast<int>(std::lower_bound(sorted_.begin(), sorted_.end(), value) -
+                                sorted_.begin());
+    }
+
+private:
+    size_t Offset(int32_t value) const
+    {
+        return static_cast<size_t>(static_cast<int64_t>(value) - lowest_);
+    }
+
+    int64_t lowest_ = 0;
+    std::vector<int> table_;
+    std::vector<int32_t> sorted_;
+    int count_ = 0;
+};
+
+} // namespace
+
+// ---- public routines -------------------------------------------------------------------------
+
+std::unique_ptr<TQListROIL> SplitTouchingObjectsExact(const TQROIL* region, int metric, int radius,
+                                                      double fraction)
+{
+    if (!region)
+        return std::make_unique<TQListROIL>();
+    const std::unique_ptr<TQListROIL> components = ComponentsOf(*region);
+    return SplitComponentsExact(components.get(), metric, radius, fraction);
+}
+
+std::unique_ptr<TQListROIL> SplitComponentsExact(const TQListROIL* components, int metric,
+                                                 int radius, double fraction)
+{
+    auto result = std::make_unique<TQListROIL>();
+    if (!components)
+        return result;
+    for (const TQROIL* component : components->Items)
+    {
+        std::unique_ptr<TQROID> distances;
+        const std::unique_ptr<TQROII> labels =
+            FloodDistanceMap(*component, metric, radius, fraction, &distances);
+        if (!labels)
+            continue;
+        // Split by the basin numbers themselves: squeezing them into a byte range would merge
+        // touching basins once there are more than 256.
+        const std::unique_ptr<TQListROIL> basins = SplitLabelImage(labels.get());
+        TQListROIL placed;
+        AppendPiecesAt(*basins, distances->X0, distances->Y0, placed);
+        for (const TQROIL* basin : placed.Items)
+        {
+            const std::unique_ptr<TQListROIL> parts = ComponentsOf(*basin);
+            MoveItems(*parts, *result);
+        }
+    }
+    return result;
+}
+
+std::unique_ptr<TQListROIL> SplitTouchingObjects(const TQROIL* region, int sizeLimit, int metric,
+                                                 int radius, double fraction)
+{
+    StopwatchStart();
+    auto result = std::make_unique<TQListROIL>();
+    if (!region)
+        return result;
+    const std::unique_ptr<TQListROIL> components = ComponentsOf(*region);
+    for (const TQROIL* component : components->Items)
+        SeparateComponentFast(*component, sizeLimit, metric, radius, fraction, *result);
+    return result;
+}
+
+void ClipDistanceMapAtPercentile(TQROID* map, double fraction)
+{
+    if (!map)
+        return;
+    std::vector<double> keys;
+    std::vector<size_t> positions;
+    const size_t height = static_cast<size_t>(map->Height);
+    for (int x = 0; x < map->Width; ++x)
+        for (int y = 0; y < map->Height; ++y)
+            if (map->Mask[x][y] == 1)
+            {
+                keys.push_back(TruncToInt(map->Values[x][y]));
+                positions.push_back(static_cast<size_t>(x) * height + static_cast<size_t>(y));
+            }
+    const int n = static_cast<int>(keys.size());
+    if (n <= 1)
+        return;
+    std::vector<int> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    QuickSortKeysWithIndex(keys.data(), order.data(), n);
+    const int k = std::clamp(TruncToInt(fraction * n), 0, n - 1);
+    const double top = keys[static_cast<size_t>(k)];
+    double* values = map->Values[0];
+    for (size_t i = static_cast<size_t>(k); i < order.size(); ++i)
+        values[positions[static_cast<size_t>(order[i])]] = top;
+}
+
+std::unique_ptr<TQListROIL> SplitLabelImage(const TQROII* labels)
+{
+    auto result = std::make_unique<TQListROIL>();
+    if (!labels)
+        return result;
+    std::vector<int32_t> values;
+    for (int x = 0; x < labels->Width; ++x)
+        for (int y = 0; y < labels->Height; ++y)
+            if (labels->Mask[x][y] == 1)
+                values.push_back(labels->Values[x][y]);
+    if (values.empty())
+        return result;
+
+    const TValueSlots slots(values);
+    std::vector<int> slotOf(values.size());
+    std::vector<TValueBox> boxes(static_cast<size_t>(slots.Count()));
+    size_t i = 0;
+    for (int x = 0; x < labels->Width; ++x)
+        for (int y = 0; y < labels->Height; ++y)
+            if (labels->Mask[x][y] == 1)
+            {
+                slotOf[i] = slots.SlotOf(values[i]);
+                boxes[static_cast<size_t>(slotOf[i])].Include(x, y);
+                ++i;
+            }
+    for (TValueBox& box : boxes)
+    {
+        box.Region = new TQROIU(box.XMax - box.XMin + 1, box.YMax - box.YMin + 1);
+        result->Add(box.Region);
+        box.Region->X0 = box.XMin;
+        box.Region->Y0 = box.YMin;
+    }
+    i = 0;
+    for (int x = 0; x < labels->Width; ++x)
+        for (int y = 0; y < labels->Height; ++y)
+            if (labels->Mask[x][y] == 1)
+            {
+                const TValueBox& box = boxes[static_cast<size_t>(slotOf[i])];
+                box.Region->Mask[x - box.XMin][y - box.YMin] = 1;
+                box.Region->Values[x - box.XMin][y - box.YMin] =
+                    static_cast<uint8_t>(static_cast<uint32_t>(values[i]));
+                ++i;
+            }
+    return result;
+}
+
+bool NearestLabel(const TQROII* labels, const TQROII* objects, int x, int y, int& label)
+{
+    if (!labels)
+        return false;
+    const int w = labels->Width;
+    const int h = labels->Height;
+    const int rings = std::max(w, h);
+    double best = 1e300;
+    int32_t found = -1;
+    const auto consider = [&](int cx, int cy) {
+        if (labels->Mask[cx][cy] != 1 || labels->Values[cx][cy] <= 0)
+            return;
+        if (objects && (cx >= objects->Width || cy >= objects->Height || objects->Mask[cx][cy] != 1))
+            return;
+        const double dx = static_cast<double>(cx) - x;
+        const double dy = static_cast<double>(cy) - y;
+        const double distance = dx * dx + dy * dy;
+        if (distance < best)
+        {
+            best = distance;
+            found = labels->Values[cx][cy];
+        }
+    };
+    for (int r = 1; r <= rings; ++r)
+    {
+        const int x0 = static_cast<int>(std::max<int64_t>(static_cast<int64_t>(x) - r, 0));
+        const int x1 = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(x) + r, w - 1));
+        const int y0 = static_cast<int>(std::max<int64_t>(static_cast<int64_t>(y) - r, 0));
+        const int y1 = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(y) + r, h - 1));
+        if (x0 <= x1 && y0 <= y1)
+        {
+            for (int column = x0; column <= x1; ++column)
+            {
+                consider(column, y0);
+                if (y1 != y0)
+                    consider(column, y1);
+            }
+            for (int row = y0 + 1; row <= y1 - 1; ++row)
+            {
+                consider(x0, row);
+                if (x1 != x0)
+                    consider(x1, row);
+            }
+        }
+        if (found > 0)
+        {
+            label = found;
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- related flooding routines ---------------------------------------------------------------
+
+namespace
+{
+
+using TLabelMaps = std::vector<std::unique_ptr<TQROII>>;
+
+// One map from the origin to the largest corner of the parts, each pasted at its offset.
+std::unique_ptr<TQROII> MergeLabelMaps(const TLabelMaps& maps)
+{
+    int64_t width = 0;
+    int64_t height = 0;
+    for (const auto& map : maps)
+    {
+        width = std::max(width, static_cast<int64_t>(map->X0) + map->Width);
+        height = std::max(height, static_cast<int64_t>(map->Y0) + map->Height);
+    }
+    // Sizes no matrix can hold are refused by the matrix allocation.
+    const auto side = [](int64_t v) { return static_cast<int>(std::min<int64_t>(v, INT32_MAX)); };
+    auto merged = std::make_unique<TQROII>(side(width), side(height));
+    for (const auto& map : maps)
+        merged->Paste(map.get(), false);
+    return merged;
+}
+
+// The map's own values flooded, each basin appended as a piece at the map's offset.
+void AppendFloodPieces(const TQROID& map, TQListROIL& result)
+{
+    const std::unique_ptr<TQROII> labels = FloodFromMarkersInt(&map);
+    const std::unique_ptr<TQListROIL> pieces = SplitLabelImage(labels.get());
+    AppendPiecesAt(*pieces, map.X0, map.Y0, result);
+}
+
+std::unique_ptr<TQListTemplate<TQROID>> ValueComponentsOf(const TQROIL* region)
+{
+    const std::unique_ptr<TQROID> values = ToDoubleROI(region);
+    if (!values)
+        return nullptr;
+    return std::unique_ptr<TQListTemplate<TQROID>>(values->SplitComponents(1));
+}
+
+} // namespace
+
+std::unique_ptr<TQROII> SplitByDistanceMerged(const TQROIL* region, int metric, int radius,
+                                              double fraction)
+{
+    if (!region)
+        return nullptr;
+    const std::unique_ptr<TQListROIL> components = ComponentsOf(*region);
+    return FloodDistanceComponentsMerged(components.get(), metric, radius, fraction);
+}
+
+std::unique_ptr<TQROII> FloodDistanceComponentsMerged(const TQListROIL* components, int metric,
+                                                      int radius, double fraction)
+{
+    if (!components)
+        return nullptr;
+    TLabelMaps maps;
+    for (const TQROIL* component : components->Items)
+        if (auto labels = FloodDistanceMap(*component, metric, radius, fraction, nullptr))
+            maps.push_back(std::move(labels));
+    return MergeLabelMaps(maps);
+}
+
+std::unique_ptr<TQROII> WatershedOfValuesMerged(const TQROIL* region)
+{
+    const auto components = ValueComponentsOf(region);
+    return components ? FloodComponentsMerged(components.get()) : nullptr;
+}
+
+std::unique_ptr<TQROII> FloodComponentsMerged(const TQListTemplate<TQROID>* components)
+{
+    if (!components)
+        return nullptr;
+    TLabelMaps maps;
+    for (const TQROID* component : components->Items)
+    {
+        const std::unique_ptr<TQROID> values = ToDoubleROI(component);
+        if (auto labels = FloodFromMarkersInt(values.get()))
+            maps.push_back(std::move(labels));
+    }
+    return MergeLabelMaps(maps);
+}
+
+std::unique_ptr<TQListROIL> SplitByValuesFlood(const TQROIL* region)
+{
+    const auto components = ValueComponentsOf(region);
+    return components ? SplitComponentsByFlood(components.get()) : std::make_unique<TQListROIL>();
+}
+
+std::unique_ptr<TQListROIL> SplitComponentsByFlood(const TQListTemplate<TQROID>* components)
+{
+    auto result = std::make_unique<TQListROIL>();
+    if (components)
+        for (const TQROID* component : components->Items)
+            AppendFloodPieces(*component, *result);
+    return result;
+}
+
+std::unique_ptr<TQListROIL> SplitRegionsByFlood(const TQListROIL* regions)
+{
+    auto result = std::make_unique<TQListROIL>();
+    if (regions)
+        for (const TQROIL* region : regions->Items)
+            if (const std::unique_ptr<TQROID> values = ToDoubleROI(region))
+                AppendFloodPieces(*values, *result);
+    return result;
+}

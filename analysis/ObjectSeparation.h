@@ -1,0 +1,84 @@
+#pragma once
+// Separation of touching objects: a region is cut into pieces where the floods rising from the
+// maxima of its distance map meet. Two routines serve the analysis: the exact one works on every
+// component at full resolution, the fast one on a copy reduced to at most sizeLimit pixels wide
+// (or else high) and brings the labels back to full resolution. Built on the distance transform
+// and the flooding of Watershed.h.
+// The related flooding and splitting routines at the end have no caller in the program.
+//
+// Regions are addressed [x][y]; every piece of a result carries its offset in the picture.
+// Results are new lists that own their regions; the caller owns the list. No routine reports
+// progress or looks at the abort flag.
+
+#include <memory>
+
+class TQListROIL;
+class TQROID;
+class TQROII;
+class TQROIL;
+template <class T> class TQListTemplate;
+
+// ---- the separation of the analysis ----------------------------------------------------------
+
+// The region's 8-connected components, each split by SplitComponentsExact. Empty without a
+// region.
+std::unique_ptr<TQListROIL> SplitTouchingObjectsExact(const TQROIL* region, int metric, int radius,
+                                                      double fraction);
+
+// For each component: the distance map (clipped at fraction unless it is 1), negated and flooded;
+// each basin's 8-connected parts become pieces (TQROIL). Pixels on watershed lines belong to no
+// piece. Basins are told apart by their own numbers, so any number of basins stays apart.
+std::unique_ptr<TQListROIL> SplitComponentsExact(const TQListROIL* components, int metric,
+                                                 int radius, double fraction);
+
+// The fast form: each 8-connected component is reduced by sizeLimit / width when wider than
+// sizeLimit, else by sizeLimit / height when higher (only one side decides), flooded like the
+// exact form, its lines widened so that no two basins touch, and, when reduced, its labels
+// brought back to full resolution with every line pixel given the nearest label, so the pieces
+// cover the component. A reduction that would leave a side below 2 pixels is skipped. Starts the
+// stopwatch. Empty without a region.
+std::unique_ptr<TQListROIL> SplitTouchingObjects(const TQROIL* region, int sizeLimit, int metric,
+                                                 int radius, double fraction);
+
+// Flattens the top of a distance map in place: the mask pixels are ordered by their truncated
+// value with the index quicksort, and the pixels from position trunc(fraction * n) (clamped to
+// 0 .. n - 1) to the last get that position's truncated value. Nothing changes for fewer than two
+// mask pixels or without a map.
+void ClipDistanceMapAtPercentile(TQROID* map, double fraction);
+
+// One grey region (TQROIU) per distinct value of the mask pixels, in ascending order of value:
+// placed at the bounding box of that value's pixels in the map's own coordinates (not the
+// picture's), mask 1 and the value's low byte there, 0 elsewhere. Empty without a map.
+std::unique_ptr<TQListROIL> SplitLabelImage(const TQROII* labels);
+
+// Searches square rings of growing distance r = 1, 2, ... around (x, y), clipped to the map, for
+// a pixel with mask 1 and a value above 0 that also lies on a mask pixel of objects when objects
+// is given; the first ring holding one decides, by the smallest Euclidean distance (earlier in
+// the ring on ties). True with label set when found; false, label unchanged, otherwise.
+bool NearestLabel(const TQROII* labels, const TQROII* objects, int x, int y, int& label);
+
+// ---- related flooding routines ---------------------------------------------------------------
+// A merged label map spans the origin to the largest X0 + width and Y0 + height of its parts;
+// each part's label map is pasted at its offset (mask pixels only); basin numbers restart at 1 in
+// every part.
+
+// The region's 8-connected components through FloodDistanceComponentsMerged; null without a
+// region.
+std::unique_ptr<TQROII> SplitByDistanceMerged(const TQROIL* region, int metric, int radius,
+                                              double fraction);
+// Per component: distance map, clipping unless fraction is 1, negation, flooding; merged. Null
+// without a list.
+std::unique_ptr<TQROII> FloodDistanceComponentsMerged(const TQListROIL* components, int metric,
+                                                      int radius, double fraction);
+// The 8-connected components of the region's values as doubles through FloodComponentsMerged;
+// null for a region without values.
+std::unique_ptr<TQROII> WatershedOfValuesMerged(const TQROIL* region);
+// Per region: its own values flooded (no distance map); merged. Null without a list.
+std::unique_ptr<TQROII> FloodComponentsMerged(const TQListTemplate<TQROID>* components);
+// The 8-connected components of the region's values as doubles through SplitComponentsByFlood;
+// empty for a region without values.
+std::unique_ptr<TQListROIL> SplitByValuesFlood(const TQROIL* region);
+// Per region: its values flooded, each basin a piece (TQROIL) at the region's offset.
+std::unique_ptr<TQListROIL> SplitComponentsByFlood(const TQListTemplate<TQROID>* components);
+// The same for regions of any value type; regions without values give no piece.
+std::unique_ptr<TQListROIL> SplitRegionsByFlood(const TQListROIL* regions);
