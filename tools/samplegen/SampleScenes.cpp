@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -24,7 +25,7 @@ struct TLighting
 };
 
 std::function<double(double, double)> LightField(const TLighting& l, int width, int height,
-                                                 std::shared_ptr<TValueNoise> noise)
+                                                 const std::shared_ptr<TValueNoise>& noise)
 {
     return [l, width, height, noise](double x, double y) {
         const double u = x / width - 0.5;
@@ -61,7 +62,7 @@ TSampleShape Ellipse(double cx, double cy, double angle, double a, double b, dou
         const double half = b * (1.0 - taper * u / a);
         return (u / a) * (u / a) + (v / half) * (v / half) <= 1.0;
     };
-    shape.Colour = [=](double x, double y) {
+    shape.Colour = [cx, cy, c, s, shade = std::move(shade)](double x, double y) {
         return shade((x - cx) * c + (y - cy) * s, -(x - cx) * s + (y - cy) * c);
     };
     return shape;
