@@ -1,0 +1,508 @@
+#include "analysis/ObjectSeparation.h"
+
+#include "analysis/Watershed.h"
+
+#include "imaging/QListROIL.h"
+#include "imaging/QROID.h"
+#include "imaging/QROII.h"
+#include "imaging/QROIU.h"
+#include "tests/imaging/CaseName.h"
+#include "tests/imaging/MaskText.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+using TPixel = std::pair<int, int>;
+using TPixels = std::set<TPixel>;
+
+struct TDisc
+{
+    int X = 0;
+    int Y = 0;
+    int Radius = 0;
+};
+
+// A width x height region at (x0, y0) holding the union of the filled discs.
+std::unique_ptr<TQROIL> DiscsRegion(int width, int height, const std::vector<TDisc>& discs,
+                                    int x0 = 0, int y0 = 0)
+{
+    auto region = std::make_unique<TQROIL>(width, height);
+    region->X0 = x0;
+    region->Y0 = y0;
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y)
+            for (const TDisc& d : discs)
+                if ((x - d.X) * (x - d.X) + (y - d.Y) * (y - d.Y) <= d.Radius * d.Radius)
+                    region->Mask[x][y] = 1;
+    return region;
+}
+
+std::unique_ptr<TQROIL> FilledRegion(int width, int height, int x0 = 0, int y0 = 0)
+{
+    auto region = std::make_unique<TQROIL>(width, height);
+    region->Fill(1);
+    region->X0 = x0;
+    region->Y0 = y0;
+    return region;
+}
+
+// The set pixels of a region in picture coordinates.
+TPixels PicturePixels(const TQROIL& region)
+{
+    TPixels pixels;
+    for (int x = 0; x < region.Width; ++x)
+        for (int y = 0; y < region.Height; ++y)
+            if (region.Mask[x][y] == 1)
+                pixels.insert({region.X0 + x, region.Y0 + y});
+    return pixels;
+}
+
+// How many pieces hold each picture pixel.
+std::map<TPixel, int> Coverage(const TQListROIL& pieces)
+{
+    std::map<TPixel, int> count;
+    for (const TQROIL* piece : pieces.Items)
+        for (const TPixel& p : PicturePixels(*piece))
+            ++count[p];
+    return count;
+}
+
+bool Touch(const TQROIL& a, const TQROIL& b)
+{
+    const TPixels pb = PicturePixels(b);
+    for (const auto& [x, y] : PicturePixels(a))
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (pb.count({x + dx, y + dy}))
+                    return true;
+    return false;
+}
+
+// Every piece lies inside the region and no pixel is in two pieces.
+void ExpectDisjointInside(const TQListROIL& pieces, const TQROIL& region)
+{
+    const TPixels inside = PicturePixels(region);
+    for (const auto& [pixel, count] : Coverage(pieces))
+    {
+        EXPECT_EQ(count, 1) << "pixel (" << pixel.first << ", " << pixel.second << ")";
+        EXPECT_TRUE(inside.count(pixel)) << "(" << pixel.first << ", " << pixel.second << ")";
+    }
+}
+
+size_t CoveredCount(const TQListROIL& pieces) { return Coverage(pieces).size(); }
+
+// The piece holding a picture pixel; -1 when none does.
+int PieceAt(const TQListROIL& pieces, int x, int y)
+{
+    for (size_t i = 0; i < pieces.Items.size(); ++i)
+    {
+        const TQROIL& p = *pieces.Items[i];
+        const int px = x - p.X0;
+        const int py = y - p.Y0;
+        if (px >= 0 && py >= 0 && px < p.Width && py < p.Height && p.Mask[px][py] == 1)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// ---- both routines as the analysis calls them -------------------------------------------------
+
+using TSplit = std::function<std::unique_ptr<TQListROIL>(const TQROIL*, double)>;
+
+struct TRoutine
+{
+    std::string Name;
+    TSplit Split;
+};
+
+const TRoutine ExactRoutine{"Exact", [](const TQROIL* r, double f) {
+                                return SplitTouchingObjectsExact(r, 0, 1, f);
+                            }};
+const TRoutine FastRoutine{"Fast", [](const TQROIL* r, double f) {
+                               return SplitTouchingObjects(r, 100, 0, 1, f);
+                           }};
+
+class SeparationRoutine : public testing::TestWithParam<TRoutine>
+{
+};
+
+TEST_P(SeparationRoutine, TwoTouchingCirclesBecomeTwoPiecesWithALineBetween)
+{
+    // Radius 20, centres 30 apart; the box is under 100 pixels, so the fast form is not reduced.
+    const auto region = DiscsRegion(72, 42, {{21, 21, 20}, {51, 21, 20}}, 500, 300);
+    const auto pieces = GetParam().Split(region.get(), 1.0);
+
+    ASSERT_EQ(pieces->Count(), 2);
+    ExpectDisjointInside(*pieces, *region);
+    EXPECT_NE(PieceAt(*pieces, 521, 321), PieceAt(*pieces, 551, 321));
+    EXPECT_GE(PieceAt(*pieces, 521, 321), 0);
+    EXPECT_GE(PieceAt(*pieces, 551, 321), 0);
+    // The watershed line between the centres belongs to neither piece.
+    EXPECT_EQ(PieceAt(*pieces, 536, 321), -1);
+    EXPECT_LT(CoveredCount(*pieces), PicturePixels(*region).size());
+    for (const TQROIL* piece : pieces->Items)
+        EXPECT_EQ(piece->ClassName(), L"TQROIL");
+}
+
+TEST_P(SeparationRoutine, NearlyFullClippingLeavesThePairWhole)
+{
+    const auto region = DiscsRegion(72, 42, {{21, 21, 20}, {51, 21, 20}});
+    const auto pieces = GetParam().Split(region.get(), 0.05);
+    ASSERT_EQ(pieces->Count(), 1);
+    ExpectDisjointInside(*pieces, *region);
+}
+
+TEST_P(SeparationRoutine, SingleShapesStayOnePiece)
+{
+    const auto disc = DiscsRegion(61, 61, {{30, 30, 30}}, 7, 9);
+    const auto discPieces = GetParam().Split(disc.get(), 1.0);
+    ASSERT_EQ(discPieces->Count(), 1);
+    ExpectDisjointInside(*discPieces, *disc);
+
+    const auto square = FilledRegion(40, 40, 3, 4);
+    const auto squarePieces = GetParam().Split(square.get(), 1.0);
+    ASSERT_EQ(squarePieces->Count(), 1);
+    ExpectDisjointInside(*squarePieces, *square);
+}
+
+TEST_P(SeparationRoutine, SeparatePartsAreSplitOnTheirOwn)
+{
+    // A square and a pair of touching circles in one region.
+    auto region = DiscsRegion(160, 42, {{21, 21, 20}, {51, 21, 20}}, 20, 30);
+    for (int x = 110; x < 150; ++x)
+        for (int y = 1; y < 41; ++y)
+            region->Mask[x][y] = 1;
+    const auto pieces = GetParam().Split(region.get(), 1.0);
+
+    ASSERT_EQ(pieces->Count(), 3);
+    ExpectDisjointInside(*pieces, *region);
+    // Components come in column order, the pair's pieces first.
+    EXPECT_EQ(PieceAt(*pieces, 20 + 130, 30 + 20), 2);
+}
+
+TEST_P(SeparationRoutine, ThinRegionsDoNotBreakTheSeparation)
+{
+    for (const auto& [width, height] : std::vector<TPixel>{{300, 5}, {5, 300}, {300, 1}, {301, 2}})
+    {
+        const auto region = FilledRegion(width, height, 11, 13);
+        const auto pieces = GetParam().Split(region.get(), 1.0);
+        ASSERT_GE(pieces->Count(), 1) << width << " x " << height;
+        ExpectDisjointInside(*pieces, *region);
+    }
+}
+
+TEST_P(SeparationRoutine, EmptyOrMissingRegionGivesNoPiece)
+{
+    EXPECT_EQ(GetParam().Split(nullptr, 1.0)->Count(), 0);
+    TQROIL empty(10, 10);
+    EXPECT_EQ(GetParam().Split(&empty, 1.0)->Count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ObjectSeparation, SeparationRoutine,
+                         testing::Values(ExactRoutine, FastRoutine), TCaseName());
+
+// ---- the exact routine -------------------------------------------------------------------------
+
+TEST(SplitTouchingObjectsExact, MoreThan256TouchingBasinsStayApart)
+{
+    // One component of many overlapping random discs; its own flooding is the oracle.
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> position(10, 289);
+    std::uniform_int_distribution<int> radius(3, 7);
+    std::vector<TDisc> discs;
+    for (int i = 0; i < 1400; ++i)
+        discs.push_back({position(random), position(random), radius(random)});
+    auto region = DiscsRegion(300, 300, discs);
+    ASSERT_TRUE(region->KeepLargestComponent(1));
+    const auto distances = EuclideanDistanceTransform(region.get(), 0, 1);
+    distances->Negate(true);
+    const auto basins = FloodFromMarkersInt(distances.get());
+    int lowest = 0;
+    int count = 0;
+    ASSERT_TRUE(basins->GetMinMax(lowest, count, false));
+    ASSERT_GT(count, 256);
+
+    const auto pieces = SplitTouchingObjectsExact(region.get(), 0, 1, 1.0);
+    ExpectDisjointInside(*pieces, *region);
+    std::set<int> seen;
+    for (const TQROIL* piece : pieces->Items)
+    {
+        std::set<int> labels;
+        for (const auto& [x, y] : PicturePixels(*piece))
+            labels.insert(basins->Values[x][y]);
+        ASSERT_EQ(labels.size(), 1u) << "a piece spans basins";
+        seen.insert(*labels.begin());
+    }
+    EXPECT_EQ(seen.size(), static_cast<size_t>(count)) << "every basin gives a piece";
+}
+
+// ---- the fast routine --------------------------------------------------------------------------
+
+TEST(SplitTouchingObjects, UnreducedPiecesDoNotTouchEvenDiagonally)
+{
+    const auto region = DiscsRegion(72, 42, {{21, 21, 20}, {51, 21, 20}});
+    const auto pieces = SplitTouchingObjects(region.get(), 100, 0, 1, 1.0);
+    ASSERT_EQ(pieces->Count(), 2);
+    EXPECT_FALSE(Touch(*pieces->Items[0], *pieces->Items[1]));
+
+    const auto exact = SplitTouchingObjectsExact(region.get(), 0, 1, 1.0);
+    EXPECT_LT(CoveredCount(*pieces), CoveredCount(*exact)) << "the lines are widened";
+}
+
+TEST(SplitTouchingObjects, ReducedPiecesCoverEveryPixel)
+{
+    // Three times the pair: 214 wide, reduced by 100 / 214 before the flooding.
+    const auto pair = DiscsRegion(214, 124, {{62, 62, 60}, {152, 62, 60}}, 40, 50);
+    const auto pieces = SplitTouchingObjects(pair.get(), 100, 0, 1, 1.0);
+    ASSERT_EQ(pieces->Count(), 2);
+    ExpectDisjointInside(*pieces, *pair);
+    EXPECT_EQ(CoveredCount(*pieces), PicturePixels(*pair).size());
+    EXPECT_NE(PieceAt(*pieces, 40 + 62, 50 + 62), PieceAt(*pieces, 40 + 152, 50 + 62));
+
+    // 300 x 50 is reduced by 1/3 to 100 x 16.
+    const auto bar = FilledRegion(300, 50, 5, 6);
+    const auto barPieces = SplitTouchingObjects(bar.get(), 100, 0, 1, 1.0);
+    ASSERT_GE(barPieces->Count(), 1);
+    ExpectDisjointInside(*barPieces, *bar);
+    EXPECT_EQ(CoveredCount(*barPieces), PicturePixels(*bar).size());
+}
+
+// ---- percentile clipping -----------------------------------------------------------------------
+
+TEST(ClipDistanceMapAtPercentile, FlattensTheTopAtTheTruncatedValueOfThePosition)
+{
+    // Values v + 0.5 with many ties, so every pixel the clipping sets is recognisable.
+    TQROID map(40, 30);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> level(0, 12);
+    std::vector<int> levels;
+    for (int x = 0; x < map.Width; ++x)
+        for (int y = 0; y < map.Height; ++y)
+        {
+            map.Mask[x][y] = (x * 7 + y * 3) % 5 != 0;
+            map.Values[x][y] = level(random) + 0.5;
+            if (map.Mask[x][y])
+                levels.push_back(static_cast<int>(map.Values[x][y]));
+        }
+    const TQROID before(&map);
+    const int n = static_cast<int>(levels.size());
+    const double fraction = 0.97;
+    const int k = static_cast<int>(fraction * n);
+    std::sort(levels.begin(), levels.end());
+    const double top = levels[static_cast<size_t>(k)];
+
+    ClipDistanceMapAtPercentile(&map, fraction);
+
+    int set = 0;
+    for (int x = 0; x < map.Width; ++x)
+        for (int y = 0; y < map.Height; ++y)
+        {
+            const double old = before.Values[x][y];
+            const double now = map.Values[x][y];
+            if (!map.Mask[x][y] || std::trunc(old) < top)
+                EXPECT_EQ(now, old);
+            else if (std::trunc(old) > top)
+                EXPECT_EQ(now, top);
+            else
+                EXPECT_TRUE(now == old || now == top);
+            set += now == top;
+        }
+    EXPECT_EQ(set, n - k);
+}
+
+TEST(ClipDistanceMapAtPercentile, FractionsBeyondTheEndsAreClamped)
+{
+    TQROID map(3, 1);
+    map.Fill(1);
+    map.Values[0][0] = 2.5;
+    map.Values[1][0] = 1.5;
+    map.Values[2][0] = 3.5;
+    ClipDistanceMapAtPercentile(&map, 5.0);
+    EXPECT_EQ(map.Values[0][0], 2.5);
+    EXPECT_EQ(map.Values[2][0], 3.0) << "only the last position";
+    ClipDistanceMapAtPercentile(&map, -1.0);
+    EXPECT_EQ(map.Values[0][0], 1.0);
+    EXPECT_EQ(map.Values[1][0], 1.0);
+    EXPECT_EQ(map.Values[2][0], 1.0);
+}
+
+TEST(ClipDistanceMapAtPercentile, ASingleMaskPixelIsLeftAlone)
+{
+    TQROID map(2, 2);
+    map.Mask[1][1] = 1;
+    map.Values[1][1] = 4.75;
+    map.Values[0][0] = 9.25;
+    ClipDistanceMapAtPercentile(&map, 0.0);
+    EXPECT_EQ(map.Values[1][1], 4.75);
+    EXPECT_EQ(map.Values[0][0], 9.25);
+    ClipDistanceMapAtPercentile(nullptr, 0.5);
+}
+
+// ---- label map splitting -----------------------------------------------------------------------
+
+TEST(SplitLabelImage, OneGreyRegionPerValueAtItsBox)
+{
+    TQROII map(9, 7);
+    map.X0 = 100;
+    map.Mask[5][3] = 1;
+    map.Values[5][3] = 7;
+    map.Mask[6][4] = 1;
+    map.Values[6][4] = 7;
+    map.Values[0][0] = 3; // not labelled: mask 0
+    const auto parts = SplitLabelImage(&map);
+
+    ASSERT_EQ(parts->Count(), 1);
+    const auto* part = dynamic_cast<const TQROIU*>(parts->Items[0]);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->X0, 5) << "map coordinates, not the picture's";
+    EXPECT_EQ(part->Y0, 3);
+    EXPECT_EQ(MaskText(*part), (TMaskRows{"#.", ".#"}));
+    EXPECT_EQ(part->Values[0][0], 7);
+    EXPECT_EQ(part->Values[1][1], 7);
+    EXPECT_EQ(part->Values[1][0], 0);
+}
+
+TEST(SplitLabelImage, ValuesInAscendingOrderAndAsLowBytes)
+{
+    // Dense basin numbers and values far apart take different paths to the same order.
+    for (const std::vector<int>& values :
+         {std::vector<int>{3, 1, 300, 2}, std::vector<int>{2000000000, -5, 300, 70000}})
+    {
+        TQROII map(4, 2);
+        for (int x = 0; x < 4; ++x)
+        {
+            map.Mask[x][1] = 1;
+            map.Values[x][1] = values[static_cast<size_t>(x)];
+        }
+        const auto parts = SplitLabelImage(&map);
+        ASSERT_EQ(parts->Count(), 4);
+        std::vector<int> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        for (int i = 0; i < 4; ++i)
+        {
+            const auto* part = static_cast<const TQROIU*>(parts->Items[static_cast<size_t>(i)]);
+            const int v = sorted[static_cast<size_t>(i)];
+            const int x = static_cast<int>(std::find(values.begin(), values.end(), v) -
+                                           values.begin());
+            EXPECT_EQ(part->X0, x);
+            EXPECT_EQ(part->Y0, 1);
+            EXPECT_EQ(part->Values[0][0], static_cast<uint8_t>(static_cast<uint32_t>(v)));
+        }
+    }
+    EXPECT_EQ(SplitLabelImage(nullptr)->Count(), 0);
+}
+
+// ---- nearest label -----------------------------------------------------------------------------
+
+TEST(NearestLabel, TheFirstRingWithACandidateDecides)
+{
+    TQROII map(20, 20);
+    map.Mask[13][13] = 1; // ring 3, squared distance 18
+    map.Values[13][13] = 4;
+    map.Mask[10][14] = 1; // ring 4, squared distance 16
+    map.Values[10][14] = 9;
+    int label = -1;
+    ASSERT_TRUE(NearestLabel(&map, nullptr, 10, 10, label));
+    EXPECT_EQ(label, 4);
+
+    // Within a ring the Euclidean distance decides: (10, 7) beats the corner (13, 13).
+    map.Mask[10][7] = 1;
+    map.Values[10][7] = 5;
+    ASSERT_TRUE(NearestLabel(&map, nullptr, 10, 10, label));
+    EXPECT_EQ(label, 5);
+}
+
+TEST(NearestLabel, CandidatesNeedAPositiveLabelAndAnObjectPixel)
+{
+    TQROII map(12, 12);
+    map.Mask[6][7] = 1;
+    map.Values[6][7] = 0; // not a label
+    map.Mask[6][8] = 1;
+    map.Values[6][8] = 3;
+    map.Values[6][4] = 8; // mask 0
+    map.Mask[1][1] = 1;
+    map.Values[1][1] = 2;
+    TQROII objects(12, 12);
+    objects.Fill(1);
+    objects.Mask[6][8] = 0;
+
+    int label = -1;
+    ASSERT_TRUE(NearestLabel(&map, nullptr, 6, 6, label));
+    EXPECT_EQ(label, 3);
+    ASSERT_TRUE(NearestLabel(&map, &objects, 6, 6, label));
+    EXPECT_EQ(label, 2) << "the object map hides label 3";
+
+    map.Mask[1][1] = 0;
+    label = -1;
+    EXPECT_FALSE(NearestLabel(&map, &objects, 6, 6, label));
+    EXPECT_EQ(label, -1);
+    EXPECT_FALSE(NearestLabel(nullptr, nullptr, 0, 0, label));
+    TQROII none;
+    EXPECT_FALSE(NearestLabel(&none, nullptr, 0, 0, label));
+}
+
+// ---- merged flooding routines ------------------------------------------------------------------
+
+TEST(SplitByDistanceMerged, EachComponentNumbersItsBasinsFromOne)
+{
+    auto region = DiscsRegion(130, 42, {{21, 21, 20}, {51, 21, 20}}, 4, 6);
+    for (int x = 90; x < 120; ++x)
+        for (int y = 5; y < 35; ++y)
+            region->Mask[x][y] = 1;
+    const auto merged = SplitByDistanceMerged(region.get(), 0, 1, 1.0);
+
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->X0, 0);
+    EXPECT_EQ(merged->Width, 4 + 120);
+    EXPECT_EQ(merged->Height, 6 + 42);
+    const int left = merged->Values[4 + 21][6 + 21];
+    const int right = merged->Values[4 + 51][6 + 21];
+    EXPECT_TRUE((left == 1 && right == 2) || (left == 2 && right == 1));
+    EXPECT_EQ(merged->Values[4 + 105][6 + 20], 1) << "the square's basin starts again at 1";
+    EXPECT_EQ(merged->Mask[4 + 36][6 + 21], 0) << "watershed line";
+    EXPECT_EQ(merged->Mask[0][0], 0);
+}
+
+TEST(WatershedOfValuesMerged, FloodsTheRegionsOwnValues)
+{
+    // Two valleys of an int region, 0 at x = 2 and x = 9, rising towards x = 5 .. 6.
+    TQROII region(12, 3);
+    region.Fill(1);
+    for (int x = 0; x < 12; ++x)
+        for (int y = 0; y < 3; ++y)
+            region.Values[x][y] = x < 6 ? std::abs(x - 2) : std::abs(x - 9);
+    const auto merged = WatershedOfValuesMerged(&region);
+    ASSERT_NE(merged, nullptr);
+    EXPECT_NE(merged->Values[2][1], merged->Values[9][1]);
+    EXPECT_GT(merged->Values[2][1], 0);
+    EXPECT_GT(merged->Values[9][1], 0);
+
+    const auto pieces = SplitByValuesFlood(&region);
+    EXPECT_EQ(pieces->Count(), 2);
+    TQListROIL regions;
+    regions.Add(new TQROII(&region));
+    regions.Items[0]->X0 = 50;
+    regions.Add(new TQROIL(&region)); // no values: no piece
+    const auto moved = SplitRegionsByFlood(&regions);
+    ASSERT_EQ(moved->Count(), 2);
+    EXPECT_GE(moved->Items[0]->X0, 50);
+
+    const TQROIL plain(&region);
+    EXPECT_EQ(WatershedOfValuesMerged(&plain), nullptr);
+    EXPECT_EQ(SplitByValuesFlood(&plain)->Count(), 0);
+}
+
+} // namespace
