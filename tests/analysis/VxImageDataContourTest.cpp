@@ -5,8 +5,8 @@
 
 #include "imaging/QEdge.h"
 #include "imaging/QROIL.h"
-#include "platform/core/Services.h"
 #include "tests/analysis/PixelDataTestSupport.h"
+#include "tests/analysis/PointListTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,23 +16,6 @@
 
 namespace
 {
-
-using TPointList = std::vector<std::pair<int, int>>;
-
-TPointList Points(const TContourPoints& list)
-{
-    TPointList points;
-    for (int i = 0; i < list.Count; ++i)
-        points.emplace_back(list.X.Items[static_cast<size_t>(i)], list.Y.Items[static_cast<size_t>(i)]);
-    return points;
-}
-
-void SetPoints(TContourPoints& list, const TPointList& points)
-{
-    list.Resize(0, 0);
-    for (const auto& [x, y] : points)
-        list.Append(x, y);
-}
 
 // The mask's outline in tracing order.
 TPointList TracedOutline(const TVxImageData& data)
@@ -49,22 +32,18 @@ TPointList TracedOutline(const TVxImageData& data)
     return points;
 }
 
-// Message boxes are recorded, so a bad list access would show up.
-class TVxImageDataContourTest : public testing::Test
+void ExpectSegment(const TContourLine& line, float x1, float y1, float x2, float y2, float offsetX,
+                   float offsetY)
 {
-protected:
-    void SetUp() override { previous_ = SetMessageBoxService(&Boxes); }
-    void TearDown() override
-    {
-        EXPECT_TRUE(Boxes.Shown().empty()) << "an operation reported a bad list index";
-        SetMessageBoxService(previous_);
-    }
+    EXPECT_FLOAT_EQ(line.X1, x1);
+    EXPECT_FLOAT_EQ(line.Y1, y1);
+    EXPECT_FLOAT_EQ(line.X2, x2);
+    EXPECT_FLOAT_EQ(line.Y2, y2);
+    EXPECT_FLOAT_EQ(line.OffsetX, offsetX);
+    EXPECT_FLOAT_EQ(line.OffsetY, offsetY);
+}
 
-    TScriptedMessageBoxService Boxes;
-
-private:
-    IMessageBoxService* previous_ = nullptr;
-};
+using TVxImageDataContourTest = TRecordedMessagesTest;
 
 TEST_F(TVxImageDataContourTest, FindContourListsTheBorderPixelsColumnByColumn)
 {
@@ -162,12 +141,7 @@ TEST_F(TVxImageDataContourTest, FindNeckLinePicksTheClosestPairPerListStep)
                              {9, 1}, {4, 4}, {0, 4}, {0, 2}});
     const auto line = data.FindNeckLine();
     ASSERT_NE(line, nullptr);
-    EXPECT_FLOAT_EQ(line->X1, 8.0f);
-    EXPECT_FLOAT_EQ(line->Y1, 0.0f);
-    EXPECT_FLOAT_EQ(line->X2, 9.0f);
-    EXPECT_FLOAT_EQ(line->Y2, 1.0f);
-    EXPECT_FLOAT_EQ(line->OffsetX, 30.0f);
-    EXPECT_FLOAT_EQ(line->OffsetY, 40.0f);
+    ExpectSegment(*line, 8.0f, 0.0f, 9.0f, 1.0f, 30.0f, 40.0f);
 }
 
 TEST_F(TVxImageDataContourTest, FindNeckLineOfFewerThanSixPointsIsAZeroSegment)
@@ -175,12 +149,8 @@ TEST_F(TVxImageDataContourTest, FindNeckLineOfFewerThanSixPointsIsAZeroSegment)
     TVxImageData data(1, 1, 3, 4);
     SetPoints(data.Contour, {{0, 0}, {5, 0}, {5, 5}, {0, 5}, {2, 2}});
     const auto line = data.FindNeckLine();
-    EXPECT_FLOAT_EQ(line->X1, 0.0f);
-    EXPECT_FLOAT_EQ(line->Y1, 0.0f);
-    EXPECT_FLOAT_EQ(line->X2, 0.0f);
-    EXPECT_FLOAT_EQ(line->Y2, 0.0f);
-    EXPECT_FLOAT_EQ(line->OffsetX, 3.0f);
-    EXPECT_FLOAT_EQ(line->OffsetY, 4.0f);
+    ASSERT_NE(line, nullptr);
+    ExpectSegment(*line, 0.0f, 0.0f, 0.0f, 0.0f, 3.0f, 4.0f);
 }
 
 TEST_F(TVxImageDataContourTest, FindNeckLineCrossesTheHandleOfADumbbell)

@@ -3,8 +3,8 @@
 
 #include "analysis/VxImageData.h"
 
-#include "platform/core/Services.h"
 #include "tests/analysis/PixelDataTestSupport.h"
+#include "tests/analysis/PointListTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,22 +17,6 @@
 namespace
 {
 
-using TPointList = std::vector<std::pair<int, int>>;
-
-TPointList Points(const TContourPoints& list)
-{
-    TPointList points;
-    for (int i = 0; i < list.Count; ++i)
-        points.emplace_back(list.X.Items[static_cast<size_t>(i)], list.Y.Items[static_cast<size_t>(i)]);
-    return points;
-}
-
-void SetPoints(TContourPoints& list, const TPointList& points)
-{
-    list.Resize(0, 0);
-    for (const auto& [x, y] : points)
-        list.Append(x, y);
-}
 
 // A filled axis-parallel rectangle of mask 1 in an empty plane.
 std::unique_ptr<TVxImageData> Block(int width, int height, int x0, int y0, int x1, int y1)
@@ -44,22 +28,7 @@ std::unique_ptr<TVxImageData> Block(int width, int height, int x0, int y0, int x
     return data;
 }
 
-// Message boxes are recorded, so a bad list access would show up.
-class TVxImageDataShapeTest : public testing::Test
-{
-protected:
-    void SetUp() override { previous_ = SetMessageBoxService(&Boxes); }
-    void TearDown() override
-    {
-        EXPECT_TRUE(Boxes.Shown().empty()) << "an operation reported a bad list index";
-        SetMessageBoxService(previous_);
-    }
-
-    TScriptedMessageBoxService Boxes;
-
-private:
-    IMessageBoxService* previous_ = nullptr;
-};
+using TVxImageDataShapeTest = TRecordedMessagesTest;
 
 // ---- Thin -------------------------------------------------------------------------------------
 
