@@ -16,22 +16,22 @@
 namespace
 {
 // The value at 0-based rank t, searched from the previous result r with k = values below r.
-int RankSearch(const uint32_t* bins, int lastBin, uint32_t t, int r, uint32_t& k)
+int RankSearch(const uint32_t* bins, int lastBin, uint32_t t, int r, uint32_t& below)
 {
+    uint32_t k = below; // a local: bins cannot alias it
     if (k <= t)
-    {
         while (k + bins[r] <= t && r < lastBin)
         {
             k += bins[r];
             ++r;
         }
-        return r;
-    }
-    do
-    {
-        --r;
-        k -= bins[r];
-    } while (k > t && r > 0);
+    else
+        do
+        {
+            --r;
+            k -= bins[r];
+        } while (k > t && r > 0);
+    below = k;
     return r;
 }
 
@@ -53,20 +53,29 @@ void PercentileRow(const TQROITemplate<T>& source, TQROITemplate<T>& destination
     uint32_t count = 0;
     uint32_t below = 0;
     int r = 0;
-    // delta is +1 or -1, applied in wrapping unsigned arithmetic.
+    // delta is +1 or -1, applied in wrapping unsigned arithmetic. The counts are kept in locals:
+    // bins might alias them otherwise, which costs a memory round trip per pixel.
     auto moveColumn = [&](int x, uint32_t delta)
     {
         const unsigned char* mask = source.Mask[x];
         const T* values = source.Values[x];
-        for (int yy = ylo; yy <= yhi; ++yy)
-            if (allPixels || mask[yy] != 0)
+        uint32_t* const histogram = bins;
+        const int first = ylo;
+        const int last = yhi;
+        const bool all = allPixels;
+        const int current = r;
+        uint32_t moved = 0;
+        uint32_t movedBelow = 0;
+        for (int yy = first; yy <= last; ++yy)
+            if (all || mask[yy] != 0)
             {
                 const int bin = binOf(values[yy]);
-                bins[bin] += delta;
-                count += delta;
-                if (bin < r)
-                    below += delta;
+                histogram[bin] += delta;
+                ++moved;
+                movedBelow += bin < current ? 1u : 0u;
             }
+        count += moved * delta;
+        below += movedBelow * delta;
     };
     bool built = false;
     for (int x = 0; x < width; ++x)
