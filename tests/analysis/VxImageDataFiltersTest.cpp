@@ -53,23 +53,28 @@ std::unique_ptr<TVxImageData> RandomData(int width, int height, unsigned seed, d
     return data;
 }
 
+// The values with mask byte 1 in the window around (x, y), clipped to the planes, ascending.
+std::vector<int> WindowValues(const TVxImageData& data, int x, int y, int radius)
+{
+    std::vector<int> window;
+    for (int wx = std::max(x - radius, 0); wx <= std::min(x + radius, data.Width - 1); ++wx)
+        for (int wy = std::max(y - radius, 0); wy <= std::min(y + radius, data.Height - 1); ++wy)
+            if (data.Mask[wx][wy] == 1)
+                window.push_back(data.Values[wx][wy]);
+    std::sort(window.begin(), window.end());
+    return window;
+}
+
 // The filter as defined, window by window.
 TBytePlane ReferenceRank(const TVxImageData& data, int radius, float fraction)
 {
     TBytePlane out(data.Values);
-    std::vector<int> window;
     for (int x = 0; x < data.Width; ++x)
         for (int y = 0; y < data.Height; ++y)
         {
             if (data.Mask[x][y] == 0)
                 continue;
-            window.clear();
-            for (int wx = std::max(x - radius, 0); wx <= std::min(x + radius, data.Width - 1); ++wx)
-                for (int wy = std::max(y - radius, 0); wy <= std::min(y + radius, data.Height - 1);
-                     ++wy)
-                    if (data.Mask[wx][wy] == 1)
-                        window.push_back(data.Values[wx][wy]);
-            std::sort(window.begin(), window.end());
+            const std::vector<int> window = WindowValues(data, x, y, radius);
             const auto n = static_cast<uint32_t>(window.size());
             const float share = static_cast<float>(n) * fraction;
             if (n == 0 || static_cast<double>(share) >= n)
@@ -85,21 +90,14 @@ TBytePlane ReferenceMean(const TVxImageData& data, int radius)
     TBytePlane out(data.Values);
     for (int x = 0; x < data.Width; ++x)
         for (int y = 0; y < data.Height; ++y)
-        {
-            if (data.Mask[x][y] != 1)
-                continue;
-            uint64_t sum = 0;
-            uint64_t count = 0;
-            for (int wx = std::max(x - radius, 0); wx <= std::min(x + radius, data.Width - 1); ++wx)
-                for (int wy = std::max(y - radius, 0); wy <= std::min(y + radius, data.Height - 1);
-                     ++wy)
-                    if (data.Mask[wx][wy] == 1)
-                    {
-                        sum += data.Values[wx][wy];
-                        ++count;
-                    }
-            out[x][y] = static_cast<uint8_t>(sum / count);
-        }
+            if (data.Mask[x][y] == 1)
+            {
+                const std::vector<int> window = WindowValues(data, x, y, radius);
+                uint64_t sum = 0;
+                for (const int v : window)
+                    sum += static_cast<uint64_t>(v);
+                out[x][y] = static_cast<uint8_t>(sum / window.size());
+            }
     return out;
 }
 
