@@ -40,8 +40,8 @@ const TCodeTable ThinPass1 =
     MakeCodeTable({3,   6,   7,   12,  14,  15,  24,  48,  56,  96,  112, 120, 129, 131, 135,
                    143, 192, 193, 195, 199, 207, 224, 225, 227, 231, 240, 241, 243, 248, 249});
 const TCodeTable ThinPass2 =
-    MakeCodeTable({3,   6,   7,   12,  14,  15,  24,  28,  30,  31,  48,  56,  60,  62,  63,
-                   96,  112, 120, 124, 126, 129, 131, 135, 143, 159, 192, 224, 240, 248, 252});
+    MakeCodeTable({3,  6,   7,   12,  14,  15,  24,  28,  30,  31,  48,  56,  60,  62,  63,
+                   96, 112, 120, 124, 126, 129, 131, 135, 143, 159, 192, 224, 240, 248, 252});
 
 // A copy of the mask as one column-major block: index x * height + y.
 std::vector<uint8_t> MaskBlock(const TVxImageData& data)
@@ -109,8 +109,8 @@ template <class Rule> void ClearBySideCode(TVxImageData& data, Rule removes)
     for (int x = 0; x < data.Width; ++x)
         for (int y = 0; y < data.Height; ++y)
         {
-            const size_t i = static_cast<size_t>(x) * static_cast<size_t>(data.Height) +
-                             static_cast<size_t>(y);
+            const size_t i =
+                static_cast<size_t>(x) * static_cast<size_t>(data.Height) + static_cast<size_t>(y);
             if (reference[i] != 0 && removes(SideCode(reference, x, y, data.Width, data.Height)))
                 data.Mask[x][y] = 0;
         }
@@ -169,7 +169,8 @@ private:
 // True when any point moved.
 bool SlideRing(const TVxImageData& data, TContourPoints& ring, TVisitedPlane& visited)
 {
-    static constexpr std::array<std::array<int, 2>, 4> Directions{{{1, 0}, {0, 1}, {-1, 0}, {0, -1}}};
+    static constexpr std::array<std::array<int, 2>, 4> Directions{
+        {{1, 0}, {0, 1}, {-1, 0}, {0, -1}}};
     bool moved = false;
     for (const auto& [dx, dy] : Directions)
         for (int i = 0; i < ring.Count; ++i)
@@ -178,7 +179,8 @@ bool SlideRing(const TVxImageData& data, TContourPoints& ring, TVisitedPlane& vi
             int py = ring.Y.Items[static_cast<size_t>(i)];
             const auto canStep = [&](int tx, int ty)
             {
-                return data.InBounds(tx, ty) && data.Mask[px][py] == 0 && !visited.Visited(tx, ty) &&
+                return data.InBounds(tx, ty) && data.Mask[px][py] == 0 &&
+                       !visited.Visited(tx, ty) &&
                        !(i + 1 < ring.Count && SamePoint(ring, i + 1, tx, ty)) &&
                        !(i > 0 && SamePoint(ring, i - 1, tx, ty));
             };
@@ -286,8 +288,9 @@ void TVxImageData::FindSkeletonNodes()
 {
     Nodes.Resize(0, 0);
     std::vector<uint8_t> marks(static_cast<size_t>(Width) * static_cast<size_t>(Height));
-    const auto at = [&](int x, int y) -> uint8_t&
-    { return marks[static_cast<size_t>(x) * static_cast<size_t>(Height) + static_cast<size_t>(y)]; };
+    const auto at = [&](int x, int y) -> uint8_t& {
+        return marks[static_cast<size_t>(x) * static_cast<size_t>(Height) + static_cast<size_t>(y)];
+    };
     for (int k = 0; k < Skeleton.Count; ++k)
     {
         const int x = *CheckedIntAt(Skeleton.X, k);
@@ -315,7 +318,8 @@ void TVxImageData::SmoothMask()
     // Bridges first (only the two opposite neighbours set), then spurs (exactly one neighbour);
     // the spur pass sees the result of the bridge pass.
     ClearBySideCode(*this, [](int code) { return code == 5 || code == 10; });
-    ClearBySideCode(*this, [](int code) { return code == 1 || code == 2 || code == 4 || code == 8; });
+    ClearBySideCode(*this,
+                    [](int code) { return code == 1 || code == 2 || code == 4 || code == 8; });
     FindContour();
 }
 
@@ -346,7 +350,8 @@ void TVxImageData::DistanceMap()
     const auto at = [&](int x, int y) -> int&
     { return d[static_cast<size_t>(x) * static_cast<size_t>(h) + static_cast<size_t>(y)]; };
     // Outside the planes is background.
-    const auto near = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h ? 0 : at(x, y); };
+    const auto near = [&](int x, int y)
+    { return x < 0 || y < 0 || x >= w || y >= h ? 0 : at(x, y); };
     const int unreached = std::max(w, h) + 1;
     for (int x = 0; x < w; ++x)
         for (int y = 0; y < h; ++y)

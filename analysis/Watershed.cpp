@@ -112,7 +112,8 @@ private:
     }
     int& Front(int x, int y)
     {
-        return front_[static_cast<size_t>(x) * static_cast<size_t>(height_) + static_cast<size_t>(y)];
+        return front_[static_cast<size_t>(x) * static_cast<size_t>(height_) +
+                      static_cast<size_t>(y)];
     }
     bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 

@@ -10,7 +10,6 @@
 // O(pixels x radius^2).
 
 #include "analysis/Watershed.h"
-
 #include "imaging/QROID.h"
 #include "imaging/QROII.h"
 #include "imaging/QROIU.h"
@@ -41,8 +40,8 @@ void RelaxThrough(TQROID& d, int x, int y, int nx, int ny, double step)
 
 void WindowPasses(TQROID& d, int radius)
 {
-    const auto relaxWindow = [&](int x, int y, int xFrom, int xTo, int xStep, int yFrom, int yTo,
-                                 int yStep)
+    const auto relaxWindow =
+        [&](int x, int y, int xFrom, int xTo, int xStep, int yFrom, int yTo, int yStep)
     {
         for (int wx = xFrom; wx != xTo + xStep; wx += xStep)
             for (int wy = yFrom; wy != yTo + yStep; wy += yStep)
@@ -105,9 +104,10 @@ bool WindowFilter(TQROID* region, int radius, bool allPixels,
             if (!allPixels && copy.Mask[x][y] != 1)
                 continue;
             double& value = region->Values[x][y];
-            for (int wx = std::max(0, x - radius); wx <= std::min(region->Width - 1, x + radius); ++wx)
-                for (int wy = std::max(0, y - radius); wy <= std::min(region->Height - 1, y + radius);
-                     ++wy)
+            for (int wx = std::max(0, x - radius); wx <= std::min(region->Width - 1, x + radius);
+                 ++wx)
+                for (int wy = std::max(0, y - radius);
+                     wy <= std::min(region->Height - 1, y + radius); ++wy)
                     if (copy.Mask[wx][wy] == 1 && better(copy.Values[wx][wy], value))
                         value = copy.Values[wx][wy];
         }

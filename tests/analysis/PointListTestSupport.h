@@ -3,11 +3,9 @@
 // records message boxes and fails a test in which an operation reported a bad list index.
 
 #include "analysis/ContourPoints.h"
-
 #include "platform/core/Services.h"
 
 #include <gtest/gtest.h>
-
 #include <utility>
 #include <vector>
 
@@ -17,7 +15,8 @@ inline TPointList Points(const TContourPoints& list)
 {
     TPointList points;
     for (int i = 0; i < list.Count; ++i)
-        points.emplace_back(list.X.Items[static_cast<size_t>(i)], list.Y.Items[static_cast<size_t>(i)]);
+        points.emplace_back(list.X.Items[static_cast<size_t>(i)],
+                            list.Y.Items[static_cast<size_t>(i)]);
     return points;
 }
 

@@ -8,7 +8,6 @@
 #include "tests/imaging/MaskText.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace
@@ -113,13 +112,15 @@ INSTANTIATE_TEST_SUITE_P(
                    ".##.......", ".#######..", ".#######..", ".........."},
                   {"..........", ".##.......", ".###......", ".####.....", ".#####....",
                    ".######...", ".#######..", ".#######..", ".........."}},
-        THullCase{"Rectangle", {"......", ".####.", ".####.", ".####.", "......"},
+        THullCase{"Rectangle",
+                  {"......", ".####.", ".####.", ".####.", "......"},
                   {"......", ".####.", ".####.", ".####.", "......"}},
         // The trace starts at the top, the walk at the leftmost point of the bottom row. The
         // samples of the last edge, running down to the left, are truncated: the pixel left of
         // the apex is set too.
         THullCase{"Triangle", {"..#..", ".###.", "#####"}, {".##..", ".###.", "#####"}},
-        THullCase{"RingIsFilled", {"#####", "#...#", "#...#", "#####"},
+        THullCase{"RingIsFilled",
+                  {"#####", "#...#", "#...#", "#####"},
                   {"#####", "#####", "#####", "#####"}},
         THullCase{"SinglePixel", {"...", ".#.", "..."}, {"...", ".#.", "..."}},
         THullCase{"TwoPixels", {"##.", "..."}, {"##.", "..."}},

@@ -2,15 +2,13 @@
 // longest chord, the neck line and stamping points into the mask.
 
 #include "analysis/VxImageData.h"
-
 #include "imaging/QEdge.h"
 #include "imaging/QROIL.h"
 #include "tests/analysis/PixelDataTestSupport.h"
 #include "tests/analysis/PointListTestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <utility>
 #include <vector>
 
@@ -58,8 +56,9 @@ TEST_F(TVxImageDataContourTest, FindContourOfAFullPlaneIsItsFrame)
 {
     auto data = DataFromRows({"####", "####", "####"});
     data->FindContour();
-    EXPECT_EQ(Points(data->Contour), (TPointList{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 2}, {2, 0},
-                                                 {2, 2}, {3, 0}, {3, 1}, {3, 2}}));
+    EXPECT_EQ(Points(data->Contour),
+              (TPointList{
+                  {0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 2}, {2, 0}, {2, 2}, {3, 0}, {3, 1}, {3, 2}}));
 }
 
 TEST_F(TVxImageDataContourTest, FindContourReplacesTheOldListAndKeepsItsBox)
@@ -137,8 +136,18 @@ TEST_F(TVxImageDataContourTest, FindNeckLinePicksTheClosestPairPerListStep)
 {
     // Along a 12-point outline, points 2 and 8 come back within one pixel of each other.
     TVxImageData data(1, 1, 30, 40);
-    SetPoints(data.Contour, {{0, 0}, {4, 0}, {8, 0}, {12, 0}, {16, 0}, {20, 0}, {20, 4}, {16, 4},
-                             {9, 1}, {4, 4}, {0, 4}, {0, 2}});
+    SetPoints(data.Contour, {{0, 0},
+                             {4, 0},
+                             {8, 0},
+                             {12, 0},
+                             {16, 0},
+                             {20, 0},
+                             {20, 4},
+                             {16, 4},
+                             {9, 1},
+                             {4, 4},
+                             {0, 4},
+                             {0, 2}});
     const auto line = data.FindNeckLine();
     ASSERT_NE(line, nullptr);
     ExpectSegment(*line, 8.0f, 0.0f, 9.0f, 1.0f, 30.0f, 40.0f);
@@ -160,8 +169,10 @@ TEST_F(TVxImageDataContourTest, FindNeckLineCrossesTheHandleOfADumbbell)
     for (int x = 0; x < data.Width; ++x)
         for (int y = 0; y < data.Height; ++y)
         {
-            const auto inDisc = [&](int cx) { return (x - cx) * (x - cx) + (y - 12) * (y - 12) <= 49; };
-            data.Mask[x][y] = inDisc(10) || inDisc(33) || (x >= 10 && x <= 33 && y >= 11 && y <= 13);
+            const auto inDisc = [&](int cx)
+            { return (x - cx) * (x - cx) + (y - 12) * (y - 12) <= 49; };
+            data.Mask[x][y] =
+                inDisc(10) || inDisc(33) || (x >= 10 && x <= 33 && y >= 11 && y <= 13);
         }
     data.Contour.Resize(0, 0);
     for (const auto& [x, y] : TracedOutline(data))

@@ -2,21 +2,18 @@
 // contour wrapping and the chessboard distance map.
 
 #include "analysis/VxImageData.h"
-
 #include "tests/analysis/PixelDataTestSupport.h"
 #include "tests/analysis/PointListTestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <random>
 #include <utility>
 #include <vector>
 
 namespace
 {
-
 
 // A filled axis-parallel rectangle of mask 1 in an empty plane.
 std::unique_ptr<TVxImageData> Block(int width, int height, int x0, int y0, int x1, int y1)
@@ -84,8 +81,8 @@ TPointList PlainThinning(TVxImageData data)
     static const std::vector<std::vector<int>> tables{
         {3,   6,   7,   12,  14,  15,  24,  48,  56,  96,  112, 120, 129, 131, 135,
          143, 192, 193, 195, 199, 207, 224, 225, 227, 231, 240, 241, 243, 248, 249},
-        {3,   6,   7,   12,  14,  15,  24,  28,  30,  31,  48,  56,  60,  62,  63,
-         96,  112, 120, 124, 126, 129, 131, 135, 143, 159, 192, 224, 240, 248, 252}};
+        {3,  6,   7,   12,  14,  15,  24,  28,  30,  31,  48,  56,  60,  62,  63,
+         96, 112, 120, 124, 126, 129, 131, 135, 143, 159, 192, 224, 240, 248, 252}};
     const int w = data.Width;
     const int h = data.Height;
     for (int x = 0; x < w; ++x)
@@ -145,7 +142,8 @@ TEST_F(TVxImageDataShapeTest, ThinEqualsWholePlanePassesOnRandomBlobs)
                     data.Mask[x][y] = 1;
         }
         for (int k = 0; k < 6; ++k)
-            data.Mask[random() % static_cast<unsigned>(width)][random() % static_cast<unsigned>(height)] = 0;
+            data.Mask[random() % static_cast<unsigned>(width)]
+                     [random() % static_cast<unsigned>(height)] = 0;
         const TPointList expected = PlainThinning(TVxImageData(data));
         data.Thin();
         EXPECT_EQ(Points(data.Skeleton), expected) << "round " << round;
@@ -167,8 +165,8 @@ TEST_F(TVxImageDataShapeTest, SkeletonNodesAreEndsAndPointsWithFiveOrMoreNeighbo
     TVxImageData data(8, 8);
     // (3, 3) has five neighbours, the others of its cluster two to four; the line (5..7, 6) has
     // two ends; (7, 0) has no neighbour.
-    SetPoints(data.Skeleton, {{3, 3}, {2, 2}, {3, 2}, {4, 2}, {2, 3}, {2, 4}, {5, 6}, {6, 6}, {7, 6},
-                              {7, 0}});
+    SetPoints(data.Skeleton,
+              {{3, 3}, {2, 2}, {3, 2}, {4, 2}, {2, 3}, {2, 4}, {5, 6}, {6, 6}, {7, 6}, {7, 0}});
     data.FindSkeletonNodes();
     EXPECT_EQ(Points(data.Nodes), (TPointList{{3, 3}, {5, 6}, {7, 6}}));
 }
@@ -221,8 +219,9 @@ TEST_F(TVxImageDataShapeTest, ShrinkWrapOfAFullPlaneIsTheFrameClockwise)
 {
     auto data = DataFromRows({"####", "####", "####"});
     data->ShrinkWrapContour();
-    EXPECT_EQ(Points(data->Contour), (TPointList{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2},
-                                                 {2, 2}, {1, 2}, {0, 2}, {0, 1}}));
+    EXPECT_EQ(Points(data->Contour),
+              (TPointList{
+                  {0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {2, 2}, {1, 2}, {0, 2}, {0, 1}}));
 }
 
 TEST_F(TVxImageDataShapeTest, ShrinkWrapAroundAPixelKeepsThePointsBesideIt)
@@ -263,7 +262,8 @@ std::vector<std::vector<int>> SweptDistanceMap(const TVxImageData& data)
                     {
                         if (!data.InBounds(cx, cy) || data.Mask[cx][cy] != 1)
                             m = 0;
-                        else if (const int c = v[static_cast<size_t>(cx)][static_cast<size_t>(cy)]; c != 0)
+                        else if (const int c = v[static_cast<size_t>(cx)][static_cast<size_t>(cy)];
+                                 c != 0)
                             m = std::min(m, c);
                     }
                 const int value = std::min(m + 1, 255);
@@ -326,7 +326,8 @@ TEST_F(TVxImageDataShapeTest, DistanceMapEqualsTheSweepsOnRandomMasks)
                 data.Values[x][y] = static_cast<uint8_t>(random());
             }
         for (int k = 0; k < holes * 8; ++k)
-            data.Mask[random() % static_cast<unsigned>(width)][random() % static_cast<unsigned>(height)] = 0;
+            data.Mask[random() % static_cast<unsigned>(width)]
+                     [random() % static_cast<unsigned>(height)] = 0;
         const TVxImageData before(data);
         data.DistanceMap();
         SCOPED_TRACE(round);

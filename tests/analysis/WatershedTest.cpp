@@ -11,11 +11,10 @@
 #include "tests/imaging/CaseName.h"
 #include "tests/imaging/MaskText.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <numbers>
 #include <random>
 #include <set>
@@ -40,7 +39,8 @@ class DistanceTransformMetric : public testing::TestWithParam<TMetricCase>
 };
 
 // The least step distance from (x, y) to a pixel of mask 0 or to the ring around the region.
-double NearestBackground(const TQROIL& region, int x, int y, const std::function<double(int, int)>& step)
+double NearestBackground(const TQROIL& region, int x, int y,
+                         const std::function<double(int, int)>& step)
 {
     double best = 1e300;
     for (int bx = -1; bx <= region.Width; ++bx)
@@ -73,7 +73,8 @@ TEST_P(DistanceTransformMetric, EqualsTheNearestBackgroundOnRandomMasks)
         TQROIL region(width, height);
         region.Fill(1);
         for (int k = 0; k < 6; ++k)
-            region.Mask[random() % static_cast<unsigned>(width)][random() % static_cast<unsigned>(height)] = 0;
+            region.Mask[random() % static_cast<unsigned>(width)]
+                       [random() % static_cast<unsigned>(height)] = 0;
         region.X0 = 7;
         region.Y0 = -3;
         const auto d = EuclideanDistanceTransform(&region, GetParam().Metric, 1);
@@ -85,7 +86,8 @@ TEST_P(DistanceTransformMetric, EqualsTheNearestBackgroundOnRandomMasks)
             {
                 const double expected =
                     region.Mask[x][y] == 0 ? 0.0 : NearestBackground(region, x, y, GetParam().Step);
-                ASSERT_NEAR(d->Values[x][y], expected, 1e-9) << "round " << round << " at " << x << "," << y;
+                ASSERT_NEAR(d->Values[x][y], expected, 1e-9)
+                    << "round " << round << " at " << x << "," << y;
                 ASSERT_EQ(d->Mask[x][y], region.Mask[x][y]);
             }
     }
@@ -93,11 +95,12 @@ TEST_P(DistanceTransformMetric, EqualsTheNearestBackgroundOnRandomMasks)
 
 INSTANTIATE_TEST_SUITE_P(
     Metrics, DistanceTransformMetric,
-    testing::Values(TMetricCase{"ChamferWindow", 0,
-                                [](int dx, int dy)
-                                { return std::abs(dx - dy) + std::numbers::sqrt2 * std::min(dx, dy); }},
-                    TMetricCase{"CityBlock", 1, [](int dx, int dy) { return double(dx + dy); }},
-                    TMetricCase{"Chessboard", 2, [](int dx, int dy) { return double(std::max(dx, dy)); }}),
+    testing::Values(
+        TMetricCase{"ChamferWindow", 0,
+                    [](int dx, int dy)
+                    { return std::abs(dx - dy) + std::numbers::sqrt2 * std::min(dx, dy); }},
+        TMetricCase{"CityBlock", 1, [](int dx, int dy) { return double(dx + dy); }},
+        TMetricCase{"Chessboard", 2, [](int dx, int dy) { return double(std::max(dx, dy)); }}),
     TCaseName());
 
 TEST(DistanceTransform, ASinglePixelLiesOneFromTheOutside)
@@ -304,7 +307,8 @@ TEST(SortByValue, EqualKeysComeOutInTheQuicksortsOrder)
     EXPECT_EQ(SortedTags(points), (std::vector<int>{3, 1, 0, 2}));
 
     TList list;
-    for (const TFloodPoint& p : std::vector<TFloodPoint>{{2, 0, 0}, {1, 1, 0}, {2, 2, 0}, {1, 3, 0}})
+    for (const TFloodPoint& p :
+         std::vector<TFloodPoint>{{2, 0, 0}, {1, 1, 0}, {2, 2, 0}, {1, 3, 0}})
         AddFloodPoint(&list, p.Value, p.X, p.Y);
     SortByValue(&list);
     std::vector<int> tags;
