@@ -11,9 +11,11 @@
 #include "analysis/VxImage.h"
 #include "platform/core/Classes.h"
 
+#include <functional>
 #include <memory>
 
 class TBitmap;
+class TQROIL;
 class TImage;
 
 class TAnalysisImage : public TVxImage
@@ -24,6 +26,52 @@ public:
     // read as 24- or 32-bit data is a failed load: LoadFailed, WorkData all zero.
     TAnalysisImage(TImage* owner, int kind, const String& fileName);
     ~TAnalysisImage() override;
+
+    // Object marks, hit test and manual changes.
+    // Contour and skeleton points lie at picture position (X0 + x, Y0 + y) of their data. The
+    // owner control is hidden while the drawing operations that say so run, so that it does
+    // not repaint per pixel.
+
+    // The manual selection dialog's detail view while it exists (the dialog sets and clears
+    // it); DrawObjectMarks colours by ManualStatus on this view, by Status on any other.
+    static inline TVxImage* DetailView = nullptr;
+    // Called with a record just before a manual change destroys it, so that whoever points at
+    // it (the detail window's current and held record) lets go.
+    static inline std::function<void(const TObjectRecord*)> OnRecordRemoved;
+
+    // Marks every contour point with view->MarkPixel(single); owner hidden.
+    void DrawContour(const TAnalysisData* data, TColor color, TVxImage* view, bool single) const;
+    // A square of side 2h + 1 (h = size / 2, at least 1) of blocks around every contour point.
+    void DrawThickContour(const TAnalysisData* data, TColor color, TVxImage* view,
+                          int size) const;
+    void DrawSkeleton(const TAnalysisData* data, TColor color, TVxImage* view) const;
+    // The contours / skeletons of a list of TAnalysisData, merged at picture size first.
+    void DrawListContours(const TList* list, TColor color, TVxImage* view, bool single) const;
+    void DrawListSkeletons(const TList* list, TColor color, TVxImage* view) const;
+    // Contour points 0-14 of every 30 drawn, 15-29 skipped.
+    void DrawDashedContour(const TAnalysisData* data, TColor color, TVxImage* view,
+                           bool single) const;
+    // Every record's contour in the colour of its status; a status without a colour takes the
+    // colour of the record drawn before it (ColorAutoExcl for the first).
+    void DrawObjectMarks(TVxImage* view) const;
+    // The contours of the included records (Status 4 or 9) in ColorAutoIncl.
+    void DrawIncludedContours(TVxImage* view) const;
+    // The first record in list order whose mask is set at picture position (x, y), or null.
+    TObjectRecord* FindObjectAt(int x, int y) const;
+    // The manual include (9), exclude (8), auto (4), hold (13) and restore (10) actions on one
+    // record (scope 0) or on a group of records (scopes 1-8); works on ManualStatus and
+    // ManualChanged. Excluding or restoring a hand-made record (OrigStatus 9) destroys it, as
+    // does restoring every record (scope 8). Code -1 and scopes outside 0..8 do nothing.
+    void ChangeObjectState(TObjectRecord* record, int code, int scope);
+    // ManualStatus := code (ManualChanged 1), or OrigStatus for code 10 (ManualChanged 0).
+    static void SetObjectState(TObjectRecord* record, int code);
+    // A copy of the region's mask at (b, b) in a zeroed region b pixels larger on every side,
+    // offset 0. Raises EInvalidOperation for a negative b.
+    static std::unique_ptr<TQROIL> PadMask(const TQROIL* region, int b);
+    // target's mask (x, y) := padded's mask (x + b, y + b), 0 where that lies outside padded.
+    static void UnpadMask(const TQROIL* padded, TQROIL* target, int b);
+    // Hands the text to the main window's status hook, when there is a main window.
+    static void ShowAnalysisStatus(const String& text);
 
     // Grey values of the chosen channel (inverted under CheckBoxInvertImage) from the BMP in
     // Backup into data of picture size, rows flipped; the whole mask becomes 1. False, with a
