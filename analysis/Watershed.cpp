@@ -292,6 +292,8 @@ void SortFloodPoints(std::vector<TFloodPoint>& points)
 
 int AddFloodPoint(TList* list, int value, int x, int y)
 {
+    if (list == nullptr)
+        return -1;
     auto point = std::make_unique<TFloodPoint>(TFloodPoint{value, x, y});
     const int index = list->Add(point.get());
     point.release();

@@ -59,7 +59,7 @@ void SortFloodPoints(std::vector<TFloodPoint>& points);
 
 // ---- flood point queue on a TList of TFloodPoint* (the list owns nothing) --------------------
 
-// Appends a new point; its index. The point is freed by whoever takes it off.
+// Appends a new point; its index (-1 without a list). Whoever takes it off frees it.
 int AddFloodPoint(TList* list, int value, int x, int y);
 // Removes the first point and hands it over (the caller frees it); null when the list is empty.
 TFloodPoint* TakeFirstPoint(TList* list);
