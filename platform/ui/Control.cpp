@@ -140,11 +140,14 @@ void TControl::SetBoundsRaw(int ALeft, int ATop, int AWidth, int AHeight)
     if (ALeft == left_ && ATop == top_ && AWidth == width_ && AHeight == height_)
         return;
     const bool resized = AWidth != width_ || AHeight != height_;
+    const int oldClientWidth = ClientWidth();
+    const int oldClientHeight = ClientHeight();
     left_ = ALeft;
     top_ = ATop;
     width_ = AWidth;
     height_ = AHeight;
     Changed(L"Bounds");
+    BoundsChanged(oldClientWidth, oldClientHeight);
     if (resized)
         Resize();
 }
@@ -518,16 +521,12 @@ void TWinControl::SetDoubleBuffered(bool value)
     Changed(L"DoubleBuffered");
 }
 
-void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+void TWinControl::BoundsChanged(int oldClientWidth, int oldClientHeight)
 {
-    const int oldClientWidth = ClientWidth();
-    const int oldClientHeight = ClientHeight();
-    TControl::SetBounds(ALeft, ATop, AWidth, AHeight);
-    if (ClientWidth() != oldClientWidth || ClientHeight() != oldClientHeight)
-    {
-        AnchorControls(oldClientWidth, oldClientHeight);
-        Realign();
-    }
+    if (ClientWidth() == oldClientWidth && ClientHeight() == oldClientHeight)
+        return;
+    AnchorControls(oldClientWidth, oldClientHeight);
+    Realign();
 }
 
 void TWinControl::HandleNeeded()

@@ -343,7 +343,10 @@ protected:
     void Notification(TComponent* component, bool inserting) override;
     // Pushes of a linked action that only some controls take (a check state).
     virtual void ActionCheckedChanged(bool /*checked*/) {}
+    // Sets the bounds without asking the parent to realign (the parent's own layout uses it).
     void SetBoundsRaw(int ALeft, int ATop, int AWidth, int AHeight);
+    // After every change of the bounds, however made, before OnResize.
+    virtual void BoundsChanged(int /*oldClientWidth*/, int /*oldClientHeight*/) {}
 
 private:
     friend class TWinControl;
@@ -402,7 +405,6 @@ public:
     void SetParentBackground(bool value);
     bool DoubleBuffered() const { return doubleBuffered_; }
     void SetDoubleBuffered(bool value);
-    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     void HandleNeeded() override;
 
     // Lays out the aligned children now (also done on every size or alignment change).
@@ -423,6 +425,11 @@ public:
     TKeyPressEvent OnKeyPress;
     TNotifyEvent OnEnter;
     TNotifyEvent OnExit;
+
+protected:
+    // A new client size (also when the parent's layout resized this control) moves the
+    // anchored children and lays out the aligned ones.
+    void BoundsChanged(int oldClientWidth, int oldClientHeight) override;
 
 private:
     friend class TControl;

@@ -432,9 +432,9 @@ void TCustomLabeledEdit::SetParent(TWinControl* value)
     PlaceLabel();
 }
 
-void TCustomLabeledEdit::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+void TCustomLabeledEdit::BoundsChanged(int oldClientWidth, int oldClientHeight)
 {
-    TCustomEdit::SetBounds(ALeft, ATop, AWidth, AHeight);
+    TCustomEdit::BoundsChanged(oldClientWidth, oldClientHeight);
     PlaceLabel();
 }
 

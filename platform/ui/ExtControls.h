@@ -239,12 +239,12 @@ public:
     int LabelSpacing() const { return labelSpacing_; }
     void SetLabelSpacing(int value);
     void SetParent(TWinControl* value) override;
-    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     void SetVisible(bool value) override;
     void SetEnabled(bool value) override;
 
 private:
     void PlaceLabel();
+    void BoundsChanged(int oldClientWidth, int oldClientHeight) override;
 
     TBoundLabel* editLabel_ = nullptr; // owned by this edit
     TLabelPosition labelPosition_ = lpAbove;

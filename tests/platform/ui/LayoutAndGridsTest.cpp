@@ -42,6 +42,28 @@ TEST_F(LayoutTest, AlignedChildrenShareTheClientAreaLikeThePlatform)
     EXPECT_EQ(client->BoundsRect(), TRect(100, 0, 320, 350));
 }
 
+TEST_F(LayoutTest, ANestedAlignedPanelLaysOutItsChildrenWhenItsParentResizesIt)
+{
+    form.SetClientWidth(400);
+    form.SetClientHeight(300);
+    TPanel* bottom = Panel(L"Bottom", {{L"Align", alBottom}, {L"Height", 100}});
+    TPanel* grids = Build<TPanel>(&form, bottom, L"Grids", {{L"Align", alRight}, {L"Width", 120}});
+    TPanel* plot = Build<TPanel>(&form, bottom, L"Plot", {{L"Align", alClient}});
+    form.SetClientWidth(600);
+    EXPECT_EQ(grids->BoundsRect(), TRect(480, 0, 600, 100));
+    EXPECT_EQ(plot->Width(), 480);
+}
+
+TEST_F(LayoutTest, ALabelledEditMovedByItsParentsLayoutTakesItsLabelAlong)
+{
+    form.SetClientHeight(300);
+    auto* edit = Build<TLabeledEdit>(&form, &form, L"Edit", {{L"Align", alBottom}});
+    const int gap = edit->Top() - edit->EditLabel()->Top();
+    form.SetClientHeight(400);
+    EXPECT_EQ(edit->Top() - edit->EditLabel()->Top(), gap);
+    EXPECT_EQ(edit->EditLabel()->Left(), edit->Left());
+}
+
 TEST_F(LayoutTest, AnchorsMoveOrStretchChildrenWithTheParent)
 {
     form.SetClientWidth(300);
