@@ -92,6 +92,16 @@ public:
     // Fills the bitmap with the background colour; failures raise Exception.
     void DrawBackground(TBitmap* bitmap);
 
+    // The analysis pipeline.
+    // Background correction, filters, threshold, artefact pre-pass, labelling, separation,
+    // one record per object, measuring and classification, on WorkData and RegionData; reads
+    // the options from FormOptions, reports progress 5..89 to the main window and returns at
+    // once, keeping what was done, when AnalysisAbortFlag is set at one of its pump points.
+    void Analyse();
+    // With StepView: paints WorkData and the record marks, and with StepWise asks OK/Cancel
+    // with the caption; anything but OK sets AnalysisAbortFlag.
+    void ShowStep(const String& caption);
+
     // 0 grey, 1 red, 2 green, 3 blue; copied from the options at construction.
     int ColorChannel = 0;
     // TAnalysisData* items, owned.
