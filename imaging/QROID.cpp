@@ -73,17 +73,8 @@ TQROIL* TQROID::CreateNew(int width, int height) { return new TQROID(width, heig
 
 void TQROID::SaveToFile(const String& fileName)
 {
-    if (fileName.empty())
-        return;
-    std::FILE* file = std::fopen(ToUtf8(fileName).c_str(), "w");
-    if (!file)
-        return;
-    std::fputs("i\tj\tl\tg\n", file);
-    for (int y = 0; y < Height; ++y)
-        for (int x = 0; x < Width; ++x)
-            std::fprintf(file, "%d\t%d\t%d\t%f\n", x, y, static_cast<int>(Mask[x][y]),
-                         static_cast<double>(static_cast<float>(Values[x][y])));
-    std::fclose(file);
+    SavePixelTable(*this, fileName, [](std::FILE* file, double value)
+                   { std::fprintf(file, "%f\n", static_cast<double>(static_cast<float>(value))); });
 }
 
 TQListTemplate<TQROID>* TQROID::SplitComponents(int connectivity)

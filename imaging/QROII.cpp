@@ -135,17 +135,8 @@ TQROIL* TQROII::CreateNew(int width, int height) { return new TQROII(width, heig
 
 void TQROII::SaveToFile(const String& fileName)
 {
-    if (fileName.empty())
-        return;
-    std::FILE* file = std::fopen(ToUtf8(fileName).c_str(), "w");
-    if (!file)
-        return;
-    std::fputs("i\tj\tl\tg\n", file);
-    for (int y = 0; y < Height; ++y)
-        for (int x = 0; x < Width; ++x)
-            std::fprintf(file, "%d\t%d\t%d\t%d\n", x, y, static_cast<int>(Mask[x][y]),
-                         Values[x][y]);
-    std::fclose(file);
+    SavePixelTable(*this, fileName,
+                   [](std::FILE* file, int value) { std::fprintf(file, "%d\n", value); });
 }
 
 TQListTemplate<TQROII>* TQROII::SplitComponents(int connectivity)

@@ -1,6 +1,7 @@
 #pragma once
 // Filters the double and int regions share, written once over the region type; each region's
 // members call them with its own value rules (a difference and a mean written as its type).
+//   SavePixelTable             the text export, one line per pixel
 //   SplitValueComponents       one new region per connected component (TQROIL::LabelComponents,
 //                              then one box copy per label; an empty mask gives an empty list)
 //   CentralDifferenceGradient  the larger central difference in x and y, read from a copy
@@ -16,6 +17,7 @@
 #include "imaging/QStatus.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 namespace QROIScalarFilters
@@ -265,4 +267,24 @@ TQListTemplate<TRegion>* SplitValueComponents(TRegion& region, int connectivity)
     delete[] yMin;
     delete[] yMax;
     return list;
+}
+
+// "i\tj\tl\tg\n", then one line "x\ty\tmask byte\t" per pixel, rows outer, ended by
+// printValue(file, value). Nothing is written without a name or when the file cannot be created.
+template <class TRegion, class PrintValue>
+void SavePixelTable(const TRegion& region, const String& fileName, PrintValue printValue)
+{
+    if (fileName.empty())
+        return;
+    std::FILE* file = std::fopen(ToUtf8(fileName).c_str(), "w");
+    if (!file)
+        return;
+    std::fputs("i\tj\tl\tg\n", file);
+    for (int y = 0; y < region.Height; ++y)
+        for (int x = 0; x < region.Width; ++x)
+        {
+            std::fprintf(file, "%d\t%d\t%d\t", x, y, static_cast<int>(region.Mask[x][y]));
+            printValue(file, region.Values[x][y]);
+        }
+    std::fclose(file);
 }
