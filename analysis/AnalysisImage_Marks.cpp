@@ -8,9 +8,8 @@
 // Manual changes work on ManualStatus and ManualChanged only; Status and OrigStatus stay.
 // Preconditions: views and data are valid; records without data are never drawn or hit.
 
-#include "analysis/AnalysisImage.h"
-
 #include "analysis/AnalysisHost.h"
+#include "analysis/AnalysisImage.h"
 #include "app/options/FormOptions.h"
 #include "imaging/QROIL.h"
 #include "platform/core/Exceptions.h"
@@ -112,8 +111,8 @@ bool ScopeSelects(int scope, const TObjectRecord& record)
         int32_t Status;
     };
     static constexpr TScopeRule rules[] = {
-        {0, osForm}, {0, osOutlier}, {0, osPlasma}, {0, osEdge},
-        {1, osManualExcl}, {0, osAuto}, {1, osAuto},
+        {0, osForm},       {0, osOutlier}, {0, osPlasma}, {0, osEdge},
+        {1, osManualExcl}, {0, osAuto},    {1, osAuto},
     };
     const TScopeRule& rule = rules[scope - 1];
     return record.ManualChanged == rule.ManualChanged && record.Status == rule.Status;
@@ -313,8 +312,8 @@ std::unique_ptr<TQROIL> TAnalysisImage::PadMask(const TQROIL* region, int b)
     const int64_t height = int64_t(region->Height) + 2 * int64_t(b);
     if (b < 0 || width > INT_MAX || height > INT_MAX)
         throw EInvalidOperation(L"TAnalysisImage::PadMask: border " + std::to_wstring(b) +
-                                L" around a region of " + std::to_wstring(region->Width) +
-                                L" x " + std::to_wstring(region->Height));
+                                L" around a region of " + std::to_wstring(region->Width) + L" x " +
+                                std::to_wstring(region->Height));
     auto padded = std::make_unique<TQROIL>(static_cast<int>(width), static_cast<int>(height));
     for (int x = 0; x < region->Width; ++x)
         std::copy_n(region->Mask[x], region->Height, padded->Mask[x + b] + b);
