@@ -102,6 +102,17 @@ public:
     // with the caption; anything but OK sets AnalysisAbortFlag.
     void ShowStep(const String& caption);
 
+private:
+    // Steps of Analyse; false when the run ends there (abort, or a threshold text that is no
+    // number).
+    bool CorrectBackgroundAndFilter();
+    bool RemoveArtefacts(int automatic);
+    bool SeparateObjects();
+    void CreateRecords();
+    bool MeasureRecords();
+    void ClassifyRecords();
+
+public:
     // 0 grey, 1 red, 2 green, 3 blue; copied from the options at construction.
     int ColorChannel = 0;
     // TAnalysisData* items, owned.
