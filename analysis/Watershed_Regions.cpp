@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -38,29 +39,49 @@ void RelaxThrough(TQROID& d, int x, int y, int nx, int ny, double step)
         d.Values[x][y] = candidate;
 }
 
+struct TWindowStep
+{
+    int dx = 0;
+    int dy = 0;
+    double distance = 0.0;
+};
+
+// The half window a pass looks back over: columns from the pixel's side of the pass (dx of sign
+// -direction, or 0), every row of the radius. The pixel itself changes nothing and is left out.
+std::vector<TWindowStep> HalfWindow(int radius, int direction)
+{
+    std::vector<TWindowStep> steps;
+    for (int i = radius; i >= 0; --i)
+        for (int dy = -radius; dy <= radius; ++dy)
+            if (i != 0 || dy != 0)
+            {
+                const double dx = i;
+                const double ddy = dy;
+                steps.push_back({-direction * i, direction * dy, std::sqrt(dx * dx + ddy * ddy)});
+            }
+    return steps;
+}
+
+void RelaxOverWindow(TQROID& d, int x, int y, const std::vector<TWindowStep>& window)
+{
+    for (const TWindowStep& step : window)
+        RelaxThrough(d, x, y, x + step.dx, y + step.dy, step.distance);
+}
+
 void WindowPasses(TQROID& d, int radius)
 {
-    const auto relaxWindow =
-        [&](int x, int y, int xFrom, int xTo, int xStep, int yFrom, int yTo, int yStep)
-    {
-        for (int wx = xFrom; wx != xTo + xStep; wx += xStep)
-            for (int wy = yFrom; wy != yTo + yStep; wy += yStep)
-            {
-                const double dx = x - wx;
-                const double dy = y - wy;
-                RelaxThrough(d, x, y, wx, wy, std::sqrt(dx * dx + dy * dy));
-            }
-    };
     if (radius < 0)
         return;
+    const std::vector<TWindowStep> back = HalfWindow(radius, 1);
+    const std::vector<TWindowStep> ahead = HalfWindow(radius, -1);
     for (int x = 0; x < d.Width; ++x)
         for (int y = 0; y < d.Height; ++y)
             if (d.Mask[x][y] != 0)
-                relaxWindow(x, y, x - radius, x, 1, y - radius, y + radius, 1);
+                RelaxOverWindow(d, x, y, back);
     for (int x = d.Width - 1; x >= 0; --x)
         for (int y = d.Height - 1; y >= 0; --y)
             if (d.Mask[x][y] != 0)
-                relaxWindow(x, y, x + radius, x, -1, y + radius, y - radius, -1);
+                RelaxOverWindow(d, x, y, ahead);
 }
 
 void NeighbourPasses(TQROID& d, double diagonal)
