@@ -1,0 +1,482 @@
+#include "analysis/AnalysisHost.h"
+#include "analysis/AnalysisImage.h"
+
+#include "app/options/FormOptions.h"
+#include "support/FormState.h"
+#include "tests/analysis/PictureTestSupport.h"
+#include "tests/imaging/CaseName.h"
+#include "tests/imaging/ScratchFolder.h"
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+TColor Grey(int v)
+{
+    return TColor(v | (v << 8) | (v << 16));
+}
+
+// Records what the pipeline reports to the main window.
+class TRecordingHost : public IAnalysisHost
+{
+public:
+    void SetProgress(int value) override { Progress.push_back(value); }
+    TProgressBar* ProgressBar() override { return nullptr; }
+    void SetThresholdInfo(const String& text) override { Threshold = text; }
+    String ThresholdInfo() const override { return Threshold; }
+    void ShowStatusText(const String&) override {}
+
+    std::vector<int> Progress;
+    String Threshold;
+};
+
+// A fresh options form for every case (restored afterwards): grey channel, no filters, fixed
+// threshold 128, no separation, every range wide open.
+class TAnalysisPipelineTest : public TPictureTest
+{
+protected:
+    void SetUp() override
+    {
+        TPictureTest::SetUp();
+        previousOptions_ = FormOptions;
+        FormOptions = options_.get();
+        FormOptions->RadioGroupColor->SetItemIndex(0);
+        FormOptions->CheckBoxInvertImage->SetChecked(false);
+        FormOptions->CheckBoxActivateBorder->SetChecked(false);
+        FormOptions->CheckBoxActivateCircle->SetChecked(false);
+        SetText(FormOptions->EditMedianBackground, L"0");
+        FormOptions->CheckBoxAbsoluteValueDifference->SetChecked(false);
+        SetText(FormOptions->EditMeanFilter, L"0");
+        SetText(FormOptions->EditMedian, L"0");
+        FormOptions->ComboBoxThresholdKind->SetItemIndex(3);
+        SetText(FormOptions->EditThresFixed, L"128");
+        SetText(FormOptions->EditRelThresCol, L"1");
+        FormOptions->CheckBoxExclFormPre->SetChecked(false);
+        FormOptions->CheckBoxRemoveHoles->SetChecked(false);
+        FormOptions->CheckBoxSeparation->SetChecked(false);
+        FormOptions->CheckBoxConvexity->SetChecked(false);
+        FormOptions->CheckBoxArea->SetChecked(false);
+        FormOptions->CheckBoxForm->SetChecked(false);
+        FormOptions->RadioButtonExactWS->SetChecked(true);
+        SetText(FormOptions->EditWaterShedPercentile, L"1");
+        SetRanges(L"0", L"1000000", L"0", L"255", L"0", L"1");
+        FormOptions->CheckBoxExcludeEdgeElements->SetChecked(false);
+        AnalysisHost = &Host;
+        AnalysisAbortFlag = 0;
+    }
+    void TearDown() override
+    {
+        AnalysisHost = nullptr;
+        AnalysisAbortFlag = 0;
+        FormOptions = previousOptions_;
+        TPictureTest::TearDown();
+    }
+
+    static void SetText(TCustomEdit* edit, const String& text) { edit->SetText(text); }
+
+    static void SetRanges(const String& minSize, const String& maxSize, const String& minBright,
+                          const String& maxBright, const String& minForm, const String& maxForm)
+    {
+        SetText(FormOptions->EditMinSize, minSize);
+        SetText(FormOptions->EditMaxSize, maxSize);
+        SetText(FormOptions->EditMinBright, minBright);
+        SetText(FormOptions->EditMaxBright, maxBright);
+        SetText(FormOptions->EditMinFormFaktor, minForm);
+        SetText(FormOptions->EditMaxFormFaktor, maxForm);
+    }
+
+    // A grey picture whose pixel (x, y) has value(x, y), loaded and analysed with the options
+    // as they stand.
+    std::unique_ptr<TAnalysisImage> Analyse(int width, int height,
+                                            const std::function<int(int, int)>& value)
+    {
+        TBitmap bitmap;
+        bitmap.SetPixelFormat(pf24bit);
+        bitmap.SetSize(width, height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                bitmap.SetPixelColor(x, y, Grey(value(x, y)));
+        const String name = Folder.File("picture" + std::to_string(++written_) + ".bmp");
+        bitmap.SaveToFile(name);
+        return AnalyseFile(name);
+    }
+
+    std::unique_ptr<TAnalysisImage> AnalyseFile(const String& name)
+    {
+        FormOptions->OptionsFromControls();
+        auto image = std::make_unique<TAnalysisImage>(Control.get(), 1, name);
+        EXPECT_FALSE(image->LoadFailed);
+        Boxes.Clear();
+        image->Analyse();
+        return image;
+    }
+
+    static TObjectRecord& OnlyRecord(const TAnalysisImage& image)
+    {
+        EXPECT_EQ(image.Records->Items.Count(), 1);
+        return *image.Records->Record(0);
+    }
+
+    int MessagesShown() const { return static_cast<int>(Boxes.Shown().size()); }
+
+    ScratchFolder Folder;
+    std::unique_ptr<TImage> Control = MakeControl(20, 20);
+    TRecordingHost Host;
+
+private:
+    std::unique_ptr<TFormOptions> options_ = std::make_unique<TFormOptions>(nullptr);
+    TFormOptions* previousOptions_ = nullptr;
+    int written_ = 0;
+};
+
+bool InSquare(int x, int y, int left, int top, int side)
+{
+    return x >= left && x < left + side && y >= top && y < top + side;
+}
+
+bool InDisc(int x, int y, double cx, double cy, double r)
+{
+    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+}
+
+TEST_F(TAnalysisPipelineTest, FilledSquareGetsEveryMeasure)
+{
+    auto image = Analyse(30, 30, [](int x, int y) { return InSquare(x, y, 10, 8, 10) ? 200 : 0; });
+    const TObjectRecord& r = OnlyRecord(*image);
+    EXPECT_EQ(r.Status, osAuto);
+    EXPECT_EQ(r.OrigStatus, osAuto);
+    EXPECT_EQ(r.ID, 0);
+    EXPECT_DOUBLE_EQ(r.Size, 100.0);
+    EXPECT_DOUBLE_EQ(r.Perimeter, 40.0);
+    EXPECT_EQ(r.FormFactor, 0.7853982f);
+    EXPECT_NEAR(r.DiamFeretMin, 10.0, 1e-6);
+    EXPECT_NEAR(r.DiamFeretMax, 13.727922, 1e-6);
+    EXPECT_NEAR(r.DiamFeretRatio, 0.728442, 1e-6);
+    EXPECT_NEAR(r.RadiusInnerCircle, 5.0, 1e-9);
+    EXPECT_NEAR(r.CircleDiameterFromArea, 11.283792, 1e-6);
+    EXPECT_NEAR(r.CircleDiameterFromPerimeter, 12.732395, 1e-6);
+    EXPECT_NEAR(r.WadellCircularityShapeRatio, 0.821959, 1e-6);
+    EXPECT_NEAR(r.AreaRootToPerimeterDiameter, 0.785398, 1e-6);
+    EXPECT_NEAR(r.DegreeOfCircularity, 0.886227, 1e-6);
+    EXPECT_NEAR(r.HortonCompactnessFactor, 1.128379, 1e-6);
+    EXPECT_NEAR(r.PentlandProjectionSphericityRatio, 0.675617, 1e-6);
+    EXPECT_NEAR(r.ModificationRatio, 0.364221, 1e-6);
+    EXPECT_NEAR(r.ExtentRatio, 0.728442, 1e-6);
+    EXPECT_DOUBLE_EQ(r.ConvexityRatio, 1.0);
+    EXPECT_DOUBLE_EQ(r.RugosityCoefficient, 1.0);
+    EXPECT_NEAR(r.RadiiRatio, r.RadiusInnerCircle / r.RadiusOuterCircle, 1e-12);
+    EXPECT_NEAR(r.TickelRatio, 4 * 100.0 / (4 * M_PI * r.RadiusOuterCircle * r.RadiusOuterCircle),
+                1e-9);
+    EXPECT_GT(r.Solidity, 0.9);
+    EXPECT_FLOAT_EQ(r.X, 14.5f);
+    EXPECT_FLOAT_EQ(r.Y, 12.5f);
+    EXPECT_FLOAT_EQ(r.Brightness, 200.0f);
+    EXPECT_EQ(r.TouchesBorder, 0);
+    EXPECT_EQ(image->Records->RegionArea, 28 * 28);
+}
+
+TEST_F(TAnalysisPipelineTest, FixedThresholdKeepsValuesAboveIt)
+{
+    // Column 3 holds 128, column 6 holds 129: only the second is an object.
+    auto image = Analyse(12, 12, [](int x, int y) {
+        if (y < 3 || y > 8)
+            return 0;
+        return x == 3 ? 128 : x == 6 ? 129 : 0;
+    });
+    EXPECT_EQ(Host.Threshold, L"TP: 0; T: 128");
+    const TObjectRecord& r = OnlyRecord(*image);
+    EXPECT_FLOAT_EQ(r.X, 6.0f);
+    EXPECT_FLOAT_EQ(r.Brightness, 129.0f);
+    EXPECT_EQ(image->WorkData->Mask[6][5], 1);
+    EXPECT_EQ(image->WorkData->Mask[3][5], 0);
+}
+
+struct TThresholdCase
+{
+    const char* Name;
+    int Kind;
+    const wchar_t* Fixed;
+    const wchar_t* Relative;
+    const wchar_t* Info;
+    int Records;
+};
+
+class TThresholdLimits : public TAnalysisPipelineTest,
+                         public testing::WithParamInterface<TThresholdCase>
+{
+};
+
+TEST_P(TThresholdLimits, ClampsTheFinalLevelToAByte)
+{
+    const TThresholdCase& c = GetParam();
+    FormOptions->ComboBoxThresholdKind->SetItemIndex(c.Kind);
+    SetText(FormOptions->EditThresFixed, c.Fixed);
+    SetText(FormOptions->EditRelThresCol, c.Relative);
+    // Two grey levels: the bimodal split lies between them.
+    auto image = Analyse(20, 20, [](int x, int y) { return InSquare(x, y, 5, 5, 8) ? 255 : 10; });
+    EXPECT_EQ(Host.Threshold, c.Info);
+    EXPECT_EQ(image->Records->Items.Count(), c.Records);
+    EXPECT_EQ(MessagesShown(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pipeline, TThresholdLimits,
+    testing::Values(TThresholdCase{"BimodalAsFound", 1, L"0", L"1", L"TP: 132; T: 132", 1},
+                    TThresholdCase{"BimodalDoubledClampsTo255", 1, L"0", L"2", L"TP: 132; T: 255",
+                                   0},
+                    TThresholdCase{"FixedAboveAByteClampsTo255", 3, L"300", L"1",
+                                   L"TP: 0; T: 255", 0},
+                    TThresholdCase{"FixedBelowZeroClampsTo0", 3, L"-5", L"1", L"TP: 0; T: 0", 1}),
+    TCaseName());
+
+TEST_F(TAnalysisPipelineTest, FixedThresholdThatIsNoNumberEndsTheRunWithItsMessage)
+{
+    SetText(FormOptions->EditThresFixed, L"zwölf");
+    auto image = Analyse(20, 20, [](int x, int y) { return InSquare(x, y, 5, 5, 8) ? 255 : 10; });
+    EXPECT_EQ(MessagesShown(), 1);
+    EXPECT_EQ(Host.Threshold, L"TP: 0");
+    EXPECT_EQ(image->Records->Items.Count(), 0);
+    EXPECT_EQ(image->Records->RegionArea, 0);
+    EXPECT_EQ(Host.Progress.back(), 37);
+}
+
+struct TStatusCase
+{
+    const char* Name;
+    // Picture: a 6 x 6 square at (left, 4) of the given grey value.
+    int Left;
+    int Value;
+    const wchar_t* MinSize;
+    const wchar_t* MinBright;
+    const wchar_t* MinForm;
+    bool ExcludeEdge;
+    int Status;
+    int TouchesBorder;
+};
+
+class TStatusPrecedence : public TAnalysisPipelineTest,
+                          public testing::WithParamInterface<TStatusCase>
+{
+};
+
+TEST_P(TStatusPrecedence, LastFailingCheckDecides)
+{
+    const TStatusCase& c = GetParam();
+    SetRanges(c.MinSize, L"1000000", c.MinBright, L"255", c.MinForm, L"1");
+    FormOptions->CheckBoxExcludeEdgeElements->SetChecked(c.ExcludeEdge);
+    auto image = Analyse(16, 16, [&](int x, int y) { return InSquare(x, y, c.Left, 4, 6) ? c.Value : 0; });
+    const TObjectRecord& r = OnlyRecord(*image);
+    EXPECT_EQ(r.Status, c.Status);
+    EXPECT_EQ(r.OrigStatus, c.Status);
+    EXPECT_EQ(r.TouchesBorder, c.TouchesBorder);
+}
+
+// The square measures Size 36, Brightness 200, FormFactor 4 pi 36 / 24^2 = 0.785.
+INSTANTIATE_TEST_SUITE_P(
+    Pipeline, TStatusPrecedence,
+    testing::Values(
+        TStatusCase{"PassesEverything", 5, 200, L"0", L"0", L"0", true, osAuto, 0},
+        TStatusCase{"LimitsEqualToTheValuePass", 5, 200, L"36", L"200", L"0", true, osAuto, 0},
+        TStatusCase{"BrightnessAlone", 5, 200, L"0", L"201", L"0", true, osBrightness, 0},
+        TStatusCase{"SizeWinsOverBrightness", 5, 200, L"37", L"201", L"0", true, osSize, 0},
+        TStatusCase{"FormWinsOverSize", 5, 200, L"37", L"0", L"0.8", true, osForm, 0},
+        TStatusCase{"EdgeWinsOverSize", 1, 200, L"37", L"0", L"0", true, osEdge, 1},
+        TStatusCase{"FormWinsOverEdge", 1, 200, L"0", L"0", L"0.8", true, osForm, 1},
+        TStatusCase{"EdgeOnlyMarkedWhenNotExcluded", 1, 200, L"0", L"0", L"0", false, osAuto,
+                    1}),
+    TCaseName());
+
+TEST_F(TAnalysisPipelineTest, EmptyPictureStillSetsTheRegionArea)
+{
+    FormOptions->CheckBoxSeparation->SetChecked(true);
+    auto image = Analyse(10, 10, [](int, int) { return 0; });
+    EXPECT_EQ(image->Objects->Count(), 0);
+    EXPECT_EQ(image->Records->Items.Count(), 0);
+    EXPECT_EQ(image->Records->RegionArea, 64);
+    const std::vector<int> expected = {5, 6, 7, 31, 32, 33, 34, 35, 36, 37,
+                                       38, 39, 60, 61, 62, 63, 89};
+    EXPECT_EQ(Host.Progress, expected);
+}
+
+TEST_F(TAnalysisPipelineTest, SeparationProgressSplitsItsRangeOverTheRegions)
+{
+    FormOptions->CheckBoxSeparation->SetChecked(true);
+    auto image = Analyse(40, 12, [](int x, int y) {
+        return InSquare(x, y, 3, 3, 5) || InSquare(x, y, 15, 3, 5) || InSquare(x, y, 27, 3, 5)
+                   ? 200
+                   : 0;
+    });
+    const std::vector<int> between(std::find(Host.Progress.begin(), Host.Progress.end(), 39) + 1,
+                                   std::find(Host.Progress.begin(), Host.Progress.end(), 60));
+    EXPECT_EQ(between, (std::vector<int>{40, 46, 53}));
+    EXPECT_EQ(image->Records->Items.Count(), 3);
+    const std::vector<int> measuring(std::find(Host.Progress.begin(), Host.Progress.end(), 63) + 1,
+                                     std::find(Host.Progress.begin(), Host.Progress.end(), 89));
+    EXPECT_EQ(measuring, (std::vector<int>{65, 73, 81}));
+}
+
+TEST_F(TAnalysisPipelineTest, SeparationLimitsThatAreNoNumbersAreReportedOncePerRun)
+{
+    FormOptions->CheckBoxSeparation->SetChecked(true);
+    FormOptions->CheckBoxForm->SetChecked(true);
+    SetText(FormOptions->EditFormExclusion, L"rund");
+    auto image = Analyse(40, 12, [](int x, int y) {
+        return InSquare(x, y, 3, 3, 5) || InSquare(x, y, 15, 3, 5) || InSquare(x, y, 27, 3, 5)
+                   ? 200
+                   : 0;
+    });
+    EXPECT_EQ(MessagesShown(), 1);
+    // The form condition fails against the no-number value: nothing is split.
+    EXPECT_EQ(image->Records->Items.Count(), 3);
+}
+
+struct TSeparationCase
+{
+    const char* Name;
+    bool Exact;
+};
+
+class TTouchingCircles : public TAnalysisPipelineTest,
+                         public testing::WithParamInterface<TSeparationCase>
+{
+};
+
+TEST_P(TTouchingCircles, AreSeparatedIntoTwoObjects)
+{
+    FormOptions->CheckBoxSeparation->SetChecked(true);
+    FormOptions->RadioButtonExactWS->SetChecked(GetParam().Exact);
+    FormOptions->RadioButtonFastWS->SetChecked(!GetParam().Exact);
+    auto image = Analyse(60, 40, [](int x, int y) {
+        return InDisc(x, y, 19, 20, 10) || InDisc(x, y, 37, 20, 10) ? 200 : 0;
+    });
+    ASSERT_EQ(image->Records->Items.Count(), 2);
+    const float left = std::min(image->Records->Record(0)->X, image->Records->Record(1)->X);
+    const float right = std::max(image->Records->Record(0)->X, image->Records->Record(1)->X);
+    EXPECT_NEAR(left, 19.0f, 1.5f);
+    EXPECT_NEAR(right, 37.0f, 1.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pipeline, TTouchingCircles,
+                         testing::Values(TSeparationCase{"Exact", true},
+                                         TSeparationCase{"Fast", false}),
+                         TCaseName());
+
+TEST_F(TAnalysisPipelineTest, CircleWithoutSeparationStaysOneObject)
+{
+    auto image = Analyse(60, 40, [](int x, int y) {
+        return InDisc(x, y, 19, 20, 10) || InDisc(x, y, 37, 20, 10) ? 200 : 0;
+    });
+    EXPECT_EQ(image->Records->Items.Count(), 1);
+}
+
+TEST_F(TAnalysisPipelineTest, ArtefactPrePassKeepsOnlyObjectsOnTheChosenSideOfTheForm)
+{
+    // A compact square and a thin line: only the square's form factor lies above 0.5.
+    SetText(FormOptions->EditFormExcl, L"0.5");
+    SetText(FormOptions->EditRelThresForm, L"1");
+    FormOptions->CheckBoxExclFormPre->SetChecked(true);
+    auto draw = [](int x, int y) { return InSquare(x, y, 3, 3, 8) || (x == 16 && y > 1 && y < 18) ? 200 : 0; };
+    auto image = Analyse(20, 20, draw);
+    ASSERT_EQ(image->Records->Items.Count(), 1);
+    EXPECT_NEAR(image->Records->Record(0)->X, 6.5f, 1e-4);
+
+    FormOptions->CheckBoxExclFormLower->SetChecked(true);
+    image = Analyse(20, 20, draw);
+    ASSERT_EQ(image->Records->Items.Count(), 1);
+    EXPECT_NEAR(image->Records->Record(0)->X, 16.0f, 1e-4);
+}
+
+TEST_F(TAnalysisPipelineTest, CancelAtTheSeparationStepLeavesRecordsUnmeasured)
+{
+    auto view = MakeControl(20, 20);
+    Boxes.QueueAnswer(1);
+    Boxes.QueueAnswer(1);
+    Boxes.QueueAnswer(2);
+    FormOptions->OptionsFromControls();
+    const String name = Folder.File("two.bmp");
+    {
+        TBitmap bitmap;
+        bitmap.SetPixelFormat(pf24bit);
+        bitmap.SetSize(30, 20);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 30; ++x)
+                bitmap.SetPixelColor(x, y, Grey(InSquare(x, y, 3, 3, 6) || InSquare(x, y, 15, 6, 8) ? 200 : 0));
+        bitmap.SaveToFile(name);
+    }
+    TAnalysisImage image(Control.get(), 1, name);
+    image.StepView = view.get();
+    image.StepWise = true;
+    image.Analyse();
+
+    ASSERT_EQ(Boxes.Shown().size(), 3u);
+    EXPECT_EQ(Boxes.Shown()[2].Text, FormLanguage->LabelStepSeparationObjects->Caption());
+    EXPECT_EQ(AnalysisAbortFlag, 1);
+    ASSERT_EQ(image.Records->Items.Count(), 2);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(image.Records->Record(i)->Size, -1.0);
+        EXPECT_EQ(image.Records->Record(i)->OrigStatus, -1);
+    }
+    EXPECT_EQ(Host.Progress.back(), 62);
+}
+
+TEST_F(TAnalysisPipelineTest, AbortBeforeTheRunLeavesEverythingUnset)
+{
+    FormOptions->OptionsFromControls();
+    AnalysisAbortFlag = 1;
+    auto image = Analyse(20, 20, [](int x, int y) { return InSquare(x, y, 5, 5, 8) ? 255 : 10; });
+    EXPECT_EQ(Host.Progress, (std::vector<int>{5, 6, 7}));
+    EXPECT_EQ(image->Records->Items.Count(), 0);
+    EXPECT_EQ(Host.Threshold, L"");
+}
+
+// ---- the sample pictures: the count of included objects against the true count -------------
+
+struct TSampleCase
+{
+    const char* Name;
+};
+
+class TSamplePictures : public TAnalysisPipelineTest,
+                        public testing::WithParamInterface<TSampleCase>
+{
+protected:
+    static std::string SamplePath(const std::string& name)
+    {
+        return VX_TEST_DATA "/../../resources/samples/" + name;
+    }
+    static int TrueCount(const std::string& name)
+    {
+        std::ifstream list(SamplePath(name + ".txt"));
+        std::string line;
+        while (std::getline(list, line))
+            if (line.rfind("count\t", 0) == 0)
+                return std::stoi(line.substr(6));
+        return -1;
+    }
+};
+
+TEST_P(TSamplePictures, CountWithinFivePercentOfTheTrueObjects)
+{
+    const std::string name = GetParam().Name;
+    ASSERT_TRUE(LoadFormStateFromIni(FormOptions, 1, FromUtf8(SamplePath(name + ".ini"))));
+    auto image = AnalyseFile(FromUtf8(SamplePath(name + ".bmp")));
+    const int expected = TrueCount(name);
+    ASSERT_GT(expected, 0);
+    const int found = image->Records->CountIncluded();
+    EXPECT_LE(std::abs(found - expected), 0.05 * expected) << found << " of " << expected;
+    EXPECT_EQ(MessagesShown(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pipeline, TSamplePictures,
+                         testing::Values(TSampleCase{"Hafer"}, TSampleCase{"Hirse"},
+                                         TSampleCase{"Bakterienkolonien"}, TSampleCase{"Schaum"}),
+                         TCaseName());
+
+} // namespace
