@@ -48,6 +48,12 @@ void MoveItems(TQListROIL& from, TQListROIL& to)
     from.Items.clear();
 }
 
+// Offsets add like the library's: wrapping at 32 bits.
+int32_t WrappedSum(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
 // Appends a plain copy of every piece, moved by (x0, y0).
 void AppendPiecesAt(const TQListROIL& pieces, int32_t x0, int32_t y0, TQListROIL& result)
 {
@@ -55,8 +61,8 @@ void AppendPiecesAt(const TQListROIL& pieces, int32_t x0, int32_t y0, TQListROIL
     {
         auto* copy = new TQROIL(piece);
         result.Add(copy);
-        copy->X0 = static_cast<int32_t>(static_cast<uint32_t>(piece->X0) + static_cast<uint32_t>(x0));
-        copy->Y0 = static_cast<int32_t>(static_cast<uint32_t>(piece->Y0) + static_cast<uint32_t>(y0));
+        copy->X0 = WrappedSum(piece->X0, x0);
+        copy->Y0 = WrappedSum(piece->Y0, y0);
     }
 }
 
@@ -69,7 +75,7 @@ void SetLabel(TQROII& map, int x, int y, int32_t value, uint8_t mask)
 // The negated distance map of a component flooded, with the top clipped unless fraction is 1.
 // Null when the metric is refused.
 std::unique_ptr<TQROII> FloodDistanceMap(const TQROIL& component, int metric, int radius,
-                                         double fraction, std::unique_ptr<TQROID>* keptMap)
+                                         double fraction)
 {
     std::unique_ptr<TQROID> distances = EuclideanDistanceTransform(&component, metric, radius);
     if (!distances)
@@ -77,10 +83,7 @@ std::unique_ptr<TQROII> FloodDistanceMap(const TQROIL& component, int metric, in
     if (fraction != 1.0)
         ClipDistanceMapAtPercentile(distances.get(), fraction);
     distances->Negate(true);
-    std::unique_ptr<TQROII> labels = FloodFromMarkersInt(distances.get());
-    if (keptMap)
-        *keptMap = std::move(distances);
-    return labels;
+    return FloodFromMarkersInt(distances.get());
 }
 
 bool HasBasin(const TQROII& labels)
@@ -142,15 +145,17 @@ bool TouchesForeign(const TQROII& labels, int x, int y)
     return false;
 }
 
-// Every basin pixel next to a foreign pixel becomes a line pixel; decided on a copy, so the
-// widening does not spread. Afterwards no two basins touch, not even diagonally.
+// Every basin pixel next to a foreign pixel becomes a line pixel; all are found before any is
+// changed, so the widening does not spread. Afterwards no two basins touch, not even diagonally.
 void WidenLines(TQROII& labels)
 {
-    const TQROII before(&labels);
+    std::vector<std::pair<int, int>> widened;
     for (int x = 0; x < labels.Width; ++x)
         for (int y = 0; y < labels.Height; ++y)
-            if (before.Mask[x][y] == 1 && TouchesForeign(before, x, y))
-                SetLabel(labels, x, y, 0, 0);
+            if (labels.Mask[x][y] == 1 && TouchesForeign(labels, x, y))
+                widened.emplace_back(x, y);
+    for (const auto& [x, y] : widened)
+        SetLabel(labels, x, y, 0, 0);
 }
 
 // The reduced labels sampled at full resolution: pixel (x, y) reads (trunc(x s), trunc(y s)).
@@ -210,43 +215,52 @@ std::unique_ptr<TQROII> RestoreLabels(const TQROII& objects, const TQROII& label
     return restored;
 }
 
+// The component's piece labels with widened lines: at full resolution when it is not reduced
+// (the lines stay out of every piece), else brought back from the reduced flooding. Null when
+// no piece can come out.
+std::unique_ptr<TQROII> FastPieceLabels(const TQROIL& component, int sizeLimit, int metric,
+                                        int radius, double fraction)
+{
+    const double scale = ReductionScale(component, sizeLimit);
+    if (scale >= 1.0)
+    {
+        std::unique_ptr<TQROII> labels = FloodDistanceMap(component, metric, radius, fraction);
+        if (labels)
+            WidenLines(*labels);
+        return labels;
+    }
+    TQROIL reduced(&component);
+    reduced.ResizeByFactor(scale, 0);
+    const std::unique_ptr<TQROII> labels = FloodDistanceMap(reduced, metric, radius, fraction);
+    if (!labels)
+        return nullptr;
+    WidenLines(*labels);
+    // Without any basin no pixel can find a label; the ring searches would be in vain.
+    if (!HasBasin(*labels))
+        return nullptr;
+    return RestoreLabels(*ObjectMap(component), *labels, scale);
+}
+
 void SeparateComponentFast(const TQROIL& component, int sizeLimit, int metric, int radius,
                            double fraction, TQListROIL& result)
 {
-    TQROIL reduced(&component);
-    const std::unique_ptr<TQROII> objects = ObjectMap(reduced);
-    const double scale = ReductionScale(reduced, sizeLimit);
-    if (scale < 1.0)
-        reduced.ResizeByFactor(scale, 0);
     const std::unique_ptr<TQROII> labels =
-        FloodDistanceMap(reduced, metric, radius, fraction, nullptr);
+        FastPieceLabels(component, sizeLimit, metric, radius, fraction);
     if (!labels)
         return;
-    WidenLines(*labels);
-    std::unique_ptr<TQROII> pieceLabels;
-    if (scale < 1.0)
-    {
-        // Without any basin no pixel can find a label; the ring searches would be in vain.
-        if (!HasBasin(*labels))
-            return;
-        pieceLabels = RestoreLabels(*objects, *labels, scale);
-    }
-    else
-        pieceLabels = std::make_unique<TQROII>(labels.get());
-    const std::unique_ptr<TQListROIL> pieces = SplitLabelImage(pieceLabels.get());
-    AppendPiecesAt(*pieces, objects->X0, objects->Y0, result);
+    const std::unique_ptr<TQListROIL> pieces = SplitLabelImage(labels.get());
+    AppendPiecesAt(*pieces, component.X0, component.Y0, result);
 }
 
 // ---- label map splitting ---------------------------------------------------------------------
 
-// The box of one value's pixels and the region made for it.
+// The box of one value's pixels.
 struct TValueBox
 {
     int XMin = 0;
     int XMax = -1;
     int YMin = 0;
     int YMax = -1;
-    TQROIU* Region = nullptr;
 
     void Include(int x, int y)
     {
@@ -263,52 +277,158 @@ struct TValueBox
     }
 };
 
-// The slot of each labelled value in ascending order of value: a direct table when the values
-// span a range not much wider than their count (basin numbers always do), else a sorted list.
+// Calls visit(x, y, value) for every mask pixel of the map, column by column.
+template <class Visit> void ForLabelled(const TQROII& labels, Visit visit)
+{
+    for (int x = 0; x < labels.Width; ++x)
+    {
+        const uint8_t* mask = labels.Mask[x];
+        const int32_t* values = labels.Values[x];
+        for (int y = 0; y < labels.Height; ++y)
+            if (mask[y] == 1)
+                visit(x, y, values[y]);
+    }
+}
+
+// The rank of each labelled value among the distinct ones, ascending: a direct table when the
+// values span a range not much wider than their count (basin numbers always do), else a search
+// in the sorted distinct values.
 class TValueSlots
 {
 public:
-    explicit TValueSlots(const std::vector<int32_t>& values)
+    explicit TValueSlots(const TQROII& labels)
     {
-        const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
-        lowest_ = *lowest;
-        const int64_t span = static_cast<int64_t>(*highest) - lowest_ + 1;
-        if (span <= static_cast<int64_t>(values.size()) * 4 + 1024)
+        int64_t lowest = INT32_MAX;
+        int64_t highest = INT32_MIN;
+        int64_t count = 0;
+        ForLabelled(labels, [&](int, int, int32_t v) {
+            lowest = std::min<int64_t>(lowest, v);
+            highest = std::max<int64_t>(highest, v);
+            ++count;
+        });
+        if (count == 0)
+            return;
+        lowest_ = lowest;
+        if (highest - lowest < count * 4 + 1024)
         {
-            table_.assign(static_cast<size_t>(span), -1);
-            for (const int32_t v : values)
-                table_[Offset(v)] = 0;
+            table_.assign(static_cast<size_t>(highest - lowest + 1), -1);
+            ForLabelled(labels, [&](int, int, int32_t v) { table_[Offset(v)] = 0; });
             for (int& slot : table_)
                 if (slot == 0)
                     slot = count_++;
             return;
         }
-        sorted_ = values;
+        ForLabelled(labels, [&](int, int, int32_t v) { sorted_.push_back(v); });
         std::sort(sorted_.begin(), sorted_.end());
         sorted_.erase(std::unique(sorted_.begin(), sorted_.end()), sorted_.end());
         count_ = static_cast<int>(sorted_.size());
     }
 
     int Count() const { return count_; }
-    int SlotOf(int32_t value) const
+    size_t SlotOf(int32_t value) const
     {
         if (sorted_.empty())
-            return table_[Offset(value)];
-        return static_cast<int>(std::lower_bound(sorted_.begin(), sorted_.end(), value) -
-                                sorted_.begin());
+            return static_cast<size_t>(table_[Offset(value)]);
+        return static_cast<size_t>(std::lower_bound(sorted_.begin(), sorted_.end(), value) -
+                                   sorted_.begin());
     }
 
 private:
-    size_t Offset(int32_t value) const
-    {
-        return static_cast<size_t>(static_cast<int64_t>(value) - lowest_);
-    }
+    size_t Offset(int32_t value) const { return static_cast<size_t>(value - lowest_); }
 
     int64_t lowest_ = 0;
     std::vector<int> table_;
     std::vector<int32_t> sorted_;
     int count_ = 0;
 };
+
+// One grey region per distinct labelled value, ascending, at the box of its pixels in map
+// coordinates, with mask 1 and the value's low byte on them.
+std::unique_ptr<TQListROIL> RegionsPerValue(const TQROII& labels)
+{
+    auto result = std::make_unique<TQListROIL>();
+    const TValueSlots slots(labels);
+    std::vector<TValueBox> boxes(static_cast<size_t>(slots.Count()));
+    ForLabelled(labels, [&](int x, int y, int32_t v) { boxes[slots.SlotOf(v)].Include(x, y); });
+    for (const TValueBox& box : boxes)
+    {
+        const int width = box.XMax - box.XMin + 1;
+        const int height = box.YMax - box.YMin + 1;
+        auto* region = new TQROIU(width, height);
+        result->Add(region);
+        region->X0 = box.XMin;
+        region->Y0 = box.YMin;
+    }
+    ForLabelled(labels, [&](int x, int y, int32_t v) {
+        const size_t slot = slots.SlotOf(v);
+        const TValueBox& box = boxes[slot];
+        auto* region = static_cast<TQROIU*>(result->Items[slot]);
+        region->Mask[x - box.XMin][y - box.YMin] = 1;
+        region->Values[x - box.XMin][y - box.YMin] = static_cast<uint8_t>(static_cast<uint32_t>(v));
+    });
+    return result;
+}
+
+// The 8-connected parts of equal value among the mask pixels, as plain regions at their boxes
+// (map coordinates plus the map's offset), by ascending value and, within a value, by their first
+// pixel column by column: the pieces that splitting by value and then each region into its
+// components gives, found in one pass.
+std::unique_ptr<TQListROIL> EqualValueParts(const TQROII& labels)
+{
+    struct TPart
+    {
+        int32_t Value = 0;
+        TValueBox Box;
+    };
+    const int w = labels.Width;
+    const int h = labels.Height;
+    const auto at = [h](int x, int y) { return static_cast<size_t>(x) * h + static_cast<size_t>(y); };
+    std::vector<int> partOf(static_cast<size_t>(w) * static_cast<size_t>(h), -1);
+    std::vector<TPart> parts;
+    std::vector<std::pair<int, int>> queue;
+    ForLabelled(labels, [&](int sx, int sy, int32_t value) {
+        if (partOf[at(sx, sy)] >= 0)
+            return;
+        const int id = static_cast<int>(parts.size());
+        parts.push_back({value, {}});
+        partOf[at(sx, sy)] = id;
+        queue.assign(1, {sx, sy});
+        for (size_t read = 0; read < queue.size(); ++read)
+        {
+            const auto [x, y] = queue[read];
+            parts.back().Box.Include(x, y);
+            for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, w - 1); ++nx)
+                for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, h - 1); ++ny)
+                    if (partOf[at(nx, ny)] < 0 && labels.Mask[nx][ny] == 1 &&
+                        labels.Values[nx][ny] == value)
+                    {
+                        partOf[at(nx, ny)] = id;
+                        queue.emplace_back(nx, ny);
+                    }
+        }
+    });
+    std::vector<int> order(parts.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return parts[a].Value < parts[b].Value; });
+    std::vector<TQROIL*> regions(parts.size());
+    auto result = std::make_unique<TQListROIL>();
+    for (const int id : order)
+    {
+        const TValueBox& box = parts[static_cast<size_t>(id)].Box;
+        auto* region = new TQROIL(box.XMax - box.XMin + 1, box.YMax - box.YMin + 1);
+        result->Add(region);
+        region->X0 = WrappedSum(box.XMin, labels.X0);
+        region->Y0 = WrappedSum(box.YMin, labels.Y0);
+        regions[static_cast<size_t>(id)] = region;
+    }
+    ForLabelled(labels, [&](int x, int y, int32_t) {
+        const size_t id = static_cast<size_t>(partOf[at(x, y)]);
+        const TValueBox& box = parts[id].Box;
+        regions[id]->Mask[x - box.XMin][y - box.YMin] = 1;
+    });
+    return result;
+}
 
 } // namespace
 
@@ -331,21 +451,14 @@ std::unique_ptr<TQListROIL> SplitComponentsExact(const TQListROIL* components, i
         return result;
     for (const TQROIL* component : components->Items)
     {
-        std::unique_ptr<TQROID> distances;
         const std::unique_ptr<TQROII> labels =
-            FloodDistanceMap(*component, metric, radius, fraction, &distances);
+            FloodDistanceMap(*component, metric, radius, fraction);
         if (!labels)
             continue;
         // Split by the basin numbers themselves: squeezing them into a byte range would merge
         // touching basins once there are more than 256.
-        const std::unique_ptr<TQListROIL> basins = SplitLabelImage(labels.get());
-        TQListROIL placed;
-        AppendPiecesAt(*basins, distances->X0, distances->Y0, placed);
-        for (const TQROIL* basin : placed.Items)
-        {
-            const std::unique_ptr<TQListROIL> parts = ComponentsOf(*basin);
-            MoveItems(*parts, *result);
-        }
+        const std::unique_ptr<TQListROIL> parts = EqualValueParts(*labels);
+        MoveItems(*parts, *result);
     }
     return result;
 }
@@ -392,48 +505,7 @@ void ClipDistanceMapAtPercentile(TQROID* map, double fraction)
 
 std::unique_ptr<TQListROIL> SplitLabelImage(const TQROII* labels)
 {
-    auto result = std::make_unique<TQListROIL>();
-    if (!labels)
-        return result;
-    std::vector<int32_t> values;
-    for (int x = 0; x < labels->Width; ++x)
-        for (int y = 0; y < labels->Height; ++y)
-            if (labels->Mask[x][y] == 1)
-                values.push_back(labels->Values[x][y]);
-    if (values.empty())
-        return result;
-
-    const TValueSlots slots(values);
-    std::vector<int> slotOf(values.size());
-    std::vector<TValueBox> boxes(static_cast<size_t>(slots.Count()));
-    size_t i = 0;
-    for (int x = 0; x < labels->Width; ++x)
-        for (int y = 0; y < labels->Height; ++y)
-            if (labels->Mask[x][y] == 1)
-            {
-                slotOf[i] = slots.SlotOf(values[i]);
-                boxes[static_cast<size_t>(slotOf[i])].Include(x, y);
-                ++i;
-            }
-    for (TValueBox& box : boxes)
-    {
-        box.Region = new TQROIU(box.XMax - box.XMin + 1, box.YMax - box.YMin + 1);
-        result->Add(box.Region);
-        box.Region->X0 = box.XMin;
-        box.Region->Y0 = box.YMin;
-    }
-    i = 0;
-    for (int x = 0; x < labels->Width; ++x)
-        for (int y = 0; y < labels->Height; ++y)
-            if (labels->Mask[x][y] == 1)
-            {
-                const TValueBox& box = boxes[static_cast<size_t>(slotOf[i])];
-                box.Region->Mask[x - box.XMin][y - box.YMin] = 1;
-                box.Region->Values[x - box.XMin][y - box.YMin] =
-                    static_cast<uint8_t>(static_cast<uint32_t>(values[i]));
-                ++i;
-            }
-    return result;
+    return labels ? RegionsPerValue(*labels) : std::make_unique<TQListROIL>();
 }
 
 bool NearestLabel(const TQROII* labels, const TQROII* objects, int x, int y, int& label)
@@ -548,7 +620,7 @@ std::unique_ptr<TQROII> FloodDistanceComponentsMerged(const TQListROIL* componen
         return nullptr;
     TLabelMaps maps;
     for (const TQROIL* component : components->Items)
-        if (auto labels = FloodDistanceMap(*component, metric, radius, fraction, nullptr))
+        if (auto labels = FloodDistanceMap(*component, metric, radius, fraction))
             maps.push_back(std::move(labels));
     return MergeLabelMaps(maps);
 }

@@ -249,6 +249,48 @@ TEST(SplitTouchingObjectsExact, MoreThan256TouchingBasinsStayApart)
     EXPECT_EQ(seen.size(), static_cast<size_t>(count)) << "every basin gives a piece";
 }
 
+TEST(SplitTouchingObjectsExact, PiecesAreEachBasinsComponentsInValueOrder)
+{
+    // The oracle: the steps spelled out with the library's splitting.
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> position(8, 111);
+    std::uniform_int_distribution<int> radius(2, 8);
+    std::vector<TDisc> discs;
+    for (int i = 0; i < 120; ++i)
+        discs.push_back({position(random), position(random), radius(random)});
+    const auto region = DiscsRegion(120, 120, discs, 30, 40);
+    TQListROIL expected;
+    const std::unique_ptr<TQListROIL> components(region->SplitComponents(1));
+    for (const TQROIL* component : components->Items)
+    {
+        const auto distances = EuclideanDistanceTransform(component, 0, 1);
+        distances->Negate(true);
+        const auto basins = SplitLabelImage(FloodFromMarkersInt(distances.get()).get());
+        for (const TQROIL* basin : basins->Items)
+        {
+            TQROIL copy(basin);
+            copy.X0 += distances->X0;
+            copy.Y0 += distances->Y0;
+            std::unique_ptr<TQListROIL> parts(copy.SplitComponents(1));
+            for (TQROIL* part : parts->Items)
+                expected.Add(part);
+            parts->Items.clear();
+        }
+    }
+    const auto pieces = SplitTouchingObjectsExact(region.get(), 0, 1, 1.0);
+
+    ASSERT_GT(expected.Count(), 20);
+    ASSERT_EQ(pieces->Count(), expected.Count());
+    for (int i = 0; i < expected.Count(); ++i)
+    {
+        const TQROIL& want = *expected.Items[static_cast<size_t>(i)];
+        const TQROIL& got = *pieces->Items[static_cast<size_t>(i)];
+        EXPECT_EQ(got.X0, want.X0) << "piece " << i;
+        EXPECT_EQ(got.Y0, want.Y0) << "piece " << i;
+        EXPECT_EQ(MaskText(got), MaskText(want)) << "piece " << i;
+    }
+}
+
 // ---- the fast routine --------------------------------------------------------------------------
 
 TEST(SplitTouchingObjects, UnreducedPiecesDoNotTouchEvenDiagonally)
