@@ -7,6 +7,7 @@
 
 #include "analysis/AnalysisData.h"
 
+#include "imaging/QPoint.h"
 #include "platform/core/Exceptions.h"
 
 #include <algorithm>
@@ -94,35 +95,21 @@ bool TAnalysisData::InitFeretTables(int N)
 bool TAnalysisData::CalcFeretDiameters(int N, double& min, double& max, double& ratio)
 {
     InitFeretTables(N);
-    std::vector<int> xs(static_cast<size_t>(std::max(Contour.Count, 0)));
-    std::vector<int> ys(xs.size());
-    for (size_t i = 0; i < xs.size(); ++i)
-    {
-        xs[i] = *CheckedIntAt(Contour.X, static_cast<int>(i));
-        ys[i] = *CheckedIntAt(Contour.Y, static_cast<int>(i));
-    }
+    std::vector<std::pair<double, double>> points(static_cast<size_t>(std::max(Contour.Count, 0)));
+    for (size_t i = 0; i < points.size(); ++i)
+        points[i] = {*CheckedIntAt(Contour.X, static_cast<int>(i)),
+                     *CheckedIntAt(Contour.Y, static_cast<int>(i))};
 
     min = 1e39;
     max = -1e39;
     ratio = -1e39;
-    for (int k = 0; k < N && !xs.empty(); ++k)
+    for (int k = 0; k < N && !points.empty(); ++k)
     {
-        const double c = cosineTable_[static_cast<size_t>(k)];
-        const double s = sineTable_[static_cast<size_t>(k)];
-        double uLow = 1e39, uHigh = -1e39, vLow = 1e39, vHigh = -1e39;
-        for (size_t i = 0; i < xs.size(); ++i)
-        {
-            const double u = xs[i] * c - ys[i] * s;
-            const double v = xs[i] * s + ys[i] * c;
-            uLow = std::min(uLow, u);
-            uHigh = std::max(uHigh, u);
-            vLow = std::min(vLow, v);
-            vHigh = std::max(vHigh, v);
-        }
-        const double wu = uHigh - uLow + 1.0;
-        const double wv = vHigh - vLow + 1.0;
-        min = std::min({min, wu, wv});
-        max = std::max({max, wu, wv});
+        const TRotatedExtents extents =
+            RotatedExtents(points, cosineTable_[static_cast<size_t>(k)],
+                           sineTable_[static_cast<size_t>(k)], [](const auto& p) { return p; });
+        min = std::min({min, extents.U, extents.V});
+        max = std::max({max, extents.U, extents.V});
     }
     if (max > 0.0)
         ratio = min / max;

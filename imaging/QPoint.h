@@ -5,6 +5,7 @@
 #include "imaging/QObject.h"
 #include "platform/core/Types.h"
 
+#include <algorithm>
 #include <cstdint>
 
 // The default mark colour of the library (the platform colour blue).
@@ -79,4 +80,30 @@ public:
 inline int32_t WrappingAdd(int32_t a, int32_t b)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+// Calliper widths of a point set in pixels: the extents (largest - smallest + 1) along the axes
+// u = x cos - y sin and v = x sin + y cos. Both Feret measures take their diameters from these.
+struct TRotatedExtents
+{
+    double U = 0.0;
+    double V = 0.0;
+};
+
+template <class Points, class CoordinatesOf>
+TRotatedExtents RotatedExtents(const Points& points, double cosine, double sine,
+                               CoordinatesOf coordinatesOf)
+{
+    double uLow = 1e300, uHigh = -1e300, vLow = 1e300, vHigh = -1e300;
+    for (const auto& point : points)
+    {
+        const auto [x, y] = coordinatesOf(point);
+        const double u = x * cosine - y * sine;
+        const double v = x * sine + y * cosine;
+        uLow = std::min(uLow, u);
+        uHigh = std::max(uHigh, u);
+        vLow = std::min(vLow, v);
+        vHigh = std::max(vHigh, v);
+    }
+    return {uHigh - uLow + 1.0, vHigh - vLow + 1.0};
 }

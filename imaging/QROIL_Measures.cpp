@@ -266,23 +266,10 @@ bool TQROIL::FeretDiameters(double& minimum, double& maximum, int steps) const
         const double angle = k * (std::numbers::pi / 2.0) / steps;
         const double c = std::cos(angle);
         const double s = std::sin(angle);
-        double uMin = 1e300;
-        double uMax = -1e300;
-        double vMin = 1e300;
-        double vMax = -1e300;
-        for (const TQPoint* p : boundary.Items)
-        {
-            const double u = p->x * c - p->y * s;
-            const double v = p->x * s + p->y * c;
-            uMin = std::min(uMin, u);
-            uMax = std::max(uMax, u);
-            vMin = std::min(vMin, v);
-            vMax = std::max(vMax, v);
-        }
-        const double extentU = uMax - uMin + 1.0;
-        const double extentV = vMax - vMin + 1.0;
-        lowest = std::min({lowest, extentU, extentV});
-        highest = std::max({highest, extentU, extentV});
+        const TRotatedExtents extents = RotatedExtents(
+            boundary.Items, c, s, [](const TQPoint* p) { return std::pair<double, double>(p->x, p->y); });
+        lowest = std::min({lowest, extents.U, extents.V});
+        highest = std::max({highest, extents.U, extents.V});
     }
     minimum = lowest;
     maximum = highest;
