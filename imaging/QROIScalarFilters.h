@@ -1,6 +1,7 @@
 #pragma once
-// Filters the double and int regions share, written once over the region type; each region's
-// members call them with its own value rules (a difference and a mean written as its type).
+// Filters the typed regions share, written once over the region type; each region's members
+// call them with its own value rules (a difference and a mean written as its type; the grey
+// region uses the gradient and the box mean).
 //   SavePixelTable             the text export, one line per pixel
 //   SplitValueComponents       one new region per connected component (TQROIL::LabelComponents,
 //                              then one box copy per label; an empty mask gives an empty list)

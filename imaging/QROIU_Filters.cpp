@@ -5,6 +5,7 @@
 // Percentile: one 256-bin histogram walk. Every filter reads a private copy made before it writes.
 
 #include "imaging/QROIU.h"
+#include "imaging/QROIScalarFilters.h"
 
 #include <cmath>
 #include <memory>
@@ -12,92 +13,19 @@
 namespace
 {
 uint8_t ClampToByte(double value) { return static_cast<uint8_t>(std::clamp(value, 0.0, 255.0)); }
-
-// One line of the box mean: length pixels, read(i) and counts(i) on the copy, write(i, mean)
-// for every selected pixel whose window holds a counting pixel.
-template <class Read, class Counts, class Selected, class Write>
-void MeanLine(int length, int radius, Read read, Counts counts, Selected selected, Write write)
-{
-    uint32_t sum = 0;
-    int count = 0;
-    for (int i = 0; i < std::min(radius, length); ++i)
-        if (counts(i))
-        {
-            sum += read(i);
-            ++count;
-        }
-    for (int i = 0; i < length; ++i)
-    {
-        const int entering = i + radius;
-        if (entering < length && counts(entering))
-        {
-            sum += read(entering);
-            ++count;
-        }
-        const int leaving = i - radius - 1;
-        if (leaving >= 0 && counts(leaving))
-        {
-            sum -= read(leaving);
-            --count;
-        }
-        if (count > 0 && selected(i))
-            write(i, static_cast<uint8_t>(static_cast<double>(sum) / count + 0.5));
-    }
-}
 } // namespace
 
 bool TQROIU::Gradient(bool allPixels)
 {
-    const TQROIU copy(this);
-    auto counts = [&](int x, int y) { return allPixels || copy.Mask[x][y] != 0; };
-    for (int x = 0; x < Width; ++x)
-        for (int y = 0; y < Height; ++y)
-        {
-            if (!allPixels && Mask[x][y] == 0)
-                continue;
-            int difference = -1;
-            if (x > 0 && x < Width - 1 && counts(x - 1, y) && counts(x + 1, y))
-                difference = std::abs(copy.Values[x - 1][y] - copy.Values[x + 1][y]);
-            if (y > 0 && y < Height - 1 && counts(x, y - 1) && counts(x, y + 1))
-                difference =
-                    std::max(difference, std::abs(copy.Values[x][y - 1] - copy.Values[x][y + 1]));
-            if (difference < 0)
-                Mask[x][y] = 0;
-            else
-                Values[x][y] = static_cast<uint8_t>(difference);
-        }
-    return true;
+    return CentralDifferenceGradient(*this, allPixels,
+                                     [](uint8_t a, uint8_t b) { return std::abs(a - b); });
 }
 
 bool TQROIU::FilterMean(int radius, bool allPixels)
 {
-    if (radius < 1 || Width < 1 || Height < 1)
-        return false;
-    TQROIU copy(this);
-    auto counts = [&](int x, int y) { return allPixels || copy.Mask[x][y] != 0; };
-    auto selected = [&](int x, int y) { return allPixels || Mask[x][y] != 0; };
-    QStatus->InitProgress(1, 0, Height - 1, 0);
-    const int step = std::max(1, static_cast<int>(QStatus->ReportStep));
-    bool aborted = false;
-    for (int y = 0; y < Height && !aborted; ++y)
-    {
-        if (y % step == 0 && QStatus->ReportProgress(1, y))
-        {
-            aborted = true;
-            break;
-        }
-        MeanLine(
-            Width, radius, [&](int x) { return copy.Values[x][y]; },
-            [&](int x) { return counts(x, y); }, [&](int x) { return selected(x, y); },
-            [&](int x, uint8_t v) { Values[x][y] = v; });
-    }
-    copy.CopyFrom(this);
-    for (int x = 0; x < Width; ++x)
-        MeanLine(
-            Height, radius, [&](int y) { return copy.Values[x][y]; },
-            [&](int y) { return counts(x, y); }, [&](int y) { return selected(x, y); },
-            [&](int y, uint8_t v) { Values[x][y] = v; });
-    return !aborted;
+    return SeparableBoxMean<uint32_t>(*this, radius, allPixels, [](uint32_t sum, int count) {
+        return static_cast<uint8_t>(static_cast<double>(sum) / count + 0.5);
+    });
 }
 
 bool TQROIU::Stretch(uint8_t lo, uint8_t hi)

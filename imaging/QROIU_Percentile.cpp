@@ -13,37 +13,12 @@
 namespace
 {
 const String TimeOutMessage = L"Internal error #361: Timeout of Threads - FilterPercentile TQROIU";
-
-// A radius beyond the larger side gives the same windows and keeps x + radius from overflowing.
-int EffectiveRadius(const TQROIU& region, int radius)
-{
-    return std::clamp(radius, 0, std::max(region.Width, region.Height));
-}
-
-double ClampedFraction(double fraction)
-{
-    return std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
-}
-
-bool HasPixelInScope(const TQROIU& region, bool allPixels)
-{
-    if (region.Width < 1 || region.Height < 1)
-        return false;
-    if (allPixels)
-        return true;
-    for (int x = 0; x < region.Width; ++x)
-        if (std::find(region.Mask[x], region.Mask[x] + region.Height, 1) != region.Mask[x] + region.Height)
-            return true;
-    return false;
-}
 } // namespace
 
 bool TQROIU::FilterPercentile(int radius, double fraction, bool allPixels)
 {
-    radius = EffectiveRadius(*this, radius);
-    if (radius == 0 || !HasPixelInScope(*this, allPixels))
+    if (!PreparePercentile(*this, radius, fraction, allPixels))
         return true;
-    fraction = ClampedFraction(fraction);
     // Outlives every worker: RunPercentileWorkers returns only after all have ended.
     const TQROIU source(this);
     return RunPercentileWorkers(
@@ -58,10 +33,8 @@ bool TQROIU::FilterPercentile(int radius, double fraction, bool allPixels)
 
 bool TQROIU::FilterPercentileSingleThread(int radius, double fraction, bool allPixels)
 {
-    radius = EffectiveRadius(*this, radius);
-    if (radius == 0 || !HasPixelInScope(*this, allPixels))
+    if (!PreparePercentile(*this, radius, fraction, allPixels))
         return true;
-    fraction = ClampedFraction(fraction);
     const TQROIU source(this);
     QStatus->InitProgress(0, 0, Height - 1, 0);
     const int step = std::max(1, static_cast<int>(QStatus->ReportStep));
