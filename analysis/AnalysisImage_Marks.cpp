@@ -74,6 +74,16 @@ void MarkPoints(const TContourPoints& points, int x0, int y0, TColor color, TVxI
         [&](int x, int y) { view->MarkPixel(x, y, color, single); });
 }
 
+// Every TAnalysisData of the list merged into data of picture size, contours and skeletons
+// shifted to picture positions.
+std::unique_ptr<TAnalysisData> MergedList(const TList* list, int width, int height)
+{
+    auto merged = std::make_unique<TAnalysisData>(width, height);
+    for (int i = 0; i < list->Count(); ++i)
+        merged->Merge(static_cast<const TAnalysisData*>(list->Items(i)));
+    return merged;
+}
+
 // The colour field of a status; false for a status that has none.
 bool StatusColor(int32_t status, TColor& color)
 {
@@ -207,19 +217,15 @@ void TAnalysisImage::DrawSkeleton(const TAnalysisData* data, TColor color, TVxIm
 void TAnalysisImage::DrawListContours(const TList* list, TColor color, TVxImage* view,
                                       bool single) const
 {
-    TAnalysisData merged(PictureWidth, PictureHeight);
-    for (int i = 0; i < list->Count(); ++i)
-        merged.Merge(static_cast<const TAnalysisData*>(list->Items(i)));
+    const std::unique_ptr<TAnalysisData> merged = MergedList(list, PictureWidth, PictureHeight);
     THiddenOwner hidden(view);
-    MarkPoints(merged.Contour, 0, 0, color, view, single);
+    MarkPoints(merged->Contour, 0, 0, color, view, single);
 }
 
 void TAnalysisImage::DrawListSkeletons(const TList* list, TColor color, TVxImage* view) const
 {
-    TAnalysisData merged(PictureWidth, PictureHeight);
-    for (int i = 0; i < list->Count(); ++i)
-        merged.Merge(static_cast<const TAnalysisData*>(list->Items(i)));
-    MarkPoints(merged.Skeleton, 0, 0, color, view, false);
+    const std::unique_ptr<TAnalysisData> merged = MergedList(list, PictureWidth, PictureHeight);
+    MarkPoints(merged->Skeleton, 0, 0, color, view, false);
 }
 
 void TAnalysisImage::DrawDashedContour(const TAnalysisData* data, TColor color, TVxImage* view,
