@@ -15,7 +15,6 @@
 #include "analysis/ObjectSeparation.h"
 
 #include "analysis/Watershed.h"
-
 #include "imaging/QListROIL.h"
 #include "imaging/QROID.h"
 #include "imaging/QROII.h"
@@ -25,7 +24,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace
@@ -301,11 +302,13 @@ public:
         int64_t lowest = INT32_MAX;
         int64_t highest = INT32_MIN;
         int64_t count = 0;
-        ForLabelled(labels, [&](int, int, int32_t v) {
-            lowest = std::min<int64_t>(lowest, v);
-            highest = std::max<int64_t>(highest, v);
-            ++count;
-        });
+        ForLabelled(labels,
+                    [&](int, int, int32_t v)
+                    {
+                        lowest = std::min<int64_t>(lowest, v);
+                        highest = std::max<int64_t>(highest, v);
+                        ++count;
+                    });
         if (count == 0)
             return;
         lowest_ = lowest;
@@ -359,14 +362,60 @@ std::unique_ptr<TQListROIL> RegionsPerValue(const TQROII& labels)
         region->X0 = box.XMin;
         region->Y0 = box.YMin;
     }
-    ForLabelled(labels, [&](int x, int y, int32_t v) {
-        const size_t slot = slots.SlotOf(v);
-        const TValueBox& box = boxes[slot];
-        auto* region = static_cast<TQROIU*>(result->Items[slot]);
-        region->Mask[x - box.XMin][y - box.YMin] = 1;
-        region->Values[x - box.XMin][y - box.YMin] = static_cast<uint8_t>(static_cast<uint32_t>(v));
-    });
+    ForLabelled(labels,
+                [&](int x, int y, int32_t v)
+                {
+                    const size_t slot = slots.SlotOf(v);
+                    const TValueBox& box = boxes[slot];
+                    auto* region = static_cast<TQROIU*>(result->Items[slot]);
+                    region->Mask[x - box.XMin][y - box.YMin] = 1;
+                    region->Values[x - box.XMin][y - box.YMin] =
+                        static_cast<uint8_t>(static_cast<uint32_t>(v));
+                });
     return result;
+}
+
+// The part number of every pixel of a label map, -1 where none is given yet.
+class TPartNumbers
+{
+public:
+    explicit TPartNumbers(const TQROII& labels)
+        : height_(static_cast<size_t>(labels.Height)),
+          numbers_(static_cast<size_t>(labels.Width) * height_, -1)
+    {
+    }
+    int& operator()(int x, int y)
+    {
+        return numbers_[static_cast<size_t>(x) * height_ + static_cast<size_t>(y)];
+    }
+
+private:
+    size_t height_ = 0;
+    std::vector<int> numbers_;
+};
+
+// Gives number to the 8-connected pixels of (sx, sy)'s value around it; their box.
+TValueBox NumberEqualValuePart(const TQROII& labels, TPartNumbers& numbers, int sx, int sy,
+                               int number, std::vector<std::pair<int, int>>& queue)
+{
+    const int32_t value = labels.Values[sx][sy];
+    TValueBox box;
+    numbers(sx, sy) = number;
+    queue.assign(1, {sx, sy});
+    for (size_t read = 0; read < queue.size(); ++read)
+    {
+        const auto [x, y] = queue[read];
+        box.Include(x, y);
+        for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, labels.Width - 1); ++nx)
+            for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, labels.Height - 1); ++ny)
+                if (numbers(nx, ny) < 0 && labels.Mask[nx][ny] == 1 &&
+                    labels.Values[nx][ny] == value)
+                {
+                    numbers(nx, ny) = number;
+                    queue.emplace_back(nx, ny);
+                }
+    }
+    return box;
 }
 
 // The 8-connected parts of equal value among the mask pixels, as plain regions at their boxes
@@ -375,58 +424,42 @@ std::unique_ptr<TQListROIL> RegionsPerValue(const TQROII& labels)
 // components gives, found in one pass.
 std::unique_ptr<TQListROIL> EqualValueParts(const TQROII& labels)
 {
-    struct TPart
-    {
-        int32_t Value = 0;
-        TValueBox Box;
-    };
-    const int w = labels.Width;
-    const int h = labels.Height;
-    const auto at = [h](int x, int y) { return static_cast<size_t>(x) * h + static_cast<size_t>(y); };
-    std::vector<int> partOf(static_cast<size_t>(w) * static_cast<size_t>(h), -1);
-    std::vector<TPart> parts;
+    TPartNumbers numbers(labels);
+    std::vector<int32_t> values;
+    std::vector<TValueBox> boxes;
     std::vector<std::pair<int, int>> queue;
-    ForLabelled(labels, [&](int sx, int sy, int32_t value) {
-        if (partOf[at(sx, sy)] >= 0)
-            return;
-        const int id = static_cast<int>(parts.size());
-        parts.push_back({value, {}});
-        partOf[at(sx, sy)] = id;
-        queue.assign(1, {sx, sy});
-        for (size_t read = 0; read < queue.size(); ++read)
-        {
-            const auto [x, y] = queue[read];
-            parts.back().Box.Include(x, y);
-            for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, w - 1); ++nx)
-                for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, h - 1); ++ny)
-                    if (partOf[at(nx, ny)] < 0 && labels.Mask[nx][ny] == 1 &&
-                        labels.Values[nx][ny] == value)
-                    {
-                        partOf[at(nx, ny)] = id;
-                        queue.emplace_back(nx, ny);
-                    }
-        }
-    });
-    std::vector<int> order(parts.size());
-    std::iota(order.begin(), order.end(), 0);
+    ForLabelled(labels,
+                [&](int x, int y, int32_t value)
+                {
+                    if (numbers(x, y) >= 0)
+                        return;
+                    boxes.push_back(NumberEqualValuePart(labels, numbers, x, y,
+                                                         static_cast<int>(boxes.size()), queue));
+                    values.push_back(value);
+                });
+    std::vector<size_t> order(boxes.size());
+    std::iota(order.begin(), order.end(), size_t{0});
     std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return parts[a].Value < parts[b].Value; });
-    std::vector<TQROIL*> regions(parts.size());
+                     [&](size_t a, size_t b) { return values[a] < values[b]; });
+
+    std::vector<TQROIL*> regions(boxes.size());
     auto result = std::make_unique<TQListROIL>();
-    for (const int id : order)
+    for (const size_t number : order)
     {
-        const TValueBox& box = parts[static_cast<size_t>(id)].Box;
+        const TValueBox& box = boxes[number];
         auto* region = new TQROIL(box.XMax - box.XMin + 1, box.YMax - box.YMin + 1);
         result->Add(region);
         region->X0 = WrappedSum(box.XMin, labels.X0);
         region->Y0 = WrappedSum(box.YMin, labels.Y0);
-        regions[static_cast<size_t>(id)] = region;
+        regions[number] = region;
     }
-    ForLabelled(labels, [&](int x, int y, int32_t) {
-        const size_t id = static_cast<size_t>(partOf[at(x, y)]);
-        const TValueBox& box = parts[id].Box;
-        regions[id]->Mask[x - box.XMin][y - box.YMin] = 1;
-    });
+    ForLabelled(labels,
+                [&](int x, int y, int32_t)
+                {
+                    const auto number = static_cast<size_t>(numbers(x, y));
+                    const TValueBox& box = boxes[number];
+                    regions[number]->Mask[x - box.XMin][y - box.YMin] = 1;
+                });
     return result;
 }
 
@@ -517,10 +550,12 @@ bool NearestLabel(const TQROII* labels, const TQROII* objects, int x, int y, int
     const int rings = std::max(w, h);
     double best = 1e300;
     int32_t found = -1;
-    const auto consider = [&](int cx, int cy) {
+    const auto consider = [&](int cx, int cy)
+    {
         if (labels->Mask[cx][cy] != 1 || labels->Values[cx][cy] <= 0)
             return;
-        if (objects && (cx >= objects->Width || cy >= objects->Height || objects->Mask[cx][cy] != 1))
+        if (objects &&
+            (cx >= objects->Width || cy >= objects->Height || objects->Mask[cx][cy] != 1))
             return;
         const double dx = static_cast<double>(cx) - x;
         const double dy = static_cast<double>(cy) - y;

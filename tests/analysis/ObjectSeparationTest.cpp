@@ -1,7 +1,6 @@
 #include "analysis/ObjectSeparation.h"
 
 #include "analysis/Watershed.h"
-
 #include "imaging/QListROIL.h"
 #include "imaging/QROID.h"
 #include "imaging/QROII.h"
@@ -9,11 +8,10 @@
 #include "tests/imaging/CaseName.h"
 #include "tests/imaging/MaskText.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <random>
@@ -102,7 +100,10 @@ void ExpectDisjointInside(const TQListROIL& pieces, const TQROIL& region)
     }
 }
 
-size_t CoveredCount(const TQListROIL& pieces) { return Coverage(pieces).size(); }
+size_t CoveredCount(const TQListROIL& pieces)
+{
+    return Coverage(pieces).size();
+}
 
 // The piece holding a picture pixel; -1 when none does.
 int PieceAt(const TQListROIL& pieces, int x, int y)
@@ -128,12 +129,10 @@ struct TRoutine
     TSplit Split;
 };
 
-const TRoutine ExactRoutine{"Exact", [](const TQROIL* r, double f) {
-                                return SplitTouchingObjectsExact(r, 0, 1, f);
-                            }};
-const TRoutine FastRoutine{"Fast", [](const TQROIL* r, double f) {
-                               return SplitTouchingObjects(r, 100, 0, 1, f);
-                           }};
+const TRoutine ExactRoutine{"Exact", [](const TQROIL* r, double f)
+                            { return SplitTouchingObjectsExact(r, 0, 1, f); }};
+const TRoutine FastRoutine{"Fast", [](const TQROIL* r, double f)
+                           { return SplitTouchingObjects(r, 100, 0, 1, f); }};
 
 class SeparationRoutine : public testing::TestWithParam<TRoutine>
 {
@@ -437,8 +436,8 @@ TEST(SplitLabelImage, ValuesInAscendingOrderAndAsLowBytes)
         {
             const auto* part = static_cast<const TQROIU*>(parts->Items[static_cast<size_t>(i)]);
             const int v = sorted[static_cast<size_t>(i)];
-            const int x = static_cast<int>(std::find(values.begin(), values.end(), v) -
-                                           values.begin());
+            const int x =
+                static_cast<int>(std::find(values.begin(), values.end(), v) - values.begin());
             EXPECT_EQ(part->X0, x);
             EXPECT_EQ(part->Y0, 1);
             EXPECT_EQ(part->Values[0][0], static_cast<uint8_t>(static_cast<uint32_t>(v)));
