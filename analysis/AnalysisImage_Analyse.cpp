@@ -258,7 +258,8 @@ void MeasureRecord(TObjectRecord& record, int index, const TVxImageData& border)
     {
         const std::unique_ptr<TQROID> distances = EuclideanDistanceTransform(grey.get(), 0, 1);
         double lowest = 0.0;
-        distances->GetMinMax(lowest, innerRadius, false);
+        if (distances)
+            distances->GetMinMax(lowest, innerRadius, false);
     }
     innerRadius = std::min(innerRadius, record.DiamFeretMin * 0.5);
     record.RadiusInnerCircle = innerRadius;
