@@ -87,6 +87,20 @@ private:
 
 IMessageBoxService& MessageBoxService();
 IMessageBoxService* SetMessageBoxService(IMessageBoxService* service);
+
+// A scripted service that is the installed one while it lives (tests record what was shown
+// with it); the previous service returns when it goes.
+class TInstalledScriptedMessageBoxes : public TScriptedMessageBoxService
+{
+public:
+    TInstalledScriptedMessageBoxes() : previous_(SetMessageBoxService(this)) {}
+    ~TInstalledScriptedMessageBoxes() override { SetMessageBoxService(previous_); }
+    TInstalledScriptedMessageBoxes(const TInstalledScriptedMessageBoxes&) = delete;
+    TInstalledScriptedMessageBoxes& operator=(const TInstalledScriptedMessageBoxes&) = delete;
+
+private:
+    IMessageBoxService* previous_;
+};
 // Shortcuts through the installed service.
 int ShowMessageBox(const String& text, const String& caption, int flags);
 void ShowMessage(const String& text);

@@ -46,13 +46,7 @@ TBox BoxOf(const TContourPoints& list)
 class TContourPointsTest : public testing::Test
 {
 protected:
-    void SetUp() override { previous_ = SetMessageBoxService(&Boxes); }
-    void TearDown() override { SetMessageBoxService(previous_); }
-
-    TScriptedMessageBoxService Boxes;
-
-private:
-    IMessageBoxService* previous_ = nullptr;
+    TInstalledScriptedMessageBoxes Boxes;
 };
 
 TEST_F(TContourPointsTest, NewListIsEmptyWithAnOpenBox)

@@ -25,9 +25,7 @@ protected:
     {
         if (!FormLanguage)
             FormLanguage = new TFormLanguage(nullptr);
-        previous_ = SetMessageBoxService(&Boxes);
     }
-    void TearDown() override { SetMessageBoxService(previous_); }
 
     // An image control of the given size, not shown anywhere.
     std::unique_ptr<TImage> MakeControl(int width, int height)
@@ -43,8 +41,5 @@ protected:
         return control.Picture()->Bitmap()->PixelColor(x, y);
     }
 
-    TScriptedMessageBoxService Boxes;
-
-private:
-    IMessageBoxService* previous_ = nullptr;
+    TInstalledScriptedMessageBoxes Boxes;
 };

@@ -30,15 +30,10 @@ inline void SetPoints(TContourPoints& list, const TPointList& points)
 class TRecordedMessagesTest : public testing::Test
 {
 protected:
-    void SetUp() override { previous_ = SetMessageBoxService(&Boxes); }
     void TearDown() override
     {
         EXPECT_TRUE(Boxes.Shown().empty()) << "an operation reported a bad list index";
-        SetMessageBoxService(previous_);
     }
 
-    TScriptedMessageBoxService Boxes;
-
-private:
-    IMessageBoxService* previous_ = nullptr;
+    TInstalledScriptedMessageBoxes Boxes;
 };

@@ -216,12 +216,7 @@ TEST(RecordStatistics, FloatFieldsAreWidenedBeforeArithmetic)
 class RecordMedianMessage : public testing::Test
 {
 protected:
-    void SetUp() override { previous_ = SetMessageBoxService(&Boxes); }
-    void TearDown() override { SetMessageBoxService(previous_); }
-    TScriptedMessageBoxService Boxes;
-
-private:
-    IMessageBoxService* previous_ = nullptr;
+    TInstalledScriptedMessageBoxes Boxes;
 };
 
 TEST_F(RecordMedianMessage, NoValueShowsTheInternalError)

@@ -386,8 +386,7 @@ TEST(RegionConversions, ToDoubleROICopiesValueRegionsOnly)
 
 TEST(RegionConversions, ToIntROIReportsADoubleRegion)
 {
-    TScriptedMessageBoxService boxes;
-    IMessageBoxService* previous = SetMessageBoxService(&boxes);
+    TInstalledScriptedMessageBoxes boxes;
     TQROID doubles(2, 2);
     EXPECT_EQ(ToIntROI(&doubles), nullptr);
     ASSERT_EQ(boxes.Shown().size(), 1u);
@@ -401,7 +400,6 @@ TEST(RegionConversions, ToIntROIReportsADoubleRegion)
     TQROIL plain(1, 1);
     EXPECT_EQ(ToIntROI(&plain), nullptr);
     EXPECT_EQ(boxes.Shown().size(), 1u);
-    SetMessageBoxService(previous);
 }
 
 TEST(RegionConversions, IntToGreyROIKeepsTheLowByte)

@@ -18,10 +18,7 @@ namespace
 class QROILGeometry : public testing::Test
 {
 protected:
-    void SetUp() override { previous = SetMessageBoxService(&boxes); }
-    void TearDown() override { SetMessageBoxService(previous); }
-    TScriptedMessageBoxService boxes;
-    IMessageBoxService* previous = nullptr;
+    TInstalledScriptedMessageBoxes boxes;
 };
 
 TEST_F(QROILGeometry, NearestResizeTakesTheNearestSourceColumn)

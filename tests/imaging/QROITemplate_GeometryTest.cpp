@@ -23,10 +23,7 @@ std::unique_ptr<TByteRegion> Numbered(int width, int height)
 class QROITemplateGeometry : public ::testing::Test
 {
 protected:
-    void SetUp() override { previous = SetMessageBoxService(&boxes); }
-    void TearDown() override { SetMessageBoxService(previous); }
-    TScriptedMessageBoxService boxes;
-    IMessageBoxService* previous = nullptr;
+    TInstalledScriptedMessageBoxes boxes;
 };
 
 TEST_F(QROITemplateGeometry, NearestResizeTakesTheEndsAndTheMiddle)

@@ -59,8 +59,7 @@ TEST(KvUtilLog, UnwritableNameTurnsLoggingOff)
 
 TEST(KvUtilLog, MessagesAreShownWhenAsked)
 {
-    TScriptedMessageBoxService boxes;
-    IMessageBoxService* previous = SetMessageBoxService(&boxes);
+    TInstalledScriptedMessageBoxes boxes;
     ASSERT_TRUE(OpenLogFile(L"shown.log"));
     LogMessage(L"quiet", false, true);
     LogMessage(L"loud", true, true);
@@ -68,7 +67,6 @@ TEST(KvUtilLog, MessagesAreShownWhenAsked)
     EXPECT_TRUE(GetLogShowMessages());
     LogMessage(L"always", false, true);
     SetLogShowMessages(false);
-    SetMessageBoxService(previous);
     ASSERT_EQ(boxes.Shown().size(), 2u);
     EXPECT_EQ(boxes.Shown()[0].Text, L"loud");
     EXPECT_EQ(boxes.Shown()[1].Text, L"always");

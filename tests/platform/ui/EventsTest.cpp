@@ -215,14 +215,8 @@ TEST_F(EventsTest, UpdateActionsRunsEveryOnUpdate)
 class GuardTest : public testing::Test
 {
 protected:
-    void SetUp() override { previous = SetMessageBoxService(&boxes); }
-    void TearDown() override
-    {
-        SetMessageBoxService(previous);
-        Application->OnException = nullptr;
-    }
-    TScriptedMessageBoxService boxes;
-    IMessageBoxService* previous = nullptr;
+    void TearDown() override { Application->OnException = nullptr; }
+    TInstalledScriptedMessageBoxes boxes;
 };
 
 TEST_F(GuardTest, AnExceptionFromAHandlerIsShownAndGoesNoFurther)
