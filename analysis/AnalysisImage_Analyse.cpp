@@ -10,9 +10,8 @@
 // Preconditions: FormOptions exists with its parsed fields refreshed (OptionsFromControls);
 // FormLanguage exists; the picture holder was freshly constructed (Records are appended to).
 
-#include "analysis/AnalysisImage.h"
-
 #include "analysis/AnalysisHost.h"
+#include "analysis/AnalysisImage.h"
 #include "analysis/ObjectSeparation.h"
 #include "analysis/RegionPerimeter.h"
 #include "analysis/Watershed.h"
@@ -28,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -75,10 +75,10 @@ int ScaledThreshold(int threshold, float factor)
     return std::clamp(TruncToInt(level), 0, 255);
 }
 
-// A plain region of the data's size and offset holding its mask.
-std::unique_ptr<TQROIL> MaskRegion(const TVxImageData& data)
+// A region of the data's size and offset holding its mask.
+template <class Region> std::unique_ptr<Region> MaskedRegion(const TVxImageData& data)
 {
-    auto region = std::make_unique<TQROIL>(data.Width, data.Height);
+    auto region = std::make_unique<Region>(data.Width, data.Height);
     region->X0 = data.X0;
     region->Y0 = data.Y0;
     for (int x = 0; x < data.Width; ++x)
@@ -86,17 +86,17 @@ std::unique_ptr<TQROIL> MaskRegion(const TVxImageData& data)
     return region;
 }
 
-// A grey region of the data's size and offset holding its mask and values.
+std::unique_ptr<TQROIL> MaskRegion(const TVxImageData& data)
+{
+    return MaskedRegion<TQROIL>(data);
+}
+
+// The same with the data's values.
 std::unique_ptr<TQROIU> GreyRegion(const TVxImageData& data)
 {
-    auto region = std::make_unique<TQROIU>(data.Width, data.Height);
-    region->X0 = data.X0;
-    region->Y0 = data.Y0;
+    auto region = MaskedRegion<TQROIU>(data);
     for (int x = 0; x < data.Width; ++x)
-    {
-        std::copy_n(data.Mask[x], data.Height, region->Mask[x]);
         std::copy_n(data.Values[x], data.Height, region->Values[x]);
-    }
     return region;
 }
 
@@ -199,8 +199,7 @@ struct TSeparationLimits
 };
 
 // The pieces of one region: the region itself, or its parts when it is separated.
-std::vector<TQROIL*> SeparateRegion(std::unique_ptr<TQROIL> region,
-                                    const TSeparationLimits& limits)
+std::vector<TQROIL*> SeparateRegion(std::unique_ptr<TQROIL> region, const TSeparationLimits& limits)
 {
     if (!limits.Separates(*region))
         return {region.release()};
@@ -563,38 +562,47 @@ void TAnalysisImage::ClassifyRecords()
     // Each check overwrites the status of the one before, so the last failing check decides.
     const float minBright = FormOptions->MinBright();
     const float maxBright = FormOptions->MaxBright();
-    ForEachRecord(*Records, [&](TObjectRecord& record) {
-        if (record.Brightness >= 0 && (record.Brightness < minBright || record.Brightness > maxBright))
-            record.Status = osBrightness;
-    });
+    ForEachRecord(*Records,
+                  [&](TObjectRecord& record)
+                  {
+                      if (record.Brightness >= 0 &&
+                          (record.Brightness < minBright || record.Brightness > maxBright))
+                          record.Status = osBrightness;
+                  });
     ShowStep(FormLanguage->LabelStepBright->Caption());
     if (Aborted() || PumpAborted())
         return;
 
     const int minSize = FormOptions->MinSize();
     const int maxSize = FormOptions->MaxSize();
-    ForEachRecord(*Records, [&](TObjectRecord& record) {
-        if (record.Size < minSize || record.Size > maxSize)
-            record.Status = osSize;
-    });
+    ForEachRecord(*Records,
+                  [&](TObjectRecord& record)
+                  {
+                      if (record.Size < minSize || record.Size > maxSize)
+                          record.Status = osSize;
+                  });
     if (PumpAborted())
         return;
 
     if (FormOptions->CheckBoxExcludeEdgeElements->Checked())
-        ForEachRecord(*Records, [](TObjectRecord& record) {
-            if (record.TouchesBorder)
-                record.Status = osEdge;
-        });
+        ForEachRecord(*Records,
+                      [](TObjectRecord& record)
+                      {
+                          if (record.TouchesBorder)
+                              record.Status = osEdge;
+                      });
     if (PumpAborted())
         return;
 
     const float minForm = FormOptions->MinFormFactor();
     const float maxForm = FormOptions->MaxFormFactor();
-    ForEachRecord(*Records, [&](TObjectRecord& record) {
-        if (record.FormFactor < minForm || record.FormFactor > maxForm)
-            record.Status = osForm;
-        StoreCentroid(record);
-    });
+    ForEachRecord(*Records,
+                  [&](TObjectRecord& record)
+                  {
+                      if (record.FormFactor < minForm || record.FormFactor > maxForm)
+                          record.Status = osForm;
+                      StoreCentroid(record);
+                  });
     ShowStep(FormLanguage->LabelStepForm->Caption());
     if (Aborted())
         return;

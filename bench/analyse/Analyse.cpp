@@ -15,14 +15,13 @@
 #include "support/FormState.h"
 #include "support/Language.h"
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <utility>
 #include <vector>
 
@@ -39,10 +38,9 @@ struct TStep
 };
 
 constexpr TStep Steps[] = {
-    {"region", 7},     {"background", 31}, {"absdiff", 32},    {"mean", 33},
-    {"median", 35},    {"threshold", 36},  {"prepass", 37},    {"final", 38},
-    {"label", 39},     {"separation", 61}, {"records", 62},    {"border", 63},
-    {"measure", 89},   {"classify", 0},
+    {"region", 7},     {"background", 31}, {"absdiff", 32}, {"mean", 33},    {"median", 35},
+    {"threshold", 36}, {"prepass", 37},    {"final", 38},   {"label", 39},   {"separation", 61},
+    {"records", 62},   {"border", 63},     {"measure", 89}, {"classify", 0},
 };
 
 // Records when each progress value first arrives.

@@ -31,8 +31,9 @@ bool Fits(const std::vector<TDisc>& discs, const TDisc& disc, const TDisc* partn
     for (const TDisc& other : discs)
     {
         const double d = std::hypot(other.X - disc.X, other.Y - disc.Y);
-        const double allowed = &other == partner ? other.R + disc.R - 0.2 * std::min(other.R, disc.R)
-                                                 : other.R + disc.R + 4.0;
+        const double allowed = &other == partner
+                                   ? other.R + disc.R - 0.2 * std::min(other.R, disc.R)
+                                   : other.R + disc.R + 4.0;
         if (d < allowed)
             return false;
     }
@@ -43,8 +44,7 @@ std::vector<TDisc> PlaceDiscs(int width, int height, int count, std::mt19937& ra
 {
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::vector<TDisc> discs;
-    for (int attempt = 0; attempt < count * 50 && static_cast<int>(discs.size()) < count;
-         ++attempt)
+    for (int attempt = 0; attempt < count * 50 && static_cast<int>(discs.size()) < count; ++attempt)
     {
         TDisc disc;
         disc.R = 8.0 + 6.0 * unit(random);

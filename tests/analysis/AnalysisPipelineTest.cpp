@@ -1,6 +1,5 @@
 #include "analysis/AnalysisHost.h"
 #include "analysis/AnalysisImage.h"
-
 #include "app/options/FormOptions.h"
 #include "support/FormState.h"
 #include "tests/analysis/PictureTestSupport.h"
@@ -96,6 +95,11 @@ protected:
     std::unique_ptr<TAnalysisImage> Analyse(int width, int height,
                                             const std::function<int(int, int)>& value)
     {
+        return AnalyseFile(WritePicture(width, height, value));
+    }
+
+    String WritePicture(int width, int height, const std::function<int(int, int)>& value)
+    {
         TBitmap bitmap;
         bitmap.SetPixelFormat(pf24bit);
         bitmap.SetSize(width, height);
@@ -104,7 +108,7 @@ protected:
                 bitmap.SetPixelColor(x, y, Grey(value(x, y)));
         const String name = Folder.File("picture" + std::to_string(++written_) + ".bmp");
         bitmap.SaveToFile(name);
-        return AnalyseFile(name);
+        return name;
     }
 
     std::unique_ptr<TAnalysisImage> AnalyseFile(const String& name)
@@ -184,11 +188,13 @@ TEST_F(TAnalysisPipelineTest, FilledSquareGetsEveryMeasure)
 TEST_F(TAnalysisPipelineTest, FixedThresholdKeepsValuesAboveIt)
 {
     // Column 3 holds 128, column 6 holds 129: only the second is an object.
-    auto image = Analyse(12, 12, [](int x, int y) {
-        if (y < 3 || y > 8)
-            return 0;
-        return x == 3 ? 128 : x == 6 ? 129 : 0;
-    });
+    auto image = Analyse(12, 12,
+                         [](int x, int y)
+                         {
+                             if (y < 3 || y > 8)
+                                 return 0;
+                             return x == 3 ? 128 : x == 6 ? 129 : 0;
+                         });
     EXPECT_EQ(Host.Threshold, L"TP: 0; T: 128");
     const TObjectRecord& r = OnlyRecord(*image);
     EXPECT_FLOAT_EQ(r.X, 6.0f);
@@ -227,12 +233,11 @@ TEST_P(TThresholdLimits, ClampsTheFinalLevelToAByte)
 
 INSTANTIATE_TEST_SUITE_P(
     Pipeline, TThresholdLimits,
-    testing::Values(TThresholdCase{"BimodalAsFound", 1, L"0", L"1", L"TP: 132; T: 132", 1},
-                    TThresholdCase{"BimodalDoubledClampsTo255", 1, L"0", L"2", L"TP: 132; T: 255",
-                                   0},
-                    TThresholdCase{"FixedAboveAByteClampsTo255", 3, L"300", L"1",
-                                   L"TP: 0; T: 255", 0},
-                    TThresholdCase{"FixedBelowZeroClampsTo0", 3, L"-5", L"1", L"TP: 0; T: 0", 1}),
+    testing::Values(
+        TThresholdCase{"BimodalAsFound", 1, L"0", L"1", L"TP: 132; T: 132", 1},
+        TThresholdCase{"BimodalDoubledClampsTo255", 1, L"0", L"2", L"TP: 132; T: 255", 0},
+        TThresholdCase{"FixedAboveAByteClampsTo255", 3, L"300", L"1", L"TP: 0; T: 255", 0},
+        TThresholdCase{"FixedBelowZeroClampsTo0", 3, L"-5", L"1", L"TP: 0; T: 0", 1}),
     TCaseName());
 
 TEST_F(TAnalysisPipelineTest, FixedThresholdThatIsNoNumberEndsTheRunWithItsMessage)
@@ -270,7 +275,8 @@ TEST_P(TStatusPrecedence, LastFailingCheckDecides)
     const TStatusCase& c = GetParam();
     SetRanges(c.MinSize, L"1000000", c.MinBright, L"255", c.MinForm, L"1");
     FormOptions->CheckBoxExcludeEdgeElements->SetChecked(c.ExcludeEdge);
-    auto image = Analyse(16, 16, [&](int x, int y) { return InSquare(x, y, c.Left, 4, 6) ? c.Value : 0; });
+    auto image =
+        Analyse(16, 16, [&](int x, int y) { return InSquare(x, y, c.Left, 4, 6) ? c.Value : 0; });
     const TObjectRecord& r = OnlyRecord(*image);
     EXPECT_EQ(r.Status, c.Status);
     EXPECT_EQ(r.OrigStatus, c.Status);
@@ -288,8 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
         TStatusCase{"FormWinsOverSize", 5, 200, L"37", L"0", L"0.8", true, osForm, 0},
         TStatusCase{"EdgeWinsOverSize", 1, 200, L"37", L"0", L"0", true, osEdge, 1},
         TStatusCase{"FormWinsOverEdge", 1, 200, L"0", L"0", L"0.8", true, osForm, 1},
-        TStatusCase{"EdgeOnlyMarkedWhenNotExcluded", 1, 200, L"0", L"0", L"0", false, osAuto,
-                    1}),
+        TStatusCase{"EdgeOnlyMarkedWhenNotExcluded", 1, 200, L"0", L"0", L"0", false, osAuto, 1}),
     TCaseName());
 
 TEST_F(TAnalysisPipelineTest, EmptyPictureStillSetsTheRegionArea)
@@ -299,19 +304,22 @@ TEST_F(TAnalysisPipelineTest, EmptyPictureStillSetsTheRegionArea)
     EXPECT_EQ(image->Objects->Count(), 0);
     EXPECT_EQ(image->Records->Items.Count(), 0);
     EXPECT_EQ(image->Records->RegionArea, 64);
-    const std::vector<int> expected = {5, 6, 7, 31, 32, 33, 34, 35, 36, 37,
-                                       38, 39, 60, 61, 62, 63, 89};
+    const std::vector<int> expected = {5,  6,  7,  31, 32, 33, 34, 35, 36,
+                                       37, 38, 39, 60, 61, 62, 63, 89};
     EXPECT_EQ(Host.Progress, expected);
 }
 
 TEST_F(TAnalysisPipelineTest, SeparationProgressSplitsItsRangeOverTheRegions)
 {
     FormOptions->CheckBoxSeparation->SetChecked(true);
-    auto image = Analyse(40, 12, [](int x, int y) {
-        return InSquare(x, y, 3, 3, 5) || InSquare(x, y, 15, 3, 5) || InSquare(x, y, 27, 3, 5)
-                   ? 200
-                   : 0;
-    });
+    auto image = Analyse(40, 12,
+                         [](int x, int y)
+                         {
+                             return InSquare(x, y, 3, 3, 5) || InSquare(x, y, 15, 3, 5) ||
+                                            InSquare(x, y, 27, 3, 5)
+                                        ? 200
+                                        : 0;
+                         });
     const std::vector<int> between(std::find(Host.Progress.begin(), Host.Progress.end(), 39) + 1,
                                    std::find(Host.Progress.begin(), Host.Progress.end(), 60));
     EXPECT_EQ(between, (std::vector<int>{40, 46, 53}));
@@ -326,11 +334,14 @@ TEST_F(TAnalysisPipelineTest, SeparationLimitsThatAreNoNumbersAreReportedOncePer
     FormOptions->CheckBoxSeparation->SetChecked(true);
     FormOptions->CheckBoxForm->SetChecked(true);
     SetText(FormOptions->EditFormExclusion, L"rund");
-    auto image = Analyse(40, 12, [](int x, int y) {
-        return InSquare(x, y, 3, 3, 5) || InSquare(x, y, 15, 3, 5) || InSquare(x, y, 27, 3, 5)
-                   ? 200
-                   : 0;
-    });
+    auto image = Analyse(40, 12,
+                         [](int x, int y)
+                         {
+                             return InSquare(x, y, 3, 3, 5) || InSquare(x, y, 15, 3, 5) ||
+                                            InSquare(x, y, 27, 3, 5)
+                                        ? 200
+                                        : 0;
+                         });
     EXPECT_EQ(MessagesShown(), 1);
     // The form condition fails against the no-number value: nothing is split.
     EXPECT_EQ(image->Records->Items.Count(), 3);
@@ -352,9 +363,10 @@ TEST_P(TTouchingCircles, AreSeparatedIntoTwoObjects)
     FormOptions->CheckBoxSeparation->SetChecked(true);
     FormOptions->RadioButtonExactWS->SetChecked(GetParam().Exact);
     FormOptions->RadioButtonFastWS->SetChecked(!GetParam().Exact);
-    auto image = Analyse(60, 40, [](int x, int y) {
-        return InDisc(x, y, 19, 20, 10) || InDisc(x, y, 37, 20, 10) ? 200 : 0;
-    });
+    auto image = Analyse(60, 40,
+                         [](int x, int y) {
+                             return InDisc(x, y, 19, 20, 10) || InDisc(x, y, 37, 20, 10) ? 200 : 0;
+                         });
     ASSERT_EQ(image->Records->Items.Count(), 2);
     const float left = std::min(image->Records->Record(0)->X, image->Records->Record(1)->X);
     const float right = std::max(image->Records->Record(0)->X, image->Records->Record(1)->X);
@@ -369,9 +381,10 @@ INSTANTIATE_TEST_SUITE_P(Pipeline, TTouchingCircles,
 
 TEST_F(TAnalysisPipelineTest, CircleWithoutSeparationStaysOneObject)
 {
-    auto image = Analyse(60, 40, [](int x, int y) {
-        return InDisc(x, y, 19, 20, 10) || InDisc(x, y, 37, 20, 10) ? 200 : 0;
-    });
+    auto image = Analyse(60, 40,
+                         [](int x, int y) {
+                             return InDisc(x, y, 19, 20, 10) || InDisc(x, y, 37, 20, 10) ? 200 : 0;
+                         });
     EXPECT_EQ(image->Records->Items.Count(), 1);
 }
 
@@ -381,7 +394,8 @@ TEST_F(TAnalysisPipelineTest, ArtefactPrePassKeepsOnlyObjectsOnTheChosenSideOfTh
     SetText(FormOptions->EditFormExcl, L"0.5");
     SetText(FormOptions->EditRelThresForm, L"1");
     FormOptions->CheckBoxExclFormPre->SetChecked(true);
-    auto draw = [](int x, int y) { return InSquare(x, y, 3, 3, 8) || (x == 16 && y > 1 && y < 18) ? 200 : 0; };
+    auto draw = [](int x, int y)
+    { return InSquare(x, y, 3, 3, 8) || (x == 16 && y > 1 && y < 18) ? 200 : 0; };
     auto image = Analyse(20, 20, draw);
     ASSERT_EQ(image->Records->Items.Count(), 1);
     EXPECT_NEAR(image->Records->Record(0)->X, 6.5f, 1e-4);
@@ -399,16 +413,9 @@ TEST_F(TAnalysisPipelineTest, CancelAtTheSeparationStepLeavesRecordsUnmeasured)
     Boxes.QueueAnswer(1);
     Boxes.QueueAnswer(2);
     FormOptions->OptionsFromControls();
-    const String name = Folder.File("two.bmp");
-    {
-        TBitmap bitmap;
-        bitmap.SetPixelFormat(pf24bit);
-        bitmap.SetSize(30, 20);
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 30; ++x)
-                bitmap.SetPixelColor(x, y, Grey(InSquare(x, y, 3, 3, 6) || InSquare(x, y, 15, 6, 8) ? 200 : 0));
-        bitmap.SaveToFile(name);
-    }
+    const String name = WritePicture(
+        30, 20,
+        [](int x, int y) { return InSquare(x, y, 3, 3, 6) || InSquare(x, y, 15, 6, 8) ? 200 : 0; });
     TAnalysisImage image(Control.get(), 1, name);
     image.StepView = view.get();
     image.StepWise = true;
