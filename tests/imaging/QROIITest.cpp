@@ -68,20 +68,20 @@ std::unique_ptr<TQFilterSet> KernelSet(const std::vector<TRows>& kernels)
 struct TKernelReference
 {
     TRows Values;
-    TRows Ids; // 0 where no kernel won
+    TRows Ids; // the winner's serial number (serials start at 0), -1 where none won
 };
 
 TKernelReference KernelReference(const TQROII& region, const TQFilterSet& set, bool absolute)
 {
     TKernelReference reference{ValueRows(region), TRows(static_cast<size_t>(region.Height),
-                                                         std::vector<int>(static_cast<size_t>(region.Width)))};
+                                                         std::vector<int>(static_cast<size_t>(region.Width), -1))};
     for (int x = 0; x < region.Width; ++x)
         for (int y = 0; y < region.Height; ++y)
         {
             if (region.Mask[x][y] == 0)
                 continue;
             int64_t best = 0;
-            int id = 0;
+            int id = -1;
             for (const TQFilter* kernel : set.Filters)
             {
                 const int half = kernel->Size / 2;
@@ -417,7 +417,7 @@ TEST_P(QROIIKernelSetReference, EqualsThePlainCorrelation)
             if (region->Mask[x][y] == 2)
             {
                 expected.Values[static_cast<size_t>(y)][static_cast<size_t>(x)] = 0;
-                expected.Ids[static_cast<size_t>(y)][static_cast<size_t>(x)] = 0;
+                expected.Ids[static_cast<size_t>(y)][static_cast<size_t>(x)] = -1;
             }
     TQROII ids(15, 10); // larger than the region
     ids.Fill(1);
@@ -427,9 +427,9 @@ TEST_P(QROIIKernelSetReference, EqualsThePlainCorrelation)
         for (int y = 0; y < ids.Height; ++y)
         {
             const bool inside = x < region->Width && y < region->Height;
-            const int id = inside ? expected.Ids[static_cast<size_t>(y)][static_cast<size_t>(x)] : 0;
-            EXPECT_EQ(ids.Mask[x][y], id != 0 ? 1 : 0) << x << "," << y;
-            if (id != 0)
+            const int id = inside ? expected.Ids[static_cast<size_t>(y)][static_cast<size_t>(x)] : -1;
+            EXPECT_EQ(ids.Mask[x][y], id >= 0 ? 1 : 0) << x << "," << y;
+            if (id >= 0)
             {
                 EXPECT_EQ(ids.Values[x][y], id) << x << "," << y;
             }
