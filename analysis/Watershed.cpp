@@ -6,6 +6,8 @@
 // kept apart by separators, each pixel taking the label of the nearer labelled neighbours or
 // becoming a line where two basins meet; the pixels of the level still unreached then open new
 // basins, each flooded over its level at once.
+// The flooding runs on flat planes with a frame, the quicksort on (level, position) pairs with
+// int keys; both give exactly the order and labels of the specified steps.
 // Cost: O(n log n) for the sort, O(n) for the flooding (n mask pixels).
 // Edges: the eight neighbours inside the map only, always in the order (-1,-1), (-1,0), (-1,1),
 // (0,1), (1,1), (1,0), (1,-1), (0,-1).
@@ -18,7 +20,6 @@
 
 #include <array>
 #include <cstddef>
-#include <deque>
 #include <numeric>
 #include <utility>
 
@@ -30,12 +31,140 @@ constexpr std::array<std::array<int, 2>, 8> NeighbourSteps{
 
 // Marks the pixels waiting at the current level.
 constexpr int32_t Waiting = -2;
-// The flood point that separates one distance of the flood front from the next.
-constexpr TFloodPoint Separator{-3, -3, -3};
+// The label of pixels left out of the flooding, and of the frame around the planes.
+constexpr int32_t Outside = -1;
+// The queue entry that separates one distance of the flood front from the next.
+constexpr int32_t Separator = -1;
 
-bool IsSeparator(const TFloodPoint& p)
+// Where the quicksort leaves the items of a range of n equal keys: its pass exchanges the range
+// end for end, then both halves of n / 2 items (around a middle item that stays when n is odd)
+// go the same way. source[t] is the position, within the range, of the item that ends at t.
+// Built from the smallest half up, in place, in O(n).
+void EqualRangeOrder(int n, std::vector<int>& source)
 {
-    return p.Value == Separator.Value && p.X == Separator.X && p.Y == Separator.Y;
+    source.assign(static_cast<size_t>(n), 0);
+    int shift = 0;
+    while ((n >> shift) > 1)
+        ++shift;
+    for (--shift; shift >= 0; --shift)
+    {
+        const int size = n >> shift;
+        const int half = size / 2;
+        for (int t = size - 1; t >= size - half; --t)
+            source[static_cast<size_t>(t)] =
+                half - 1 - source[static_cast<size_t>(t - (size - half))];
+        if (size % 2 == 1)
+            source[static_cast<size_t>(half)] = half;
+        for (int t = 0; t < half; ++t)
+            source[static_cast<size_t>(t)] = size - 1 - source[static_cast<size_t>(t)];
+    }
+}
+
+template <class TItems> bool AllKeysEqual(const TItems& items, int lo, int hi)
+{
+    const auto first = items.Key(lo);
+    for (int k = lo + 1; k <= hi; ++k)
+        if (!(items.Key(k) == first))
+            return false;
+    return true;
+}
+
+// The exchanges of the specified quicksort on positions [lowest, highest], for any array that
+// offers Key(i), Swap(i, j) and Permute(lo, source). Equal keys end where this exact sequence
+// of exchanges leaves them, so every caller sorts through here. A range of equal keys (equal by
+// ==, so never one holding a NaN) is not partitioned further: it only ever exchanges end for
+// end, so its final order is placed at once.
+template <class TItems> void QuickSortRange(TItems& items, int lowest, int highest)
+{
+    // The ranges still to sort; disjoint, so the order in which they are sorted does not matter.
+    std::vector<std::pair<int, int>> pending{{lowest, highest}};
+    std::vector<int> equalOrder;
+    while (!pending.empty())
+    {
+        auto [lo, hi] = pending.back();
+        pending.pop_back();
+        while (lo < hi)
+        {
+            if (AllKeysEqual(items, lo, hi))
+            {
+                EqualRangeOrder(hi - lo + 1, equalOrder);
+                items.Permute(lo, equalOrder);
+                break;
+            }
+            int i = lo;
+            int j = hi;
+            const auto pivot = items.Key(lo + (hi - lo) / 2);
+            do
+            {
+                while (items.Key(i) < pivot)
+                    ++i;
+                while (items.Key(j) > pivot)
+                    --j;
+                if (i <= j)
+                {
+                    items.Swap(i, j);
+                    ++i;
+                    --j;
+                }
+            } while (i <= j);
+            if (lo < j)
+                pending.emplace_back(lo, j);
+            lo = i;
+        }
+    }
+}
+
+// Rearranges data[lo ..] so that position lo + t takes the item from lo + source[t].
+template <class T>
+void PermuteFrom(T* data, int lo, const std::vector<int>& source, std::vector<T>& scratch)
+{
+    T* range = data + lo;
+    scratch.assign(range, range + source.size());
+    for (size_t t = 0; t < source.size(); ++t)
+        range[t] = scratch[static_cast<size_t>(source[t])];
+}
+
+struct TKeysWithIndex
+{
+    double* Keys = nullptr;
+    int* Indices = nullptr;
+    // Equal keys may still differ in the sign of a zero, so they move too.
+    std::vector<double> KeyScratch;
+    std::vector<int> IndexScratch;
+
+    double Key(int i) const { return Keys[i]; }
+    void Swap(int i, int j) const
+    {
+        std::swap(Keys[i], Keys[j]);
+        std::swap(Indices[i], Indices[j]);
+    }
+    void Permute(int lo, const std::vector<int>& source)
+    {
+        PermuteFrom(Keys, lo, source, KeyScratch);
+        PermuteFrom(Indices, lo, source, IndexScratch);
+    }
+};
+
+// Exchanging whole elements by an integral key gives the order that the double keys with an
+// index array give: the int32 keys convert to doubles exactly, and applying the index order
+// afterwards moves each element to where its index went.
+template <class TElement> struct TElementsByKey
+{
+    TElement* Elements = nullptr;
+    std::vector<TElement> Scratch;
+
+    int32_t Key(int i) const { return Elements[i].Value; }
+    void Swap(int i, int j) const { std::swap(Elements[i], Elements[j]); }
+    void Permute(int lo, const std::vector<int>& source)
+    {
+        PermuteFrom(Elements, lo, source, Scratch);
+    }
+};
+
+template <class TElement> void SortElementsByKey(std::vector<TElement>& elements)
+{
+    TElementsByKey<TElement> items{elements.data(), {}};
+    QuickSortRange(items, 0, static_cast<int>(elements.size()) - 1);
 }
 
 // The positions of items in ascending key order, as the index quicksort leaves them.
@@ -47,41 +176,31 @@ std::vector<int> SortedOrder(std::vector<double> keys)
     return order;
 }
 
-// One partition step of positions [lo, hi]; afterwards [lo, j] and [i, hi] remain to sort.
-void Partition(double* keys, int* indices, int lo, int hi, int& i, int& j)
+// One mask pixel of the map: its level and its position in the framed planes.
+struct TLevelPixel
 {
-    i = lo;
-    j = hi;
-    const double pivot = keys[lo + (hi - lo) / 2];
-    do
-    {
-        while (keys[i] < pivot)
-            ++i;
-        while (keys[j] > pivot)
-            --j;
-        if (i <= j)
-        {
-            std::swap(keys[i], keys[j]);
-            std::swap(indices[i], indices[j]);
-            ++i;
-            --j;
-        }
-    } while (i <= j);
-}
+    int32_t Value = 0;
+    int32_t Index = 0;
+};
 
+// The flooding works on flat column-major planes with a one-pixel frame of Outside labels: a
+// frame neighbour neither counts as labelled nor waits, exactly as a neighbour off the map is
+// skipped, so the loops need no bounds tests.
 class TFlooding
 {
 public:
-    TFlooding(const TQROID& map, TQROII& labels)
-        : map_(map), labels_(labels), width_(map.Width), height_(map.Height),
-          front_(static_cast<size_t>(width_) * static_cast<size_t>(height_))
+    explicit TFlooding(const TQROID& map)
+        : map_(map), width_(map.Width), height_(map.Height), stride_(height_ + 2),
+          labels_(PlaneSize(), Outside), front_(PlaneSize(), 0)
     {
+        for (size_t k = 0; k < NeighbourSteps.size(); ++k)
+            steps_[k] = NeighbourSteps[k][0] * stride_ + NeighbourSteps[k][1];
     }
 
-    void Run()
+    void Run(TQROII& result)
     {
-        std::vector<TFloodPoint> pixels = MaskPixels();
-        SortFloodPoints(pixels);
+        std::vector<TLevelPixel> pixels = MaskPixels();
+        SortElementsByKey(pixels);
         size_t first = 0;
         while (first < pixels.size())
         {
@@ -91,58 +210,82 @@ public:
             FloodLevel(pixels, first, end);
             first = end;
         }
+        CopyTo(result);
     }
 
 private:
-    std::vector<TFloodPoint> MaskPixels() const
+    size_t PlaneSize() const
     {
-        std::vector<TFloodPoint> pixels;
+        return static_cast<size_t>(width_ + 2) * static_cast<size_t>(stride_);
+    }
+    int32_t Index(int x, int y) const { return (x + 1) * stride_ + y + 1; }
+
+    std::vector<TLevelPixel> MaskPixels() const
+    {
+        std::vector<TLevelPixel> pixels;
         for (int x = 0; x < width_; ++x)
+        {
+            const uint8_t* mask = map_.Mask[x];
+            const double* values = map_.Values[x];
             for (int y = 0; y < height_; ++y)
-                if (map_.Mask[x][y] == 1)
-                    pixels.push_back({TruncToInt(map_.Values[x][y]), x, y});
+                if (mask[y] == 1)
+                    pixels.push_back({TruncToInt(values[y]), Index(x, y)});
+        }
         return pixels;
     }
 
-    int32_t& Label(int x, int y) const { return labels_.Values[x][y]; }
-    void SetLabel(int x, int y, int32_t label) const
+    void CopyTo(TQROII& result) const
     {
-        labels_.Values[x][y] = label;
-        labels_.Mask[x][y] = label > 0 || label == Waiting ? 1 : 0;
+        for (int x = 0; x < width_; ++x)
+        {
+            const int32_t* labels = &labels_[static_cast<size_t>(Index(x, 0))];
+            int32_t* values = result.Values[x];
+            uint8_t* mask = result.Mask[x];
+            for (int y = 0; y < height_; ++y)
+            {
+                values[y] = labels[y];
+                mask[y] = labels[y] > 0 ? 1 : 0;
+            }
+        }
     }
-    int& Front(int x, int y)
-    {
-        return front_[static_cast<size_t>(x) * static_cast<size_t>(height_) +
-                      static_cast<size_t>(y)];
-    }
-    bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
-    TFloodPoint TakeFirst()
+    bool HasLabelledNeighbour(int32_t p) const
     {
-        const TFloodPoint p = queue_.front();
-        queue_.pop_front();
-        return p;
+        for (const int step : steps_)
+            if (labels_[static_cast<size_t>(p + step)] >= 0)
+                return true;
+        return false;
+    }
+
+    void Push(int32_t p) { queue_.push_back(p); }
+    bool QueueEmpty() const { return head_ == queue_.size(); }
+    int32_t TakeFirst() { return queue_[head_++]; }
+    void ClearQueue()
+    {
+        queue_.clear();
+        head_ = 0;
     }
 
     // The pixels [first, end) of the sorted list share one level.
-    void FloodLevel(const std::vector<TFloodPoint>& pixels, size_t first, size_t end)
+    void FloodLevel(const std::vector<TLevelPixel>& pixels, size_t first, size_t end)
     {
+        ClearQueue();
         for (size_t k = first; k < end; ++k)
         {
-            const TFloodPoint& p = pixels[k];
-            SetLabel(p.X, p.Y, Waiting);
-            if (HasLabelledNeighbour(&labels_, p.X, p.Y))
+            const int32_t p = pixels[k].Index;
+            labels_[static_cast<size_t>(p)] = Waiting;
+            if (HasLabelledNeighbour(p))
             {
-                Front(p.X, p.Y) = 1;
-                queue_.push_back(p);
+                front_[static_cast<size_t>(p)] = 1;
+                Push(p);
             }
         }
         GrowBasins();
         for (size_t k = first; k < end; ++k)
         {
-            const TFloodPoint& p = pixels[k];
-            Front(p.X, p.Y) = 0;
-            if (Label(p.X, p.Y) == Waiting)
+            const int32_t p = pixels[k].Index;
+            front_[static_cast<size_t>(p)] = 0;
+            if (labels_[static_cast<size_t>(p)] == Waiting)
                 OpenBasin(p);
         }
     }
@@ -150,80 +293,82 @@ private:
     // The labelled basins grow over the waiting pixels, one distance of the front at a time.
     void GrowBasins()
     {
-        queue_.push_back(Separator);
+        Push(Separator);
         int distance = 1;
-        while (!queue_.empty())
+        while (!QueueEmpty())
         {
-            TFloodPoint p = TakeFirst();
-            if (IsSeparator(p))
+            int32_t p = TakeFirst();
+            if (p == Separator)
             {
-                if (queue_.empty())
+                if (QueueEmpty())
                     break;
-                queue_.push_back(Separator);
+                Push(Separator);
                 ++distance;
                 p = TakeFirst();
             }
-            for (const auto& [dx, dy] : NeighbourSteps)
-            {
-                const int qx = p.X + dx;
-                const int qy = p.Y + dy;
-                if (Inside(qx, qy))
-                    Meet(p, qx, qy, distance);
-            }
+            for (const int step : steps_)
+                Meet(p, p + step, distance);
         }
+        ClearQueue();
     }
 
-    void Meet(const TFloodPoint& p, int qx, int qy, int distance)
+    void Meet(int32_t p, int32_t q, int distance)
     {
-        const int32_t neighbour = Label(qx, qy);
-        const int32_t own = Label(p.X, p.Y);
-        if (Front(qx, qy) < distance && neighbour >= 0)
+        int32_t& own = labels_[static_cast<size_t>(p)];
+        const int32_t neighbour = labels_[static_cast<size_t>(q)];
+        int& front = front_[static_cast<size_t>(q)];
+        if (front < distance && neighbour >= 0)
         {
             if (neighbour > 0)
             {
                 if (own == Waiting || own == 0)
-                    SetLabel(p.X, p.Y, neighbour);
+                    own = neighbour;
                 else if (own != neighbour)
-                    SetLabel(p.X, p.Y, 0);
+                    own = 0;
             }
             else if (own == Waiting)
-                SetLabel(p.X, p.Y, 0);
+                own = 0;
         }
-        else if (Front(qx, qy) == 0 && neighbour == Waiting)
+        else if (front == 0 && neighbour == Waiting)
         {
-            Front(qx, qy) = distance + 1;
-            queue_.push_back({TruncToInt(map_.Values[qx][qy]), qx, qy});
+            front = distance + 1;
+            Push(q);
         }
     }
 
-    void OpenBasin(const TFloodPoint& seed)
+    void OpenBasin(int32_t seed)
     {
         ++basins_;
-        SetLabel(seed.X, seed.Y, basins_);
-        queue_.push_back(seed);
-        while (!queue_.empty())
+        labels_[static_cast<size_t>(seed)] = basins_;
+        Push(seed);
+        while (!QueueEmpty())
         {
-            const TFloodPoint p = TakeFirst();
-            for (const auto& [dx, dy] : NeighbourSteps)
+            const int32_t p = TakeFirst();
+            for (const int step : steps_)
             {
-                const int qx = p.X + dx;
-                const int qy = p.Y + dy;
-                if (Inside(qx, qy) && Label(qx, qy) == Waiting)
+                int32_t& label = labels_[static_cast<size_t>(p + step)];
+                if (label == Waiting)
                 {
-                    SetLabel(qx, qy, basins_);
-                    queue_.push_back({0, qx, qy});
+                    label = basins_;
+                    Push(p + step);
                 }
             }
         }
+        ClearQueue();
     }
 
     const TQROID& map_;
-    TQROII& labels_;
     int width_ = 0;
     int height_ = 0;
+    int stride_ = 0;
+    std::array<int, 8> steps_{};
+    // The labels being built; Outside on the frame and where the map's mask is not 1.
+    std::vector<int32_t> labels_;
     // The distance of a waiting pixel from the flood front; 0 when not queued.
     std::vector<int> front_;
-    std::deque<TFloodPoint> queue_;
+    // Plane indices; taken from head_ on, emptied whenever a flood phase ends.
+    std::vector<int32_t> queue_;
+    size_t head_ = 0;
     int32_t basins_ = 0;
 };
 
@@ -235,22 +380,8 @@ void QuickSortKeysWithIndex(double* keys, int* indices, int count, int lowest, i
 {
     if (keys == nullptr || indices == nullptr || lowest < 0 || highest >= count)
         return;
-    // The ranges still to sort; disjoint, so the order in which they are sorted does not matter.
-    std::vector<std::pair<int, int>> pending{{lowest, highest}};
-    while (!pending.empty())
-    {
-        auto [lo, hi] = pending.back();
-        pending.pop_back();
-        while (lo < hi)
-        {
-            int i = 0;
-            int j = 0;
-            Partition(keys, indices, lo, hi, i, j);
-            if (lo < j)
-                pending.emplace_back(lo, j);
-            lo = i;
-        }
-    }
+    TKeysWithIndex items{keys, indices, {}, {}};
+    QuickSortRange(items, lowest, highest);
 }
 
 void QuickSortKeysWithIndex(double* keys, int* indices, int count)
@@ -276,16 +407,7 @@ void SortByValue(TList* list)
 
 void SortFloodPoints(std::vector<TFloodPoint>& points)
 {
-    std::vector<double> keys;
-    keys.reserve(points.size());
-    for (const TFloodPoint& p : points)
-        keys.push_back(p.Value);
-    const std::vector<int> order = SortedOrder(std::move(keys));
-    std::vector<TFloodPoint> sorted;
-    sorted.reserve(points.size());
-    for (const int k : order)
-        sorted.push_back(points[static_cast<size_t>(k)]);
-    points.swap(sorted);
+    SortElementsByKey(points);
 }
 
 // ---- flood point queue -----------------------------------------------------------------------
@@ -338,8 +460,6 @@ std::unique_ptr<TQROII> FloodFromMarkersInt(const TQROID* map)
     auto labels = std::make_unique<TQROII>(map->Width, map->Height);
     labels->X0 = map->X0;
     labels->Y0 = map->Y0;
-    labels->FillValue(-1, true);
-    labels->Fill(0);
-    TFlooding(*map, *labels).Run();
+    TFlooding(*map).Run(*labels);
     return labels;
 }

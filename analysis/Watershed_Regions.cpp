@@ -4,8 +4,9 @@
 // taking the least of its causal neighbours' distances plus the step to them; everything off
 // the region is background at the plain step. Metric 0 uses the half window of the radius with
 // Euclidean steps (radius 1 is the 3 x 3 chamfer with steps 1 and sqrt 2), metrics 1 and 2 the
-// four causal 8-neighbours with diagonal step 2 or 1. Cost: O(pixels x radius^2) for metric 0,
-// O(pixels) for 1 and 2.
+// four causal 8-neighbours with diagonal step 2 or 1. Metric 0 runs on a copy framed by the radius
+// (background 0), so the window needs no bounds tests; the radius is capped at the larger side,
+// beyond which it changes nothing. Cost: O(pixels x radius^2) for metric 0, O(pixels) for 1, 2.
 // MinimumFilterROID / MaximumFilterROID: brute-force square window over a copy,
 // O(pixels x radius^2).
 
@@ -16,7 +17,9 @@
 #include "platform/core/Services.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -39,16 +42,16 @@ void RelaxThrough(TQROID& d, int x, int y, int nx, int ny, double step)
         d.Values[x][y] = candidate;
 }
 
+// One position of a half window: its offset in the framed plane and its distance.
 struct TWindowStep
 {
-    int dx = 0;
-    int dy = 0;
+    ptrdiff_t offset = 0;
     double distance = 0.0;
 };
 
 // The half window a pass looks back over: columns from the pixel's side of the pass (dx of sign
 // -direction, or 0), every row of the radius. The pixel itself changes nothing and is left out.
-std::vector<TWindowStep> HalfWindow(int radius, int direction)
+std::vector<TWindowStep> HalfWindow(int radius, int direction, ptrdiff_t stride)
 {
     std::vector<TWindowStep> steps;
     for (int i = radius; i >= 0; --i)
@@ -57,31 +60,98 @@ std::vector<TWindowStep> HalfWindow(int radius, int direction)
             {
                 const double dx = i;
                 const double ddy = dy;
-                steps.push_back({-direction * i, direction * dy, std::sqrt(dx * dx + ddy * ddy)});
+                steps.push_back({-direction * i * stride + direction * dy,
+                                 std::sqrt(dx * dx + ddy * ddy)});
             }
     return steps;
 }
 
-void RelaxOverWindow(TQROID& d, int x, int y, const std::vector<TWindowStep>& window)
+// The values on a flat column-major plane framed by radius background pixels of value 0, so an
+// off-box position adds its plain distance (0 + d is d exactly) and no bounds are tested.
+class TFramedPlane
 {
-    for (const TWindowStep& step : window)
-        RelaxThrough(d, x, y, x + step.dx, y + step.dy, step.distance);
+public:
+    TFramedPlane(const TQROID& d, int radius)
+        : frame_(radius), stride_(static_cast<ptrdiff_t>(d.Height) + 2 * radius),
+          values_(static_cast<size_t>(d.Width + 2 * radius) * static_cast<size_t>(stride_), 0.0)
+    {
+        for (int x = 0; x < d.Width; ++x)
+            std::copy(d.Values[x], d.Values[x] + d.Height, Column(x));
+    }
+
+    ptrdiff_t Stride() const { return stride_; }
+    double* Column(int x) { return &values_[static_cast<size_t>((x + frame_) * stride_ + frame_)]; }
+
+    void CopyTo(TQROID& d)
+    {
+        for (int x = 0; x < d.Width; ++x)
+            std::copy(Column(x), Column(x) + d.Height, d.Values[x]);
+    }
+
+private:
+    int frame_ = 0;
+    ptrdiff_t stride_ = 0;
+    std::vector<double> values_;
+};
+
+// One pass in the given direction over the set mask pixels. No step reads the pixel itself, so
+// its value is written once after its window.
+template <class TSteps>
+void WindowPass(TQROID& d, TFramedPlane& plane, const TSteps& window, int direction)
+{
+    const int h = d.Height;
+    for (int i = 0; i < d.Width; ++i)
+    {
+        const int x = direction > 0 ? i : d.Width - 1 - i;
+        const uint8_t* mask = d.Mask[x];
+        double* column = plane.Column(x);
+        for (int k = 0; k < h; ++k)
+        {
+            const int y = direction > 0 ? k : h - 1 - k;
+            if (mask[y] == 0)
+                continue;
+            double* pixel = column + y;
+            double value = *pixel;
+            for (const TWindowStep& step : window)
+            {
+                const double candidate = pixel[step.offset] + step.distance;
+                if (candidate < value)
+                    value = candidate;
+            }
+            *pixel = value;
+        }
+    }
+}
+
+template <size_t N> std::array<TWindowStep, N> FixedWindow(const std::vector<TWindowStep>& steps)
+{
+    std::array<TWindowStep, N> window{};
+    std::copy(steps.begin(), steps.end(), window.begin());
+    return window;
 }
 
 void WindowPasses(TQROID& d, int radius)
 {
     if (radius < 0)
         return;
-    const std::vector<TWindowStep> back = HalfWindow(radius, 1);
-    const std::vector<TWindowStep> ahead = HalfWindow(radius, -1);
-    for (int x = 0; x < d.Width; ++x)
-        for (int y = 0; y < d.Height; ++y)
-            if (d.Mask[x][y] != 0)
-                RelaxOverWindow(d, x, y, back);
-    for (int x = d.Width - 1; x >= 0; --x)
-        for (int y = d.Height - 1; y >= 0; --y)
-            if (d.Mask[x][y] != 0)
-                RelaxOverWindow(d, x, y, ahead);
+    // Beyond the larger side a window holds no further box pixel, and its nearer off-box
+    // positions already give a smaller distance, so a larger radius changes nothing.
+    const int r = std::min(radius, std::max(d.Width, d.Height));
+    TFramedPlane plane(d, r);
+    const std::vector<TWindowStep> back = HalfWindow(r, 1, plane.Stride());
+    const std::vector<TWindowStep> ahead = HalfWindow(r, -1, plane.Stride());
+    if (r == 1)
+    {
+        // The 3 x 3 chamfer of every analysis: a fixed window the compiler unrolls.
+        WindowPass(d, plane, FixedWindow<5>(back), 1);
+        WindowPass(d, plane, FixedWindow<5>(ahead), -1);
+    }
+    else
+    {
+        WindowPass(d, plane, back, 1);
+        WindowPass(d, plane, ahead, -1);
+    }
+    plane.CopyTo(d);
 }
 
 void NeighbourPasses(TQROID& d, double diagonal)
@@ -143,11 +213,16 @@ std::unique_ptr<TQROID> EuclideanDistanceTransform(const TQROIL* region, int met
         return nullptr;
     auto d = std::make_unique<TQROID>(region->Width, region->Height);
     for (int x = 0; x < region->Width; ++x)
+    {
+        const uint8_t* source = region->Mask[x];
+        uint8_t* mask = d->Mask[x];
+        double* values = d->Values[x];
         for (int y = 0; y < region->Height; ++y)
         {
-            d->Mask[x][y] = region->Mask[x][y];
-            d->Values[x][y] = region->Mask[x][y] != 0 ? Unreached : 0.0;
+            mask[y] = source[y];
+            values[y] = source[y] != 0 ? Unreached : 0.0;
         }
+    }
     if (metric == 0)
         WindowPasses(*d, radius);
     else
