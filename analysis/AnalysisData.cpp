@@ -1,6 +1,8 @@
 // TAnalysisData: hole filling and Feret diameters of the working pixel data.
 // FillHoles: the frame of the mask is cleared, then the background is flooded 8-connected
-// from the frame; every pixel the flood does not reach becomes part of the mask. O(pixels).
+// from the frame; every pixel the flood does not reach becomes part of the mask. The flood
+// grows whole column runs, so it costs O(pixels) time and O(runs) extra memory (its seed
+// stack), not a plane or a queue of pixels.
 // CalcFeretDiameters: for each of N angles over a quarter turn the contour is projected on
 // the angle's direction and on its normal; the extents (+1 for the pixel width) give 2 x N
 // caliper widths over a half turn. O(N x contour points).
@@ -29,34 +31,49 @@ TAnalysisData::~TAnalysisData() = default;
 namespace
 {
 
-// Marks in reached every background pixel (mask 0) 8-connected to the mask's frame.
-void FloodBackgroundFromFrame(const TVxImageData& data, TBytePlane& reached)
+// A background pixel the flood from the frame has reached; masks otherwise hold 0 and 1.
+constexpr uint8_t Reached = 2;
+
+struct TSeed
 {
-    std::vector<std::pair<int, int>> queue;
-    const auto enter = [&](int x, int y)
+    int X = 0;
+    int Y = 0;
+};
+
+// Pushes one seed per run of background pixels in column[from..to].
+void PushRunStarts(const uint8_t* column, int x, int from, int to, std::vector<TSeed>& seeds)
+{
+    for (int y = from; y <= to; ++y)
+        if (column[y] == 0 && (y == from || column[y - 1] != 0))
+            seeds.push_back({x, y});
+}
+
+// Marks Reached every background pixel (0) of mask 8-connected to (0, 0). Column runs: a
+// seed grows to its whole run of background in its column, and the runs of the two
+// neighbouring columns that touch it (diagonals included) become seeds.
+void FloodBackgroundFrom00(TBytePlane& mask, int width, int height)
+{
+    std::vector<TSeed> seeds{{0, 0}};
+    while (!seeds.empty())
     {
-        if (data.InBounds(x, y) && reached[x][y] == 0 && data.Mask[x][y] == 0)
-        {
-            reached[x][y] = 1;
-            queue.emplace_back(x, y);
-        }
-    };
-    for (int x = 0; x < data.Width; ++x)
-    {
-        enter(x, 0);
-        enter(x, data.Height - 1);
-    }
-    for (int y = 0; y < data.Height; ++y)
-    {
-        enter(0, y);
-        enter(data.Width - 1, y);
-    }
-    for (size_t head = 0; head < queue.size(); ++head)
-    {
-        const auto [px, py] = queue[head];
-        for (int dx = -1; dx <= 1; ++dx)
-            for (int dy = -1; dy <= 1; ++dy)
-                enter(px + dx, py + dy);
+        const TSeed seed = seeds.back();
+        seeds.pop_back();
+        uint8_t* column = mask[seed.X];
+        if (column[seed.Y] != 0)
+            continue;
+        int top = seed.Y;
+        while (top > 0 && column[top - 1] == 0)
+            --top;
+        int bottom = seed.Y;
+        while (bottom + 1 < height && column[bottom + 1] == 0)
+            ++bottom;
+        std::fill(column + top, column + bottom + 1, Reached);
+        const int from = std::max(top - 1, 0);
+        const int to = std::min(bottom + 1, height - 1);
+        if (seed.X > 0)
+            PushRunStarts(mask[seed.X - 1], seed.X - 1, from, to, seeds);
+        if (seed.X + 1 < width)
+            PushRunStarts(mask[seed.X + 1], seed.X + 1, from, to, seeds);
     }
 }
 
@@ -68,11 +85,15 @@ void TAnalysisData::FillHoles()
         return;
     // Kept: the frame is cleared first, so border pixels of the mask are lost for good.
     Mask.ClearFrame();
-    TBytePlane outside(Width, Height);
-    FloodBackgroundFromFrame(*this, outside);
+    // Any other value than 0 counts as mask; only Reached may mean outside afterwards.
     for (int x = 0; x < Width; ++x)
-        for (int y = 0; y < Height; ++y)
-            Mask[x][y] = outside[x][y] == 0 ? 1 : 0;
+        for (uint8_t *v = Mask[x], *end = v + Height; v != end; ++v)
+            *v = *v != 0 ? 1 : 0;
+    // The cleared frame is one connected piece of background, so (0, 0) reaches all of it.
+    FloodBackgroundFrom00(Mask, Width, Height);
+    for (int x = 0; x < Width; ++x)
+        for (uint8_t *v = Mask[x], *end = v + Height; v != end; ++v)
+            *v = *v == Reached ? 0 : 1;
 }
 
 // ---- Feret diameters -------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,100 @@ INSTANTIATE_TEST_SUITE_P(
         TFillCase{"EmptyStaysEmpty", {"...", "..."}, {"...", "..."}},
         TFillCase{"SinglePixelPlane", {"#"}, {"."}}),
     TCaseName());
+
+// The plain form of the hole filling: a breadth-first flood of the background from the frame.
+TBytePlane ReferenceFilledMask(const TAnalysisData& before)
+{
+    const int w = before.Width;
+    const int h = before.Height;
+    TBytePlane mask(w, h);
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y)
+            mask[x][y] = x > 0 && y > 0 && x < w - 1 && y < h - 1 && before.Mask[x][y] != 0;
+    TBytePlane outside(w, h);
+    std::vector<std::pair<int, int>> queue;
+    const auto enter = [&](int x, int y)
+    {
+        if (x >= 0 && y >= 0 && x < w && y < h && outside[x][y] == 0 && mask[x][y] == 0)
+        {
+            outside[x][y] = 1;
+            queue.emplace_back(x, y);
+        }
+    };
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y)
+            if (x == 0 || y == 0 || x == w - 1 || y == h - 1)
+                enter(x, y);
+    for (size_t head = 0; head < queue.size(); ++head)
+    {
+        const auto [px, py] = queue[head];
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                enter(px + dx, py + dy);
+    }
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y)
+            mask[x][y] = outside[x][y] == 0;
+    return mask;
+}
+
+struct TRandomFillCase
+{
+    std::string Name;
+    int Width = 0;
+    int Height = 0;
+    double Density = 0.0; // chance of a mask pixel
+    uint8_t MaskValue = 1;
+};
+
+class AnalysisDataFillHolesRandom : public testing::TestWithParam<TRandomFillCase>
+{
+};
+
+TEST_P(AnalysisDataFillHolesRandom, MatchesThePlainFlood)
+{
+    const TRandomFillCase& c = GetParam();
+    std::mt19937 random(12345);
+    std::bernoulli_distribution isMask(c.Density);
+    for (int round = 0; round < 20; ++round)
+    {
+        TAnalysisData data(c.Width, c.Height);
+        for (int x = 0; x < c.Width; ++x)
+            for (int y = 0; y < c.Height; ++y)
+                data.Mask[x][y] = isMask(random) ? c.MaskValue : 0;
+        const TBytePlane expected = ReferenceFilledMask(data);
+        data.FillHoles();
+        int differences = 0;
+        for (int x = 0; x < c.Width; ++x)
+            for (int y = 0; y < c.Height; ++y)
+                differences += data.Mask[x][y] != expected[x][y];
+        ASSERT_EQ(differences, 0) << "round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnalysisDataFillHolesRandom,
+    testing::Values(TRandomFillCase{"Sparse", 61, 47, 0.3},
+                    TRandomFillCase{"NearPercolation", 64, 64, 0.45},
+                    TRandomFillCase{"HalfFull", 53, 71, 0.5},
+                    TRandomFillCase{"Dense", 40, 90, 0.7},
+                    TRandomFillCase{"NearlyFull", 33, 33, 0.92},
+                    TRandomFillCase{"OneColumn", 1, 40, 0.5},
+                    TRandomFillCase{"OneRow", 40, 1, 0.5},
+                    TRandomFillCase{"TwoRows", 50, 2, 0.5},
+                    TRandomFillCase{"OtherMaskValue", 45, 45, 0.6, 7}),
+    TCaseName());
+
+// A background corridor winds from the middle back and forth to the frame: nothing is a hole.
+TEST(AnalysisDataFillHolesShapes, WindingCorridorStaysOutside)
+{
+    TRows rows = {"..........", ".########.", ".#......#.", ".#.####.#.", ".#.#..#.#.",
+                  ".#.#.##.#.", ".#.#....#.", ".#.######.", ".#........", ".#########"};
+    auto data = DataFromRows<TAnalysisData>(rows);
+    data->FillHoles();
+    rows.back() = "..........";
+    EXPECT_EQ(MaskRows(*data), rows);
+}
 
 // ---- Feret diameters -------------------------------------------------------------------------
 
