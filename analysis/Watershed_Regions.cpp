@@ -112,11 +112,12 @@ void WindowPass(TQROID& d, TFramedPlane& plane, const TSteps& window, int direct
                 continue;
             double* pixel = column + y;
             double value = *pixel;
+            // No value is NaN or -0, so the branch-free minimum equals "take it when smaller".
+#pragma GCC unroll 8
             for (const TWindowStep& step : window)
             {
                 const double candidate = pixel[step.offset] + step.distance;
-                if (candidate < value)
-                    value = candidate;
+                value = candidate < value ? candidate : value;
             }
             *pixel = value;
         }

@@ -2,7 +2,8 @@
 // the largest component.
 // Algorithm: breadth-first flooding from each unlabelled seed; seeds are sought column by column,
 // each top to bottom, so components are numbered by the column-major position of their first
-// pixel, whatever the flood order. One queue serves the whole run. Cost: O(pixels).
+// pixel, whatever the flood order. Labels are addressed flat, each component's box grows as it
+// floods. Cost: O(pixels).
 // Edges: pixels outside the rectangle are background; bounds are tested only on the outer frame.
 // Preconditions: only bytes equal to 1 belong to a component (a 2 is neither object nor
 // background for the flood).
@@ -12,6 +13,8 @@
 #include "imaging/QStatus.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -26,6 +29,22 @@ struct TOffset
 // Edge neighbours first; 4-connectivity uses the first four.
 constexpr TOffset NeighbourOffsets[8] = {{1, 0},  {-1, 0}, {0, 1},  {0, -1},
                                          {1, 1},  {1, -1}, {-1, 1}, {-1, -1}};
+
+struct TBox
+{
+    int XMinimum = 0;
+    int XMaximum = 0;
+    int YMinimum = 0;
+    int YMaximum = 0;
+
+    void Include(int x, int y)
+    {
+        XMinimum = std::min(XMinimum, x);
+        XMaximum = std::max(XMaximum, x);
+        YMinimum = std::min(YMinimum, y);
+        YMaximum = std::max(YMaximum, y);
+    }
+};
 
 bool ColumnReportDue(int column)
 {
@@ -44,41 +63,43 @@ bool TQROIL::LabelComponents(int**& labels, int*& xMinimum, int*& xMaximum, int*
     const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
     int* label = labels[0];
     const uint8_t* mask = pixels ? Mask[0] : nullptr;
+    // A label of 0 now marks exactly the unreached bytes of 1, so no test reads the mask again.
     for (size_t i = 0; i < pixels; ++i)
         label[i] = -static_cast<int>(mask[i] ^ 1);
 
+    const int neighbours = connectivity == 0 ? 4 : 8;
+    std::array<ptrdiff_t, 8> steps{};
+    for (int k = 0; k < 8; ++k)
+        steps[static_cast<size_t>(k)] =
+            static_cast<ptrdiff_t>(NeighbourOffsets[k].dx) * h + NeighbourOffsets[k].dy;
+    // Each component's box, grown as it floods; entry 0 stays empty.
+    std::vector<TBox> boxes{TBox{w, -1, h, -1}};
+
     count = 0;
     QStatus->InitProgress(0, 0, w - 1, 0);
-    const int neighbours = connectivity == 0 ? 4 : 8;
     std::vector<std::pair<int, int>> queue;
-    size_t read = 0;
+    size_t seed = 0;
     int cx = 0;
-    int cy = 0;
     for (;;)
     {
         ++count;
         // Kept on slot 4 although slot 0 was initialised: the progress bars are set up that way.
         if (ColumnReportDue(cx) && QStatus->ReportProgress(4, cx))
             break;
-        bool found = false;
-        for (; cx < w && !found; ++cx, cy = 0)
-        {
-            for (; cy < h; ++cy)
-                if (labels[cx][cy] == 0 && Mask[cx][cy] == 1)
-                {
-                    found = true;
-                    break;
-                }
-            if (found)
-                break;
-        }
-        if (!found)
+        while (seed < pixels && label[seed] != 0)
+            ++seed;
+        if (seed == pixels)
             break;
-        labels[cx][cy] = count;
-        queue.emplace_back(cx, cy);
-        while (read < queue.size())
+        cx = static_cast<int>(seed / static_cast<size_t>(h));
+        const int cy = static_cast<int>(seed % static_cast<size_t>(h));
+        TBox box{cx, cx, cy, cy};
+        label[seed] = count;
+        queue.assign(1, {cx, cy});
+        for (size_t read = 0; read < queue.size(); ++read)
         {
-            const auto [x, y] = queue[read++];
+            const auto [x, y] = queue[read];
+            box.Include(x, y);
+            const ptrdiff_t at = static_cast<ptrdiff_t>(x) * h + y;
             const bool onFrame = x == 0 || y == 0 || x == w - 1 || y == h - 1;
             for (int k = 0; k < neighbours; ++k)
             {
@@ -86,37 +107,30 @@ bool TQROIL::LabelComponents(int**& labels, int*& xMinimum, int*& xMaximum, int*
                 const int ny = y + NeighbourOffsets[k].dy;
                 if (onFrame && (nx < 0 || ny < 0 || nx >= w || ny >= h))
                     continue;
-                if (labels[nx][ny] == 0 && Mask[nx][ny] == 1)
+                int& neighbour = label[at + steps[static_cast<size_t>(k)]];
+                if (neighbour == 0)
                 {
-                    labels[nx][ny] = count;
+                    neighbour = count;
                     queue.emplace_back(nx, ny);
                 }
             }
         }
+        boxes.push_back(box);
     }
 
     xMinimum = new int[static_cast<size_t>(count)];
     xMaximum = new int[static_cast<size_t>(count)];
     yMinimum = new int[static_cast<size_t>(count)];
     yMaximum = new int[static_cast<size_t>(count)];
-    for (int i = 0; i < count; ++i)
+    // boxes holds entry 0 and one per component: count entries.
+    for (size_t i = 0; i < boxes.size(); ++i)
     {
-        xMinimum[i] = w;
-        xMaximum[i] = -1;
-        yMinimum[i] = h;
-        yMaximum[i] = -1;
+        const TBox& box = boxes[i];
+        xMinimum[i] = box.XMinimum;
+        xMaximum[i] = box.XMaximum;
+        yMinimum[i] = box.YMinimum;
+        yMaximum[i] = box.YMaximum;
     }
-    for (int x = 0; x < w; ++x)
-        for (int y = 0; y < h; ++y)
-        {
-            const int l = labels[x][y];
-            if (l <= 0)
-                continue;
-            xMinimum[l] = std::min(xMinimum[l], x);
-            xMaximum[l] = std::max(xMaximum[l], x);
-            yMinimum[l] = std::min(yMinimum[l], y);
-            yMaximum[l] = std::max(yMaximum[l], y);
-        }
     return true;
 }
 

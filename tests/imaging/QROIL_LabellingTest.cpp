@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
@@ -163,6 +164,7 @@ TEST(QROILLabelling, OnePixelBox)
 
 TEST(QROILLabelling, MatchesNaiveOracleOnRandomMasks)
 {
+    // Labels and boxes; a byte of 2 is neither object nor background and stays unlabelled.
     std::mt19937 random(17);
     for (int round = 0; round < 40; ++round)
     {
@@ -171,7 +173,7 @@ TEST(QROILLabelling, MatchesNaiveOracleOnRandomMasks)
         TQROIL region(w, h);
         for (int x = 0; x < w; ++x)
             for (int y = 0; y < h; ++y)
-                region.Mask[x][y] = random() % 100 < 45 ? 1 : 0;
+                region.Mask[x][y] = random() % 100 < 45 ? (random() % 20 == 0 ? 2 : 1) : 0;
         for (int connectivity : {0, 1})
         {
             const auto oracle = OracleLabels(region, connectivity);
@@ -180,10 +182,33 @@ TEST(QROILLabelling, MatchesNaiveOracleOnRandomMasks)
             for (int x = 0; x < w; ++x)
                 for (int y = 0; y < h; ++y)
                 {
-                    ASSERT_EQ(l.Labels[x][y], oracle[x][y]) << round << " at " << x << "," << y;
+                    if (oracle[x][y] < 0)
+                        ASSERT_LT(l.Labels[x][y], 0) << round << " at " << x << "," << y;
+                    else
+                        ASSERT_EQ(l.Labels[x][y], oracle[x][y]) << round << " at " << x << "," << y;
                     largest = std::max(largest, oracle[x][y]);
                 }
-            EXPECT_EQ(l.Count, largest + 1);
+            ASSERT_EQ(l.Count, largest + 1);
+            std::vector<int> xMin(static_cast<size_t>(l.Count), w);
+            std::vector<int> xMax(static_cast<size_t>(l.Count), -1);
+            std::vector<int> yMin(static_cast<size_t>(l.Count), h);
+            std::vector<int> yMax(static_cast<size_t>(l.Count), -1);
+            for (int x = 0; x < w; ++x)
+                for (int y = 0; y < h; ++y)
+                    if (const int k = oracle[x][y]; k > 0)
+                    {
+                        xMin[k] = std::min(xMin[k], x);
+                        xMax[k] = std::max(xMax[k], x);
+                        yMin[k] = std::min(yMin[k], y);
+                        yMax[k] = std::max(yMax[k], y);
+                    }
+            for (int k = 0; k < l.Count; ++k)
+            {
+                EXPECT_EQ(l.XMin[k], xMin[static_cast<size_t>(k)]) << round << " component " << k;
+                EXPECT_EQ(l.XMax[k], xMax[static_cast<size_t>(k)]) << round << " component " << k;
+                EXPECT_EQ(l.YMin[k], yMin[static_cast<size_t>(k)]) << round << " component " << k;
+                EXPECT_EQ(l.YMax[k], yMax[static_cast<size_t>(k)]) << round << " component " << k;
+            }
         }
     }
 }
