@@ -46,6 +46,52 @@ struct TBox
     }
 };
 
+// The flat labels of a w x h box, column-major.
+struct TLabelPlane
+{
+    int* Labels = nullptr;
+    int Width = 0;
+    int Height = 0;
+};
+
+// Floods the component of the labelled seed (x, y) over labels of 0 with its label, breadth
+// first; its box. Bounds are tested only for pixels on the outer frame.
+template <int Neighbours>
+TBox FloodComponent(const TLabelPlane& plane, int x0, int y0, int label,
+                    std::vector<std::pair<int, int>>& queue)
+{
+    const int w = plane.Width;
+    const int h = plane.Height;
+    std::array<ptrdiff_t, Neighbours> steps{};
+    for (int k = 0; k < Neighbours; ++k)
+        steps[static_cast<size_t>(k)] =
+            static_cast<ptrdiff_t>(NeighbourOffsets[k].dx) * h + NeighbourOffsets[k].dy;
+    TBox box{x0, x0, y0, y0};
+    queue.assign(1, {x0, y0});
+    for (size_t read = 0; read < queue.size(); ++read)
+    {
+        const auto [x, y] = queue[read];
+        box.Include(x, y);
+        int* at = plane.Labels + static_cast<ptrdiff_t>(x) * h + y;
+        const bool onFrame = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+#pragma GCC unroll 8
+        for (int k = 0; k < Neighbours; ++k)
+        {
+            const int nx = x + NeighbourOffsets[k].dx;
+            const int ny = y + NeighbourOffsets[k].dy;
+            if (onFrame && (nx < 0 || ny < 0 || nx >= w || ny >= h))
+                continue;
+            int& neighbour = at[steps[static_cast<size_t>(k)]];
+            if (neighbour == 0)
+            {
+                neighbour = label;
+                queue.emplace_back(nx, ny);
+            }
+        }
+    }
+    return box;
+}
+
 bool ColumnReportDue(int column)
 {
     const int step = QStatus->ReportStep;
@@ -68,10 +114,7 @@ bool TQROIL::LabelComponents(int**& labels, int*& xMinimum, int*& xMaximum, int*
         label[i] = -static_cast<int>(mask[i] ^ 1);
 
     const int neighbours = connectivity == 0 ? 4 : 8;
-    std::array<ptrdiff_t, 8> steps{};
-    for (int k = 0; k < 8; ++k)
-        steps[static_cast<size_t>(k)] =
-            static_cast<ptrdiff_t>(NeighbourOffsets[k].dx) * h + NeighbourOffsets[k].dy;
+    const TLabelPlane plane{label, w, h};
     // Each component's box, grown as it floods; entry 0 stays empty.
     std::vector<TBox> boxes{TBox{w, -1, h, -1}};
 
@@ -92,30 +135,9 @@ bool TQROIL::LabelComponents(int**& labels, int*& xMinimum, int*& xMaximum, int*
             break;
         cx = static_cast<int>(seed / static_cast<size_t>(h));
         const int cy = static_cast<int>(seed % static_cast<size_t>(h));
-        TBox box{cx, cx, cy, cy};
         label[seed] = count;
-        queue.assign(1, {cx, cy});
-        for (size_t read = 0; read < queue.size(); ++read)
-        {
-            const auto [x, y] = queue[read];
-            box.Include(x, y);
-            const ptrdiff_t at = static_cast<ptrdiff_t>(x) * h + y;
-            const bool onFrame = x == 0 || y == 0 || x == w - 1 || y == h - 1;
-            for (int k = 0; k < neighbours; ++k)
-            {
-                const int nx = x + NeighbourOffsets[k].dx;
-                const int ny = y + NeighbourOffsets[k].dy;
-                if (onFrame && (nx < 0 || ny < 0 || nx >= w || ny >= h))
-                    continue;
-                int& neighbour = label[at + steps[static_cast<size_t>(k)]];
-                if (neighbour == 0)
-                {
-                    neighbour = count;
-                    queue.emplace_back(nx, ny);
-                }
-            }
-        }
-        boxes.push_back(box);
+        boxes.push_back(neighbours == 4 ? FloodComponent<4>(plane, cx, cy, count, queue)
+                                        : FloodComponent<8>(plane, cx, cy, count, queue));
     }
 
     xMinimum = new int[static_cast<size_t>(count)];
