@@ -3,6 +3,8 @@
 // inverted. The BMP in Backup is bottom-up (stream row r is picture row height - 1 - r) with
 // rows padded to 4 bytes; every pixel's offset is checked against the stream before a byte is
 // read or written, and the first miss of a call is reported once (InternalError1).
+// Showing data in a 24- or 32-bit picture writes the owner's bitmap directly, which gives the
+// same bitmap as painting the snapshot and restoring it, without encoding and decoding it.
 // Cost: one pass over the picture per operation, columns outside, rows inside.
 
 #include "analysis/AnalysisImage.h"
@@ -16,6 +18,7 @@
 #include "support/Language.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -70,6 +73,47 @@ private:
     int bytesPerPixel_;
     bool missed_ = false;
 };
+
+// Bytes per pixel of a bitmap whose BMP snapshot decodes back to the very same bitmap with
+// every pixel inside the stream, so painting into it directly gives the same result as
+// painting into the snapshot and restoring it; 0 for any other bitmap.
+int InPlacePixelBytes(const TBitmap& bitmap)
+{
+    if (bitmap.Width() < 1 || bitmap.Height() < 1)
+        return 0;
+    return bitmap.PixelFormat() == pf24bit ? 3 : bitmap.PixelFormat() == pf32bit ? 4 : 0;
+}
+
+// The data's mask pixels in their grey, and the others in the background pattern when asked,
+// written straight into the bitmap (pixel (X0 + x, Y0 + y)); the rest of the bitmap stays.
+void PaintInPlace(TBitmap& bitmap, int pixelBytes, const TAnalysisData& data, bool background)
+{
+    const int64_t left = std::max<int64_t>(data.X0, 0);
+    const int64_t right = std::min<int64_t>(int64_t(data.X0) + data.Width, bitmap.Width());
+    const int64_t top = std::max<int64_t>(data.Y0, 0);
+    const int64_t bottom = std::min<int64_t>(int64_t(data.Y0) + data.Height, bitmap.Height());
+    if (left >= right || top >= bottom)
+        return;
+    std::vector<uint8_t*> rows;
+    rows.reserve(static_cast<size_t>(bottom - top));
+    for (int64_t y = top; y < bottom; ++y)
+        rows.push_back(bitmap.ScanLine(static_cast<int>(y)));
+    for (int64_t x = left; x < right; ++x)
+    {
+        const uint8_t* values = data.Values[static_cast<int>(x - data.X0)];
+        const uint8_t* mask = data.Mask[static_cast<int>(x - data.X0)];
+        const int64_t first = x * pixelBytes;
+        for (int64_t y = top; y < bottom; ++y)
+        {
+            const int dy = static_cast<int>(y - data.Y0);
+            uint8_t* pixel = rows[static_cast<size_t>(y - top)] + first;
+            if (mask[dy] == 1)
+                std::fill_n(pixel, pixelBytes, values[dy]);
+            else if (background)
+                std::copy_n(BackgroundPattern, pixelBytes, pixel);
+        }
+    }
+}
 
 } // namespace
 
@@ -147,6 +191,17 @@ bool TAnalysisImage::LoadDataFromBitmap(TAnalysisData* data)
 
 void TAnalysisImage::ShowData(const TAnalysisData* data, bool background)
 {
+    TBitmap* bitmap = Owner->Picture()->Bitmap();
+    if (const int pixelBytes = InPlacePixelBytes(*bitmap))
+    {
+        // What the snapshot's round trip leaves behind: a DIB, told it changed, no snapshot.
+        PaintInPlace(*bitmap, pixelBytes, *data, background);
+        bitmap->SetHandleType(bmDIB);
+        bitmap->Modified();
+        Backup->Clear();
+        Owner->Repaint();
+        return;
+    }
     SnapshotOwner();
     const TBmpLayout bmp = ReadBmpLayout(*Backup);
     const int64_t size = Backup->Size();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <random>
 #include <vector>
 
 namespace
@@ -341,6 +342,92 @@ TEST_F(TAnalysisImageTest, DataReachingOutOfThePictureIsClipped)
     EXPECT_EQ(PixelOf(*Control, 2, 2), clWhite);
     EXPECT_EQ(PixelOf(*Control, 0, 0), clWhite);
 }
+
+// The owner's bitmap as painting its BMP snapshot pixel by pixel and loading it back leaves it.
+std::unique_ptr<TBitmap> PaintedThroughSnapshot(const TBitmap& before, const TAnalysisData& data,
+                                                bool background)
+{
+    TMemoryStream stream;
+    before.SaveToStream(stream);
+    const TBmpLayout bmp = ReadBmpLayout(stream);
+    auto* bytes = static_cast<uint8_t*>(stream.Memory());
+    for (int x = 0; x < data.Width; ++x)
+        for (int y = 0; y < data.Height; ++y)
+        {
+            const int64_t px = data.X0 + x, py = data.Y0 + y;
+            if (px < 0 || py < 0 || px >= bmp.Width || py >= bmp.Rows)
+                continue;
+            uint8_t* pixel = bytes + bmp.PixelAt(px, bmp.Rows - 1 - py);
+            for (int k = 0; k < bmp.BytesPerPixel; ++k)
+                if (data.Mask[x][y] == 1)
+                    pixel[k] = data.Values[x][y];
+                else if (background)
+                    pixel[k] = BackgroundPattern[k];
+        }
+    stream.SetPosition(0);
+    auto after = std::make_unique<TBitmap>();
+    after->LoadFromStream(stream);
+    return after;
+}
+
+struct TInPlaceCase
+{
+    std::string Name;
+    TPixelFormat Format = pf24bit;
+    bool Background = false;
+};
+
+class AnalysisImageShowDataInPlace : public TAnalysisImageTest,
+                                     public testing::WithParamInterface<TInPlaceCase>
+{
+};
+
+TEST_P(AnalysisImageShowDataInPlace, GivesTheBitmapOfTheSnapshotRoute)
+{
+    const TInPlaceCase& c = GetParam();
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> byte(0, 255);
+    auto image = Load(WritePicture(7, 6, [&](int, int) { return TColor(byte(random) << 8); }));
+    TBitmap* bitmap = Control->Picture()->Bitmap();
+    bitmap->SetPixelFormat(c.Format);
+    bitmap->SetHandleType(bmDDB);
+    for (int y = 0; y < bitmap->Height(); ++y) // padding bytes too
+        std::generate_n(bitmap->ScanLine(y), bitmap->BytesPerLine(),
+                        [&] { return static_cast<uint8_t>(byte(random)); });
+    TAnalysisData data(6, 9); // reaches out at the left and the bottom
+    data.X0 = -2;
+    data.Y0 = 1;
+    for (int x = 0; x < data.Width; ++x)
+        for (int y = 0; y < data.Height; ++y)
+        {
+            data.Values[x][y] = static_cast<uint8_t>(byte(random));
+            data.Mask[x][y] = static_cast<uint8_t>(byte(random) % 3); // 2 is not painted as mask
+        }
+    const std::unique_ptr<TBitmap> snapshotRoute =
+        PaintedThroughSnapshot(*bitmap, data, c.Background);
+    const TBitmap& expected = *snapshotRoute;
+
+    image->ShowData(&data, c.Background);
+
+    ASSERT_EQ(bitmap->PixelFormat(), expected.PixelFormat());
+    ASSERT_EQ(bitmap->BytesPerLine(), expected.BytesPerLine());
+    EXPECT_EQ(bitmap->HandleType(), expected.HandleType());
+    for (int y = 0; y < expected.Height(); ++y)
+    {
+        const std::vector<uint8_t> row(bitmap->ScanLine(y),
+                                       bitmap->ScanLine(y) + bitmap->BytesPerLine());
+        const uint8_t* want = expected.ScanLine(y);
+        EXPECT_EQ(row, std::vector<uint8_t>(want, want + expected.BytesPerLine())) << "row " << y;
+    }
+    EXPECT_EQ(image->Backup->Size(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, AnalysisImageShowDataInPlace,
+                         testing::Values(TInPlaceCase{"Bits24", pf24bit, false},
+                                         TInPlaceCase{"Bits24Background", pf24bit, true},
+                                         TInPlaceCase{"Bits32Background", pf32bit, true},
+                                         TInPlaceCase{"Bits8Background", pf8bit, true}),
+                         TCaseName());
 
 TEST_F(TAnalysisImageTest, ShowObjectsPaintsEveryObjectOfTheList)
 {
