@@ -251,15 +251,25 @@ private:
 
     bool HasLabelledNeighbour(int32_t p) const
     {
+#pragma GCC unroll 8
         for (const int step : steps_)
             if (labels_[static_cast<size_t>(p + step)] >= 0)
                 return true;
         return false;
     }
 
-    void Push(int32_t p) { queue_.push_back(p); }
-    bool QueueEmpty() const { return head_ == queue_.size(); }
-    int32_t TakeFirst() { return queue_[head_++]; }
+    void Push(int32_t p)
+    {
+        queue_.push_back(p);
+    }
+    bool QueueEmpty() const
+    {
+        return head_ == queue_.size();
+    }
+    int32_t TakeFirst()
+    {
+        return queue_[head_++];
+    }
     void ClearQueue()
     {
         queue_.clear();
@@ -306,6 +316,7 @@ private:
                 ++distance;
                 p = TakeFirst();
             }
+#pragma GCC unroll 8
             for (const int step : steps_)
                 Meet(p, p + step, distance);
         }
@@ -344,6 +355,7 @@ private:
         while (!QueueEmpty())
         {
             const int32_t p = TakeFirst();
+#pragma GCC unroll 8
             for (const int step : steps_)
             {
                 int32_t& label = labels_[static_cast<size_t>(p + step)];

@@ -60,8 +60,8 @@ std::vector<TWindowStep> HalfWindow(int radius, int direction, ptrdiff_t stride)
             {
                 const double dx = i;
                 const double ddy = dy;
-                steps.push_back({-direction * i * stride + direction * dy,
-                                 std::sqrt(dx * dx + ddy * ddy)});
+                steps.push_back(
+                    {-direction * i * stride + direction * dy, std::sqrt(dx * dx + ddy * ddy)});
             }
     return steps;
 }

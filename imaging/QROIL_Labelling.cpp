@@ -27,8 +27,8 @@ struct TOffset
 };
 
 // Edge neighbours first; 4-connectivity uses the first four.
-constexpr TOffset NeighbourOffsets[8] = {{1, 0},  {-1, 0}, {0, 1},  {0, -1},
-                                         {1, 1},  {1, -1}, {-1, 1}, {-1, -1}};
+constexpr TOffset NeighbourOffsets[8] = {{1, 0}, {-1, 0}, {0, 1},  {0, -1},
+                                         {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
 
 struct TBox
 {

@@ -9,7 +9,6 @@
 #include "imaging/QROIL.h"
 
 #include <benchmark/benchmark.h>
-
 #include <memory>
 #include <random>
 

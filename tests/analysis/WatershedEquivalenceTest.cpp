@@ -4,7 +4,6 @@
 // mask byte and distance must be the same bits.
 
 #include "analysis/Watershed.h"
-
 #include "imaging/QROID.h"
 #include "imaging/QROII.h"
 #include "imaging/QROIL.h"
@@ -233,7 +232,7 @@ private:
     }
 
     static constexpr std::pair<int, int> Steps[8] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, 1},
-                                                      {1, 1},   {1, 0},  {1, -1}, {0, -1}};
+                                                     {1, 1},   {1, 0},  {1, -1}, {0, -1}};
     const TQROID& d_;
     int w_ = 0;
     int h_ = 0;
@@ -242,7 +241,8 @@ private:
     int n_ = 0;
 };
 
-// ---- random inputs -------------------------------------------------------------------------------
+// ---- random inputs
+// -------------------------------------------------------------------------------
 
 // Overlapping discs of random sizes, a few holes and a few mask bytes of 2.
 std::unique_ptr<TQROIL> RandomBlobs(std::mt19937& random, int w, int h)
@@ -270,7 +270,8 @@ bool SameBits(double a, double b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// ---- tests -----------------------------------------------------------------------------------------
+// ---- tests
+// -----------------------------------------------------------------------------------------
 
 TEST(QuickSortEquivalence, LeavesKeysAndIndicesWhereTheSpelledOutQuicksortDoes)
 {
@@ -298,7 +299,8 @@ TEST(QuickSortEquivalence, LeavesKeysAndIndicesWhereTheSpelledOutQuicksortDoes)
         QuickSortKeysWithIndex(keys.data(), indices.data(), n, lo, n - 1);
         ASSERT_EQ(indices, expectedIndices) << "round " << round << ", " << n << " keys";
         for (int i = 0; i < n; ++i)
-            ASSERT_TRUE(SameBits(keys[static_cast<size_t>(i)], expectedKeys[static_cast<size_t>(i)]));
+            ASSERT_TRUE(
+                SameBits(keys[static_cast<size_t>(i)], expectedKeys[static_cast<size_t>(i)]));
     }
 }
 
@@ -415,11 +417,11 @@ TEST_P(DistanceTransformEquivalence, RandomMasksGiveTheSpelledOutDistancesBitFor
 }
 
 // Radius 0 changes nothing; radii beyond the larger side are capped in the fast form.
-INSTANTIATE_TEST_SUITE_P(Radii, DistanceTransformEquivalence,
-                         testing::Values(TRadiusCase{"Radius0", 0, 30}, TRadiusCase{"Radius1", 1, 60},
-                                         TRadiusCase{"Radius2", 2, 40}, TRadiusCase{"Radius3", 3, 30},
-                                         TRadiusCase{"Radius9", 9, 12},
-                                         TRadiusCase{"Radius40", 40, 10}),
-                         TCaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Radii, DistanceTransformEquivalence,
+    testing::Values(TRadiusCase{"Radius0", 0, 30}, TRadiusCase{"Radius1", 1, 60},
+                    TRadiusCase{"Radius2", 2, 40}, TRadiusCase{"Radius3", 3, 30},
+                    TRadiusCase{"Radius9", 9, 12}, TRadiusCase{"Radius40", 40, 10}),
+    TCaseName());
 
 } // namespace

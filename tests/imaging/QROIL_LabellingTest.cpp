@@ -1,14 +1,11 @@
+#include "CaseName.h"
+#include "MaskText.h"
 #include "imaging/QListROIL.h"
 #include "imaging/QROIL.h"
 #include "imaging/QStatus.h"
 
-#include "MaskText.h"
-
-#include "CaseName.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <random>
@@ -48,7 +45,8 @@ std::vector<std::vector<int>> OracleLabels(const TQROIL& r, int connectivity)
 {
     const int w = r.Width;
     const int h = r.Height;
-    std::vector<std::vector<int>> root(static_cast<size_t>(w), std::vector<int>(static_cast<size_t>(h), -1));
+    std::vector<std::vector<int>> root(static_cast<size_t>(w),
+                                       std::vector<int>(static_cast<size_t>(h), -1));
     for (int x = 0; x < w; ++x)
         for (int y = 0; y < h; ++y)
             if (r.Mask[x][y] == 1)
@@ -127,16 +125,15 @@ TEST_P(QROILLabellingCount, CountsComponents)
     EXPECT_EQ(l.Count, GetParam().Count);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, QROILLabellingCount,
-    testing::Values(TCountCase{"Empty", {"...", "..."}, 1, 1},
-                    TCountCase{"ZeroSize", {}, 1, 1},
-                    TCountCase{"DiagonalPairFour", {"#.", ".#"}, 0, 3},
-                    TCountCase{"DiagonalPairEight", {"#.", ".#"}, 1, 2},
-                    TCountCase{"AnyNonzeroIsEight", {"#.", ".#"}, 7, 2},
-                    TCountCase{"ByteTwoNotLabelled", {"#2#"}, 1, 3},
-                    TCountCase{"ByteTwoOnly", {"22"}, 0, 1}),
-    TCaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, QROILLabellingCount,
+                         testing::Values(TCountCase{"Empty", {"...", "..."}, 1, 1},
+                                         TCountCase{"ZeroSize", {}, 1, 1},
+                                         TCountCase{"DiagonalPairFour", {"#.", ".#"}, 0, 3},
+                                         TCountCase{"DiagonalPairEight", {"#.", ".#"}, 1, 2},
+                                         TCountCase{"AnyNonzeroIsEight", {"#.", ".#"}, 7, 2},
+                                         TCountCase{"ByteTwoNotLabelled", {"#2#"}, 1, 3},
+                                         TCountCase{"ByteTwoOnly", {"22"}, 0, 1}),
+                         TCaseName());
 
 TEST(QROILLabelling, NumbersByColumnMajorFirstPixel)
 {
@@ -247,8 +244,7 @@ TEST(QROILSplit, BoxKeepsOtherComponentsOut)
     auto region = MaskFromText({"#####", "#...#", "#.#.#", "#...#", "#####"});
     std::unique_ptr<TQListROIL> parts(region->SplitComponents(1));
     ASSERT_EQ(parts->Count(), 2);
-    EXPECT_EQ(MaskText(*parts->Item(0)),
-              (TMaskRows{"#####", "#...#", "#...#", "#...#", "#####"}));
+    EXPECT_EQ(MaskText(*parts->Item(0)), (TMaskRows{"#####", "#...#", "#...#", "#...#", "#####"}));
     EXPECT_EQ(MaskText(*parts->Item(1)), (TMaskRows{"#"}));
     EXPECT_EQ(parts->Item(1)->X0, 2);
     EXPECT_EQ(parts->Item(1)->Y0, 2);
@@ -290,17 +286,23 @@ INSTANTIATE_TEST_SUITE_P(
         TFillCase{"OneColumnUnchanged", {".#.", "...", ".#."}, 0, {".#.", "...", ".#."}},
         TFillCase{"OneRowUnchanged", {"#.#.#"}, 0, {"#.#.#"}},
         TFillCase{"SquareOutlineFour",
-                  {"#####", "#...#", "#...#", "#...#", "#####"}, 0,
+                  {"#####", "#...#", "#...#", "#...#", "#####"},
+                  0,
                   {"#####", "#####", "#####", "#####", "#####"}},
         TFillCase{"SquareOutlineEight",
-                  {"#####", "#...#", "#...#", "#...#", "#####"}, 1,
+                  {"#####", "#...#", "#...#", "#...#", "#####"},
+                  1,
                   {"#####", "#####", "#####", "#####", "#####"}},
         TFillCase{"DiagonalRingFour", {".#.", "#.#", ".#."}, 0, {".#.", "###", ".#."}},
         TFillCase{"DiagonalRingEight", {".#.", "#.#", ".#."}, 1, {".#.", "#.#", ".#."}},
         TFillCase{"OpenRingNotFilled", {"###", "#..", "###"}, 0, {"###", "#..", "###"}},
-        TFillCase{"BytesInBoxBecomeOne", {"...2", ".#2#", ".2.2", ".###"}, 0,
+        TFillCase{"BytesInBoxBecomeOne",
+                  {"...2", ".#2#", ".2.2", ".###"},
+                  0,
                   {"...#", ".###", ".###", ".###"}},
-        TFillCase{"StrayByteWidensBoxOnly", {"......", ".###.2", ".#.#..", ".###.."}, 1,
+        TFillCase{"StrayByteWidensBoxOnly",
+                  {"......", ".###.2", ".#.#..", ".###.."},
+                  1,
                   {"......", ".###.#", ".###..", ".###.."}},
         TFillCase{"TwoHoles", {"#####", "#.#.#", "#####"}, 0, {"#####", "#####", "#####"}}),
     TCaseName());
@@ -337,13 +339,16 @@ TEST_P(QROILKeepLargest, KeepsOneComponent)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QROILKeepLargest,
-    testing::Values(TKeepCase{"Empty", {"..", ".."}, 0, false, {"..", ".."}},
-                    TKeepCase{"Largest", {"#..#", "...#", "#..#"}, 0, true, {"...#", "...#", "...#"}},
-                    TKeepCase{"TieGoesToColumnMajorFirst", {".#.", "...", "#.."}, 0, true,
-                              {"...", "...", "#.."}},
-                    TKeepCase{"DiagonalJoinsWithEight", {"#..", ".#.", "..#"}, 1, true,
-                              {"#..", ".#.", "..#"}},
-                    TKeepCase{"DiagonalSplitsWithFour", {"#..", ".#.", "...", "..#"}, 0, true,
-                              {"#..", "...", "...", "..."}}),
+    testing::Values(
+        TKeepCase{"Empty", {"..", ".."}, 0, false, {"..", ".."}},
+        TKeepCase{"Largest", {"#..#", "...#", "#..#"}, 0, true, {"...#", "...#", "...#"}},
+        TKeepCase{
+            "TieGoesToColumnMajorFirst", {".#.", "...", "#.."}, 0, true, {"...", "...", "#.."}},
+        TKeepCase{"DiagonalJoinsWithEight", {"#..", ".#.", "..#"}, 1, true, {"#..", ".#.", "..#"}},
+        TKeepCase{"DiagonalSplitsWithFour",
+                  {"#..", ".#.", "...", "..#"},
+                  0,
+                  true,
+                  {"#..", "...", "...", "..."}}),
     TCaseName());
 } // namespace
