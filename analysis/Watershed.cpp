@@ -7,7 +7,7 @@
 // becoming a line where two basins meet; the pixels of the level still unreached then open new
 // basins, each flooded over its level at once.
 // The flooding runs on flat planes with a frame, the quicksort on (level, position) pairs with
-// int keys; both give exactly the order and labels of the specified steps.
+// int keys; both give exactly the order and labels of the plain steps.
 // Cost: O(n log n) for the sort, O(n) for the flooding (n mask pixels).
 // Edges: the eight neighbours inside the map only, always in the order (-1,-1), (-1,0), (-1,1),
 // (0,1), (1,1), (1,0), (1,-1), (0,-1).
@@ -69,7 +69,7 @@ template <class TItems> bool AllKeysEqual(const TItems& items, int lo, int hi)
     return true;
 }
 
-// The exchanges of the specified quicksort on positions [lowest, highest], for any array that
+// The exchanges of the index quicksort on positions [lowest, highest], for any array that
 // offers Key(i), Swap(i, j) and Permute(lo, source). Equal keys end where this exact sequence
 // of exchanges leaves them, so every caller sorts through here. A range of equal keys (equal by
 // ==, so never one holding a NaN) is not partitioned further: it only ever exchanges end for
