@@ -5,7 +5,8 @@
 // read or written, and the first miss of a call is reported once (InternalError1).
 // Showing data in a 24- or 32-bit picture writes the owner's bitmap directly, which gives the
 // same bitmap as painting the snapshot and restoring it, without encoding and decoding it.
-// Cost: one pass over the picture per operation, columns outside, rows inside.
+// Cost: one pass over the picture per operation; reading and in-place painting walk blocks of
+// 64 columns row by row, so both the column planes and the picture rows stay in the cache.
 
 #include "analysis/AnalysisImage.h"
 
@@ -84,35 +85,44 @@ int InPlacePixelBytes(const TBitmap& bitmap)
     return bitmap.PixelFormat() == pf24bit ? 3 : bitmap.PixelFormat() == pf32bit ? 4 : 0;
 }
 
+// Column blocks keep a walk over column-major planes and row-major pictures on few memory
+// pages at a time: within a block, rows outside and columns inside.
+constexpr int64_t BlockColumns = 64;
+
+template <class Visit>
+void ForColumnBlocks(int64_t left, int64_t right, int64_t top, int64_t bottom, Visit&& visit)
+{
+    for (int64_t first = left; first < right; first += BlockColumns)
+    {
+        const int64_t last = std::min(first + BlockColumns, right);
+        for (int64_t y = top; y < bottom; ++y)
+            visit(first, last, y);
+    }
+}
+
 // The data's mask pixels in their grey, and the others in the background pattern when asked,
 // written straight into the bitmap (pixel (X0 + x, Y0 + y)); the rest of the bitmap stays.
-void PaintInPlace(TBitmap& bitmap, int pixelBytes, const TAnalysisData& data, bool background)
+template <int PixelBytes>
+void PaintInPlace(TBitmap& bitmap, const TAnalysisData& data, bool background)
 {
     const int64_t left = std::max<int64_t>(data.X0, 0);
     const int64_t right = std::min<int64_t>(int64_t(data.X0) + data.Width, bitmap.Width());
     const int64_t top = std::max<int64_t>(data.Y0, 0);
     const int64_t bottom = std::min<int64_t>(int64_t(data.Y0) + data.Height, bitmap.Height());
-    if (left >= right || top >= bottom)
-        return;
-    std::vector<uint8_t*> rows;
-    rows.reserve(static_cast<size_t>(bottom - top));
-    for (int64_t y = top; y < bottom; ++y)
-        rows.push_back(bitmap.ScanLine(static_cast<int>(y)));
-    for (int64_t x = left; x < right; ++x)
-    {
-        const uint8_t* values = data.Values[static_cast<int>(x - data.X0)];
-        const uint8_t* mask = data.Mask[static_cast<int>(x - data.X0)];
-        const int64_t first = x * pixelBytes;
-        for (int64_t y = top; y < bottom; ++y)
-        {
-            const int dy = static_cast<int>(y - data.Y0);
-            uint8_t* pixel = rows[static_cast<size_t>(y - top)] + first;
-            if (mask[dy] == 1)
-                std::fill_n(pixel, pixelBytes, values[dy]);
-            else if (background)
-                std::copy_n(BackgroundPattern, pixelBytes, pixel);
-        }
-    }
+    ForColumnBlocks(left, right, top, bottom,
+                    [&](int64_t first, int64_t last, int64_t y)
+                    {
+                        uint8_t* pixel = bitmap.ScanLine(static_cast<int>(y)) + first * PixelBytes;
+                        const int dy = static_cast<int>(y - data.Y0);
+                        for (int64_t x = first; x < last; ++x, pixel += PixelBytes)
+                        {
+                            const int dx = static_cast<int>(x - data.X0);
+                            if (data.Mask[dx][dy] == 1)
+                                std::fill_n(pixel, PixelBytes, data.Values[dx][dy]);
+                            else if (background)
+                                std::copy_n(BackgroundPattern, PixelBytes, pixel);
+                        }
+                    });
 }
 
 } // namespace
@@ -167,25 +177,25 @@ bool TAnalysisImage::LoadDataFromBitmap(TAnalysisData* data)
     const auto* bytes = static_cast<const uint8_t*>(Backup->Memory());
     const bool invert = InvertImage();
     TStreamMissReport report(size, bmp.BytesPerPixel);
-    for (int x = 0; x < data->Width; ++x)
-    {
-        uint8_t* values = data->Values[x];
-        uint8_t* mask = data->Mask[x];
-        for (int r = 0; r < data->Height; ++r)
-        {
-            const int64_t o = bmp.PixelAt(x, r);
-            if (o + 3 > size)
-            {
-                report.Miss();
-                continue;
-            }
-            const int y = data->Height - 1 - r;
-            uint8_t value = 0;
-            if (ChannelValue(ColorChannel, bytes + o, value))
-                values[y] = invert ? static_cast<uint8_t>(255 - value) : value;
-            mask[y] = 1;
-        }
-    }
+    ForColumnBlocks(0, data->Width, 0, data->Height,
+                    [&](int64_t first, int64_t last, int64_t r)
+                    {
+                        const int y = static_cast<int>(data->Height - 1 - r);
+                        for (int64_t x = first; x < last; ++x)
+                        {
+                            const int64_t o = bmp.PixelAt(x, r);
+                            if (o + 3 > size)
+                            {
+                                report.Miss();
+                                continue;
+                            }
+                            uint8_t value = 0;
+                            if (ChannelValue(ColorChannel, bytes + o, value))
+                                data->Values[static_cast<int>(x)][y] =
+                                    invert ? static_cast<uint8_t>(255 - value) : value;
+                            data->Mask[static_cast<int>(x)][y] = 1;
+                        }
+                    });
     return !report.Missed();
 }
 
@@ -195,7 +205,10 @@ void TAnalysisImage::ShowData(const TAnalysisData* data, bool background)
     if (const int pixelBytes = InPlacePixelBytes(*bitmap))
     {
         // What the snapshot's round trip leaves behind: a DIB, told it changed, no snapshot.
-        PaintInPlace(*bitmap, pixelBytes, *data, background);
+        if (pixelBytes == 3)
+            PaintInPlace<3>(*bitmap, *data, background);
+        else
+            PaintInPlace<4>(*bitmap, *data, background);
         bitmap->SetHandleType(bmDIB);
         bitmap->Modified();
         Backup->Clear();
