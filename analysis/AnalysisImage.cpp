@@ -3,8 +3,9 @@
 // inverted. The BMP in Backup is bottom-up (stream row r is picture row height - 1 - r) with
 // rows padded to 4 bytes; every pixel's offset is checked against the stream before a byte is
 // read or written, and the first miss of a call is reported once (InternalError1).
-// Showing data in a 24- or 32-bit picture writes the owner's bitmap directly, which gives the
-// same bitmap as painting the snapshot and restoring it, without encoding and decoding it.
+// A 24- or 32-bit picture is read and shown through the owner's bitmap directly, which gives
+// the same data and the same bitmap as going through its snapshot, without encoding and
+// decoding it.
 // Cost: one pass over the picture per operation; reading and in-place painting walk blocks of
 // 64 columns row by row, so both the column planes and the picture rows stay in the cache.
 
@@ -125,6 +126,27 @@ void PaintInPlace(TBitmap& bitmap, const TAnalysisData& data, bool background)
                     });
 }
 
+// What LoadDataFromBitmap reads from the snapshot of a bitmap InPlacePixelBytes accepts, read
+// from the bitmap itself: the channel's value (when known) and mask 1 for every pixel.
+void ReadInPlace(const TBitmap& bitmap, int pixelBytes, int channel, TAnalysisData& data)
+{
+    const bool invert = InvertImage();
+    ForColumnBlocks(0, data.Width, 0, data.Height,
+                    [&](int64_t first, int64_t last, int64_t y)
+                    {
+                        const uint8_t* pixel =
+                            bitmap.ScanLine(static_cast<int>(y)) + first * pixelBytes;
+                        for (int64_t x = first; x < last; ++x, pixel += pixelBytes)
+                        {
+                            uint8_t value = 0;
+                            if (ChannelValue(channel, pixel, value))
+                                data.Values[static_cast<int>(x)][y] =
+                                    invert ? static_cast<uint8_t>(255 - value) : value;
+                            data.Mask[static_cast<int>(x)][y] = 1;
+                        }
+                    });
+}
+
 } // namespace
 
 TAnalysisImage::TAnalysisImage(TImage* owner, int kind, const String& fileName)
@@ -133,8 +155,15 @@ TAnalysisImage::TAnalysisImage(TImage* owner, int kind, const String& fileName)
 {
     if (!LoadFailed)
     {
-        SnapshotOwner();
-        if (!LoadDataFromBitmap(WorkData.get()))
+        const TBitmap* bitmap = Owner->Picture()->Bitmap();
+        const int pixelBytes = InPlacePixelBytes(*bitmap);
+        const bool inPlace = pixelBytes > 0 && bitmap->Width() == WorkData->Width &&
+                             bitmap->Height() == WorkData->Height;
+        if (inPlace)
+            ReadInPlace(*bitmap, pixelBytes, ColorChannel, *WorkData);
+        else
+            SnapshotOwner();
+        if (!inPlace && !LoadDataFromBitmap(WorkData.get()))
         {
             // Half-read data must not pass for a picture without objects.
             WorkData->Clear();

@@ -132,6 +132,29 @@ INSTANTIATE_TEST_SUITE_P(
                     TChannelCase{"GreyInverted", 0, true}, TChannelCase{"BlueInverted", 3, true}),
     TCaseName());
 
+// Wider than one block of columns, with padding: the read from the bitmap equals the read of
+// its BMP snapshot.
+TEST_F(TAnalysisImageTest, ReadingThePictureMatchesReadingItsSnapshot)
+{
+    SetChannel(0, true);
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> colour(0, 0xFFFFFF);
+    const String name = WritePicture(130, 9, [&](int, int) { return TColor(colour(random)); });
+    auto image = Load(name);
+    TBitmap file;
+    file.LoadFromFile(name);
+    image->Backup->Clear();
+    file.SaveToStream(*image->Backup);
+    TAnalysisData fromSnapshot(130, 9);
+    ASSERT_TRUE(image->LoadDataFromBitmap(&fromSnapshot));
+    int differences = 0;
+    for (int x = 0; x < 130; ++x)
+        for (int y = 0; y < 9; ++y)
+            differences += image->WorkData->Values[x][y] != fromSnapshot.Values[x][y] ||
+                           image->WorkData->Mask[x][y] != fromSnapshot.Mask[x][y];
+    EXPECT_EQ(differences, 0);
+}
+
 struct TGreyCase
 {
     std::string Name;
