@@ -4,9 +4,9 @@
 // taking the least of its causal neighbours' distances plus the step to them; everything off
 // the region is background at the plain step. Metric 0 uses the half window of the radius with
 // Euclidean steps (radius 1 is the 3 x 3 chamfer with steps 1 and sqrt 2), metrics 1 and 2 the
-// four causal 8-neighbours with diagonal step 2 or 1. Metric 0 runs on a copy framed by the radius
-// (background 0), so the window needs no bounds tests; the radius is capped at the larger side,
-// beyond which it changes nothing. Cost: O(pixels x radius^2) for metric 0, O(pixels) for 1, 2.
+// four causal 8-neighbours with diagonal step 2 or 1. Metric 0 tests bounds only for pixels whose
+// window leaves the box; the radius is capped at the larger side, beyond which it changes
+// nothing. Cost: O(pixels x radius^2) for metric 0, O(pixels) for 1, 2.
 // MinimumFilterROID / MaximumFilterROID: brute-force square window over a copy,
 // O(pixels x radius^2).
 
@@ -42,9 +42,12 @@ void RelaxThrough(TQROID& d, int x, int y, int nx, int ny, double step)
         d.Values[x][y] = candidate;
 }
 
-// One position of a half window: its offset in the framed plane and its distance.
+// One position of a half window: its step, that step's offset in the flat column-major values,
+// and its distance.
 struct TWindowStep
 {
+    int dx = 0;
+    int dy = 0;
     ptrdiff_t offset = 0;
     double distance = 0.0;
 };
@@ -60,65 +63,54 @@ std::vector<TWindowStep> HalfWindow(int radius, int direction, ptrdiff_t stride)
             {
                 const double dx = i;
                 const double ddy = dy;
-                steps.push_back(
-                    {-direction * i * stride + direction * dy, std::sqrt(dx * dx + ddy * ddy)});
+                steps.push_back({-direction * i, direction * dy,
+                                 -direction * i * stride + direction * dy,
+                                 std::sqrt(dx * dx + ddy * ddy)});
             }
     return steps;
 }
 
-// The values on a flat column-major plane framed by radius background pixels of value 0, so an
-// off-box position adds its plain distance (0 + d is d exactly) and no bounds are tested.
-class TFramedPlane
-{
-public:
-    TFramedPlane(const TQROID& d, int radius)
-        : frame_(radius), stride_(static_cast<ptrdiff_t>(d.Height) + 2 * radius),
-          values_(static_cast<size_t>(d.Width + 2 * radius) * static_cast<size_t>(stride_), 0.0)
-    {
-        for (int x = 0; x < d.Width; ++x)
-            std::copy(d.Values[x], d.Values[x] + d.Height, Column(x));
-    }
-
-    ptrdiff_t Stride() const { return stride_; }
-    double* Column(int x) { return &values_[static_cast<size_t>((x + frame_) * stride_ + frame_)]; }
-
-    void CopyTo(TQROID& d)
-    {
-        for (int x = 0; x < d.Width; ++x)
-            std::copy(Column(x), Column(x) + d.Height, d.Values[x]);
-    }
-
-private:
-    int frame_ = 0;
-    ptrdiff_t stride_ = 0;
-    std::vector<double> values_;
-};
-
 // One pass in the given direction over the set mask pixels. No step reads the pixel itself, so
-// its value is written once after its window.
-template <class TSteps>
-void WindowPass(TQROID& d, TFramedPlane& plane, const TSteps& window, int direction)
+// its value is written once after its window. Pixels whose window lies in the box read their
+// neighbours by flat offset; the others test each position, an off-box one adding its plain
+// distance.
+template <class TSteps> void WindowPass(TQROID& d, const TSteps& window, int radius, int direction)
 {
+    const int w = d.Width;
     const int h = d.Height;
-    for (int i = 0; i < d.Width; ++i)
+    double* values = d.Values[0];
+    for (int i = 0; i < w; ++i)
     {
-        const int x = direction > 0 ? i : d.Width - 1 - i;
+        const int x = direction > 0 ? i : w - 1 - i;
         const uint8_t* mask = d.Mask[x];
-        double* column = plane.Column(x);
+        const bool innerColumn = x >= radius && x < w - radius;
         for (int k = 0; k < h; ++k)
         {
             const int y = direction > 0 ? k : h - 1 - k;
             if (mask[y] == 0)
                 continue;
-            double* pixel = column + y;
+            double* pixel = values + static_cast<ptrdiff_t>(x) * h + y;
             double value = *pixel;
-            // No value is NaN or -0, so the branch-free minimum equals "take it when smaller".
-#pragma GCC unroll 8
-            for (const TWindowStep& step : window)
+            if (innerColumn && y >= radius && y < h - radius)
             {
-                const double candidate = pixel[step.offset] + step.distance;
-                value = candidate < value ? candidate : value;
+                // No value is NaN or -0, so the branch-free minimum equals "take it when smaller".
+#pragma GCC unroll 8
+                for (const TWindowStep& step : window)
+                {
+                    const double candidate = pixel[step.offset] + step.distance;
+                    value = candidate < value ? candidate : value;
+                }
             }
+            else
+                for (const TWindowStep& step : window)
+                {
+                    const int nx = x + step.dx;
+                    const int ny = y + step.dy;
+                    const bool inBox = nx >= 0 && ny >= 0 && nx < w && ny < h;
+                    const double candidate =
+                        inBox ? pixel[step.offset] + step.distance : step.distance;
+                    value = candidate < value ? candidate : value;
+                }
             *pixel = value;
         }
     }
@@ -138,21 +130,20 @@ void WindowPasses(TQROID& d, int radius)
     // Beyond the larger side a window holds no further box pixel, and its nearer off-box
     // positions already give a smaller distance, so a larger radius changes nothing.
     const int r = std::min(radius, std::max(d.Width, d.Height));
-    TFramedPlane plane(d, r);
-    const std::vector<TWindowStep> back = HalfWindow(r, 1, plane.Stride());
-    const std::vector<TWindowStep> ahead = HalfWindow(r, -1, plane.Stride());
+    const ptrdiff_t stride = d.Height;
+    const std::vector<TWindowStep> back = HalfWindow(r, 1, stride);
+    const std::vector<TWindowStep> ahead = HalfWindow(r, -1, stride);
     if (r == 1)
     {
         // The 3 x 3 chamfer of every analysis: a fixed window the compiler unrolls.
-        WindowPass(d, plane, FixedWindow<5>(back), 1);
-        WindowPass(d, plane, FixedWindow<5>(ahead), -1);
+        WindowPass(d, FixedWindow<5>(back), r, 1);
+        WindowPass(d, FixedWindow<5>(ahead), r, -1);
     }
     else
     {
-        WindowPass(d, plane, back, 1);
-        WindowPass(d, plane, ahead, -1);
+        WindowPass(d, back, r, 1);
+        WindowPass(d, ahead, r, -1);
     }
-    plane.CopyTo(d);
 }
 
 void NeighbourPasses(TQROID& d, double diagonal)
