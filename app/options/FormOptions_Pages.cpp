@@ -5,6 +5,8 @@
 #include "app/options/FormOptions.h"
 #include "platform/ui/FormBuilder.h"
 
+#include <span>
+
 namespace
 {
 
@@ -61,6 +63,40 @@ TEdit* BuildEdit(TFormOptions* form, TWinControl* parent, const String& name, co
     return edit;
 }
 
+// Where rows of a caption and its value control stand: `Step` pixels apart from `Top` on, the
+// caption 4 pixels lower than its value so that the texts line up.
+struct TRowLayout
+{
+    int CaptionLeft;
+    int ValueLeft;
+    int Top;
+    int Step;
+};
+
+// A caption with an edit to its right.
+struct TEditRow
+{
+    TLabel*& Label;
+    const wchar_t* LabelName;
+    const wchar_t* Caption;
+    TEdit*& Edit;
+    const wchar_t* EditName;
+    const wchar_t* Text;
+};
+
+void BuildEditRows(TFormOptions* form, TWinControl* parent, TRowLayout layout,
+                   std::span<const TEditRow> rows)
+{
+    int top = layout.Top;
+    for (const TEditRow& row : rows)
+    {
+        row.Label =
+            BuildLabel(form, parent, row.LabelName, row.Caption, layout.CaptionLeft, top + 4);
+        row.Edit = BuildEdit(form, parent, row.EditName, row.Text, layout.ValueLeft, top);
+        top += layout.Step;
+    }
+}
+
 TCheckBox* BuildCheckBox(TFormOptions* form, TWinControl* parent, const String& name,
                          const wchar_t* caption, int left, int top, int width = 300)
 {
@@ -95,6 +131,42 @@ TStaticText* BuildResultText(TFormOptions* form, TWinControl* parent, const Stri
                                {L"Height", 17},
                                {L"AutoSize", false},
                                {L"BorderStyle", sbsSunken}});
+}
+
+TLabeledEdit* BuildLabeledEdit(TFormOptions* form, TWinControl* parent, const String& name,
+                               const wchar_t* caption, const wchar_t* text, int left, int top)
+{
+    return Build<TLabeledEdit>(form, parent, name,
+                               {{L"EditLabel.Caption", caption},
+                                {L"Text", text},
+                                {L"Left", left},
+                                {L"Top", top},
+                                {L"Width", 80}});
+}
+
+// One measure of a result group: its caption and the sunken text that shows its value.
+struct TResultRow
+{
+    TLabel*& Label;
+    TStaticText*& Value;
+    // The name part: "Size" names LabelResSize and StaticTextResSize.
+    const wchar_t* Measure;
+    const wchar_t* Caption;
+};
+
+// The measures 26 pixels apart, then the unit beside the first; `suffix` ends every name.
+void BuildResultRows(TFormOptions* form, TWinControl* group, const String& suffix,
+                     std::span<const TResultRow> rows, TLabel*& unit)
+{
+    int top = 24;
+    for (const TResultRow& row : rows)
+    {
+        row.Label =
+            BuildLabel(form, group, L"LabelRes" + (row.Measure + suffix), row.Caption, 12, top);
+        row.Value = BuildResultText(form, group, L"StaticTextRes" + (row.Measure + suffix), top);
+        top += 26;
+    }
+    unit = BuildLabel(form, group, L"LabelResUnit" + suffix, L"px", 268, 24);
 }
 
 TPanel* BuildPanel(TFormOptions* form, TWinControl* parent, const String& name, TRect bounds,
@@ -219,36 +291,44 @@ void TFormOptions::BuildPageAnalysisI()
     GroupBoxPreprocessing = BuildGroup(this, TabSheetAnalysisI, L"GroupBoxPreprocessing",
                                        L"Bildvorverarbeitung", TRect(8, 8, 408, 196));
     TWinControl* group = GroupBoxPreprocessing;
-    LabelMedianBackground =
-        BuildLabel(this, group, L"LabelMedianBackground", L"Medianfilter Hintergrund", 12, 26);
-    EditMedianBackground = BuildEdit(this, group, L"EditMedianBackground", L"0", 220, 22);
+    const TEditRow filters[] = {
+        {LabelMedianBackground, L"LabelMedianBackground", L"Medianfilter Hintergrund",
+         EditMedianBackground, L"EditMedianBackground", L"0"},
+        {LabelMedian, L"LabelMedian", L"Medianfilter", EditMedian, L"EditMedian", L"0"},
+        {LabelMeanFilter, L"LabelMeanFilter", L"Mittelwertfilter", EditMeanFilter,
+         L"EditMeanFilter", L"0"},
+    };
+    BuildEditRows(this, group, {.CaptionLeft = 12, .ValueLeft = 220, .Top = 22, .Step = 28},
+                  filters);
     EditMedianBackground->SetHint(L"0 bedeutet es wird keine hintergrundkorrektur durchgeführt");
-    LabelMedian = BuildLabel(this, group, L"LabelMedian", L"Medianfilter", 12, 54);
-    EditMedian = BuildEdit(this, group, L"EditMedian", L"0", 220, 50);
-    LabelMeanFilter = BuildLabel(this, group, L"LabelMeanFilter", L"Mittelwertfilter", 12, 82);
-    EditMeanFilter = BuildEdit(this, group, L"EditMeanFilter", L"0", 220, 78);
     EditMeanFilter->SetHint(L"0 bedeutet es wird kein Mittelwertfilter verwendet");
     LabelThresholdKind =
         BuildLabel(this, group, L"LabelThresholdKind", L"Schwellenbestimmung Objekte", 12, 110);
     ComboBoxThresholdKind = BuildDropDownList(this, group, L"ComboBoxThresholdKind",
                                               L"SIS\nBimodal\nBimodal log\nFest", 220, 106, 120);
     ComboBoxThresholdKind->SetItemIndex(0);
-    LabelThresObject =
-        BuildLabel(this, group, L"LabelThresObject", L"Schwelle Objekte Faktor", 12, 138);
-    EditRelThresCol = BuildEdit(this, group, L"EditRelThresCol", L"1.0", 220, 134);
-    LabelThresFixed = BuildLabel(this, group, L"LabelThresFixed", L"Feste Schwelle", 12, 166);
-    EditThresFixed = BuildEdit(this, group, L"EditThresFixed", L"128", 220, 162);
+    const TEditRow thresholds[] = {
+        {LabelThresObject, L"LabelThresObject", L"Schwelle Objekte Faktor", EditRelThresCol,
+         L"EditRelThresCol", L"1.0"},
+        {LabelThresFixed, L"LabelThresFixed", L"Feste Schwelle", EditThresFixed, L"EditThresFixed",
+         L"128"},
+    };
+    BuildEditRows(this, group, {.CaptionLeft = 12, .ValueLeft = 220, .Top = 134, .Step = 28},
+                  thresholds);
 
     GroupBoxArtefacts = BuildGroup(this, TabSheetAnalysisI, L"GroupBoxArtefacts", L"Artefakte",
                                    TRect(8, 212, 408, 344));
     group = GroupBoxArtefacts;
     CheckBoxExclFormPre =
         BuildCheckBox(this, group, L"CheckBoxExclFormPre", L"Artefaktkorrektur", 12, 22);
-    LabelRelThresForm =
-        BuildLabel(this, group, L"LabelRelThresForm", L"Schwelle Artefakte", 12, 52);
-    EditRelThresForm = BuildEdit(this, group, L"EditRelThresForm", L"0.8", 220, 48);
-    LabelFormExcl = BuildLabel(this, group, L"LabelFormExcl", L"Formfaktor Grenze", 12, 80);
-    EditFormExcl = BuildEdit(this, group, L"EditFormExcl", L"1", 220, 76);
+    const TEditRow artefacts[] = {
+        {LabelRelThresForm, L"LabelRelThresForm", L"Schwelle Artefakte", EditRelThresForm,
+         L"EditRelThresForm", L"0.8"},
+        {LabelFormExcl, L"LabelFormExcl", L"Formfaktor Grenze", EditFormExcl, L"EditFormExcl",
+         L"1"},
+    };
+    BuildEditRows(this, group, {.CaptionLeft = 12, .ValueLeft = 220, .Top = 48, .Step = 28},
+                  artefacts);
     CheckBoxExclFormLower = BuildCheckBox(this, group, L"CheckBoxExclFormLower", L"", 12, 106, 17);
     LabelCheckBoxExclFormLower =
         BuildLabel(this, group, L"LabelCheckBoxExclFormLower",
@@ -316,14 +396,31 @@ void TFormOptions::BuildPageWaterShed()
     GroupBoxExclusion = BuildGroup(this, TabSheetWaterShed, L"GroupBoxExclusion",
                                    L"Ausschlußkriterien", TRect(8, 174, 408, 282));
     group = GroupBoxExclusion;
-    CheckBoxConvexity =
-        BuildCheckBox(this, group, L"CheckBoxConvexity", L"Konvexität kleiner als", 12, 24, 200);
-    EditConvexity = BuildEdit(this, group, L"EditConvexity", L"1.0", 220, 20);
-    CheckBoxArea = BuildCheckBox(this, group, L"CheckBoxArea", L"Größe größer als", 12, 52, 200);
-    EditAreaExclusion = BuildEdit(this, group, L"EditAreaExclusion", L"0.0", 220, 48);
-    CheckBoxForm =
-        BuildCheckBox(this, group, L"CheckBoxForm", L"Formfaktor kleiner als", 12, 80, 200);
-    EditFormExclusion = BuildEdit(this, group, L"EditFormExclusion", L"1.0", 220, 76);
+    // Each limit is switched by the check box in front of it.
+    struct TLimitRow
+    {
+        TCheckBox*& Check;
+        const wchar_t* CheckName;
+        const wchar_t* Caption;
+        TEdit*& Edit;
+        const wchar_t* EditName;
+        const wchar_t* Text;
+    };
+    const TLimitRow limits[] = {
+        {CheckBoxConvexity, L"CheckBoxConvexity", L"Konvexität kleiner als", EditConvexity,
+         L"EditConvexity", L"1.0"},
+        {CheckBoxArea, L"CheckBoxArea", L"Größe größer als", EditAreaExclusion,
+         L"EditAreaExclusion", L"0.0"},
+        {CheckBoxForm, L"CheckBoxForm", L"Formfaktor kleiner als", EditFormExclusion,
+         L"EditFormExclusion", L"1.0"},
+    };
+    int top = 20;
+    for (const TLimitRow& row : limits)
+    {
+        row.Check = BuildCheckBox(this, group, row.CheckName, row.Caption, 12, top + 4, 200);
+        row.Edit = BuildEdit(this, group, row.EditName, row.Text, 220, top);
+        top += 28;
+    }
     MemoWaterShed = BuildHelpMemo(this, TabSheetWaterShed, L"MemoWaterShed");
 }
 
@@ -336,29 +433,23 @@ void TFormOptions::BuildPageResult()
 
     GroupBoxAllObjects = BuildGroup(this, PanelResultLeft, L"GroupBoxAllObjects", L"Alle Objekte",
                                     TRect(8, 8, 308, 140));
-    TWinControl* group = GroupBoxAllObjects;
-    LabelResSize = BuildLabel(this, group, L"LabelResSize", L"Größe", 12, 24);
-    StaticTextResSize = BuildResultText(this, group, L"StaticTextResSize", 24);
-    LabelResBright = BuildLabel(this, group, L"LabelResBright", L"Helligkeit", 12, 50);
-    StaticTextResBright = BuildResultText(this, group, L"StaticTextResBright", 50);
-    LabelResForm = BuildLabel(this, group, L"LabelResForm", L"Formfaktor", 12, 76);
-    StaticTextResForm = BuildResultText(this, group, L"StaticTextResForm", 76);
-    LabelResConv = BuildLabel(this, group, L"LabelResConv", L"Konvexität", 12, 102);
-    StaticTextResConv = BuildResultText(this, group, L"StaticTextResConv", 102);
-    LabelResUnit = BuildLabel(this, group, L"LabelResUnit", L"px", 268, 24);
+    const TResultRow allObjects[] = {
+        {LabelResSize, StaticTextResSize, L"Size", L"Größe"},
+        {LabelResBright, StaticTextResBright, L"Bright", L"Helligkeit"},
+        {LabelResForm, StaticTextResForm, L"Form", L"Formfaktor"},
+        {LabelResConv, StaticTextResConv, L"Conv", L"Konvexität"},
+    };
+    BuildResultRows(this, GroupBoxAllObjects, L"", allObjects, LabelResUnit);
 
     GroupBoxInfoObject = BuildGroup(this, PanelResultLeft, L"GroupBoxInfoObject",
                                     L"Info gewähltes Objekt", TRect(8, 148, 308, 280));
-    group = GroupBoxInfoObject;
-    LabelResSizeSingle = BuildLabel(this, group, L"LabelResSizeSingle", L"Größe", 12, 24);
-    StaticTextResSizeSingle = BuildResultText(this, group, L"StaticTextResSizeSingle", 24);
-    LabelResBrightSingle = BuildLabel(this, group, L"LabelResBrightSingle", L"Helligkeit", 12, 50);
-    StaticTextResBrightSingle = BuildResultText(this, group, L"StaticTextResBrightSingle", 50);
-    LabelResFormSingle = BuildLabel(this, group, L"LabelResFormSingle", L"Formfaktor", 12, 76);
-    StaticTextResFormSingle = BuildResultText(this, group, L"StaticTextResFormSingle", 76);
-    LabelResConvSingle = BuildLabel(this, group, L"LabelResConvSingle", L"Konvexität", 12, 102);
-    StaticTextResConvSingle = BuildResultText(this, group, L"StaticTextResConvSingle", 102);
-    LabelResUnitSingle = BuildLabel(this, group, L"LabelResUnitSingle", L"px", 268, 24);
+    const TResultRow chosenObject[] = {
+        {LabelResSizeSingle, StaticTextResSizeSingle, L"Size", L"Größe"},
+        {LabelResBrightSingle, StaticTextResBrightSingle, L"Bright", L"Helligkeit"},
+        {LabelResFormSingle, StaticTextResFormSingle, L"Form", L"Formfaktor"},
+        {LabelResConvSingle, StaticTextResConvSingle, L"Conv", L"Konvexität"},
+    };
+    BuildResultRows(this, GroupBoxInfoObject, L"Single", chosenObject, LabelResUnitSingle);
 
     GroupBoxThreshold = BuildGroup(this, PanelResultLeft, L"GroupBoxThreshold", L"Schwelle",
                                    TRect(316, 8, 416, 140));
@@ -415,24 +506,12 @@ void TFormOptions::BuildPageHistogram()
     LabelHistogramKind = BuildLabel(this, group, L"LabelHistogramKind", L"Parameter", 12, 24);
     ComboBoxHistogramKind =
         BuildDropDownList(this, group, L"ComboBoxHistogramKind", L"", 12, 40, 240);
-    LabeledEditHistogramMin = Build<TLabeledEdit>(this, group, L"LabeledEditHistogramMin",
-                                                  {{L"EditLabel.Caption", L"Minimum"},
-                                                   {L"Text", L"0"},
-                                                   {L"Left", 12},
-                                                   {L"Top", 88},
-                                                   {L"Width", 80}});
-    LabeledEditHistogramMax = Build<TLabeledEdit>(this, group, L"LabeledEditHistogramMax",
-                                                  {{L"EditLabel.Caption", L"Maximum"},
-                                                   {L"Text", L"100"},
-                                                   {L"Left", 104},
-                                                   {L"Top", 88},
-                                                   {L"Width", 80}});
-    LabeledEditHistogramNumber = Build<TLabeledEdit>(this, group, L"LabeledEditHistogramNumber",
-                                                     {{L"EditLabel.Caption", L"Anzahl Klassen"},
-                                                      {L"Text", L"8"},
-                                                      {L"Left", 196},
-                                                      {L"Top", 88},
-                                                      {L"Width", 80}});
+    LabeledEditHistogramMin =
+        BuildLabeledEdit(this, group, L"LabeledEditHistogramMin", L"Minimum", L"0", 12, 88);
+    LabeledEditHistogramMax =
+        BuildLabeledEdit(this, group, L"LabeledEditHistogramMax", L"Maximum", L"100", 104, 88);
+    LabeledEditHistogramNumber = BuildLabeledEdit(this, group, L"LabeledEditHistogramNumber",
+                                                  L"Anzahl Klassen", L"8", 196, 88);
     CheckBoxAutoMinMax =
         BuildCheckBox(this, group, L"CheckBoxAutoMinMax", L"Grenzen automatisch setzen", 12, 124);
     CheckBoxAutoMinMax->SetChecked(true);
@@ -477,14 +556,27 @@ void TFormOptions::BuildPageMarker()
     GroupBoxRegionColors = BuildGroup(this, TabSheetMarker, L"GroupBoxRegionColors",
                                       L"Analysebereich - Auswahl", TRect(8, 188, 408, 300));
     group = GroupBoxRegionColors;
-    LabelColorBoxInclusion =
-        BuildLabel(this, group, L"LabelColorBoxInclusion", L"Einschluss", 12, 26);
-    ColorBoxInclusion = BuildColorBox(this, group, L"ColorBoxInclusion", 22, clLime);
-    LabelColorBoxExclusion =
-        BuildLabel(this, group, L"LabelColorBoxExclusion", L"Ausschluss", 12, 54);
-    ColorBoxExclusion = BuildColorBox(this, group, L"ColorBoxExclusion", 50, clRed);
-    LabelColorBoxTest = BuildLabel(this, group, L"LabelColorBoxTest", L"Testbereich", 12, 82);
-    ColorBoxTest = BuildColorBox(this, group, L"ColorBoxTest", 78, clBlue);
+    struct TRegionColourRow
+    {
+        TLabel*& Label;
+        TColorBox*& Box;
+        const wchar_t* Name;
+        const wchar_t* Caption;
+        TColor Colour;
+    };
+    const TRegionColourRow regions[] = {
+        {LabelColorBoxInclusion, ColorBoxInclusion, L"Inclusion", L"Einschluss", clLime},
+        {LabelColorBoxExclusion, ColorBoxExclusion, L"Exclusion", L"Ausschluss", clRed},
+        {LabelColorBoxTest, ColorBoxTest, L"Test", L"Testbereich", clBlue},
+    };
+    top = 22;
+    for (const TRegionColourRow& row : regions)
+    {
+        row.Label =
+            BuildLabel(this, group, String(L"LabelColorBox") + row.Name, row.Caption, 12, top + 4);
+        row.Box = BuildColorBox(this, group, String(L"ColorBox") + row.Name, top, row.Colour);
+        top += 28;
+    }
     MemoMarker = BuildHelpMemo(this, TabSheetMarker, L"MemoMarker");
 }
 
@@ -531,36 +623,27 @@ void TFormOptions::BuildPageTmp()
     TabSheet1 = BuildPage(this, PageControl1, L"TabSheet1", L"TMP");
     TabSheet1->SetTabVisible(false);
     TabSheet1->SetEnabled(false);
-    struct TValueRow
-    {
-        TLabel*& Label;
-        TEdit*& Edit;
-        const wchar_t* Name;
-        const wchar_t* Caption;
-        const wchar_t* Text;
+    const TEditRow rows[] = {
+        {LabelExclLeft, L"LabelExclLeft", L"links", EditExclLeft, L"EditExclLeft", L"1"},
+        {LabelExclRight, L"LabelExclRight", L"rechts", EditExclRight, L"EditExclRight", L"1"},
+        {LabelExclUp, L"LabelExclUp", L"oben", EditExclUp, L"EditExclUp", L"1"},
+        {LabelExclDown, L"LabelExclDown", L"unten", EditExclDown, L"EditExclDown", L"1"},
+        {LabelSmallExclLeft, L"LabelSmallExclLeft", L"Position links", EditSmallExclLeft,
+         L"EditSmallExclLeft", L"10"},
+        {LabelSmallExclUp, L"LabelSmallExclUp", L"Position oben", EditSmallExclUp,
+         L"EditSmallExclUp", L"10"},
+        {LabelSmallWidth, L"LabelSmallWidth", L"Breite", EditSmallWidth, L"EditSmallWidth", L"100"},
+        {LabelSmallHeight, L"LabelSmallHeight", L"Höhe", EditSmallHeight, L"EditSmallHeight",
+         L"100"},
+        {LabelExclX, L"LabelExclX", L"Mittelpunkt x-Koord.", EditExclX, L"EditExclX", L"100"},
+        {LabelExclY, L"LabelExclY", L"Mittelpunkt y-Koord.", EditExclY, L"EditExclY", L"100"},
+        {LabelExclDiam, L"LabelExclDiam", L"Durchmesser in Pixel", EditExclDiam, L"EditExclDiam",
+         L"100"},
     };
-    const TValueRow rows[] = {
-        {LabelExclLeft, EditExclLeft, L"ExclLeft", L"links", L"1"},
-        {LabelExclRight, EditExclRight, L"ExclRight", L"rechts", L"1"},
-        {LabelExclUp, EditExclUp, L"ExclUp", L"oben", L"1"},
-        {LabelExclDown, EditExclDown, L"ExclDown", L"unten", L"1"},
-        {LabelSmallExclLeft, EditSmallExclLeft, L"SmallExclLeft", L"Position links", L"10"},
-        {LabelSmallExclUp, EditSmallExclUp, L"SmallExclUp", L"Position oben", L"10"},
-        {LabelSmallWidth, EditSmallWidth, L"SmallWidth", L"Breite", L"100"},
-        {LabelSmallHeight, EditSmallHeight, L"SmallHeight", L"Höhe", L"100"},
-        {LabelExclX, EditExclX, L"ExclX", L"Mittelpunkt x-Koord.", L"100"},
-        {LabelExclY, EditExclY, L"ExclY", L"Mittelpunkt y-Koord.", L"100"},
-        {LabelExclDiam, EditExclDiam, L"ExclDiam", L"Durchmesser in Pixel", L"100"},
-    };
-    int top = 8;
-    for (const TValueRow& row : rows)
-    {
-        row.Label =
-            BuildLabel(this, TabSheet1, String(L"Label") + row.Name, row.Caption, 8, top + 4);
-        row.Edit = BuildEdit(this, TabSheet1, String(L"Edit") + row.Name, row.Text, 160, top);
+    BuildEditRows(this, TabSheet1, {.CaptionLeft = 8, .ValueLeft = 160, .Top = 8, .Step = 26},
+                  rows);
+    for (const TEditRow& row : rows)
         row.Edit->SetEnabled(false);
-        top += 26;
-    }
     EditProgram = BuildEdit(this, TabSheet1, L"EditProgram", L"", 260, 8);
     EditProgram->SetEnabled(false);
     EditProgram->SetVisible(false);
