@@ -8,6 +8,7 @@
 
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/ui/ActionClient.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
@@ -306,14 +307,8 @@ void TControl::SetAction(TBasicAction* value)
 
 void TControl::ActionChanged()
 {
-    auto* action = dynamic_cast<TCustomAction*>(action_);
-    if (!action)
-        return;
-    SetCaption(action->Caption());
-    SetHint(action->Hint());
-    SetEnabled(action->Enabled());
-    SetVisible(action->Visible());
-    ActionCheckedChanged(action->Checked());
+    if (const TCustomAction* action = ShowLinkedAction(*this, action_))
+        ActionCheckedChanged(action->Checked());
 }
 
 void TControl::Notification(TComponent* component, bool inserting)

@@ -3,6 +3,7 @@
 #include "platform/ui/Menus.h"
 
 #include "platform/core/SysUtils.h"
+#include "platform/ui/ActionClient.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/CommonControls.h"
 
@@ -114,14 +115,10 @@ void TMenuItem::SetAction(TBasicAction* value)
 
 void TMenuItem::ActionChanged()
 {
-    auto* action = dynamic_cast<TCustomAction*>(action_);
+    const TCustomAction* action = ShowLinkedAction(*this, action_);
     if (!action)
         return;
-    SetCaption(action->Caption());
-    SetHint(action->Hint());
-    SetEnabled(action->Enabled());
     SetChecked(action->Checked());
-    SetVisible(action->Visible());
     SetImageIndex(action->ImageIndex());
 }
 
