@@ -2,12 +2,11 @@
 // caliper extents, on 1, 4 and 16 megapixel masks holding many small objects (rings with a hole,
 // so hole filling has work). The argument is the size in megapixels.
 
+#include "bench/MaskBenchmark.h"
 #include "imaging/QListROIL.h"
-#include "imaging/QMatrix.h"
 #include "imaging/QROIL.h"
 
 #include <benchmark/benchmark.h>
-
 #include <memory>
 #include <random>
 
@@ -32,31 +31,9 @@ std::unique_ptr<TQROIL> RingsMask(int megapixels)
     return region;
 }
 
-void SetPixelsProcessed(benchmark::State& state, const TQROIL& region)
-{
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * region.Width * region.Height);
-}
-
 void BM_LabelComponents(benchmark::State& state)
 {
-    auto region = RingsMask(static_cast<int>(state.range(0)));
-    for (auto _ : state)
-    {
-        int** labels = nullptr;
-        int* xMin = nullptr;
-        int* xMax = nullptr;
-        int* yMin = nullptr;
-        int* yMax = nullptr;
-        int count = 0;
-        region->LabelComponents(labels, xMin, xMax, yMin, yMax, count, 1);
-        benchmark::DoNotOptimize(count);
-        ReleaseMatrix(labels);
-        delete[] xMin;
-        delete[] xMax;
-        delete[] yMin;
-        delete[] yMax;
-    }
-    SetPixelsProcessed(state, *region);
+    TimeLabelComponents(state, *RingsMask(static_cast<int>(state.range(0))));
 }
 
 void BM_SplitComponents(benchmark::State& state)

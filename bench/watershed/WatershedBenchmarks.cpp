@@ -3,7 +3,7 @@
 // (about 125 and 500 discs). The argument is the size in megapixels.
 
 #include "analysis/Watershed.h"
-#include "imaging/QMatrix.h"
+#include "bench/MaskBenchmark.h"
 #include "imaging/QROID.h"
 #include "imaging/QROII.h"
 #include "imaging/QROIL.h"
@@ -37,12 +37,6 @@ std::unique_ptr<TQROIL> DiscsMask(int megapixels)
     return region;
 }
 
-void SetPixelsProcessed(benchmark::State& state, const TQROIL& region)
-{
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * region.Width *
-                            region.Height);
-}
-
 void BM_DistanceTransform(benchmark::State& state)
 {
     const auto mask = DiscsMask(static_cast<int>(state.range(0)));
@@ -69,24 +63,7 @@ void BM_Flooding(benchmark::State& state)
 
 void BM_LabelComponents(benchmark::State& state)
 {
-    const auto mask = DiscsMask(static_cast<int>(state.range(0)));
-    for (auto _ : state)
-    {
-        int** labels = nullptr;
-        int* xMin = nullptr;
-        int* xMax = nullptr;
-        int* yMin = nullptr;
-        int* yMax = nullptr;
-        int count = 0;
-        mask->LabelComponents(labels, xMin, xMax, yMin, yMax, count, 1);
-        benchmark::DoNotOptimize(count);
-        ReleaseMatrix(labels);
-        delete[] xMin;
-        delete[] xMax;
-        delete[] yMin;
-        delete[] yMax;
-    }
-    SetPixelsProcessed(state, *mask);
+    TimeLabelComponents(state, *DiscsMask(static_cast<int>(state.range(0))));
 }
 } // namespace
 
