@@ -2,6 +2,7 @@
 
 #include "imaging/QROIL.h"
 
+#include "imaging/QROIL_Drawing.h"
 #include "platform/graphics/Graphics.h"
 
 #include <algorithm>
@@ -119,21 +120,7 @@ void TQROIL::DrawTo(TBitmap* bitmap, double, double)
 {
     if (!bitmap || !Mask)
         return;
-    const TPixelFormat format = bitmap->PixelFormat();
-    bitmap->SetPixelFormat(pf32bit);
-    // Clipped to the bitmap on all four sides; 64 bits keep far origins from overflowing.
-    const int64_t xFirst = std::max<int64_t>(0, -static_cast<int64_t>(X0));
-    const int64_t xEnd = std::min<int64_t>(Width, static_cast<int64_t>(bitmap->Width()) - X0);
-    const int64_t yFirst = std::max<int64_t>(0, -static_cast<int64_t>(Y0));
-    const int64_t yEnd = std::min<int64_t>(Height, static_cast<int64_t>(bitmap->Height()) - Y0);
-    for (int64_t y = yFirst; y < yEnd; ++y)
-    {
-        uint8_t* row = bitmap->ScanLine(static_cast<int>(Y0 + y));
-        for (int64_t x = xFirst; x < xEnd; ++x)
-            if (Mask[x][y] == 1)
-                std::memset(row + 4 * (X0 + x), 0xFF, 4);
-    }
-    bitmap->SetPixelFormat(format);
+    PaintSelectedPixels(*this, *bitmap, [](int64_t, int64_t) { return 0xFF; });
 }
 
 void TQROIL::GetExtent(int& width, int& height)

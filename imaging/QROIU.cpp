@@ -3,7 +3,8 @@
 
 #include "imaging/QROIU.h"
 
-#include <cstring>
+#include "imaging/QROIL_Drawing.h"
+
 #include <fstream>
 #include <memory>
 
@@ -18,21 +19,7 @@ void TQROIU::DrawTo(TBitmap* bitmap, double, double)
 {
     if (!bitmap || !Mask || !Values)
         return;
-    const TPixelFormat format = bitmap->PixelFormat();
-    bitmap->SetPixelFormat(pf32bit);
-    // Clipped on all four sides; 64 bits keep far origins from overflowing.
-    const int64_t xFirst = std::max<int64_t>(0, -static_cast<int64_t>(X0));
-    const int64_t xEnd = std::min<int64_t>(Width, static_cast<int64_t>(bitmap->Width()) - X0);
-    const int64_t yFirst = std::max<int64_t>(0, -static_cast<int64_t>(Y0));
-    const int64_t yEnd = std::min<int64_t>(Height, static_cast<int64_t>(bitmap->Height()) - Y0);
-    for (int64_t y = yFirst; y < yEnd; ++y)
-    {
-        uint8_t* row = bitmap->ScanLine(static_cast<int>(Y0 + y));
-        for (int64_t x = xFirst; x < xEnd; ++x)
-            if (Mask[x][y] == 1)
-                std::memset(row + 4 * (X0 + x), Values[x][y], 4);
-    }
-    bitmap->SetPixelFormat(format);
+    PaintSelectedPixels(*this, *bitmap, [this](int64_t x, int64_t y) { return Values[x][y]; });
 }
 
 TQROIL* TQROIU::CreateNew(int width, int height) { return new TQROIU(width, height); }
