@@ -102,28 +102,75 @@ void ForColumnBlocks(int64_t left, int64_t right, int64_t top, int64_t bottom, V
 }
 
 // The data's mask pixels in their grey, and the others in the background pattern when asked,
-// written straight into the bitmap (pixel (X0 + x, Y0 + y)); the rest of the bitmap stays.
+// written straight into the bitmap (pixel (X0 + x, Y0 + y)) within [0, width) x [0, height);
+// the rest of the bitmap stays.
 template <int PixelBytes>
-void PaintInPlace(TBitmap& bitmap, const TAnalysisData& data, bool background)
+void PaintInPlace(TBitmap& bitmap, const TVxImageData& data, bool background, int64_t width,
+                  int64_t height)
 {
     const int64_t left = std::max<int64_t>(data.X0, 0);
-    const int64_t right = std::min<int64_t>(int64_t(data.X0) + data.Width, bitmap.Width());
+    const int64_t right = std::min<int64_t>(int64_t(data.X0) + data.Width, width);
     const int64_t top = std::max<int64_t>(data.Y0, 0);
-    const int64_t bottom = std::min<int64_t>(int64_t(data.Y0) + data.Height, bitmap.Height());
+    const int64_t bottom = std::min<int64_t>(int64_t(data.Y0) + data.Height, height);
+    // The block's columns, looked up once per block rather than per pixel.
+    const uint8_t* masks[BlockColumns] = {};
+    const uint8_t* values[BlockColumns] = {};
+    int64_t block = -1;
     ForColumnBlocks(left, right, top, bottom,
                     [&](int64_t first, int64_t last, int64_t y)
                     {
-                        uint8_t* pixel = bitmap.ScanLine(static_cast<int>(y)) + first * PixelBytes;
-                        const int dy = static_cast<int>(y - data.Y0);
-                        for (int64_t x = first; x < last; ++x, pixel += PixelBytes)
+                        const int count = static_cast<int>(last - first);
+                        if (first != block)
                         {
-                            const int dx = static_cast<int>(x - data.X0);
-                            if (data.Mask[dx][dy] == 1)
-                                std::fill_n(pixel, PixelBytes, data.Values[dx][dy]);
-                            else if (background)
-                                std::copy_n(BackgroundPattern, PixelBytes, pixel);
+                            block = first;
+                            for (int i = 0; i < count; ++i)
+                            {
+                                const int dx = static_cast<int>(first + i - data.X0);
+                                masks[i] = data.Mask[dx];
+                                values[i] = data.Values[dx];
+                            }
                         }
+                        uint8_t* pixel = bitmap.ScanLine(static_cast<int>(y)) + first * PixelBytes;
+                        const auto dy = static_cast<size_t>(y - data.Y0);
+                        if (background)
+                            for (int i = 0; i < count; ++i, pixel += PixelBytes)
+                            {
+                                const bool inside = masks[i][dy] == 1;
+                                const uint8_t value = values[i][dy];
+                                for (int k = 0; k < PixelBytes; ++k)
+                                    pixel[k] = inside ? value : BackgroundPattern[k];
+                            }
+                        else
+                            for (int i = 0; i < count; ++i, pixel += PixelBytes)
+                                if (masks[i][dy] == 1)
+                                    std::fill_n(pixel, PixelBytes, values[i][dy]);
                     });
+}
+
+// The background pattern over [0, width) x [0, height) of the bitmap.
+template <int PixelBytes> void PaintBackground(TBitmap& bitmap, int64_t width, int64_t height)
+{
+    std::vector<uint8_t> row(static_cast<size_t>(std::max<int64_t>(width, 0)) * PixelBytes);
+    for (size_t i = 0; i < row.size(); i += PixelBytes)
+        std::copy_n(BackgroundPattern, PixelBytes, row.data() + i);
+    for (int64_t y = 0; y < height; ++y)
+        std::copy(row.begin(), row.end(), bitmap.ScanLine(static_cast<int>(y)));
+}
+
+// What painting the objects merged into zeroed data of width x height at offset (0, 0) gives:
+// the background over that rectangle, then every object's mask pixels in their grey, later
+// objects over earlier ones, as merging them in list order leaves them.
+template <int PixelBytes>
+void PaintObjectsInPlace(TBitmap& bitmap, const TList& list, bool background, int64_t width,
+                         int64_t height)
+{
+    width = std::min<int64_t>(width, bitmap.Width());
+    height = std::min<int64_t>(height, bitmap.Height());
+    if (background)
+        PaintBackground<PixelBytes>(bitmap, width, height);
+    for (int i = 0; i < list.Count(); ++i)
+        PaintInPlace<PixelBytes>(bitmap, *static_cast<const TVxImageData*>(list.Items(i)), false,
+                                 width, height);
 }
 
 // What LoadDataFromBitmap reads from the snapshot of a bitmap InPlacePixelBytes accepts, read
@@ -228,20 +275,25 @@ bool TAnalysisImage::LoadDataFromBitmap(TAnalysisData* data)
     return !report.Missed();
 }
 
+void TAnalysisImage::PaintedInPlace(TBitmap& bitmap)
+{
+    // What the snapshot's round trip leaves behind: a DIB, told it changed, no snapshot.
+    bitmap.SetHandleType(bmDIB);
+    bitmap.Modified();
+    Backup->Clear();
+    Owner->Repaint();
+}
+
 void TAnalysisImage::ShowData(const TAnalysisData* data, bool background)
 {
     TBitmap* bitmap = Owner->Picture()->Bitmap();
     if (const int pixelBytes = InPlacePixelBytes(*bitmap))
     {
-        // What the snapshot's round trip leaves behind: a DIB, told it changed, no snapshot.
         if (pixelBytes == 3)
-            PaintInPlace<3>(*bitmap, *data, background);
+            PaintInPlace<3>(*bitmap, *data, background, bitmap->Width(), bitmap->Height());
         else
-            PaintInPlace<4>(*bitmap, *data, background);
-        bitmap->SetHandleType(bmDIB);
-        bitmap->Modified();
-        Backup->Clear();
-        Owner->Repaint();
+            PaintInPlace<4>(*bitmap, *data, background, bitmap->Width(), bitmap->Height());
+        PaintedInPlace(*bitmap);
         return;
     }
     SnapshotOwner();
@@ -280,6 +332,17 @@ void TAnalysisImage::ShowData(const TAnalysisData* data, bool background)
 
 void TAnalysisImage::ShowObjects(const TList* list, bool background)
 {
+    TBitmap* bitmap = Owner->Picture()->Bitmap();
+    if (const int pixelBytes = InPlacePixelBytes(*bitmap))
+    {
+        // No picture-sized merge: the objects are painted where they lie.
+        if (pixelBytes == 3)
+            PaintObjectsInPlace<3>(*bitmap, *list, background, PictureWidth, PictureHeight);
+        else
+            PaintObjectsInPlace<4>(*bitmap, *list, background, PictureWidth, PictureHeight);
+        PaintedInPlace(*bitmap);
+        return;
+    }
     TAnalysisData merged(PictureWidth, PictureHeight);
     for (int i = 0; i < list->Count(); ++i)
         merged.Merge(static_cast<const TAnalysisData*>(list->Items(i)));

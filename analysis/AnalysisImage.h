@@ -127,4 +127,6 @@ public:
 
 private:
     void FreeObjects();
+    // Finishes painting straight into the owner's bitmap as its snapshot's round trip would.
+    void PaintedInPlace(TBitmap& bitmap);
 };

@@ -472,6 +472,54 @@ TEST_F(TAnalysisImageTest, ShowObjectsPaintsEveryObjectOfTheList)
     EXPECT_EQ(PixelOf(*Control, 0, 0), Background);
 }
 
+// Painting the objects one by one gives what painting them merged into one picture-sized data
+// gives: overlapping objects (the later wins), objects reaching out, mask bytes of 2.
+TEST_P(AnalysisImageShowDataInPlace, ShowObjectsGivesTheBitmapOfTheMergedObjects)
+{
+    const TInPlaceCase& c = GetParam();
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> byte(0, 255);
+    auto image = Load(WritePicture(9, 7, [&](int, int) { return TColor(byte(random)); }));
+    TBitmap* bitmap = Control->Picture()->Bitmap();
+    bitmap->SetPixelFormat(c.Format);
+    std::vector<std::unique_ptr<TAnalysisData>> objects;
+    TList list;
+    for (int i = 0; i < 6; ++i)
+    {
+        auto object = std::make_unique<TAnalysisData>(1 + byte(random) % 5, 1 + byte(random) % 5);
+        object->X0 = byte(random) % 12 - 3;
+        object->Y0 = byte(random) % 10 - 3;
+        for (int x = 0; x < object->Width; ++x)
+            for (int y = 0; y < object->Height; ++y)
+            {
+                object->Values[x][y] = static_cast<uint8_t>(byte(random));
+                object->Mask[x][y] = static_cast<uint8_t>(byte(random) % 3);
+            }
+        list.Add(object.get());
+        objects.push_back(std::move(object));
+    }
+    TAnalysisData merged(image->PictureWidth, image->PictureHeight);
+    for (const auto& object : objects)
+        merged.Merge(object.get());
+    const auto rows = [&]
+    {
+        std::vector<std::vector<uint8_t>> all;
+        for (int y = 0; y < bitmap->Height(); ++y)
+            all.emplace_back(bitmap->ScanLine(y), bitmap->ScanLine(y) + bitmap->BytesPerLine());
+        return all;
+    };
+    const std::vector<std::vector<uint8_t>> before = rows();
+    image->ShowData(&merged, c.Background);
+    const std::vector<std::vector<uint8_t>> expected = rows();
+    for (int y = 0; y < bitmap->Height(); ++y)
+        std::copy(before[y].begin(), before[y].end(), bitmap->ScanLine(y));
+
+    image->ShowObjects(&list, c.Background);
+
+    EXPECT_EQ(rows(), expected);
+    EXPECT_EQ(image->Backup->Size(), 0);
+}
+
 // ---- Bitmaps and data ------------------------------------------------------------------------
 
 TEST_F(TAnalysisImageTest, BitmapToDataReadsTopDownScanLines)
