@@ -1,12 +1,14 @@
 // Cuts the mask of TVxImageData into its 8-connected components, one new TAnalysisData each.
-// Algorithm: seeds are searched column by column (top to bottom within a column), each seed
-// is flooded breadth-first through one FIFO queue; one pass over the label plane gives every
-// bounding box and a second hands each pixel to its object. Labels are 1..n in the order their
-// seeds were found, which is the order of the new objects. Cost: O(pixels) time, 4 bytes of
-// labels per pixel and 8 bytes of queue per pixel of the largest object.
+// Algorithm: every column is cut into runs of mask bytes equal to 1; runs of neighbouring
+// columns whose rows lie at most one apart belong together (union-find, each set rooted at its
+// first run in scan order). A component's first run holds its first pixel met column by
+// column, top to bottom, so numbering the roots in run order numbers the components in the
+// order a seed search would find them; the new objects follow that order and take their
+// pixels run by run. Cost: O(pixels) to find the runs, then O(runs); no per-pixel labels.
 // Edges: pixels outside the planes are background. Only mask bytes equal to 1 are objects.
-// Abort: the message pump runs at the first column of every seed search and then every 10
-// columns, and AnalysisAbortFlag is tested at every column, after every seed and after every
+// Abort: the message pump runs as a column-wise seed search would run it (at the first column
+// of every search, each search starting at the previous seed's column, and then every 10
+// columns), the abort flag is tested at every such column, after every seed and after every
 // object; an abort destroys the objects made so far and takes them out of the list again.
 
 #include "analysis/AnalysisData.h"
@@ -19,11 +21,24 @@
 
 #include <algorithm>
 #include <climits>
-#include <new>
+#include <cstring>
+#include <numeric>
 #include <vector>
 
 namespace
 {
+
+bool AbortRequested()
+{
+    return AnalysisAbortFlag != 0;
+}
+
+// Rows [First, Last) of one column whose mask bytes are 1.
+struct TRun
+{
+    int First = 0;
+    int Last = 0;
+};
 
 struct TLabelBox
 {
@@ -33,133 +48,163 @@ struct TLabelBox
     int MaxY = INT_MIN;
 };
 
-bool AbortRequested()
-{
-    return AnalysisAbortFlag != 0;
-}
-
-// Labels of one plane, indexed like the planes (column-major). 0 = unlabelled object pixel,
-// negative = background, 1..n = component.
-class TLabelPlane
+// The runs of every column, in scan order, and the component of every run.
+class TRunLabels
 {
 public:
-    TLabelPlane(const TVxImageData& data) : data_(data)
+    explicit TRunLabels(const TVxImageData& data) : columnStart_(static_cast<size_t>(data.Width) + 1)
     {
-        const auto size = static_cast<size_t>(data.Width) * static_cast<size_t>(data.Height);
-        try
-        {
-            labels_.resize(size);
-        }
-        catch (const std::bad_alloc&)
-        {
-            throw EOutOfMemory(L"Out of memory for the labels of " + IntToStr(data.Width) +
-                               L" x " + IntToStr(data.Height) + L" pixels");
-        }
         for (int x = 0; x < data.Width; ++x)
-            for (int y = 0; y < data.Height; ++y)
-                At(x, y) = -static_cast<int32_t>(data.Mask[x][y] ^ 1u);
-    }
-
-    int32_t& At(int x, int y) { return labels_[Index(x, y)]; }
-    int32_t At(int x, int y) const { return labels_[Index(x, y)]; }
-
-    // Floods the component of the seed with label; false when an abort was asked for at the
-    // seed (the flood itself is not interrupted).
-    bool Flood(int seedX, int seedY, int32_t label)
-    {
-        At(seedX, seedY) = label;
-        queue_.clear();
-        queue_.push_back(Index(seedX, seedY));
-        if (AbortRequested())
-            return false;
-        static constexpr int Steps[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1},
-                                            {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
-        for (size_t head = 0; head < queue_.size(); ++head)
         {
-            const size_t index = queue_[head];
-            const int px = static_cast<int>(index / static_cast<size_t>(data_.Height));
-            const int py = static_cast<int>(index % static_cast<size_t>(data_.Height));
-            for (const auto& step : Steps)
-            {
-                const int nx = px + step[0];
-                const int ny = py + step[1];
-                if (data_.InBounds(nx, ny) && At(nx, ny) == 0 && data_.Mask[nx][ny] == 1)
-                {
-                    At(nx, ny) = label;
-                    queue_.push_back(Index(nx, ny));
-                }
-            }
+            columnStart_[static_cast<size_t>(x)] = runs_.size();
+            AppendRuns(data.Mask[x], data.Height);
         }
-        return true;
+        columnStart_.back() = runs_.size();
+        parent_.resize(runs_.size());
+        std::iota(parent_.begin(), parent_.end(), size_t{0});
+        for (int x = 1; x < data.Width; ++x)
+            JoinColumns(x - 1, x);
+        Number(data.Width);
     }
 
-    std::vector<TLabelBox> Boxes(int32_t count) const
+    int Count() const { return static_cast<int>(seedColumns_.size()); }
+    // Columns of the components' first pixels, by label.
+    const std::vector<int>& SeedColumns() const { return seedColumns_; }
+    const std::vector<TLabelBox>& Boxes() const { return boxes_; }
+
+    template <class Visit> void ForEachRun(Visit&& visit) const
     {
-        std::vector<TLabelBox> boxes(static_cast<size_t>(count));
-        for (int x = 0; x < data_.Width; ++x)
-            for (int y = 0; y < data_.Height; ++y)
-            {
-                const int32_t label = At(x, y);
-                if (label < 1)
-                    continue;
-                TLabelBox& box = boxes[static_cast<size_t>(label - 1)];
-                box.MinX = std::min(box.MinX, x);
-                box.MaxX = std::max(box.MaxX, x);
-                box.MinY = std::min(box.MinY, y);
-                box.MaxY = std::max(box.MaxY, y);
-            }
-        return boxes;
+        for (size_t x = 0; x + 1 < columnStart_.size(); ++x)
+            for (size_t i = columnStart_[x]; i < columnStart_[x + 1]; ++i)
+                visit(static_cast<int>(x), runs_[i], label_[i]);
+    }
+
+    // The label (1..n) of the pixel, 0 when it lies in no run.
+    int LabelAt(int x, int y) const
+    {
+        const auto first = runs_.begin() + static_cast<std::ptrdiff_t>(columnStart_[static_cast<size_t>(x)]);
+        const auto last = runs_.begin() + static_cast<std::ptrdiff_t>(columnStart_[static_cast<size_t>(x) + 1]);
+        const auto after =
+            std::upper_bound(first, last, y, [](int row, const TRun& run) { return row < run.First; });
+        if (after == first || y >= std::prev(after)->Last)
+            return 0;
+        return label_[static_cast<size_t>(std::prev(after) - runs_.begin())];
     }
 
 private:
-    size_t Index(int x, int y) const
+    void AppendRuns(const uint8_t* mask, int height)
     {
-        return static_cast<size_t>(x) * static_cast<size_t>(data_.Height) + static_cast<size_t>(y);
+        const uint8_t* end = mask + height;
+        const uint8_t* p = mask;
+        while (p < end)
+        {
+            p = static_cast<const uint8_t*>(std::memchr(p, 1, static_cast<size_t>(end - p)));
+            if (!p)
+                return;
+            const uint8_t* q = p + 1;
+            while (q < end && *q == 1)
+                ++q;
+            runs_.push_back({static_cast<int>(p - mask), static_cast<int>(q - mask)});
+            p = q;
+        }
     }
 
-    const TVxImageData& data_;
-    std::vector<int32_t> labels_;
-    std::vector<size_t> queue_;
+    size_t Root(size_t i)
+    {
+        while (parent_[i] != i)
+        {
+            parent_[i] = parent_[parent_[i]];
+            i = parent_[i];
+        }
+        return i;
+    }
+
+    // The earlier run stays root, so every set is rooted at its first run.
+    void Join(size_t a, size_t b)
+    {
+        a = Root(a);
+        b = Root(b);
+        if (a < b)
+            parent_[b] = a;
+        else if (b < a)
+            parent_[a] = b;
+    }
+
+    // Runs of two neighbouring columns touch when their rows lie at most one apart.
+    void JoinColumns(int left, int right)
+    {
+        size_t a = columnStart_[static_cast<size_t>(left)];
+        const size_t aEnd = columnStart_[static_cast<size_t>(left) + 1];
+        size_t b = aEnd;
+        const size_t bEnd = columnStart_[static_cast<size_t>(right) + 1];
+        while (a < aEnd && b < bEnd)
+        {
+            if (runs_[a].First <= runs_[b].Last && runs_[b].First <= runs_[a].Last)
+                Join(a, b);
+            // The run that ends first can touch no later run of the other column.
+            if (runs_[a].Last < runs_[b].Last)
+                ++a;
+            else
+                ++b;
+        }
+    }
+
+    void Number(int width)
+    {
+        label_.resize(runs_.size());
+        for (size_t x = 0; x < static_cast<size_t>(width); ++x)
+            for (size_t i = columnStart_[x]; i < columnStart_[x + 1]; ++i)
+            {
+                const size_t root = Root(i);
+                if (root == i)
+                {
+                    seedColumns_.push_back(static_cast<int>(x));
+                    boxes_.emplace_back();
+                    label_[i] = static_cast<int>(seedColumns_.size());
+                }
+                else
+                    label_[i] = label_[root];
+                TLabelBox& box = boxes_[static_cast<size_t>(label_[i] - 1)];
+                box.MinX = std::min(box.MinX, static_cast<int>(x));
+                box.MaxX = std::max(box.MaxX, static_cast<int>(x));
+                box.MinY = std::min(box.MinY, runs_[i].First);
+                box.MaxY = std::max(box.MaxY, runs_[i].Last - 1);
+            }
+    }
+
+    std::vector<TRun> runs_;
+    std::vector<size_t> columnStart_;
+    std::vector<size_t> parent_;
+    std::vector<int> label_;
+    std::vector<int> seedColumns_;
+    std::vector<TLabelBox> boxes_;
 };
 
-// Labels every component; the number of labels, or -1 after an abort.
-int32_t LabelComponents(const TVxImageData& data, TLabelPlane& labels)
+// Pumps and tests the flag where a search for one seed after the other would: each search
+// starts at the previous seed's column and ends at the column of its seed (the last one at the
+// last column). False when an abort was asked for.
+bool PumpLikeTheSeedSearch(const std::vector<int>& seedColumns, int width)
 {
-    int32_t count = 0;
-    int searchStart = 0;
-    int seedX = 0;
-    int seedY = 0;
-    bool seedFound = true;
-    while (seedFound)
+    int start = 0;
+    for (size_t k = 0; k <= seedColumns.size(); ++k)
     {
-        seedFound = false;
-        for (int x = searchStart; x < data.Width && !seedFound; ++x)
+        const bool seedFound = k < seedColumns.size();
+        const int end = seedFound ? seedColumns[k] : width - 1;
+        for (int x = start; x <= end; ++x)
         {
-            if ((x - searchStart) % 10 == 0)
+            if ((x - start) % 10 == 0)
                 ProcessMessages();
             if (AbortRequested())
-                return -1;
-            // Everything before the previous seed in scan order is labelled or background, so
-            // its column is scanned from the seed's row on: same seeds, O(pixels) in all.
-            for (int y = x == searchStart ? seedY : 0; y < data.Height; ++y)
-                if (labels.At(x, y) == 0 && data.Mask[x][y] == 1)
-                {
-                    seedFound = true;
-                    seedX = x;
-                    seedY = y;
-                    break;
-                }
+                return false;
         }
-        if (!seedFound)
-            break;
-        if (count == INT32_MAX)
-            throw EInvalidOperation(L"Too many objects to label");
-        ++count;
-        if (!labels.Flood(seedX, seedY, count))
-            return -1;
-        searchStart = seedX;
+        if (seedFound)
+        {
+            if (AbortRequested())
+                return false;
+            start = end;
+        }
     }
-    return count;
+    return true;
 }
 
 // Removes and destroys the objects appended from index first on.
@@ -179,24 +224,23 @@ void TVxImageData::LabelObjects(TList* list)
     if (list == nullptr)
         throw EInvalidOperation(L"LabelObjects: no list");
     const int firstNew = list->Count();
-    TLabelPlane labels(*this);
-    const int32_t count = LabelComponents(*this, labels);
-    if (count < 0)
+    const TRunLabels labels(*this);
+    if (!PumpLikeTheSeedSearch(labels.SeedColumns(), Width))
         return;
 
-    const std::vector<TLabelBox> boxes = labels.Boxes(count);
-    std::vector<TAnalysisData*> objects(static_cast<size_t>(count));
+    const std::vector<TLabelBox>& boxes = labels.Boxes();
+    std::vector<TAnalysisData*> objects(static_cast<size_t>(labels.Count()));
     try
     {
-        for (int32_t label = 1; label <= count; ++label)
+        for (size_t i = 0; i < objects.size(); ++i)
         {
-            const TLabelBox& box = boxes[static_cast<size_t>(label - 1)];
+            const TLabelBox& box = boxes[i];
             auto object = std::make_unique<TAnalysisData>(box.MaxX - box.MinX + 1,
                                                           box.MaxY - box.MinY + 1);
             object->X0 = static_cast<int>(static_cast<uint32_t>(X0) + static_cast<uint32_t>(box.MinX));
             object->Y0 = static_cast<int>(static_cast<uint32_t>(Y0) + static_cast<uint32_t>(box.MinY));
             list->Add(object.get());
-            objects[static_cast<size_t>(label - 1)] = object.release();
+            objects[i] = object.release();
             if (AbortRequested())
             {
                 DropObjectsFrom(*list, firstNew);
@@ -210,18 +254,17 @@ void TVxImageData::LabelObjects(TList* list)
         throw;
     }
 
-    // One pass hands every pixel to its object (boxes of nested objects overlap).
-    for (int x = 0; x < Width; ++x)
-        for (int y = 0; y < Height; ++y)
+    // Run by run (boxes of nested objects overlap, runs never do).
+    labels.ForEachRun(
+        [&](int x, const TRun& run, int label)
         {
-            const int32_t label = labels.At(x, y);
-            if (label < 1)
-                continue;
             const TLabelBox& box = boxes[static_cast<size_t>(label - 1)];
             TAnalysisData& object = *objects[static_cast<size_t>(label - 1)];
-            object.Values[x - box.MinX][y - box.MinY] = Values[x][y];
-            object.Mask[x - box.MinX][y - box.MinY] = Mask[x][y];
-        }
+            const int length = run.Last - run.First;
+            std::copy_n(Values[x] + run.First, length,
+                        object.Values[x - box.MinX] + (run.First - box.MinY));
+            std::fill_n(object.Mask[x - box.MinX] + (run.First - box.MinY), length, uint8_t{1});
+        });
 
     // Each object takes the contour points that lie in it, moved into its own frame.
     for (int i = 0; i < Contour.Count; ++i)
@@ -230,8 +273,8 @@ void TVxImageData::LabelObjects(TList* list)
         const int cy = *CheckedIntAt(Contour.Y, i);
         if (!InBounds(cx, cy))
             continue;
-        const int32_t label = labels.At(cx, cy);
-        if (label < 1 || label > count)
+        const int label = labels.LabelAt(cx, cy);
+        if (label < 1)
             continue;
         const TLabelBox& box = boxes[static_cast<size_t>(label - 1)];
         TAnalysisData* object = objects[static_cast<size_t>(label - 1)];
