@@ -6,6 +6,7 @@
 
 #include "platform/core/Services.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/Types.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,9 +43,8 @@ const int* CheckedIntAt(const TCheckedIntArray& array, int i)
 // ---- TContourLine ----------------------------------------------------------------------------
 
 TContourLine::TContourLine(const TContourLine& other)
-    : X1(other.X1), Y1(other.Y1), X2(other.X2), Y2(other.Y2), OffsetX(other.OffsetX),
-      OffsetY(other.OffsetY)
 {
+    *this = other;
 }
 
 TContourLine& TContourLine::operator=(const TContourLine& other)
@@ -88,8 +88,8 @@ void TContourLine::UnitDirection()
     UnitY = 0.0f;
     const float dx = X2 - X1;
     const float dy = Y2 - Y1;
-    const auto length = static_cast<float>(std::sqrt(static_cast<double>(dy) * dy +
-                                                     static_cast<double>(dx) * dx));
+    const auto length =
+        static_cast<float>(std::sqrt(static_cast<double>(dy) * dy + static_cast<double>(dx) * dx));
     if (length > 0.0f)
     {
         UnitX = dx / length;
@@ -133,18 +133,23 @@ void TContourLine::ShiftAlongNormal(float t)
 
 TContourLine& TContourLine::Swap(TContourLine& other)
 {
-    std::swap(X1, other.X1);
-    std::swap(Y1, other.Y1);
-    std::swap(X2, other.X2);
-    std::swap(Y2, other.Y2);
-    std::swap(OffsetX, other.OffsetX);
-    std::swap(OffsetY, other.OffsetY);
-    UnitValid = 0;
-    other.UnitValid = 0;
+    // The assignments invalidate both directions.
+    const TContourLine mine(*this);
+    *this = other;
+    other = mine;
     return other;
 }
 
 // ---- TContourPoints --------------------------------------------------------------------------
+
+namespace
+{
+// Point i through the checked access of each array, x first.
+TPoint CheckedPointAt(const TContourPoints& points, int i)
+{
+    return TPoint{*CheckedIntAt(points.X, i), *CheckedIntAt(points.Y, i)};
+}
+} // namespace
 
 TContourPoints::~TContourPoints()
 {
@@ -228,10 +233,13 @@ void TContourPoints::RecalcBoundingBox()
         MinX = MaxX = MinY = MaxY = -1;
         return;
     }
-    MinX = MaxX = *CheckedIntAt(X, 0);
-    MinY = MaxY = *CheckedIntAt(Y, 0);
-    for (int i = 1; i < Count; ++i)
-        UpdateBoundingBox(*CheckedIntAt(X, i), *CheckedIntAt(Y, i));
+    MinX = MinY = INT_MAX;
+    MaxX = MaxY = INT_MIN;
+    for (int i = 0; i < Count; ++i)
+    {
+        const TPoint point = CheckedPointAt(*this, i);
+        UpdateBoundingBox(point.x, point.y);
+    }
 }
 
 void TContourPoints::Insert(int index, int x, int y)
@@ -249,9 +257,8 @@ void TContourPoints::Delete(int index)
 {
     if (index < 0 || index >= Count)
         return;
-    const int x = *CheckedIntAt(X, index);
-    const int y = *CheckedIntAt(Y, index);
-    const bool insideBox = x != MinX && x != MaxX && y != MinY && y != MaxY;
+    const TPoint point = CheckedPointAt(*this, index);
+    const bool insideBox = point.x != MinX && point.x != MaxX && point.y != MinY && point.y != MaxY;
     DeleteElement(X, index);
     DeleteElement(Y, index);
     --Count;
@@ -266,12 +273,12 @@ void TContourPoints::FarthestPair(int& x1, int& y1, int& x2, int& y2)
     int b = 0;
     for (int i = 0; i < Count; ++i)
     {
-        const int xi = *CheckedIntAt(X, i);
-        const int yi = *CheckedIntAt(Y, i);
+        const TPoint pi = CheckedPointAt(*this, i);
         for (int j = i; j < Count; ++j)
         {
-            const double dx = static_cast<double>(xi) - *CheckedIntAt(X, j);
-            const double dy = static_cast<double>(yi) - *CheckedIntAt(Y, j);
+            const TPoint pj = CheckedPointAt(*this, j);
+            const double dx = static_cast<double>(pi.x) - pj.x;
+            const double dy = static_cast<double>(pi.y) - pj.y;
             const double d = std::sqrt(dx * dx + dy * dy);
             if (d > best)
             {
@@ -281,10 +288,12 @@ void TContourPoints::FarthestPair(int& x1, int& y1, int& x2, int& y2)
             }
         }
     }
-    x1 = *CheckedIntAt(X, a);
-    y1 = *CheckedIntAt(Y, a);
-    x2 = *CheckedIntAt(X, b);
-    y2 = *CheckedIntAt(Y, b);
+    const TPoint first = CheckedPointAt(*this, a);
+    const TPoint second = CheckedPointAt(*this, b);
+    x1 = first.x;
+    y1 = first.y;
+    x2 = second.x;
+    y2 = second.y;
 }
 
 void TContourPoints::RemoveValue(int v)
