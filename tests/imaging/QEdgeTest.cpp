@@ -2,6 +2,7 @@
 #include "imaging/QListROIL.h"
 #include "imaging/QROIL.h"
 
+#include "MaskCase.h"
 #include "MaskText.h"
 
 #include "CaseName.h"
@@ -25,13 +26,7 @@ TPoints PointsOf(const TQEdge& edge)
     return points;
 }
 
-struct TTraceCase
-{
-    const char* Name;
-    TMaskRows Rows;
-    int Connectivity;
-    TPoints Expected;
-};
+using TTraceCase = TMaskCase<TPoints>;
 
 class QEdgeTrace : public testing::TestWithParam<TTraceCase>
 {

@@ -1,4 +1,5 @@
 #include "CaseName.h"
+#include "MaskCase.h"
 #include "MaskText.h"
 #include "imaging/QListROIL.h"
 #include "imaging/QROIL.h"
@@ -106,13 +107,8 @@ TEST(QROILLabelling, ThreeByThreeExampleWithEitherConnectivity)
     }
 }
 
-struct TCountCase
-{
-    const char* Name;
-    TMaskRows Rows;
-    int Connectivity;
-    int Count;
-};
+// Expected: the count LabelComponents reports, one more than the components.
+using TCountCase = TMaskCase<int>;
 
 class QROILLabellingCount : public testing::TestWithParam<TCountCase>
 {
@@ -122,7 +118,7 @@ TEST_P(QROILLabellingCount, CountsComponents)
 {
     auto region = MaskFromText(GetParam().Rows);
     TLabelling l(*region, GetParam().Connectivity);
-    EXPECT_EQ(l.Count, GetParam().Count);
+    EXPECT_EQ(l.Count, GetParam().Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QROILLabellingCount,
@@ -260,13 +256,7 @@ TEST(QROILSplit, EmptyMaskGivesEmptyList)
     EXPECT_EQ(noParts->Count(), 0);
 }
 
-struct TFillCase
-{
-    const char* Name;
-    TMaskRows Rows;
-    int Connectivity;
-    TMaskRows Expected;
-};
+using TFillCase = TMaskCase<TMaskRows>;
 
 class QROILFillHoles : public testing::TestWithParam<TFillCase>
 {

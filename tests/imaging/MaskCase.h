@@ -1,0 +1,13 @@
+#pragma once
+// A row of a TEST_P table over a mask drawn as text (MaskText.h): the case name, the rows, the
+// connectivity (0 four, else eight neighbours) and what the case expects of them.
+
+#include "MaskText.h"
+
+template <class TExpected> struct TMaskCase
+{
+    const char* Name;
+    TMaskRows Rows;
+    int Connectivity;
+    TExpected Expected;
+};
