@@ -5,19 +5,26 @@
 // the (2r + 1) x (2r + 1) window around it, clipped to the planes, that have mask byte 1. When
 // k >= n (also n = 0) the output is 255; a negative or NaN share n * fraction counts as rank 0.
 // Other pixels of the target are not written.
-// Algorithm: Perreault and Hebert, "Median filtering in constant time" (2007): one 256-bin
-// histogram per column covering the window's rows slides down by one pixel per row; the window
-// histogram slides right by adding and removing whole column histograms. Bins are split into 16
+// Algorithm: Perreault and Hebert, "Median filtering in constant time" (2007), run along the
+// planes' columns, which are contiguous in memory: one 256-bin histogram per row covers the
+// window's columns and moves right by one column per column filtered; the window histogram
+// moves down a column by adding and removing whole row histograms. Bins are split into 16
 // coarse bins of 16 fine ones: the coarse window histogram is updated at every pixel, a fine
-// segment only when the rank search enters it (from the columns that changed since its last
-// update, or rebuilt when that is cheaper).
-// Cost: O(1) per pixel, amortised over a row: two 16-bin coarse updates and two 16-bin rank
+// segment only when the rank search enters it (from the rows that changed since its last
+// update, or rebuilt when that is cheaper). A row histogram is moved right just before the
+// window first takes it in, so every pass over a column reads its rows in order. The rows are
+// taken in tiles of 512 (at least 4 r), each with its own row histograms over the tile and r rows
+// above and below, so that they stay in the cache.
+// Cost: O(1) per pixel, amortised over a column: two 16-bin coarse updates and two 16-bin rank
 // scans per pixel, and at most 32 fine-segment updates per pixel (a segment catches up at most
-// two columns per column it is behind), plus O(r) per row and O(width * r) per band to start.
-// Threads: rows are cut into bands, one thread each (the caller runs the first); each band keeps
-// its own column histograms and writes only its own rows, so the result does not depend on the
-// band count.
+// two rows per row it is behind), plus O(r) per column of a tile and O(height * r) per band to
+// start; the tiles' margins add at most half the row-histogram updates (2 r per 4 r rows).
+// Counts are 16 bits wide where a histogram cannot hold more than 65535 values, else 32 bits.
+// Threads: columns are cut into bands, one thread each (the caller runs the first); each band
+// keeps its own row histograms and writes only its own columns, so the result does not depend on
+// the band count.
 
+#include <cstdint>
 #include <functional>
 
 class TBytePlane;
@@ -30,10 +37,11 @@ struct TRankFilterPlanes
     int Height = 0;
 };
 
-// Called on the calling thread with the number of rows finished so far (0 first, Height last).
-using TRowsDoneEvent = std::function<void(int rowsDone)>;
+// Called on the calling thread with the work done so far, counted in column passes of a tile
+// of rows out of total ((0, total) first, (total, total) last).
+using TProgressEvent = std::function<void(int64_t done, int64_t total)>;
 
 // Writes the rank filter of source into target (same size, a different plane than
 // source.Values). radius < 1 writes nothing. bandCount below 1 means one band.
 void RankFilter(const TRankFilterPlanes& source, int radius, float fraction, TBytePlane& target,
-                int bandCount, const TRowsDoneEvent& rowsDone = {});
+                int bandCount, const TProgressEvent& progress = {});

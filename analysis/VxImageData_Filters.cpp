@@ -21,16 +21,17 @@
 
 namespace
 {
-// Moves the bar to from + trunc(y * (to - from) / height) for the row y being filtered.
-TRowsDoneEvent BarReporter(TProgressBar* bar, int from, int to, int height)
+// Moves the bar to from + trunc(done * (to - from) / total) as the filter goes on, done stopping
+// at the start of the last part.
+TProgressEvent BarReporter(TProgressBar* bar, int from, int to)
 {
     if (bar == nullptr)
         return {};
-    const double step = (static_cast<double>(to) - from) / height;
-    return [=](int rowsDone)
+    return [=](int64_t done, int64_t total)
     {
-        const int y = std::min(rowsDone, height - 1);
-        bar->SetPosition(static_cast<int>(from + std::trunc(y * step)));
+        const double step = (static_cast<double>(to) - from) / static_cast<double>(total);
+        const auto part = static_cast<double>(std::min(done, total - 1));
+        bar->SetPosition(static_cast<int>(from + std::trunc(part * step)));
     };
 }
 
@@ -79,7 +80,7 @@ void TVxImageData::PercentileFilter(int radius, float fraction, TProgressBar* ba
         return;
     const TBytePlane source(Values);
     RankFilter({source, Mask, Width, Height}, radius, fraction, Values, WorkerThreadCount(),
-               BarReporter(bar, from, to, Height));
+               BarReporter(bar, from, to));
 }
 
 void TVxImageData::MeanFilter(int radius)

@@ -169,6 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
         TRankCase{"RadiusBeyondThePicture", 23, 17, 0.7, TValueKind::Noise, {30, 1000}, {0.5f}},
         TRankCase{"OneColumn", 1, 61, 0.8, TValueKind::Noise, {1, 3, 20, 80}, {0.5f, 0.1f}},
         TRankCase{"OneRow", 61, 1, 0.8, TValueKind::Noise, {1, 3, 20, 80}, {0.5f, 0.9f}},
+        // Rows are filtered in tiles of 512 (at least 4 r) rows with r rows of margin.
+        TRankCase{"TilesOfRows", 3, 1100, 0.8, TValueKind::Gradient, {2, 30, 130}, {0.5f, 0.1f}},
         TRankCase{"FewerRowsThanBands", 25, 2, 0.9, TValueKind::Noise, {1, 2}, {0.5f}},
         TRankCase{"EmptyMask", 20, 15, 0.0, TValueKind::Noise, {1, 3}, {0.5f}},
         TRankCase{"MaskBytesTwo", 30, 30, 0.6, TValueKind::Noise, {1, 3}, {0.5f, 1.0f}, true}),
@@ -210,23 +212,30 @@ TEST(RankFilter, ZeroOrNegativeRadiusChangesNothing)
     }
 }
 
-TEST(RankFilter, ColumnCountsBeyondSixteenBits)
+TEST(RankFilter, CountsBeyondSixteenBits)
 {
-    // One column of 70000 rows: 69000 values 10, then 1000 values 200; every window is the
-    // whole column. Bin 10 holds more than a 16-bit count.
-    const int height = 70000;
-    TVxImageData data(1, height);
-    for (int y = 0; y < height; ++y)
+    // 69000 values 10, then 1000 values 200, in one column and in one row; every window is the
+    // whole line. Bin 10 holds more than a 16-bit count, in the window histogram (the column) and
+    // in a row histogram (the row).
+    const int length = 70000;
+    for (const bool column : {true, false})
     {
-        data.Mask[0][y] = 1;
-        data.Values[0][y] = y < 69000 ? 10 : 200;
+        TVxImageData data(column ? 1 : length, column ? length : 1);
+        for (int i = 0; i < length; ++i)
+        {
+            const int x = column ? 0 : i;
+            const int y = column ? i : 0;
+            data.Mask[x][y] = 1;
+            data.Values[x][y] = i < 69000 ? 10 : 200;
+        }
+        const TRankFilterPlanes planes{data.Values, data.Mask, data.Width, data.Height};
+        TBytePlane target(data.Values);
+        RankFilter(planes, 100000, 0.99f, target, 2);
+        EXPECT_EQ(target[0][0], 200) << column; // k = 69300
+        EXPECT_EQ(target[data.Width - 1][data.Height - 1], 200) << column;
+        RankFilter(planes, 100000, 0.98f, target, 2);
+        EXPECT_EQ(target[0][0], 10) << column; // k = 68600
     }
-    TBytePlane target(data.Values);
-    RankFilter({data.Values, data.Mask, 1, height}, 100000, 0.99f, target, 2);
-    EXPECT_EQ(target[0][0], 200);    // k = 69300
-    EXPECT_EQ(target[0][height - 1], 200);
-    RankFilter({data.Values, data.Mask, 1, height}, 100000, 0.98f, target, 2);
-    EXPECT_EQ(target[0][0], 10); // k = 68600
 }
 
 TEST(RankFilter, ThePercentileFilterMovesTheBarOverItsRange)
@@ -237,7 +246,7 @@ TEST(RankFilter, ThePercentileFilterMovesTheBarOverItsRange)
     bar.SetMax(100);
     bar.SetPosition(0);
     data.PercentileFilter(3, 0.5f, &bar, 8, 25);
-    // The last row starts at 8 + trunc(49 * 17 / 50).
+    // The last column starts at 8 + trunc(39 * 17 / 40).
     EXPECT_EQ(bar.Position(), 24);
     EXPECT_EQ(FirstDifference(data.Values, ReferenceRank(*original, 3, 0.5f), 40, 50), "");
 }
