@@ -6,13 +6,21 @@
 #include <algorithm>
 #include <cmath>
 
-// ---- TQPoint ----------------------------------------------------------------------------------
-
-TQPoint::TQPoint(int ax, int ay, int originX, int originY) : x(ax), y(ay)
+namespace
 {
-    X0 = originX;
-    Y0 = originY;
+// The coordinates and colour of source when it is a point of the same kind.
+template <class TPointKind> void CopyPointFields(TPointKind& target, const TQObject* source)
+{
+    if (const auto* point = dynamic_cast<const TPointKind*>(source))
+    {
+        target.x = point->x;
+        target.y = point->y;
+        target.Colour = point->Colour;
+    }
 }
+} // namespace
+
+// ---- TQPoint ----------------------------------------------------------------------------------
 
 TQPoint::TQPoint(int ax, int ay, TColor colour, int originX, int originY)
     : x(ax), y(ay), Colour(colour)
@@ -29,12 +37,7 @@ TQPoint::TQPoint(const TQObject* source)
 void TQPoint::Assign(const TQObject* source, bool keepDisplay)
 {
     TQDataObject::Assign(source, keepDisplay);
-    if (const auto* point = dynamic_cast<const TQPoint*>(source))
-    {
-        x = point->x;
-        y = point->y;
-        Colour = point->Colour;
-    }
+    CopyPointFields(*this, source);
 }
 
 void TQPoint::DrawTo(TBitmap* bitmap, double scaleX, double scaleY)
@@ -117,12 +120,6 @@ double TQPoint::DistanceMetric(double x1, double y1, double x2, double y2, int m
 
 // ---- TQPointDouble ----------------------------------------------------------------------------
 
-TQPointDouble::TQPointDouble(double ax, double ay, int originX, int originY) : x(ax), y(ay)
-{
-    X0 = originX;
-    Y0 = originY;
-}
-
 TQPointDouble::TQPointDouble(double ax, double ay, TColor colour, int originX, int originY)
     : x(ax), y(ay), Colour(colour)
 {
@@ -138,12 +135,7 @@ TQPointDouble::TQPointDouble(const TQObject* source)
 void TQPointDouble::Assign(const TQObject* source, bool keepDisplay)
 {
     TQDataObject::Assign(source, keepDisplay);
-    if (const auto* point = dynamic_cast<const TQPointDouble*>(source))
-    {
-        x = point->x;
-        y = point->y;
-        Colour = point->Colour;
-    }
+    CopyPointFields(*this, source);
 }
 
 void TQPointDouble::DrawTo(TBitmap* bitmap, double scaleX, double scaleY)

@@ -17,7 +17,10 @@ class TQPoint : public TQDataObject
 
 public:
     TQPoint() = default;
-    TQPoint(int ax, int ay, int originX, int originY);
+    TQPoint(int ax, int ay, int originX, int originY)
+        : TQPoint(ax, ay, QDefaultMarkColour, originX, originY)
+    {
+    }
     TQPoint(int ax, int ay, TColor colour, int originX, int originY);
     // Coordinates 0, the data-object part of source, then its point fields when it is a point.
     explicit TQPoint(const TQObject* source);
@@ -54,7 +57,10 @@ class TQPointDouble : public TQDataObject
 
 public:
     TQPointDouble() = default;
-    TQPointDouble(double ax, double ay, int originX, int originY);
+    TQPointDouble(double ax, double ay, int originX, int originY)
+        : TQPointDouble(ax, ay, QDefaultMarkColour, originX, originY)
+    {
+    }
     TQPointDouble(double ax, double ay, TColor colour, int originX, int originY);
     explicit TQPointDouble(const TQObject* source);
 
