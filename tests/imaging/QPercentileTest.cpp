@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <random>
 #include <vector>
@@ -224,6 +225,41 @@ struct TReferenceCase
     bool allPixels;
 };
 
+// The threaded filter with several worker counts equals the sorted windows and leaves the mask
+// alone.
+template <class TRegion>
+void ExpectEveryWorkerCountEquals(const TRegion& source, const TReferenceCase& c,
+                                  const std::vector<std::vector<int>>& expected)
+{
+    for (const int workers : {1, 2, 3, 8})
+    {
+        MaxThreadCount = workers;
+        TRegion region(&source);
+        EXPECT_TRUE(region.FilterPercentile(c.radius, c.fraction, c.allPixels));
+        EXPECT_EQ(ValueRows(region), expected) << workers << " workers";
+        EXPECT_EQ(MaskBytes(region), MaskBytes(source));
+    }
+}
+
+// Hand-made band splits, each band a worker made by makeBand(destination, firstRow, endRow,
+// reportProgress), together equal the sorted windows.
+template <class TRegion, class TMakeBand>
+void ExpectEveryBandSplitEquals(const TRegion& source, std::initializer_list<int> splits,
+                                const std::vector<std::vector<int>>& expected, TMakeBand makeBand)
+{
+    for (const int bands : splits)
+    {
+        TRegion region(&source);
+        std::vector<decltype(makeBand(region, 0, 0, false))> threads;
+        for (int i = 0; i < bands; ++i)
+            threads.push_back(makeBand(region, PercentileBandBound(region.Height, i, bands),
+                                       PercentileBandBound(region.Height, i + 1, bands), i == 0));
+        for (auto& thread : threads)
+            thread->WaitFor();
+        EXPECT_EQ(ValueRows(region), expected) << bands << " bands";
+    }
+}
+
 class PercentileReferenceTest : public PercentileTest, public testing::WithParamInterface<TReferenceCase>
 {
 };
@@ -235,26 +271,14 @@ TEST_P(PercentileReferenceTest, EqualsSortedWindows)
     const TReferenceCase& c = GetParam();
     auto source = RandomRegion(37, 23, 11);
     const auto expected = BruteForce(*source, c.radius, c.fraction, c.allPixels);
-    for (const int workers : {1, 2, 3, 8})
-    {
-        MaxThreadCount = workers;
-        TQROIU region(source.get());
-        EXPECT_TRUE(region.FilterPercentile(c.radius, c.fraction, c.allPixels));
-        EXPECT_EQ(ValueRows(region), expected) << workers << " workers";
-        EXPECT_EQ(MaskBytes(region), MaskBytes(*source));
-    }
-    for (const int bands : {5, 12, 30})
-    {
-        TQROIU region(source.get());
-        std::vector<std::unique_ptr<TQThreadTQROIUFilterPercentile>> threads;
-        for (int i = 0; i < bands; ++i)
-            threads.push_back(std::make_unique<TQThreadTQROIUFilterPercentile>(
-                false, source.get(), &region, PercentileBandBound(region.Height, i, bands),
-                PercentileBandBound(region.Height, i + 1, bands), c.radius, c.fraction, c.allPixels, i == 0));
-        for (auto& thread : threads)
-            thread->WaitFor();
-        EXPECT_EQ(ValueRows(region), expected) << bands << " bands";
-    }
+    ExpectEveryWorkerCountEquals(*source, c, expected);
+    ExpectEveryBandSplitEquals(*source, {5, 12, 30}, expected,
+                               [&](TQROIU& region, int firstRow, int endRow, bool report)
+                               {
+                                   return std::make_unique<TQThreadTQROIUFilterPercentile>(
+                                       false, source.get(), &region, firstRow, endRow, c.radius,
+                                       c.fraction, c.allPixels, report);
+                               });
     TQROIU single(source.get());
     EXPECT_TRUE(single.FilterPercentileSingleThread(c.radius, c.fraction, c.allPixels));
     EXPECT_EQ(ValueRows(single), expected);
@@ -403,28 +427,16 @@ TEST_P(IntPercentileReferenceTest, EqualsSortedWindows)
     const TReferenceCase& c = GetParam();
     auto source = RandomInts(31, 19, 23);
     const auto expected = BruteForce(*source, c.radius, c.fraction, c.allPixels);
-    for (const int workers : {1, 2, 3, 8})
-    {
-        MaxThreadCount = workers;
-        TQROII region(source.get());
-        EXPECT_TRUE(region.FilterPercentile(c.radius, c.fraction, c.allPixels));
-        EXPECT_EQ(ValueRows(region), expected) << workers << " workers";
-        EXPECT_EQ(MaskBytes(region), MaskBytes(*source));
-    }
+    ExpectEveryWorkerCountEquals(*source, c, expected);
     int smallest = 0, largest = 0;
     ASSERT_TRUE(source->GetMinMax(smallest, largest, c.allPixels));
-    for (const int bands : {5, 19, 30})
-    {
-        TQROII region(source.get());
-        std::vector<std::unique_ptr<TQThreadTQROIIFilterPercentile>> threads;
-        for (int i = 0; i < bands; ++i)
-            threads.push_back(std::make_unique<TQThreadTQROIIFilterPercentile>(
-                false, source.get(), &region, smallest, largest, PercentileBandBound(region.Height, i, bands),
-                PercentileBandBound(region.Height, i + 1, bands), c.radius, c.fraction, c.allPixels, i == 0));
-        for (auto& thread : threads)
-            thread->WaitFor();
-        EXPECT_EQ(ValueRows(region), expected) << bands << " bands";
-    }
+    ExpectEveryBandSplitEquals(*source, {5, 19, 30}, expected,
+                               [&](TQROII& region, int firstRow, int endRow, bool report)
+                               {
+                                   return std::make_unique<TQThreadTQROIIFilterPercentile>(
+                                       false, source.get(), &region, smallest, largest, firstRow,
+                                       endRow, c.radius, c.fraction, c.allPixels, report);
+                               });
 }
 
 INSTANTIATE_TEST_SUITE_P(, IntPercentileReferenceTest,
