@@ -8,6 +8,7 @@
 #include "platform/ui/StdControls.h"
 #include "platform/ui/UIServices.h"
 #include "support/KvUtil_Numbers.h"
+#include "tests/support/FormFileTest.h"
 #include "tests/support/TestFormBuilder.h"
 
 #include <fstream>
@@ -54,26 +55,10 @@ public:
     TMenuItem* Sub = nullptr;
 };
 
-class FullState : public ::testing::Test
+class FullState : public TFormFileTest<TFullForm>
 {
 protected:
-    FullState()
-    {
-        static int counter = 0;
-        file = PrivateTempFolder() + L"full" + IntToStr(++counter) + L".ini";
-        form = new TFullForm(nullptr);
-    }
-    ~FullState() override
-    {
-        delete form;
-        DeleteFile(file);
-    }
-
-    String Stored(const String& key)
-    {
-        TMemIniFile ini(file);
-        return ini.ReadString(L"FullForm", key, L"<none>");
-    }
+    FullState() : TFormFileTest(L"full", L"FullForm") {}
 
     void WriteFile(const std::string& text)
     {
@@ -86,9 +71,6 @@ protected:
         bytes << std::ifstream(ToUtf8(file), std::ios::binary).rdbuf();
         return bytes.str();
     }
-
-    String file;
-    TFullForm* form = nullptr;
 };
 
 TEST_F(FullState, ComboStoresCountItemsIndexAndText)

@@ -8,6 +8,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
 #include "platform/ui/UIServices.h"
+#include "tests/support/FormFileTest.h"
 #include "tests/support/TestFormBuilder.h"
 
 #include <fcntl.h>
@@ -97,27 +98,10 @@ private:
     int fd_ = -1;
 };
 
-class FormState : public ::testing::Test
+class FormState : public TFormFileTest<TStateForm>
 {
 protected:
-    FormState()
-    {
-        static int counter = 0;
-        file = PrivateTempFolder() + L"state" + IntToStr(++counter) + L".ini";
-        form = new TStateForm(nullptr);
-    }
-    ~FormState() override
-    {
-        delete form;
-        DeleteFile(file);
-    }
-
-    // The raw value as the file holds it, "<none>" for a missing key.
-    String Stored(const String& key)
-    {
-        TMemIniFile ini(file);
-        return ini.ReadString(L"StateForm", key, L"<none>");
-    }
+    FormState() : TFormFileTest(L"state", L"StateForm") {}
 
     void Store(const String& key, const String& value)
     {
@@ -145,8 +129,6 @@ protected:
     }
 
     ProgramFolderLock programFolderLock;
-    String file;
-    TStateForm* form = nullptr;
 };
 
 TEST_F(FormState, SavesEveryStoredKindUnderItsKey)
