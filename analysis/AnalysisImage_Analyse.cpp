@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numeric>
 #include <vector>
 
 namespace
@@ -218,26 +219,63 @@ double PixelFormFactor(const TVxImageData& object)
     return object.Area() * FourPi / (perimeter * perimeter);
 }
 
-// True when a mask pixel of the data lies on a set pixel of the border mask.
-bool TouchesBorderMask(const TVxImageData& data, const TVxImageData& border)
+// The points of the region's contour that lie inside the region's data, column by column: the
+// border mask as sorted rows per column, so a record's test reads only its own columns.
+class TBorderPoints
 {
-    for (int x = 0; x < data.Width; ++x)
+public:
+    explicit TBorderPoints(const TAnalysisData& region)
+        : width_(region.Width), columnStart_(static_cast<size_t>(region.Width) + 1, 0)
     {
-        const int bx = data.X0 + x;
-        if (bx < 0 || bx >= border.Width)
-            continue;
-        for (int y = 0; y < data.Height; ++y)
+        const TContourPoints& contour = region.Contour;
+        std::vector<TPoint> points;
+        points.reserve(static_cast<size_t>(contour.Count));
+        for (int i = 0; i < contour.Count; ++i)
         {
-            const int by = data.Y0 + y;
-            if (data.Mask[x][y] == 1 && by >= 0 && by < border.Height && border.Mask[bx][by] == 1)
-                return true;
+            const int x = *CheckedIntAt(contour.X, i);
+            const int y = *CheckedIntAt(contour.Y, i);
+            if (region.InBounds(x, y))
+                points.push_back({x, y});
         }
+        for (const TPoint& point : points)
+            ++columnStart_[static_cast<size_t>(point.x) + 1];
+        std::partial_sum(columnStart_.begin(), columnStart_.end(), columnStart_.begin());
+        rows_.resize(points.size());
+        std::vector<size_t> next(columnStart_.begin(), columnStart_.end() - 1);
+        for (const TPoint& point : points)
+            rows_[next[static_cast<size_t>(point.x)]++] = point.y;
+        for (size_t x = 0; x < static_cast<size_t>(width_); ++x)
+            std::sort(rows_.begin() + static_cast<std::ptrdiff_t>(columnStart_[x]),
+                      rows_.begin() + static_cast<std::ptrdiff_t>(columnStart_[x + 1]));
     }
-    return false;
-}
+
+    // True when a mask pixel of the data lies on a border point.
+    bool Touches(const TVxImageData& data) const
+    {
+        for (int x = 0; x < data.Width; ++x)
+        {
+            const int64_t bx = int64_t(data.X0) + x;
+            if (bx < 0 || bx >= width_)
+                continue;
+            const auto first = rows_.begin() + static_cast<std::ptrdiff_t>(columnStart_[bx]);
+            const auto last = rows_.begin() + static_cast<std::ptrdiff_t>(columnStart_[bx + 1]);
+            const int64_t top = data.Y0;
+            const int64_t bottom = top + data.Height;
+            for (auto row = std::lower_bound(first, last, top); row != last && *row < bottom; ++row)
+                if (data.Mask[x][*row - top] == 1)
+                    return true;
+        }
+        return false;
+    }
+
+private:
+    int64_t width_ = 0;
+    std::vector<size_t> columnStart_;
+    std::vector<int64_t> rows_;
+};
 
 // Every measure of one record, in the order in which they build on each other.
-void MeasureRecord(TObjectRecord& record, int index, const TVxImageData& border)
+void MeasureRecord(TObjectRecord& record, int index, const TBorderPoints& border)
 {
     TAnalysisData& data = *record.Data;
     double area = 0.0;
@@ -245,7 +283,7 @@ void MeasureRecord(TObjectRecord& record, int index, const TVxImageData& border)
     data.CalcAreaAndPerimeter(area, bitQuadPerimeter);
     record.Size = area;
     record.ID = index;
-    record.TouchesBorder = TouchesBorderMask(data, border) ? 1 : 0;
+    record.TouchesBorder = border.Touches(data) ? 1 : 0;
     const double perimeter = CalcPerimeter(MaskRegion(data).get());
     record.Perimeter = perimeter;
     const double form = FourPi * area / (perimeter * perimeter);
@@ -532,15 +570,7 @@ void TAnalysisImage::CreateRecords()
 
 bool TAnalysisImage::MeasureRecords()
 {
-    TAnalysisData border(RegionData->Width, RegionData->Height);
-    const TContourPoints& contour = RegionData->Contour;
-    for (int i = 0; i < contour.Count; ++i)
-    {
-        const int x = *CheckedIntAt(contour.X, i);
-        const int y = *CheckedIntAt(contour.Y, i);
-        if (border.InBounds(x, y))
-            border.Mask[x][y] = 1;
-    }
+    const TBorderPoints border(*RegionData);
     if (PumpAborted())
         return false;
     Progress(63);
