@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 namespace
 {
@@ -120,7 +121,7 @@ bool TVxImage::LoadFromFile()
         return false;
     bitmap.SetHandleType(bmDIB);
     bitmap.SetPixelFormat(pf24bit);
-    Owner->Picture()->Assign(bitmap);
+    Owner->Picture()->Assign(std::move(bitmap));
     TakeLoadedSize();
     return true;
 }
@@ -136,7 +137,7 @@ bool TVxImage::LoadFromStream(TStream* stream)
     TBitmap bitmap;
     if (!LoadOrReport(String(), [&] { bitmap.LoadFromStream(*stream); }))
         return false;
-    Owner->Picture()->Assign(bitmap);
+    Owner->Picture()->Assign(std::move(bitmap));
     TakeLoadedSize();
     return true;
 }

@@ -88,7 +88,10 @@ public:
     int64_t Size() override { return static_cast<int64_t>(data_.size()); }
     void SetSize(int64_t newSize) override; // new bytes are zero; the position stays in range
 
-    // Valid until the size changes.
+    // Room held for the bytes; writing up to it moves no bytes. SetCapacity never shrinks.
+    int64_t Capacity() const { return static_cast<int64_t>(data_.capacity()); }
+    void SetCapacity(int64_t capacity);
+    // Valid until the size or the capacity changes.
     void* Memory() { return data_.data(); }
     const void* Memory() const { return data_.data(); }
     void Clear();

@@ -173,11 +173,15 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count)
 {
     if (count <= 0)
         return 0;
-    const int64_t end = position_ + count;
-    if (end > Size())
-        data_.resize(static_cast<size_t>(end));
-    std::memcpy(data_.data() + position_, buffer, static_cast<size_t>(count));
-    position_ = end;
+    if (position_ > Size())
+        data_.resize(static_cast<size_t>(position_)); // the gap reads as zeros
+    // Bytes over the old end are appended, not zero-filled first and then overwritten.
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    const int64_t overwritten = std::min(count, Size() - position_);
+    if (overwritten > 0)
+        std::memcpy(data_.data() + position_, bytes, static_cast<size_t>(overwritten));
+    data_.insert(data_.end(), bytes + overwritten, bytes + count);
+    position_ += count;
     return count;
 }
 
@@ -194,6 +198,11 @@ void TMemoryStream::SetSize(int64_t newSize)
 {
     data_.resize(static_cast<size_t>(std::max<int64_t>(0, newSize)));
     position_ = std::min(position_, Size());
+}
+
+void TMemoryStream::SetCapacity(int64_t capacity)
+{
+    data_.reserve(static_cast<size_t>(std::max<int64_t>(0, capacity)));
 }
 
 void TMemoryStream::Clear()
@@ -220,10 +229,10 @@ void TMemoryStream::SaveToStream(TStream& stream) const
 
 void TMemoryStream::LoadFromFile(const String& fileName)
 {
-    std::string bytes;
+    std::vector<uint8_t> bytes;
     if (!ReadFileBytes(fileName, bytes))
         throw EFOpenError(L"Cannot open file \"" + fileName + L"\". " + ErrnoText());
-    data_.assign(bytes.begin(), bytes.end());
+    data_ = std::move(bytes);
     position_ = 0;
 }
 

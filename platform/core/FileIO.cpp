@@ -5,6 +5,7 @@
 
 #include "platform/core/FileIO.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,35 +39,63 @@ std::string TempPatternFor(const std::string& target)
 }
 } // namespace
 
-bool ReadFileBytes(const String& fileName, std::string& bytes)
+namespace
 {
-    const int fd = ::open(ToUtf8(fileName).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+// Closes the descriptor on every way out, keeping the errno of a failed read for the caller.
+struct TReadDescriptor
+{
+    int fd = -1;
+    ~TReadDescriptor()
+    {
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+    }
+};
+
+// Reads a file to its end. The buffer starts one byte larger than fstat's size, so a file that
+// keeps its size is read straight into it and its end seen without growing; a file that grows
+// meanwhile, or one without a size (a pipe), doubles the buffer whenever it is full.
+template <class Bytes> bool ReadWholeFile(const String& fileName, Bytes& bytes)
+{
+    TReadDescriptor file{::open(ToUtf8(fileName).c_str(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0)
         return false;
     struct stat st = {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
-    {
-        ::close(fd);
+    if (::fstat(file.fd, &st) != 0 || S_ISDIR(st.st_mode))
         return false;
-    }
-    std::string out;
-    char buffer[65536];
-    bool ok = true;
+    constexpr size_t smallestRoom = 4096;
+    const size_t statedSize = S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+    Bytes out;
+    out.resize(std::max(statedSize + 1, smallestRoom));
+    size_t done = 0;
     while (true)
     {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (done == out.size())
+            out.resize(out.size() * 2);
+        const ssize_t n = ::read(file.fd, out.data() + done, out.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            ok = false;
-        if (n <= 0)
+            return false;
+        if (n == 0)
             break;
-        out.append(buffer, static_cast<size_t>(n));
+        done += static_cast<size_t>(n);
     }
-    ::close(fd);
-    if (ok)
-        bytes = std::move(out);
-    return ok;
+    out.resize(done);
+    bytes = std::move(out);
+    return true;
+}
+} // namespace
+
+bool ReadFileBytes(const String& fileName, std::string& bytes)
+{
+    return ReadWholeFile(fileName, bytes);
+}
+
+bool ReadFileBytes(const String& fileName, std::vector<uint8_t>& bytes)
+{
+    return ReadWholeFile(fileName, bytes);
 }
 
 bool WriteFileAtomic(const String& fileName, std::string_view bytes)

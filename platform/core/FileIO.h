@@ -5,11 +5,15 @@
 
 #include "platform/core/String.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
-// Reads all bytes of a file; false when it cannot be opened or read.
+// Reads all bytes of a file (in one read when its size holds still); false when it cannot be
+// opened or read, and bytes is unchanged then.
 bool ReadFileBytes(const String& fileName, std::string& bytes);
+bool ReadFileBytes(const String& fileName, std::vector<uint8_t>& bytes);
 // Replaces (or creates) fileName with bytes atomically; an existing file keeps its permission
 // bits. On failure the old file is unchanged, no temporary file is left, and false returned.
 bool WriteFileAtomic(const String& fileName, std::string_view bytes);

@@ -80,13 +80,26 @@ void TGraphic::SaveToFile(const String& fileName) const
     stream.SaveToFile(fileName);
 }
 
+std::span<const uint8_t> ReadRemainingBytes(TStream& stream, std::vector<uint8_t>& holder)
+{
+    const int64_t remaining = std::max<int64_t>(stream.Size() - stream.Position(), 0);
+    if (remaining == 0)
+        return {};
+    if (auto* memory = dynamic_cast<TMemoryStream*>(&stream))
+    {
+        const auto* at = static_cast<const uint8_t*>(memory->Memory()) + memory->Position();
+        memory->Seek(0, soEnd);
+        return {at, static_cast<size_t>(remaining)};
+    }
+    holder.resize(static_cast<size_t>(remaining));
+    stream.ReadBuffer(holder.data(), remaining);
+    return holder;
+}
+
 void TGraphic::LoadFromStream(TStream& stream)
 {
-    const int64_t remaining = stream.Size() - stream.Position();
-    std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(remaining, 0)));
-    if (!bytes.empty())
-        stream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-    LoadFromBytes(bytes);
+    std::vector<uint8_t> holder;
+    LoadFromBytes(ReadRemainingBytes(stream, holder));
 }
 
 void TGraphic::SaveToStream(TStream& stream) const
@@ -112,16 +125,18 @@ int TBitmap::BitsPerPixel() const
     return BitsOf(pixelFormat_);
 }
 
-void TBitmap::Allocate(int width, int height, TPixelFormat format)
+void TBitmap::Allocate(int width, int height, TPixelFormat format, TFill fill)
 {
     width = std::max(width, 0);
     height = std::max(height, 0);
     CheckPictureSize(width, height, "Bitmap");
     const int64_t stride = (static_cast<int64_t>(width) * BitsOf(format) + 31) / 32 * 4;
-    std::vector<uint8_t> bits;
+    const auto count = static_cast<size_t>(stride * height);
+    std::unique_ptr<uint8_t[]> bits;
     try
     {
-        bits.assign(static_cast<size_t>(stride * height), 0);
+        bits = fill == TFill::Zeros ? std::make_unique<uint8_t[]>(count)
+                                    : std::make_unique_for_overwrite<uint8_t[]>(count);
     }
     catch (const std::bad_alloc&)
     {
@@ -147,16 +162,16 @@ void TBitmap::SetSize(int width, int height)
     height = std::max(height, 0);
     if (width == width_ && height == height_)
         return;
-    const std::vector<uint8_t> oldBits = std::move(bits_);
+    const std::unique_ptr<uint8_t[]> oldBits = std::move(bits_);
     const int oldWidth = width_, oldHeight = height_, oldStride = stride_;
-    Allocate(width, height, pixelFormat_);
+    Allocate(width, height, pixelFormat_, TFill::Zeros);
     FillWhite();
     const int commonWidth = std::min(oldWidth, width_);
     const int bits = BitsPerPixel();
     const int commonHeight = commonWidth > 0 ? std::min(oldHeight, height_) : 0;
     for (int y = 0; y < commonHeight; ++y)
     {
-        const uint8_t* from = oldBits.data() + static_cast<size_t>(y) * oldStride;
+        const uint8_t* from = oldBits.get() + static_cast<size_t>(y) * oldStride;
         uint8_t* to = ScanLine(y);
         const int wholeBytes = commonWidth * bits / 8;
         std::memcpy(to, from, static_cast<size_t>(wholeBytes));
@@ -169,6 +184,16 @@ void TBitmap::SetSize(int width, int height)
     Changed();
 }
 
+void TBitmap::SetSizeForOverwrite(int width, int height)
+{
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width == width_ && height == height_)
+        return;
+    Allocate(width, height, pixelFormat_, TFill::None);
+    Changed();
+}
+
 void TBitmap::FillWhite()
 {
     if (Empty())
@@ -176,7 +201,7 @@ void TBitmap::FillWhite()
     const int bits = BitsPerPixel();
     if (bits == 1)
     {
-        std::fill(bits_.begin(), bits_.end(), NearestPaletteIndex(clWhite) ? 0xFF : 0x00);
+        std::fill_n(bits_.get(), ByteCount(), NearestPaletteIndex(clWhite) ? 0xFF : 0x00);
         return;
     }
     // One white pixel, repeated along the first row, and that row copied down.
@@ -195,8 +220,16 @@ void TBitmap::SetPixelFormat(TPixelFormat format)
     if (format == pixelFormat_)
         return;
     TBitmap old;
-    old.Assign(*this);
-    Allocate(width_, height_, format);
+    old.TakePixelsFrom(*this);
+    try
+    {
+        Allocate(old.width_, old.height_, format, TFill::Zeros);
+    }
+    catch (...)
+    {
+        TakePixelsFrom(old); // a failed conversion leaves the picture as it was
+        throw;
+    }
     for (int y = 0; y < height_; ++y)
         for (int x = 0; x < width_; ++x)
             SetPixelColor(x, y, old.PixelColor(x, y));
@@ -212,7 +245,7 @@ const uint8_t* TBitmap::ScanLine(int y) const
 {
     if (y < 0 || y >= height_)
         throw EInvalidGraphic(L"Scan line index out of range");
-    return bits_.data() + static_cast<size_t>(y) * stride_;
+    return bits_.get() + static_cast<size_t>(y) * stride_;
 }
 
 TColor TBitmap::PaletteColor(int index) const
@@ -264,7 +297,7 @@ uint8_t TBitmap::NearestPaletteIndex(TColor color) const
 
 TColor TBitmap::PixelColor(int x, int y) const
 {
-    const uint8_t* row = bits_.data() + static_cast<size_t>(y) * stride_;
+    const uint8_t* row = bits_.get() + static_cast<size_t>(y) * stride_;
     switch (pixelFormat_)
     {
     case pf1bit:
@@ -280,7 +313,7 @@ TColor TBitmap::PixelColor(int x, int y) const
 
 void TBitmap::SetPixelColor(int x, int y, TColor color)
 {
-    uint8_t* row = bits_.data() + static_cast<size_t>(y) * stride_;
+    uint8_t* row = bits_.get() + static_cast<size_t>(y) * stride_;
     switch (pixelFormat_)
     {
     case pf1bit:
@@ -315,20 +348,51 @@ void TBitmap::Assign(const TGraphic& source)
         return;
     if (const auto* bitmap = dynamic_cast<const TBitmap*>(&source))
     {
-        bits_ = bitmap->bits_;
-        palette_ = bitmap->palette_;
-        greyPalette_ = bitmap->greyPalette_;
-        cachedColor_ = clNone;
-        width_ = bitmap->width_;
-        height_ = bitmap->height_;
-        stride_ = bitmap->stride_;
-        pixelFormat_ = bitmap->pixelFormat_;
-        handleType_ = bitmap->handleType_;
+        CopyPixelsFrom(*bitmap);
         Changed();
         return;
     }
     source.AssignTo(*this);
     Changed();
+}
+
+void TBitmap::Assign(TBitmap&& source)
+{
+    if (&source == this)
+        return;
+    TakePixelsFrom(source);
+    Changed();
+    source.Changed();
+}
+
+void TBitmap::CopyPixelsFrom(const TBitmap& source)
+{
+    // A buffer of the same length is reused: no new pages to fault in.
+    if (source.ByteCount() != ByteCount())
+        bits_ = std::make_unique_for_overwrite<uint8_t[]>(source.ByteCount());
+    if (source.ByteCount() > 0)
+        std::memcpy(bits_.get(), source.bits_.get(), source.ByteCount());
+    palette_ = source.palette_;
+    greyPalette_ = source.greyPalette_;
+    cachedColor_ = clNone;
+    width_ = source.width_;
+    height_ = source.height_;
+    stride_ = source.stride_;
+    pixelFormat_ = source.pixelFormat_;
+    handleType_ = source.handleType_;
+}
+
+void TBitmap::TakePixelsFrom(TBitmap& source)
+{
+    bits_ = std::move(source.bits_);
+    palette_ = source.palette_; // the source keeps its format, so its palette stays valid
+    greyPalette_ = source.greyPalette_;
+    cachedColor_ = clNone;
+    width_ = std::exchange(source.width_, 0);
+    height_ = std::exchange(source.height_, 0);
+    stride_ = std::exchange(source.stride_, 0);
+    pixelFormat_ = source.pixelFormat_;
+    handleType_ = source.handleType_;
 }
 
 void TBitmap::AssignTo(TBitmap& target) const
@@ -354,6 +418,11 @@ std::vector<uint8_t> TBitmap::SaveToBytes() const
     return EncodeBmp(*this);
 }
 
+void TBitmap::SaveToStream(TStream& stream) const
+{
+    EncodeBmp(*this, stream);
+}
+
 // ---- TPicture --------------------------------------------------------------------------------
 
 void TPicture::SetGraphic(const TGraphic* graphic)
@@ -369,6 +438,15 @@ TBitmap* TPicture::Bitmap()
         return bitmap;
     Take(std::make_unique<TBitmap>());
     return static_cast<TBitmap*>(graphic_.get());
+}
+
+void TPicture::Assign(TBitmap&& source)
+{
+    if (&source == graphic_.get())
+        return;
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->Assign(std::move(source));
+    Take(std::move(bitmap));
 }
 
 void TPicture::LoadFromFile(const String& fileName)

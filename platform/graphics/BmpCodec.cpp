@@ -7,9 +7,12 @@
 
 #include "platform/graphics/Codecs.h"
 
+#include "platform/core/Classes.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -137,6 +140,12 @@ uint8_t Channel(uint32_t value, uint32_t mask)
     return static_cast<uint8_t>(((value & mask) >> shift) * 255u / top);
 }
 
+// Rows stored in the bitmap's own layout are copied whole, padding included.
+bool CopiesWholeRows(const Header& h)
+{
+    return h.bits == 1 || h.bits == 8 || h.bits == 24 || (h.bits == 32 && h.compression == BiRgb);
+}
+
 size_t SourceStride(const Header& h)
 {
     return static_cast<size_t>((h.width * h.bits + 31) / 32 * 4);
@@ -148,8 +157,7 @@ void DecodeUncompressed(const Reader& in, const Header& h, TBitmap& bitmap)
     if (stride == 0)
         return; // no columns
     const int width = static_cast<int>(h.width);
-    const bool directCopy = h.bits == 1 || h.bits == 8 || h.bits == 24 ||
-                            (h.bits == 32 && h.compression == BiRgb);
+    const bool directCopy = CopiesWholeRows(h);
     for (int64_t r = 0; r < h.height; ++r)
     {
         const uint8_t* src = in.bytes.data() + h.pixelOffset + static_cast<size_t>(r) * stride;
@@ -268,7 +276,10 @@ void DecodeBmp(std::span<const uint8_t> bytes, TBitmap& bitmap)
     TBitmap decoded;
     decoded.SetPixelFormat(h.bits == 1 ? pf1bit : h.bits <= 8 ? pf8bit : h.bits == 32 ? pf32bit
                                                                                      : pf24bit);
-    decoded.SetSize(static_cast<int>(h.width), static_cast<int>(h.height));
+    if (CopiesWholeRows(h))
+        decoded.SetSizeForOverwrite(static_cast<int>(h.width), static_cast<int>(h.height));
+    else
+        decoded.SetSize(static_cast<int>(h.width), static_cast<int>(h.height));
     for (int i = 0; i < decoded.PaletteSize(); ++i)
     {
         TColor color = clBlack;
@@ -287,26 +298,26 @@ void DecodeBmp(std::span<const uint8_t> bytes, TBitmap& bitmap)
     }
     else
         DecodeUncompressed(in, h, decoded);
-    bitmap.Assign(decoded);
+    bitmap.Assign(std::move(decoded));
 }
 
-std::vector<uint8_t> EncodeBmp(const TBitmap& bitmap)
+namespace
 {
-    const int width = bitmap.Width(), height = bitmap.Height();
-    const uint32_t stride = static_cast<uint32_t>(bitmap.BytesPerLine());
+// The file header, the info header and the palette: everything before the rows.
+std::vector<uint8_t> EncodeBmpHeader(const TBitmap& bitmap, uint32_t imageSize)
+{
     const uint32_t paletteBytes = static_cast<uint32_t>(bitmap.PaletteSize()) * 4;
     const uint32_t offBits = FileHeaderSize + InfoHeaderSize + paletteBytes;
-    const uint32_t imageSize = stride * static_cast<uint32_t>(height);
     std::vector<uint8_t> out;
-    out.reserve(offBits + imageSize);
+    out.reserve(offBits);
     out.push_back('B');
     out.push_back('M');
     Put32(out, offBits + imageSize);
     Put32(out, 0);
     Put32(out, offBits);
     Put32(out, InfoHeaderSize);
-    Put32(out, static_cast<uint32_t>(width));
-    Put32(out, static_cast<uint32_t>(height));
+    Put32(out, static_cast<uint32_t>(bitmap.Width()));
+    Put32(out, static_cast<uint32_t>(bitmap.Height()));
     Put16(out, 1);
     Put16(out, static_cast<uint32_t>(bitmap.BitsPerPixel()));
     Put32(out, BiRgb);
@@ -323,10 +334,36 @@ std::vector<uint8_t> EncodeBmp(const TBitmap& bitmap)
         out.push_back(GetRValue(c));
         out.push_back(0);
     }
-    for (int y = height - 1; y >= 0; --y)
+    return out;
+}
+
+uint32_t ImageSize(const TBitmap& bitmap)
+{
+    return static_cast<uint32_t>(bitmap.BytesPerLine()) * static_cast<uint32_t>(bitmap.Height());
+}
+} // namespace
+
+std::vector<uint8_t> EncodeBmp(const TBitmap& bitmap)
+{
+    const uint32_t imageSize = ImageSize(bitmap);
+    std::vector<uint8_t> out = EncodeBmpHeader(bitmap, imageSize);
+    out.reserve(out.size() + imageSize);
+    for (int y = bitmap.Height() - 1; y >= 0; --y)
     {
         const uint8_t* row = bitmap.ScanLine(y);
-        out.insert(out.end(), row, row + stride);
+        out.insert(out.end(), row, row + bitmap.BytesPerLine());
     }
     return out;
+}
+
+void EncodeBmp(const TBitmap& bitmap, TStream& stream)
+{
+    const uint32_t imageSize = ImageSize(bitmap);
+    const std::vector<uint8_t> header = EncodeBmpHeader(bitmap, imageSize);
+    if (auto* memory = dynamic_cast<TMemoryStream*>(&stream))
+        memory->SetCapacity(std::max(memory->Size(), memory->Position() +
+                                                         int64_t(header.size()) + imageSize));
+    stream.WriteBuffer(header.data(), static_cast<int64_t>(header.size()));
+    for (int y = bitmap.Height() - 1; y >= 0; --y)
+        stream.WriteBuffer(bitmap.ScanLine(y), bitmap.BytesPerLine());
 }

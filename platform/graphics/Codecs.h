@@ -22,6 +22,9 @@ void CheckPictureSize(int64_t width, int64_t height, std::string_view format);
 // 32 bits pf32bit with the fourth byte as stored. Writing keeps the bitmap's format exactly.
 void DecodeBmp(std::span<const uint8_t> bytes, TBitmap& bitmap);
 std::vector<uint8_t> EncodeBmp(const TBitmap& bitmap);
+// The same bytes written at the stream's position; a memory stream is given room for all of
+// them first.
+void EncodeBmp(const TBitmap& bitmap, TStream& stream);
 
 // PNG: any colour type and depth; pf32bit with alpha when the file has transparency (hasAlpha),
 // else pf24bit. Writing: RGB, or RGBA from a pf32bit bitmap when withAlpha.
@@ -41,3 +44,8 @@ std::vector<uint8_t> EncodeGif(const TBitmap& bitmap);
 
 // A pf32bit bitmap whose fourth byte is alpha becomes pf24bit on a white background.
 void FlattenOntoWhite(TBitmap& bitmap);
+
+// The bytes from the stream's position to its end, where the position is left (an empty span
+// and the position unchanged when there are none). A memory stream's bytes are used in place,
+// valid while that stream is unchanged; any other stream is read into holder.
+std::span<const uint8_t> ReadRemainingBytes(TStream& stream, std::vector<uint8_t>& holder);

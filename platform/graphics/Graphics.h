@@ -152,7 +152,8 @@ public:
     void SaveToFile(const String& fileName) const;
     // Reads from the stream's position to its end.
     void LoadFromStream(TStream& stream);
-    void SaveToStream(TStream& stream) const;
+    // Writes the file image at the stream's position.
+    virtual void SaveToStream(TStream& stream) const;
 
     // Takes the picture of any graphic (decoding or encoding as needed).
     virtual void Assign(const TGraphic& source) = 0;
@@ -239,6 +240,9 @@ public:
     // Changing the size keeps the pixels of the common top-left part; new pixels are white.
     // Negative sizes count as 0; more than 2^30 pixels raise EInvalidGraphic.
     void SetSize(int width, int height);
+    // SetSize for a writer that sets every byte of every row (padding included) right after:
+    // the pixels are undefined until then.
+    void SetSizeForOverwrite(int width, int height);
     void SetWidth(int width) { SetSize(width, height_); }
     void SetHeight(int height) { SetSize(width_, height); }
 
@@ -268,17 +272,29 @@ public:
     TCanvas* Canvas() { return &canvas_; }
 
     void Assign(const TGraphic& source) override;
+    // Takes the pixels without copying them; the source is left empty (0 x 0, its pixel format
+    // kept) and both fire OnChange.
+    void Assign(TBitmap&& source);
     void AssignTo(TBitmap& target) const override;
     std::unique_ptr<TGraphic> Clone() const override;
     // BMP file images.
     void LoadFromBytes(std::span<const uint8_t> bytes) override;
     std::vector<uint8_t> SaveToBytes() const override;
+    void SaveToStream(TStream& stream) const override;
 
     // Fires OnChange; the canvas calls it after every drawing operation.
     void Modified() { Changed(); }
 
 private:
-    void Allocate(int width, int height, TPixelFormat format);
+    enum class TFill
+    {
+        Zeros,
+        None
+    };
+    void Allocate(int width, int height, TPixelFormat format, TFill fill);
+    void CopyPixelsFrom(const TBitmap& source);
+    void TakePixelsFrom(TBitmap& source);
+    size_t ByteCount() const { return static_cast<size_t>(stride_) * static_cast<size_t>(height_); }
     void FillWhite();
     uint8_t NearestPaletteIndex(TColor color) const;
 
@@ -287,7 +303,7 @@ private:
     int stride_ = 0;
     TPixelFormat pixelFormat_ = pf24bit;
     TBitmapHandleType handleType_ = bmDIB;
-    std::vector<uint8_t> bits_;
+    std::unique_ptr<uint8_t[]> bits_; // ByteCount() bytes
     std::vector<TColor> palette_;
     bool greyPalette_ = false; // palette_ is the default grey ramp: fast nearest look-up
     mutable TColor cachedColor_ = clNone; // the last colour looked up in another palette
@@ -317,6 +333,8 @@ public:
     void SaveToFile(const String& fileName) const;
     void Assign(const TPicture& source) { SetGraphic(source.Graphic()); }
     void Assign(const TGraphic& source) { SetGraphic(&source); }
+    // Holds a new bitmap with the source's pixels, moved, not copied; the source is left empty.
+    void Assign(TBitmap&& source);
 
     TNotifyEvent OnChange;
 

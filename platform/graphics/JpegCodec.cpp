@@ -15,6 +15,7 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -170,7 +171,7 @@ void DecodeJpeg(std::span<const uint8_t> bytes, TBitmap& bitmap, bool grayscale)
             dst[3 * x + 2] = uint8_t(p[0] * k / 255);
         }
     }
-    bitmap.Assign(decoded);
+    bitmap.Assign(std::move(decoded));
 }
 
 std::vector<uint8_t> EncodeJpeg(const TBitmap& source, int quality, bool grayscale)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -67,16 +68,13 @@ void LoadPictureBytes(std::span<const uint8_t> bytes, TBitmap& bitmap)
     TBitmap decoded;
     DecodeAny(bytes, decoded);
     FlattenOntoWhite(decoded);
-    bitmap.Assign(decoded);
+    bitmap.Assign(std::move(decoded));
 }
 
 void LoadPictureStream(TStream& stream, TBitmap& bitmap)
 {
-    const int64_t remaining = std::max<int64_t>(stream.Size() - stream.Position(), 0);
-    std::vector<uint8_t> bytes(static_cast<size_t>(remaining));
-    if (!bytes.empty())
-        stream.ReadBuffer(bytes.data(), remaining);
-    LoadPictureBytes(bytes, bitmap);
+    std::vector<uint8_t> holder;
+    LoadPictureBytes(ReadRemainingBytes(stream, holder), bitmap);
 }
 
 void LoadPictureFile(const String& fileName, TBitmap& bitmap)
@@ -167,7 +165,7 @@ void TJPEGImage::LoadFromBytes(std::span<const uint8_t> bytes)
     TBitmap decoded;
     DecodeJpeg(bytes, decoded, grayscale_); // a broken file fails here, not at first use
     data_.assign(bytes.begin(), bytes.end());
-    bitmap_.Assign(decoded);
+    bitmap_.Assign(std::move(decoded));
     width_ = width;
     height_ = height;
     decoded_ = true;
@@ -276,7 +274,7 @@ void TWICImage::LoadFromBytes(std::span<const uint8_t> bytes)
     TBitmap decoded;
     const TWICImageFormat format = DecodeAny(bytes, decoded);
     FlattenOntoWhite(decoded);
-    bitmap_.Assign(decoded);
+    bitmap_.Assign(std::move(decoded));
     format_ = format;
     Changed();
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -78,7 +79,7 @@ void DecodePng(std::span<const uint8_t> bytes, TBitmap& bitmap, bool& hasAlpha)
             !png_image_finish_read(&image, nullptr, decoded.ScanLine(0), decoded.BytesPerLine(), nullptr))
             ThrowInvalidGraphic("PNG", image.message);
         png_image_free(&image);
-        bitmap.Assign(decoded);
+        bitmap.Assign(std::move(decoded));
         hasAlpha = alpha;
     }
     catch (...)

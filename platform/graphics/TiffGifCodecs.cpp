@@ -14,6 +14,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -237,7 +238,7 @@ void FlattenOntoWhite(TBitmap& bitmap)
                 dst[3 * x + c] = uint8_t((src[4 * x + c] * a + 255u * (255u - a) + 127u) / 255u);
         }
     }
-    bitmap.Assign(flat);
+    bitmap.Assign(std::move(flat));
 }
 
 void DecodeTiff(std::span<const uint8_t> bytes, TBitmap& bitmap)
@@ -273,7 +274,7 @@ void DecodeTiff(std::span<const uint8_t> bytes, TBitmap& bitmap)
             dst[3 * x + 2] = uint8_t(std::min(255u, TIFFGetR(p) + white));
         }
     }
-    bitmap.Assign(decoded);
+    bitmap.Assign(std::move(decoded));
 }
 
 std::vector<uint8_t> EncodeTiff(const TBitmap& source)
@@ -336,7 +337,7 @@ void DecodeGif(std::span<const uint8_t> bytes, TBitmap& bitmap)
         {
             TBitmap decoded;
             ReadFrame(handle.gif, transparent, decoded);
-            bitmap.Assign(decoded);
+            bitmap.Assign(std::move(decoded));
             return;
         }
         if (record != EXTENSION_RECORD_TYPE)

@@ -329,6 +329,25 @@ TEST(MemoryStream, ReadWriteSeekAndSize)
     EXPECT_EQ(stream.Position(), 0);
 }
 
+TEST(MemoryStream, WritingOverTheEndAndReservedRoom)
+{
+    TMemoryStream stream;
+    stream.SetCapacity(100);
+    EXPECT_GE(stream.Capacity(), 100);
+    EXPECT_EQ(stream.Size(), 0) << "room is no content";
+    stream.WriteBuffer("abcd", 4);
+    const void* memory = stream.Memory();
+    stream.SetPosition(2);
+    stream.WriteBuffer("XYZ", 3);
+    EXPECT_EQ(std::string(static_cast<const char*>(stream.Memory()), 5), "abXYZ")
+        << "two bytes overwritten, one appended";
+    EXPECT_EQ(stream.Position(), 5);
+    EXPECT_EQ(stream.Memory(), memory) << "writing within the room moves no bytes";
+    stream.SetCapacity(1);
+    EXPECT_EQ(stream.Size(), 5) << "the room never shrinks below the content";
+    EXPECT_EQ(std::string(static_cast<const char*>(stream.Memory()), 5), "abXYZ");
+}
+
 TEST(MemoryStream, CopyFromAndFiles)
 {
     TestFolder folder;

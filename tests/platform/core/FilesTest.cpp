@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fcntl.h>
+#include <random>
 #include <set>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 struct PathCase
 {
@@ -201,4 +205,43 @@ TEST(Folders, ExclusiveCreationRefusesExistingFilesAndLinks)
     ASSERT_EQ(symlink(ToUtf8(folder.File(L"target")).c_str(), ToUtf8(link).c_str()), 0);
     EXPECT_EQ(CreateFileExclusive(link), -1) << "a planted link is not followed";
     EXPECT_FALSE(FileExists(folder.File(L"target")));
+}
+
+TEST(Files, ReadFileBytesGivesEveryByteOfLargeFilesPipesAndEmptyFiles)
+{
+    TestFolder folder;
+    std::string data(300000, '\0');
+    std::mt19937 random(5);
+    for (char& c : data)
+        c = static_cast<char>(random());
+    const String file = folder.File(L"large.bin");
+    ASSERT_TRUE(WriteFileAtomic(file, data));
+    std::string text;
+    ASSERT_TRUE(ReadFileBytes(file, text));
+    EXPECT_EQ(text, data);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadFileBytes(file, bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), data);
+
+    // A pipe states no size: it is read until the writer closes it.
+    const String pipe = folder.File(L"pipe");
+    ASSERT_EQ(mkfifo(ToUtf8(pipe).c_str(), 0600), 0);
+    std::thread writer([&] {
+        const int fd = ::open(ToUtf8(pipe).c_str(), O_WRONLY);
+        WriteAllBytes(fd, data);
+        ::close(fd);
+    });
+    const bool read = ReadFileBytes(pipe, text);
+    writer.join();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(text, data);
+
+    const String empty = folder.File(L"empty");
+    ASSERT_TRUE(WriteFileAtomic(empty, ""));
+    ASSERT_TRUE(ReadFileBytes(empty, bytes));
+    EXPECT_TRUE(bytes.empty()) << "the old contents are replaced";
+    text = "kept";
+    EXPECT_FALSE(ReadFileBytes(folder.File(L"missing"), text));
+    EXPECT_FALSE(ReadFileBytes(folder.Path(), text)) << "a folder";
+    EXPECT_EQ(text, "kept") << "a failed read leaves the bytes alone";
 }

@@ -292,6 +292,93 @@ TEST(BitmapEvents, ChangesFireOnChangeAndAssignCopiesPixels)
     EXPECT_EQ(copy.Width(), 4);
 }
 
+class BitmapMove : public ::testing::TestWithParam<TPixelFormat>
+{
+};
+
+TEST_P(BitmapMove, TakesWhatACopyWouldGetAndLeavesTheSourceEmpty)
+{
+    TBitmap source;
+    source.SetPixelFormat(GetParam());
+    source.SetSize(5, 3);
+    FillRandom(source, 3);
+    if (GetParam() == pf8bit)
+        source.SetPaletteColor(3, RGB(1, 2, 3));
+    source.SetHandleType(bmDDB);
+    TBitmap copy;
+    copy.Assign(source);
+
+    TBitmap target;
+    target.SetSize(2, 2);
+    int targetChanges = 0, sourceChanges = 0;
+    target.OnChange = [&](TObject*) { ++targetChanges; };
+    source.OnChange = [&](TObject*) { ++sourceChanges; };
+    target.Assign(std::move(source));
+    EXPECT_EQ(target.SaveToBytes(), copy.SaveToBytes()) << "every byte and the palette";
+    EXPECT_EQ(target.PixelFormat(), GetParam());
+    EXPECT_EQ(target.HandleType(), bmDDB);
+    EXPECT_EQ(targetChanges, 1);
+    EXPECT_EQ(sourceChanges, 1);
+
+    EXPECT_TRUE(source.Empty());
+    EXPECT_EQ(source.Width(), 0);
+    EXPECT_EQ(source.Height(), 0);
+    EXPECT_EQ(source.PixelFormat(), GetParam());
+    EXPECT_EQ(source.PaletteSize(), copy.PaletteSize());
+    source.SetSize(2, 1);
+    EXPECT_EQ(source.PixelColor(1, 0), clWhite) << "the emptied source is usable again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, BitmapMove, ::testing::Values(pf1bit, pf8bit, pf24bit, pf32bit));
+
+TEST(BitmapMove, PictureHoldsTheMovedPixelsAndChangesOnce)
+{
+    TBitmap source;
+    source.SetSize(4, 3);
+    FillRandom(source, 9);
+    const std::vector<uint8_t> expected = source.SaveToBytes();
+    TPicture picture;
+    picture.Bitmap()->SetSize(1, 1);
+    int changes = 0;
+    picture.OnChange = [&](TObject*) { ++changes; };
+    picture.Assign(std::move(source));
+    EXPECT_EQ(changes, 1);
+    ASSERT_NE(picture.Graphic(), nullptr);
+    EXPECT_EQ(picture.Bitmap()->SaveToBytes(), expected);
+    EXPECT_TRUE(source.Empty());
+    picture.Bitmap()->SetPixelColor(0, 0, clRed);
+    picture.Bitmap()->Modified();
+    EXPECT_EQ(changes, 2) << "the held bitmap reports its changes to the picture";
+}
+
+TEST(BmpFile, StreamsWriteAndReadTheFileImageAtTheirPosition)
+{
+    TBitmap bitmap;
+    bitmap.SetPixelFormat(pf8bit);
+    bitmap.SetSize(7, 3);
+    FillRandom(bitmap, 4);
+    const std::vector<uint8_t> image = bitmap.SaveToBytes();
+
+    TMemoryStream stream;
+    stream.WriteBuffer("prefix", 6);
+    stream.SetPosition(2);
+    bitmap.SaveToStream(stream);
+    ASSERT_EQ(stream.Size(), static_cast<int64_t>(2 + image.size()));
+    EXPECT_EQ(stream.Position(), stream.Size());
+    const auto* bytes = static_cast<const uint8_t*>(stream.Memory());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), 2), "pr");
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), bytes + 2));
+
+    stream.SetPosition(2);
+    TBitmap loaded;
+    loaded.LoadFromStream(stream);
+    EXPECT_EQ(loaded.SaveToBytes(), image);
+    EXPECT_EQ(stream.Position(), stream.Size()) << "read to the end";
+    stream.SetPosition(stream.Size() + 5);
+    EXPECT_THROW(loaded.LoadFromStream(stream), EInvalidGraphic) << "nothing left to read";
+    EXPECT_EQ(stream.Position(), stream.Size() + 5);
+}
+
 TEST(BitmapFile, SaveAndLoadThroughAFile)
 {
     const String name = FromUtf8(::testing::TempDir()) + L"/vx-bitmap-file.bmp";

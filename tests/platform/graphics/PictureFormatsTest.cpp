@@ -338,6 +338,24 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenFile{"GifHeaderOnly", Cut(Encoded("gif"), 6)}),
     [](const auto& p) { return p.param.name; });
 
+TEST(LoadPicture, AFileStreamIsReadFromItsPositionToItsEnd)
+{
+    TBitmap original;
+    MakePicture(original, 6, 4);
+    const String name = FromUtf8(::testing::TempDir()) + L"/vx-load-picture-stream.bin";
+    {
+        TFileStream out(name, fmCreate);
+        out.WriteBuffer("xyz", 3);
+        original.SaveToStream(out);
+    }
+    TFileStream in(name, fmOpenRead);
+    in.SetPosition(3);
+    TBitmap loaded;
+    LoadPictureStream(in, loaded);
+    ExpectSamePixels(loaded, original);
+    EXPECT_EQ(in.Position(), in.Size());
+}
+
 TEST(LoadPicture, MissingFileRaisesAStreamError)
 {
     TBitmap bitmap;
