@@ -67,21 +67,21 @@ TEdit* BuildEdit(TFormOptions* form, TWinControl* parent, const String& name, co
 // caption 4 pixels lower than its value so that the texts line up.
 struct TRowLayout
 {
-    int CaptionLeft;
-    int ValueLeft;
-    int Top;
-    int Step;
+    int CaptionLeft = 0;
+    int ValueLeft = 0;
+    int Top = 0;
+    int Step = 0;
 };
 
 // A caption with an edit to its right.
 struct TEditRow
 {
     TLabel*& Label;
-    const wchar_t* LabelName;
-    const wchar_t* Caption;
+    const wchar_t* LabelName = nullptr;
+    const wchar_t* Caption = nullptr;
     TEdit*& Edit;
-    const wchar_t* EditName;
-    const wchar_t* Text;
+    const wchar_t* EditName = nullptr;
+    const wchar_t* Text = nullptr;
 };
 
 void BuildEditRows(TFormOptions* form, TWinControl* parent, TRowLayout layout,
@@ -150,8 +150,8 @@ struct TResultRow
     TLabel*& Label;
     TStaticText*& Value;
     // The name part: "Size" names LabelResSize and StaticTextResSize.
-    const wchar_t* Measure;
-    const wchar_t* Caption;
+    const wchar_t* Measure = nullptr;
+    const wchar_t* Caption = nullptr;
 };
 
 // The measures 26 pixels apart, then the unit beside the first; `suffix` ends every name.
@@ -400,11 +400,11 @@ void TFormOptions::BuildPageWaterShed()
     struct TLimitRow
     {
         TCheckBox*& Check;
-        const wchar_t* CheckName;
-        const wchar_t* Caption;
+        const wchar_t* CheckName = nullptr;
+        const wchar_t* Caption = nullptr;
         TEdit*& Edit;
-        const wchar_t* EditName;
-        const wchar_t* Text;
+        const wchar_t* EditName = nullptr;
+        const wchar_t* Text = nullptr;
     };
     const TLimitRow limits[] = {
         {CheckBoxConvexity, L"CheckBoxConvexity", L"Konvexität kleiner als", EditConvexity,
@@ -529,8 +529,8 @@ void TFormOptions::BuildPageMarker()
         TLabel*& Label;
         TPanel*& Panel;
         TButton*& Button;
-        const wchar_t* Name;
-        const wchar_t* Caption;
+        const wchar_t* Name = nullptr;
+        const wchar_t* Caption = nullptr;
     };
     const TSwatchRow rows[] = {
         {LabelColorIncl, PanelButtonColorIncl, ButtonColorIncl, L"ColorIncl",
@@ -560,9 +560,9 @@ void TFormOptions::BuildPageMarker()
     {
         TLabel*& Label;
         TColorBox*& Box;
-        const wchar_t* Name;
-        const wchar_t* Caption;
-        TColor Colour;
+        const wchar_t* Name = nullptr;
+        const wchar_t* Caption = nullptr;
+        TColor Colour = clBlack;
     };
     const TRegionColourRow regions[] = {
         {LabelColorBoxInclusion, ColorBoxInclusion, L"Inclusion", L"Einschluss", clLime},

@@ -6,8 +6,8 @@
 
 template <class TExpected> struct TMaskCase
 {
-    const char* Name;
+    const char* Name = nullptr;
     TMaskRows Rows;
-    int Connectivity;
-    TExpected Expected;
+    int Connectivity = 0;
+    TExpected Expected{};
 };
