@@ -17,15 +17,33 @@
 namespace
 {
 
-// A mask pixel with a side neighbour outside the mask, or on the plane's frame. The lower
-// neighbour is tested for 0 and the others for "not 1" (kept: the two differ only for bytes
-// other than 0 and 1).
-bool IsBorderPixel(const TVxImageData& data, int x, int y)
+// Appends the rows of one column's border pixels: mask pixels with a side neighbour outside
+// the mask, or on the plane's frame. The lower neighbour is tested for 0 and the others for
+// "not 1" (kept: the two differ only for bytes other than 0 and 1). left and right are the
+// neighbour columns, null on the frame.
+void AppendBorderRows(const uint8_t* left, const uint8_t* column, const uint8_t* right,
+                      int height, int x, std::vector<int>& xs, std::vector<int>& ys)
 {
-    if (x == 0 || y == 0 || x == data.Width - 1 || y == data.Height - 1)
-        return true;
-    return data.Mask[x - 1][y] != 1 || data.Mask[x + 1][y] != 1 || data.Mask[x][y - 1] != 1 ||
-           data.Mask[x][y + 1] == 0;
+    const auto append = [&](int y)
+    {
+        xs.push_back(x);
+        ys.push_back(y);
+    };
+    if (!left || !right || height < 3)
+    {
+        for (int y = 0; y < height; ++y)
+            if (column[y] == 1)
+                append(y);
+        return;
+    }
+    if (column[0] == 1)
+        append(0);
+    for (int y = 1; y < height - 1; ++y)
+        if (column[y] == 1 &&
+            (left[y] != 1 || right[y] != 1 || column[y - 1] != 1 || column[y + 1] == 0))
+            append(y);
+    if (column[height - 1] == 1)
+        append(height - 1);
 }
 
 } // namespace
@@ -36,13 +54,9 @@ void TVxImageData::FindContour()
     std::vector<int> ys;
     for (int x = 0; x < Width; ++x)
     {
-        const uint8_t* column = Mask[x];
-        for (int y = 0; y < Height; ++y)
-            if (column[y] == 1 && IsBorderPixel(*this, x, y))
-            {
-                xs.push_back(x);
-                ys.push_back(y);
-            }
+        const bool inner = x > 0 && x < Width - 1;
+        AppendBorderRows(inner ? Mask[x - 1] : nullptr, Mask[x], inner ? Mask[x + 1] : nullptr,
+                         Height, x, xs, ys);
     }
     // Resize leaves the box as it was.
     Contour.Resize(static_cast<int>(xs.size()), -1);

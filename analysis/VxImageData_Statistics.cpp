@@ -274,21 +274,33 @@ int TVxImageData::GradientWeightedLevel() const
 {
     if (Width < 3 || Height < 3)
         return 0;
-    double gradients = 0;
-    double weighted = 0;
+    // Whole numbers below 2^47 even for the largest planes: the integer sums are exact, as
+    // the sums in double would be.
+    int64_t gradients = 0;
+    int64_t weighted = 0;
     for (int x = 1; x <= Width - 2; ++x)
+    {
+        const uint8_t* mask = Mask[x];
+        const uint8_t* maskLeft = Mask[x - 1];
+        const uint8_t* maskRight = Mask[x + 1];
+        const uint8_t* values = Values[x];
+        const uint8_t* left = Values[x - 1];
+        const uint8_t* right = Values[x + 1];
         for (int y = 1; y <= Height - 2; ++y)
         {
-            if (Mask[x][y - 1] != 1 || Mask[x][y + 1] != 1 || Mask[x - 1][y] != 1 ||
-                Mask[x + 1][y] != 1)
-                continue;
-            const int g = std::max(std::abs(Values[x][y - 1] - Values[x][y + 1]),
-                                   std::abs(Values[x - 1][y] - Values[x + 1][y]));
+            const bool inner = (mask[y - 1] == 1) & (mask[y + 1] == 1) & (maskLeft[y] == 1) &
+                               (maskRight[y] == 1);
+            const int g = std::max(std::abs(values[y - 1] - values[y + 1]),
+                                   std::abs(left[y] - right[y])) *
+                          static_cast<int>(inner);
             gradients += g;
-            weighted += static_cast<double>(Values[x][y]) * g;
+            weighted += values[y] * g;
         }
+    }
     // The level is a weighted mean of bytes, so it lies in 0 .. 255.
-    return gradients > 1.0 ? static_cast<int>(weighted / gradients) : 0;
+    return gradients > 1 ? static_cast<int>(static_cast<double>(weighted) /
+                                            static_cast<double>(gradients))
+                         : 0;
 }
 
 int TVxImageData::AutoThreshold(int mode) const

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -83,6 +84,38 @@ TEST_F(TVxImageDataContourTest, FindContourFindsHoleBordersAndIgnoresOtherBytes)
     EXPECT_EQ(data->Contour.Count, 8);
     for (const auto& [x, y] : Points(data->Contour))
         EXPECT_FALSE(x == 2 && y == 2);
+}
+
+// The plain rule, pixel by pixel: the frame, a side neighbour other than 1, or a lower
+// neighbour of 0 (so a byte of 2 below does not make a border).
+TPointList BorderPixelsOracle(const TVxImageData& data)
+{
+    TPointList points;
+    for (int x = 0; x < data.Width; ++x)
+        for (int y = 0; y < data.Height; ++y)
+        {
+            if (data.Mask[x][y] != 1)
+                continue;
+            const bool frame = x == 0 || y == 0 || x == data.Width - 1 || y == data.Height - 1;
+            if (frame || data.Mask[x - 1][y] != 1 || data.Mask[x + 1][y] != 1 ||
+                data.Mask[x][y - 1] != 1 || data.Mask[x][y + 1] == 0)
+                points.emplace_back(x, y);
+        }
+    return points;
+}
+
+TEST_F(TVxImageDataContourTest, FindContourAgreesWithThePixelRuleOnRandomMasks)
+{
+    std::mt19937 random(31);
+    for (int round = 0; round < 40; ++round)
+    {
+        TVxImageData data(1 + static_cast<int>(random() % 9), 1 + static_cast<int>(random() % 9));
+        for (int x = 0; x < data.Width; ++x)
+            for (int y = 0; y < data.Height; ++y)
+                data.Mask[x][y] = static_cast<uint8_t>(random() % 5 == 0 ? 2 : random() % 4 != 0);
+        data.FindContour();
+        EXPECT_EQ(Points(data.Contour), BorderPixelsOracle(data)) << "round " << round;
+    }
 }
 
 TEST_F(TVxImageDataContourTest, KeepEveryNthContourPointKeepsTheMultiplesInOrder)

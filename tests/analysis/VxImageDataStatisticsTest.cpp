@@ -201,6 +201,44 @@ TEST(GradientWeightedLevel, ZeroForAConstantPlaneOrFewerThanThreeRowsOrColumns)
     EXPECT_EQ(thin->GradientWeightedLevel(), 0);
 }
 
+// The level as defined: sums in double over the inner pixels whose four side neighbours have
+// mask 1 (bytes of 2 count as outside).
+int GradientWeightedLevelOracle(const TVxImageData& d)
+{
+    if (d.Width < 3 || d.Height < 3)
+        return 0;
+    double gradients = 0;
+    double weighted = 0;
+    for (int x = 1; x + 1 < d.Width; ++x)
+        for (int y = 1; y + 1 < d.Height; ++y)
+        {
+            if (d.Mask[x][y - 1] != 1 || d.Mask[x][y + 1] != 1 || d.Mask[x - 1][y] != 1 ||
+                d.Mask[x + 1][y] != 1)
+                continue;
+            const int g = std::max(std::abs(d.Values[x][y - 1] - d.Values[x][y + 1]),
+                                   std::abs(d.Values[x - 1][y] - d.Values[x + 1][y]));
+            gradients += g;
+            weighted += static_cast<double>(d.Values[x][y]) * g;
+        }
+    return gradients > 1.0 ? static_cast<int>(weighted / gradients) : 0;
+}
+
+TEST(GradientWeightedLevel, AgreesWithTheDefinitionOnRandomPlanes)
+{
+    std::mt19937 random(5);
+    for (int round = 0; round < 30; ++round)
+    {
+        TVxImageData data(1 + static_cast<int>(random() % 30), 1 + static_cast<int>(random() % 30));
+        for (int x = 0; x < data.Width; ++x)
+            for (int y = 0; y < data.Height; ++y)
+            {
+                data.Values[x][y] = static_cast<uint8_t>(random());
+                data.Mask[x][y] = static_cast<uint8_t>(random() % 7 == 0 ? 2 : random() % 5 != 0);
+            }
+        EXPECT_EQ(data.GradientWeightedLevel(), GradientWeightedLevelOracle(data)) << round;
+    }
+}
+
 TEST(GradientWeightedLevel, IgnoresPixelsWithAMissingNeighbour)
 {
     auto data = DataFromRows({"#.#", "###", "###"});
