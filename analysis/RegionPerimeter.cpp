@@ -64,17 +64,32 @@ constexpr std::array<double, 256> PerimeterSteps{
     1.0, 1.0, 0.0, 0.0, 1.0, 1.0, 0.0, 0.0, // 248
 };
 
-uint8_t MaskAt(const TQROIL& region, int x, int y)
+// One column of the mask and its two neighbours (null off the region) for the neighbour codes.
+struct TColumnTriple
 {
-    return x < 0 || y < 0 || x >= region.Width || y >= region.Height ? 0 : region.Mask[x][y];
+    const uint8_t* Left = nullptr;
+    const uint8_t* Column = nullptr;
+    const uint8_t* Right = nullptr;
+};
+
+// Bit 0 of a column's rows y - 1, y, y + 1 in the order above, beside, below; rows off the
+// region are unset.
+int RowsSet(const uint8_t* column, int y, int height)
+{
+    if (!column)
+        return 0;
+    return (y > 0 && column[y - 1] != 0 ? 1 : 0) | (column[y] != 0 ? 2 : 0) |
+           (y + 1 < height && column[y + 1] != 0 ? 4 : 0);
 }
 
-int NeighbourCode(const TQROIL& region, int x, int y)
+int NeighbourCode(const TColumnTriple& columns, int y, int height)
 {
-    const auto set = [&](int cx, int cy) { return MaskAt(region, cx, cy) != 0; };
-    return (set(x - 1, y - 1) ? 1 : 0) | (set(x, y - 1) ? 2 : 0) | (set(x + 1, y - 1) ? 4 : 0) |
-           (set(x - 1, y) ? 8 : 0) | (set(x + 1, y) ? 16 : 0) | (set(x - 1, y + 1) ? 32 : 0) |
-           (set(x, y + 1) ? 64 : 0) | (set(x + 1, y + 1) ? 128 : 0);
+    const int left = RowsSet(columns.Left, y, height);
+    const int right = RowsSet(columns.Right, y, height);
+    const bool above = y > 0 && columns.Column[y - 1] != 0;
+    const bool below = y + 1 < height && columns.Column[y + 1] != 0;
+    return (left & 1) | (above ? 2 : 0) | ((right & 1) << 2) | ((left & 2) << 2) |
+           ((right & 2) << 3) | ((left & 4) << 3) | (below ? 64 : 0) | ((right & 4) << 5);
 }
 
 struct THullVertex
@@ -174,11 +189,17 @@ double CalcPerimeter(const TQROIL* region)
     if (region == nullptr)
         return -1.0;
     double perimeter = 0.0;
-    for (int x = 0; x < region->Width; ++x)
-        for (int y = 0; y < region->Height; ++y)
-            if (region->Mask[x][y] == 1)
+    const int width = region->Width;
+    const int height = region->Height;
+    for (int x = 0; x < width; ++x)
+    {
+        const TColumnTriple columns{x > 0 ? region->Mask[x - 1] : nullptr, region->Mask[x],
+                                    x + 1 < width ? region->Mask[x + 1] : nullptr};
+        for (int y = 0; y < height; ++y)
+            if (columns.Column[y] == 1)
                 perimeter += static_cast<int>(
-                    PerimeterSteps[static_cast<size_t>(NeighbourCode(*region, x, y))]);
+                    PerimeterSteps[static_cast<size_t>(NeighbourCode(columns, y, height))]);
+    }
     return perimeter;
 }
 

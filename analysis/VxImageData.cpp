@@ -228,9 +228,13 @@ void TVxImageData::Threshold(int level, bool below)
     {
         const uint8_t* values = Values[x];
         uint8_t* mask = Mask[x];
-        for (int y = 0; y < Height; ++y)
-            if (mask[y] == 1)
-                mask[y] = (below ? values[y] < cut : values[y] > cut) ? 1 : 0;
+        // One loop per direction, with no branch on the pixels.
+        if (below)
+            for (int y = 0; y < Height; ++y)
+                mask[y] = mask[y] == 1 ? static_cast<uint8_t>(values[y] < cut) : mask[y];
+        else
+            for (int y = 0; y < Height; ++y)
+                mask[y] = mask[y] == 1 ? static_cast<uint8_t>(values[y] > cut) : mask[y];
     }
 }
 

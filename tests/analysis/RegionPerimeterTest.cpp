@@ -8,6 +8,7 @@
 #include "tests/imaging/MaskText.h"
 
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 
 namespace
@@ -70,6 +71,40 @@ INSTANTIATE_TEST_SUITE_P(
                     TPerimeterCase{"DiscOfRadius10", DigitalDisc(10), 65.0},
                     TPerimeterCase{"Empty", {"...", "..."}, 0.0}),
     TCaseName());
+
+// The perimeter is the sum of each mask-1 pixel's own contribution, which depends on its eight
+// neighbours alone: a 3 x 3 region of the pixel (1) and its set neighbours (2: set, not
+// counted) gives it. Random masks with bytes of 2, pixels on every edge of the region.
+TEST(RegionPerimeterFunctions, EqualsTheSumOverEachPixelsNeighbourhood)
+{
+    std::mt19937 random(3);
+    for (int round = 0; round < 40; ++round)
+    {
+        TQROIL region(1 + static_cast<int>(random() % 8), 1 + static_cast<int>(random() % 8));
+        for (int x = 0; x < region.Width; ++x)
+            for (int y = 0; y < region.Height; ++y)
+                region.Mask[x][y] = static_cast<uint8_t>(random() % 6 == 0 ? 2 : random() % 3 != 0);
+        double expected = 0.0;
+        for (int x = 0; x < region.Width; ++x)
+            for (int y = 0; y < region.Height; ++y)
+            {
+                if (region.Mask[x][y] != 1)
+                    continue;
+                TQROIL around(3, 3);
+                for (int dx = -1; dx <= 1; ++dx)
+                    for (int dy = -1; dy <= 1; ++dy)
+                    {
+                        const int nx = x + dx, ny = y + dy;
+                        const bool set = nx >= 0 && ny >= 0 && nx < region.Width &&
+                                         ny < region.Height && region.Mask[nx][ny] != 0;
+                        around.Mask[1 + dx][1 + dy] = set ? 2 : 0;
+                    }
+                around.Mask[1][1] = 1;
+                expected += CalcPerimeter(&around);
+            }
+        EXPECT_DOUBLE_EQ(CalcPerimeter(&region), expected) << "round " << round;
+    }
+}
 
 TEST(RegionPerimeterFunctions, WithoutARegionThereIsNoPerimeter)
 {
