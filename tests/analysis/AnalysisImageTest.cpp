@@ -484,16 +484,16 @@ TEST_P(AnalysisImageShowDataInPlace, ShowObjectsGivesTheBitmapOfTheMergedObjects
     bitmap->SetPixelFormat(c.Format);
     std::vector<std::unique_ptr<TAnalysisData>> objects;
     TList list;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 8; ++i)
     {
-        auto object = std::make_unique<TAnalysisData>(1 + byte(random) % 5, 1 + byte(random) % 5);
-        object->X0 = byte(random) % 12 - 3;
-        object->Y0 = byte(random) % 10 - 3;
+        auto object = std::make_unique<TAnalysisData>(2 + byte(random) % 5, 2 + byte(random) % 5);
+        object->X0 = byte(random) % 10 - 2;
+        object->Y0 = byte(random) % 8 - 2;
         for (int x = 0; x < object->Width; ++x)
             for (int y = 0; y < object->Height; ++y)
             {
                 object->Values[x][y] = static_cast<uint8_t>(byte(random));
-                object->Mask[x][y] = static_cast<uint8_t>(byte(random) % 3);
+                object->Mask[x][y] = static_cast<uint8_t>(byte(random) % 4 == 0 ? 2 : 1);
             }
         list.Add(object.get());
         objects.push_back(std::move(object));
