@@ -4,6 +4,7 @@
 // EListError, stream failures EReadError/EWriteError/EFOpenError.
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/FileIO.h"
 #include "platform/core/Object.h"
 #include "platform/core/TextCodec.h"
 
@@ -101,7 +102,7 @@ public:
     void SaveToFile(const String& fileName) const; // atomic; EFCreateError
 
 private:
-    std::vector<uint8_t> data_;
+    TBulkBytes data_;
     int64_t position_ = 0;
 };
 

@@ -174,7 +174,7 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count)
     if (count <= 0)
         return 0;
     if (position_ > Size())
-        data_.resize(static_cast<size_t>(position_)); // the gap reads as zeros
+        TMemoryStream::SetSize(position_); // the gap reads as zeros
     // Bytes over the old end are appended, not zero-filled first and then overwritten.
     const auto* bytes = static_cast<const uint8_t*>(buffer);
     const int64_t overwritten = std::min(count, Size() - position_);
@@ -196,7 +196,10 @@ int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin)
 
 void TMemoryStream::SetSize(int64_t newSize)
 {
+    const size_t oldSize = data_.size();
     data_.resize(static_cast<size_t>(std::max<int64_t>(0, newSize)));
+    if (data_.size() > oldSize) // the buffer leaves new bytes uninitialised
+        std::fill(data_.begin() + static_cast<ptrdiff_t>(oldSize), data_.end(), uint8_t(0));
     position_ = std::min(position_, Size());
 }
 
@@ -216,7 +219,7 @@ void TMemoryStream::LoadFromStream(TStream& stream)
 {
     stream.SetPosition(0);
     const int64_t size = stream.Size();
-    std::vector<uint8_t> data(static_cast<size_t>(size));
+    TBulkBytes data(static_cast<size_t>(size));
     stream.ReadBuffer(data.data(), size);
     data_ = std::move(data);
     position_ = 0;
@@ -229,7 +232,7 @@ void TMemoryStream::SaveToStream(TStream& stream) const
 
 void TMemoryStream::LoadFromFile(const String& fileName)
 {
-    std::vector<uint8_t> bytes;
+    TBulkBytes bytes;
     if (!ReadFileBytes(fileName, bytes))
         throw EFOpenError(L"Cannot open file \"" + fileName + L"\". " + ErrnoText());
     data_ = std::move(bytes);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -38,6 +39,15 @@ std::string TempPatternFor(const std::string& target)
     return folder + "." + name + ".XXXXXX";
 }
 } // namespace
+
+void AdviseHugePages(void* block, size_t bytes)
+{
+    constexpr uintptr_t hugePage = uintptr_t(1) << 21;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + hugePage - 1) & ~(hugePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(hugePage - 1);
+    if (end > start)
+        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
 
 namespace
 {
@@ -93,7 +103,7 @@ bool ReadFileBytes(const String& fileName, std::string& bytes)
     return ReadWholeFile(fileName, bytes);
 }
 
-bool ReadFileBytes(const String& fileName, std::vector<uint8_t>& bytes)
+bool ReadFileBytes(const String& fileName, TBulkBytes& bytes)
 {
     return ReadWholeFile(fileName, bytes);
 }

@@ -132,11 +132,13 @@ void TBitmap::Allocate(int width, int height, TPixelFormat format, TFill fill)
     CheckPictureSize(width, height, "Bitmap");
     const int64_t stride = (static_cast<int64_t>(width) * BitsOf(format) + 31) / 32 * 4;
     const auto count = static_cast<size_t>(stride * height);
-    std::unique_ptr<uint8_t[]> bits;
+    TBulkBytes bits;
     try
     {
-        bits = fill == TFill::Zeros ? std::make_unique<uint8_t[]>(count)
-                                    : std::make_unique_for_overwrite<uint8_t[]>(count);
+        if (fill == TFill::Zeros)
+            bits.assign(count, 0);
+        else
+            bits.resize(count);
     }
     catch (const std::bad_alloc&)
     {
@@ -162,7 +164,7 @@ void TBitmap::SetSize(int width, int height)
     height = std::max(height, 0);
     if (width == width_ && height == height_)
         return;
-    const std::unique_ptr<uint8_t[]> oldBits = std::move(bits_);
+    const TBulkBytes oldBits = std::move(bits_);
     const int oldWidth = width_, oldHeight = height_, oldStride = stride_;
     Allocate(width, height, pixelFormat_, TFill::Zeros);
     FillWhite();
@@ -171,7 +173,7 @@ void TBitmap::SetSize(int width, int height)
     const int commonHeight = commonWidth > 0 ? std::min(oldHeight, height_) : 0;
     for (int y = 0; y < commonHeight; ++y)
     {
-        const uint8_t* from = oldBits.get() + static_cast<size_t>(y) * oldStride;
+        const uint8_t* from = oldBits.data() + static_cast<size_t>(y) * oldStride;
         uint8_t* to = ScanLine(y);
         const int wholeBytes = commonWidth * bits / 8;
         std::memcpy(to, from, static_cast<size_t>(wholeBytes));
@@ -201,7 +203,7 @@ void TBitmap::FillWhite()
     const int bits = BitsPerPixel();
     if (bits == 1)
     {
-        std::fill_n(bits_.get(), ByteCount(), NearestPaletteIndex(clWhite) ? 0xFF : 0x00);
+        std::fill(bits_.begin(), bits_.end(), NearestPaletteIndex(clWhite) ? 0xFF : 0x00);
         return;
     }
     // One white pixel, repeated along the first row, and that row copied down.
@@ -245,7 +247,7 @@ const uint8_t* TBitmap::ScanLine(int y) const
 {
     if (y < 0 || y >= height_)
         throw EInvalidGraphic(L"Scan line index out of range");
-    return bits_.get() + static_cast<size_t>(y) * stride_;
+    return bits_.data() + static_cast<size_t>(y) * stride_;
 }
 
 TColor TBitmap::PaletteColor(int index) const
@@ -297,7 +299,7 @@ uint8_t TBitmap::NearestPaletteIndex(TColor color) const
 
 TColor TBitmap::PixelColor(int x, int y) const
 {
-    const uint8_t* row = bits_.get() + static_cast<size_t>(y) * stride_;
+    const uint8_t* row = bits_.data() + static_cast<size_t>(y) * stride_;
     switch (pixelFormat_)
     {
     case pf1bit:
@@ -313,7 +315,7 @@ TColor TBitmap::PixelColor(int x, int y) const
 
 void TBitmap::SetPixelColor(int x, int y, TColor color)
 {
-    uint8_t* row = bits_.get() + static_cast<size_t>(y) * stride_;
+    uint8_t* row = bits_.data() + static_cast<size_t>(y) * stride_;
     switch (pixelFormat_)
     {
     case pf1bit:
@@ -368,10 +370,10 @@ void TBitmap::Assign(TBitmap&& source)
 void TBitmap::CopyPixelsFrom(const TBitmap& source)
 {
     // A buffer of the same length is reused: no new pages to fault in.
-    if (source.ByteCount() != ByteCount())
-        bits_ = std::make_unique_for_overwrite<uint8_t[]>(source.ByteCount());
-    if (source.ByteCount() > 0)
-        std::memcpy(bits_.get(), source.bits_.get(), source.ByteCount());
+    if (source.bits_.size() != bits_.size())
+        bits_ = TBulkBytes(source.bits_.size());
+    if (!bits_.empty())
+        std::memcpy(bits_.data(), source.bits_.data(), bits_.size());
     palette_ = source.palette_;
     greyPalette_ = source.greyPalette_;
     cachedColor_ = clNone;
@@ -385,6 +387,7 @@ void TBitmap::CopyPixelsFrom(const TBitmap& source)
 void TBitmap::TakePixelsFrom(TBitmap& source)
 {
     bits_ = std::move(source.bits_);
+    source.bits_.clear();
     palette_ = source.palette_; // the source keeps its format, so its palette stays valid
     greyPalette_ = source.greyPalette_;
     cachedColor_ = clNone;

@@ -8,6 +8,7 @@
 // drawn twice restores the picture. Colours are 0x00BBGGRR.
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/FileIO.h"
 #include "platform/core/Object.h"
 #include "platform/core/String.h"
 #include "platform/core/Types.h"
@@ -294,7 +295,6 @@ private:
     void Allocate(int width, int height, TPixelFormat format, TFill fill);
     void CopyPixelsFrom(const TBitmap& source);
     void TakePixelsFrom(TBitmap& source);
-    size_t ByteCount() const { return static_cast<size_t>(stride_) * static_cast<size_t>(height_); }
     void FillWhite();
     uint8_t NearestPaletteIndex(TColor color) const;
 
@@ -303,7 +303,7 @@ private:
     int stride_ = 0;
     TPixelFormat pixelFormat_ = pf24bit;
     TBitmapHandleType handleType_ = bmDIB;
-    std::unique_ptr<uint8_t[]> bits_; // ByteCount() bytes
+    TBulkBytes bits_; // ByteCount() bytes
     std::vector<TColor> palette_;
     bool greyPalette_ = false; // palette_ is the default grey ramp: fast nearest look-up
     mutable TColor cachedColor_ = clNone; // the last colour looked up in another palette

@@ -346,6 +346,14 @@ TEST(MemoryStream, WritingOverTheEndAndReservedRoom)
     stream.SetCapacity(1);
     EXPECT_EQ(stream.Size(), 5) << "the room never shrinks below the content";
     EXPECT_EQ(std::string(static_cast<const char*>(stream.Memory()), 5), "abXYZ");
+
+    stream.SetSize(1);
+    stream.SetSize(4);
+    EXPECT_EQ(std::memcmp(stream.Memory(), "a\0\0\0", 4), 0) << "regrown bytes are zero, not old";
+    stream.SetSize(2);
+    stream.SetPosition(5);
+    stream.WriteBuffer("q", 1);
+    EXPECT_EQ(std::memcmp(stream.Memory(), "a\0\0\0\0q", 6), 0) << "so is a gap over old bytes";
 }
 
 TEST(MemoryStream, CopyFromAndFiles)

@@ -219,7 +219,7 @@ TEST(Files, ReadFileBytesGivesEveryByteOfLargeFilesPipesAndEmptyFiles)
     std::string text;
     ASSERT_TRUE(ReadFileBytes(file, text));
     EXPECT_EQ(text, data);
-    std::vector<uint8_t> bytes;
+    TBulkBytes bytes;
     ASSERT_TRUE(ReadFileBytes(file, bytes));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), data);
 
