@@ -8,7 +8,6 @@
 #include "platform/core/SysUtils.h"
 
 #include <utility>
-#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -29,11 +28,6 @@ void RequireOther(const TVxImageData* other, const wchar_t* operation)
 
 // ---- TBytePlane ------------------------------------------------------------------------------
 
-void TBytePlane::TFree::operator()(uint8_t* bytes) const
-{
-    std::free(bytes);
-}
-
 TBytePlane::TBytePlane(int width, int height) : width_(width), height_(height)
 {
     if (width < 0 || height < 0)
@@ -45,8 +39,8 @@ TBytePlane::TBytePlane(int width, int height) : width_(width), height_(height)
                            L" pixels is too large");
     if (pixels == 0)
         return;
-    // calloc: large planes come as zero pages from the system instead of being cleared here.
-    bytes_.reset(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(pixels), 1)));
+    // Zero pages from the system instead of clearing here; large planes in huge pages.
+    bytes_ = AllocateZeroed(static_cast<size_t>(pixels));
     if (!bytes_)
         throw EOutOfMemory(L"Out of memory for pixel data of " + IntToStr(width) + L" x " +
                            IntToStr(height));

@@ -7,6 +7,7 @@
 // masks, thresholds), _Morphology, _Labelling, _Filters / _Statistics, _Contour, _Shape.
 
 #include "analysis/ContourPoints.h"
+#include "platform/core/BulkMemory.h"
 
 #include <cstdint>
 #include <memory>
@@ -41,16 +42,11 @@ public:
     void Swap(TBytePlane& other) noexcept;
 
 private:
-    struct TFree
-    {
-        void operator()(uint8_t* bytes) const;
-    };
-
     size_t ByteCount() const { return static_cast<size_t>(width_) * static_cast<size_t>(height_); }
 
     int width_ = 0;
     int height_ = 0;
-    std::unique_ptr<uint8_t[], TFree> bytes_;
+    TZeroedBytes bytes_;
 };
 
 class TVxImageData

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -39,15 +38,6 @@ std::string TempPatternFor(const std::string& target)
     return folder + "." + name + ".XXXXXX";
 }
 } // namespace
-
-void AdviseHugePages(void* block, size_t bytes)
-{
-    constexpr uintptr_t hugePage = uintptr_t(1) << 21;
-    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + hugePage - 1) & ~(hugePage - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(hugePage - 1);
-    if (end > start)
-        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-}
 
 namespace
 {
