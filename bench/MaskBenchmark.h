@@ -20,19 +20,8 @@ inline void TimeLabelComponents(benchmark::State& state, TQROIL& mask)
 {
     for (auto _ : state)
     {
-        int** labels = nullptr;
-        int* xMin = nullptr;
-        int* xMax = nullptr;
-        int* yMin = nullptr;
-        int* yMax = nullptr;
-        int count = 0;
-        mask.LabelComponents(labels, xMin, xMax, yMin, yMax, count, 1);
-        benchmark::DoNotOptimize(count);
-        ReleaseMatrix(labels);
-        delete[] xMin;
-        delete[] xMax;
-        delete[] yMin;
-        delete[] yMax;
+        const TComponentLabels components(mask, 1);
+        benchmark::DoNotOptimize(components.Count);
     }
     SetPixelsProcessed(state, mask);
 }

@@ -127,7 +127,7 @@ public:
     // Numbers the components 1 .. count-1 in column-major order of their first pixel; labels is
     // a new Width x Height matrix (-1 background, 0 set but unreached after an abort), the four
     // new arrays of count entries hold each component's box. The caller frees all five
-    // (ReleaseMatrix, delete[]). Always true.
+    // (ReleaseMatrix, delete[]; TComponentLabels does). Always true.
     bool LabelComponents(int**& labels, int*& xMinimum, int*& xMaximum, int*& yMinimum,
                          int*& yMaximum, int& count, int connectivity);
     // One new region per component (made by CreateNew), placed at its box; the caller owns it.
@@ -178,4 +178,31 @@ protected:
     {
         return other && other->Width == Width && other->Height == Height;
     }
+};
+
+// Labels a region's components and owns what LabelComponents hands out: the label matrix and
+// the four box arrays of Count entries (entry 0 unused), freed with this object.
+struct TComponentLabels
+{
+    TComponentLabels(TQROIL& region, int connectivity)
+    {
+        region.LabelComponents(Labels, XMin, XMax, YMin, YMax, Count, connectivity);
+    }
+    ~TComponentLabels()
+    {
+        ReleaseMatrix(Labels);
+        delete[] XMin;
+        delete[] XMax;
+        delete[] YMin;
+        delete[] YMax;
+    }
+    TComponentLabels(const TComponentLabels&) = delete;
+    TComponentLabels& operator=(const TComponentLabels&) = delete;
+
+    int** Labels = nullptr;
+    int* XMin = nullptr;
+    int* XMax = nullptr;
+    int* YMin = nullptr;
+    int* YMax = nullptr;
+    int Count = 0;
 };

@@ -158,15 +158,13 @@ bool TQROIL::LabelComponents(int**& labels, int*& xMinimum, int*& xMaximum, int*
 
 TQListROIL* TQROIL::SplitComponents(int connectivity)
 {
-    int** labels = nullptr;
-    int* xMin = nullptr;
-    int* xMax = nullptr;
-    int* yMin = nullptr;
-    int* yMax = nullptr;
-    int count = 0;
-    LabelComponents(labels, xMin, xMax, yMin, yMax, count, connectivity);
+    const TComponentLabels components(*this, connectivity);
+    const int* xMin = components.XMin;
+    const int* xMax = components.XMax;
+    const int* yMin = components.YMin;
+    const int* yMax = components.YMax;
     auto* list = new TQListROIL;
-    for (int k = 1; k < count; ++k)
+    for (int k = 1; k < components.Count; ++k)
     {
         TQROIL* part = CreateNew(xMax[k] - xMin[k] + 1, yMax[k] - yMin[k] + 1);
         list->Add(part);
@@ -174,18 +172,13 @@ TQListROIL* TQROIL::SplitComponents(int connectivity)
         part->Y0 = static_cast<int32_t>(static_cast<uint32_t>(Y0) + static_cast<uint32_t>(yMin[k]));
         for (int x = 0; x < part->Width; ++x)
         {
-            const int* sourceLabels = labels[xMin[k] + x] + yMin[k];
+            const int* sourceLabels = components.Labels[xMin[k] + x] + yMin[k];
             const uint8_t* sourceMask = Mask[xMin[k] + x] + yMin[k];
             uint8_t* target = part->Mask[x];
             for (int y = 0; y < part->Height; ++y)
                 target[y] = sourceLabels[y] == k ? sourceMask[y] : 0;
         }
     }
-    ReleaseMatrix(labels);
-    delete[] xMin;
-    delete[] xMax;
-    delete[] yMin;
-    delete[] yMax;
     return list;
 }
 

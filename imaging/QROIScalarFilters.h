@@ -238,15 +238,13 @@ TRegion* FitIntoSquare(const TRegion* source, int n, typename TRegion::ValueType
 template <class TRegion>
 TQListTemplate<TRegion>* SplitValueComponents(TRegion& region, int connectivity)
 {
-    int** labels = nullptr;
-    int* xMin = nullptr;
-    int* xMax = nullptr;
-    int* yMin = nullptr;
-    int* yMax = nullptr;
-    int count = 0;
-    region.LabelComponents(labels, xMin, xMax, yMin, yMax, count, connectivity);
+    const TComponentLabels components(region, connectivity);
+    const int* xMin = components.XMin;
+    const int* xMax = components.XMax;
+    const int* yMin = components.YMin;
+    const int* yMax = components.YMax;
     auto* list = new TQListTemplate<TRegion>;
-    for (int k = 1; k < count; ++k)
+    for (int k = 1; k < components.Count; ++k)
     {
         auto* part = static_cast<TRegion*>(
             region.CreateNew(xMax[k] - xMin[k] + 1, yMax[k] - yMin[k] + 1));
@@ -258,15 +256,10 @@ TQListTemplate<TRegion>* SplitValueComponents(TRegion& region, int connectivity)
         for (int x = 0; x < part->Width; ++x)
             for (int y = 0; y < part->Height; ++y)
             {
-                part->Mask[x][y] = labels[xMin[k] + x][yMin[k] + y] == k ? 1 : 0;
+                part->Mask[x][y] = components.Labels[xMin[k] + x][yMin[k] + y] == k ? 1 : 0;
                 part->Values[x][y] = region.Values[xMin[k] + x][yMin[k] + y];
             }
     }
-    ReleaseMatrix(labels);
-    delete[] xMin;
-    delete[] xMax;
-    delete[] yMin;
-    delete[] yMax;
     return list;
 }
 

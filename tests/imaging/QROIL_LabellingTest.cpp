@@ -14,32 +14,6 @@
 
 namespace
 {
-// Owns what LabelComponents hands out.
-struct TLabelling
-{
-    int** Labels = nullptr;
-    int* XMin = nullptr;
-    int* XMax = nullptr;
-    int* YMin = nullptr;
-    int* YMax = nullptr;
-    int Count = 0;
-
-    TLabelling(TQROIL& region, int connectivity)
-    {
-        EXPECT_TRUE(region.LabelComponents(Labels, XMin, XMax, YMin, YMax, Count, connectivity));
-    }
-    ~TLabelling()
-    {
-        ReleaseMatrix(Labels);
-        delete[] XMin;
-        delete[] XMax;
-        delete[] YMin;
-        delete[] YMax;
-    }
-    TLabelling(const TLabelling&) = delete;
-    TLabelling& operator=(const TLabelling&) = delete;
-};
-
 // Naive oracle: repeated relaxation to the smallest column-major index in each component, then
 // numbering by first appearance in column-major order.
 std::vector<std::vector<int>> OracleLabels(const TQROIL& r, int connectivity)
@@ -90,7 +64,7 @@ TEST(QROILLabelling, ThreeByThreeExampleWithEitherConnectivity)
     for (int connectivity : {0, 1})
     {
         auto region = MaskFromText({"#.#", "#..", "..#"});
-        TLabelling l(*region, connectivity);
+        TComponentLabels l(*region, connectivity);
         ASSERT_EQ(l.Count, 4);
         const int expected[3][3] = {{1, 1, -1}, {-1, -1, -1}, {2, -1, 3}}; // [x][y]
         for (int x = 0; x < 3; ++x)
@@ -117,7 +91,7 @@ class QROILLabellingCount : public testing::TestWithParam<TCountCase>
 TEST_P(QROILLabellingCount, CountsComponents)
 {
     auto region = MaskFromText(GetParam().Rows);
-    TLabelling l(*region, GetParam().Connectivity);
+    TComponentLabels l(*region, GetParam().Connectivity);
     EXPECT_EQ(l.Count, GetParam().Expected);
 }
 
@@ -135,7 +109,7 @@ TEST(QROILLabelling, NumbersByColumnMajorFirstPixel)
 {
     // (1, 0) comes before (0, 5) in rows but after it in columns.
     auto region = MaskFromText({".#", "..", "..", "..", "..", "#."});
-    TLabelling l(*region, 1);
+    TComponentLabels l(*region, 1);
     ASSERT_EQ(l.Count, 3);
     EXPECT_EQ(l.Labels[0][5], 1);
     EXPECT_EQ(l.Labels[1][0], 2);
@@ -145,7 +119,7 @@ TEST(QROILLabelling, OnePixelBox)
 {
     TQROIL region(4, 3);
     region.Mask[2][1] = 1;
-    TLabelling l(region, 0);
+    TComponentLabels l(region, 0);
     ASSERT_EQ(l.Count, 2);
     EXPECT_EQ(l.XMin[1], 2);
     EXPECT_EQ(l.XMax[1], 2);
@@ -170,7 +144,7 @@ TEST(QROILLabelling, MatchesNaiveOracleOnRandomMasks)
         for (int connectivity : {0, 1})
         {
             const auto oracle = OracleLabels(region, connectivity);
-            TLabelling l(region, connectivity);
+            TComponentLabels l(region, connectivity);
             int largest = 0;
             for (int x = 0; x < w; ++x)
                 for (int y = 0; y < h; ++y)
@@ -210,7 +184,7 @@ TEST(QROILLabelling, AbortStopsBeforeTheNextSeedAndStillReturnsTrue)
 {
     auto region = MaskFromText({"#.#"});
     QStatus->Abort = true;
-    TLabelling l(*region, 1);
+    TComponentLabels l(*region, 1);
     QStatus->Abort = false;
     EXPECT_EQ(l.Count, 1);
     EXPECT_EQ(l.Labels[0][0], 0); // set but never reached
