@@ -37,10 +37,7 @@ std::string TempPatternFor(const std::string& target)
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     return folder + "." + name + ".XXXXXX";
 }
-} // namespace
 
-namespace
-{
 // Closes the descriptor on every way out, keeping the errno of a failed read for the caller.
 struct TReadDescriptor
 {
