@@ -144,6 +144,13 @@ bool InSquare(int x, int y, int left, int top, int side)
     return x >= left && x < left + side && y >= top && y < top + side;
 }
 
+// Three separate 5 x 5 squares of 200 in a row, for a 40 x 12 picture.
+int ThreeSquares(int x, int y)
+{
+    return InSquare(x, y, 3, 3, 5) || InSquare(x, y, 15, 3, 5) || InSquare(x, y, 27, 3, 5) ? 200
+                                                                                             : 0;
+}
+
 bool InDisc(int x, int y, double cx, double cy, double r)
 {
     return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
@@ -312,14 +319,7 @@ TEST_F(TAnalysisPipelineTest, EmptyPictureStillSetsTheRegionArea)
 TEST_F(TAnalysisPipelineTest, SeparationProgressSplitsItsRangeOverTheRegions)
 {
     FormOptions->CheckBoxSeparation->SetChecked(true);
-    auto image = Analyse(40, 12,
-                         [](int x, int y)
-                         {
-                             return InSquare(x, y, 3, 3, 5) || InSquare(x, y, 15, 3, 5) ||
-                                            InSquare(x, y, 27, 3, 5)
-                                        ? 200
-                                        : 0;
-                         });
+    auto image = Analyse(40, 12, ThreeSquares);
     const std::vector<int> between(std::find(Host.Progress.begin(), Host.Progress.end(), 39) + 1,
                                    std::find(Host.Progress.begin(), Host.Progress.end(), 60));
     EXPECT_EQ(between, (std::vector<int>{40, 46, 53}));
@@ -334,14 +334,7 @@ TEST_F(TAnalysisPipelineTest, SeparationLimitsThatAreNoNumbersAreReportedOncePer
     FormOptions->CheckBoxSeparation->SetChecked(true);
     FormOptions->CheckBoxForm->SetChecked(true);
     SetText(FormOptions->EditFormExclusion, L"rund");
-    auto image = Analyse(40, 12,
-                         [](int x, int y)
-                         {
-                             return InSquare(x, y, 3, 3, 5) || InSquare(x, y, 15, 3, 5) ||
-                                            InSquare(x, y, 27, 3, 5)
-                                        ? 200
-                                        : 0;
-                         });
+    auto image = Analyse(40, 12, ThreeSquares);
     EXPECT_EQ(MessagesShown(), 1);
     // The form condition fails against the no-number value: nothing is split.
     EXPECT_EQ(image->Records->Items.Count(), 3);
