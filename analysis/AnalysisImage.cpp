@@ -11,7 +11,7 @@
 
 #include "analysis/AnalysisImage.h"
 
-#include "app/options/FormOptions.h"
+#include "options/FormOptions.h"
 #include "imaging/QStatus.h"
 #include "platform/core/Services.h"
 #include "platform/core/SysUtils.h"

@@ -15,7 +15,7 @@
 #include "analysis/ObjectSeparation.h"
 #include "analysis/RegionPerimeter.h"
 #include "analysis/Watershed.h"
-#include "app/options/FormOptions.h"
+#include "options/FormOptions.h"
 #include "imaging/QListROIL.h"
 #include "imaging/QROID.h"
 #include "imaging/QROIU.h"

@@ -10,7 +10,7 @@
 
 #include "analysis/AnalysisHost.h"
 #include "analysis/AnalysisImage.h"
-#include "app/options/FormOptions.h"
+#include "options/FormOptions.h"
 #include "imaging/QROIL.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/ExtControls.h"

@@ -7,7 +7,7 @@
 // Preconditions: FormOptions exists and OptionsFromControls has refreshed its fields.
 
 #include "analysis/AnalysisData.h"
-#include "app/options/FormOptions.h"
+#include "options/FormOptions.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 
 #include "analysis/AnalysisHost.h"
 #include "analysis/AnalysisImage.h"
-#include "app/options/FormOptions.h"
+#include "options/FormOptions.h"
 #include "platform/core/String.h"
 #include "platform/ui/ExtControls.h"
 #include "support/FormState.h"

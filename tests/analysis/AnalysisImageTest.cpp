@@ -1,6 +1,6 @@
 #include "analysis/AnalysisImage.h"
 
-#include "app/options/FormOptions.h"
+#include "options/FormOptions.h"
 #include "imaging/QStatus.h"
 #include "platform/core/Classes.h"
 #include "platform/core/SysUtils.h"

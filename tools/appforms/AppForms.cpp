@@ -3,7 +3,7 @@
 // "appforms options" the options dialog.
 
 #include "app/FormMain.h"
-#include "app/options/FormOptions.h"
+#include "options/FormOptions.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/qt/QtPlatform.h"
 

@@ -1,9 +1,9 @@
 // The options form shown through the Qt peers (offscreen): every page and control has its
 // widget with the design state, and user input reaches the enabling rules.
 
-#include "app/options/FormOptions.h"
+#include "options/FormOptions.h"
 #include "platform/qt/QtControlPeer.h"
-#include "tests/app/options/OptionsFormControls.h"
+#include "tests/options/OptionsFormControls.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "app/options/FormOptions.h"
+#include "options/FormOptions.h"
 #include "platform/core/Services.h"
 #include "support/Language.h"
 

@@ -2,7 +2,7 @@
 // control, dialogs) and one page after the other, with the design captions, hints, defaults
 // and enabled states. The design states agree with the enabling rules for the design defaults.
 
-#include "app/options/FormOptions.h"
+#include "options/FormOptions.h"
 #include "platform/ui/FormBuilder.h"
 
 #include <span>

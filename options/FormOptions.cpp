@@ -2,7 +2,7 @@
 // number parsing every option check uses, the options status and the marking colours, and the
 // enabling rules that tie inputs to the switches that make them meaningful.
 
-#include "app/options/FormOptions.h"
+#include "options/FormOptions.h"
 
 #include "imaging/QROIL.h"
 #include "platform/core/SysUtils.h"

@@ -1,4 +1,4 @@
-#include "tests/app/options/OptionsFormControls.h"
+#include "tests/options/OptionsFormControls.h"
 
 #include "platform/core/SysUtils.h"
 #include "platform/ui/ExtControls.h"

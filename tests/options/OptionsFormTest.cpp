@@ -1,12 +1,12 @@
 // The options form built headlessly: every option control under its file key with its kind,
 // design default, caption and hint, the frame, and the enabling rules.
 
-#include "app/options/FormOptions.h"
+#include "options/FormOptions.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"
 #include "support/FormState.h"
 #include "support/KvUtil_Files.h"
-#include "tests/app/options/OptionsFormControls.h"
+#include "tests/options/OptionsFormControls.h"
 
 #include <gtest/gtest.h>
 #include <set>
