@@ -6,7 +6,8 @@
 
 class TProgressBar;
 
-class IAnalysisHost {
+class IAnalysisHost
+{
 public:
     virtual ~IAnalysisHost() = default;
     // Position of the main window's progress bar, 0 to 100.

@@ -11,8 +11,8 @@
 
 #include "analysis/AnalysisImage.h"
 
-#include "options/FormOptions.h"
 #include "imaging/QStatus.h"
+#include "options/FormOptions.h"
 #include "platform/core/Services.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Graphics.h"

@@ -42,8 +42,7 @@ public:
     // Marks every contour point with view->MarkPixel(single); owner hidden.
     void DrawContour(const TAnalysisData* data, TColor color, TVxImage* view, bool single) const;
     // A square of side 2h + 1 (h = size / 2, at least 1) of blocks around every contour point.
-    void DrawThickContour(const TAnalysisData* data, TColor color, TVxImage* view,
-                          int size) const;
+    void DrawThickContour(const TAnalysisData* data, TColor color, TVxImage* view, int size) const;
     void DrawSkeleton(const TAnalysisData* data, TColor color, TVxImage* view) const;
     // The contours / skeletons of a list of TAnalysisData, merged at picture size first.
     void DrawListContours(const TList* list, TColor color, TVxImage* view, bool single) const;

@@ -10,8 +10,8 @@
 
 #include "analysis/AnalysisHost.h"
 #include "analysis/AnalysisImage.h"
-#include "options/FormOptions.h"
 #include "imaging/QROIL.h"
+#include "options/FormOptions.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/ExtControls.h"
 

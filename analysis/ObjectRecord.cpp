@@ -14,18 +14,30 @@ String ObjectStatusName(int32_t status)
 {
     switch (status)
     {
-    case osEdge: return L"Edge";
-    case osForm: return L"Form";
-    case osAuto: return L"Auto";
-    case osSize: return L"Size";
-    case osPlasma: return L"Plasma";
-    case osManualExcl: return L"ManualExcl";
-    case osManualIncl: return L"ManualIncl";
-    case osRestore: return L"Restore";
-    case osOutlier: return L"Outlier";
-    case osBrightness: return L"Brightness";
-    case osHold: return L"Hold";
-    default: return String();
+    case osEdge:
+        return L"Edge";
+    case osForm:
+        return L"Form";
+    case osAuto:
+        return L"Auto";
+    case osSize:
+        return L"Size";
+    case osPlasma:
+        return L"Plasma";
+    case osManualExcl:
+        return L"ManualExcl";
+    case osManualIncl:
+        return L"ManualIncl";
+    case osRestore:
+        return L"Restore";
+    case osOutlier:
+        return L"Outlier";
+    case osBrightness:
+        return L"Brightness";
+    case osHold:
+        return L"Hold";
+    default:
+        return String();
     }
 }
 

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <thread>
@@ -52,8 +52,7 @@ int64_t RankOf(uint32_t n, float fraction)
 
 // The index i of the first of 16 bins at which the running sum from below passes k, adding the
 // bins before it to below. The bins must sum to more than k - below.
-template <typename Count>
-int FirstBinPast(const Count* bins, uint32_t k, uint32_t& below)
+template <typename Count> int FirstBinPast(const Count* bins, uint32_t k, uint32_t& below)
 {
     int i = 0;
     while (below + bins[i] <= k)
@@ -65,7 +64,8 @@ int FirstBinPast(const Count* bins, uint32_t k, uint32_t& below)
 // The same without branches: the running sums of 16-bit bins fit in 16 bits, since a window
 // with 16-bit counts holds at most 65535 values.
 template <>
-[[gnu::always_inline]] inline int FirstBinPast<uint16_t>(const uint16_t* bins, uint32_t k, uint32_t& below)
+[[gnu::always_inline]] inline int FirstBinPast<uint16_t>(const uint16_t* bins, uint32_t k,
+                                                         uint32_t& below)
 {
     auto runningSums = [](__m128i v)
     {
@@ -74,8 +74,8 @@ template <>
         return _mm_add_epi16(v, _mm_slli_si128(v, 8));
     };
     const __m128i low = runningSums(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bins)));
-    const __m128i lowTotal = _mm_unpackhi_epi64(_mm_shufflehi_epi16(low, 0xFF),
-                                                _mm_shufflehi_epi16(low, 0xFF));
+    const __m128i lowTotal =
+        _mm_unpackhi_epi64(_mm_shufflehi_epi16(low, 0xFF), _mm_shufflehi_epi16(low, 0xFF));
     const __m128i high = _mm_add_epi16(
         runningSums(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bins + 8))), lowTotal);
     // A running sum at most k - below leaves 0 after the saturating subtraction.
@@ -118,8 +118,7 @@ int TileCountFor(int radius, int height)
 
 // The filter of one band of columns. RowCount holds a row histogram's bin (at most the window's
 // width), WindowCount a window histogram's (at most its area).
-template <typename RowCount, typename WindowCount>
-class TBandFilter
+template <typename RowCount, typename WindowCount> class TBandFilter
 {
 public:
     TBandFilter(const TRankFilterPlanes& source, int radius, float fraction, TBytePlane& target)
@@ -253,8 +252,8 @@ private:
             const TSpan then = WindowAt(stamp, radius_, source_.Height);
             leave = {then.Lo, std::min(then.Hi, now.Lo - 1)};
             enter = {std::max(then.Hi + 1, now.Lo), now.Hi};
-            const int changes = std::max(leave.Hi - leave.Lo + 1, 0) +
-                                std::max(enter.Hi - enter.Lo + 1, 0);
+            const int changes =
+                std::max(leave.Hi - leave.Lo + 1, 0) + std::max(enter.Hi - enter.Lo + 1, 0);
             rebuild = changes > now.Hi - now.Lo + 1;
         }
         if (rebuild)
@@ -367,10 +366,10 @@ TBytes16 Splat(uint8_t value)
 
 void SortNine(TBytes16 (&v)[9])
 {
-    static constexpr int Network[25][2] = {
-        {0, 3}, {1, 7}, {2, 5}, {4, 8}, {0, 7}, {2, 4}, {3, 8}, {5, 6}, {0, 2},
-        {1, 3}, {4, 5}, {7, 8}, {1, 4}, {3, 6}, {5, 7}, {0, 1}, {2, 4}, {3, 5},
-        {6, 8}, {2, 3}, {4, 5}, {6, 7}, {1, 2}, {3, 4}, {5, 6}};
+    static constexpr int Network[25][2] = {{0, 3}, {1, 7}, {2, 5}, {4, 8}, {0, 7}, {2, 4}, {3, 8},
+                                           {5, 6}, {0, 2}, {1, 3}, {4, 5}, {7, 8}, {1, 4}, {3, 6},
+                                           {5, 7}, {0, 1}, {2, 4}, {3, 5}, {6, 8}, {2, 3}, {4, 5},
+                                           {6, 7}, {1, 2}, {3, 4}, {5, 6}};
     for (const auto& [i, j] : Network)
     {
         const TBytes16 low = v[i] < v[j] ? v[i] : v[j];
@@ -485,11 +484,13 @@ void FilterBand(const TRankFilterPlanes& source, int radius, float fraction, TBy
                 const TPassesDoneEvent* report)
 {
     Filter filter(source, radius, fraction, target);
-    filter.Run(firstColumn, endColumn, [&] {
-        const int64_t done = passesDone.fetch_add(1, std::memory_order_relaxed) + 1;
-        if (report != nullptr)
-            (*report)(done);
-    });
+    filter.Run(firstColumn, endColumn,
+               [&]
+               {
+                   const int64_t done = passesDone.fetch_add(1, std::memory_order_relaxed) + 1;
+                   if (report != nullptr)
+                       (*report)(done);
+               });
 }
 
 using TFilterBand = void (*)(const TRankFilterPlanes&, int, float, TBytePlane&, int, int,
@@ -544,7 +545,7 @@ void RankFilter(const TRankFilterPlanes& source, int radius, float fraction, TBy
         try
         {
             plan.Band(source, radius, fraction, target, BandBound(source.Width, band, bands),
-                       BandBound(source.Width, band + 1, bands), done, reportTo);
+                      BandBound(source.Width, band + 1, bands), done, reportTo);
         }
         catch (...)
         {

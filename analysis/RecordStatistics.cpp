@@ -8,7 +8,6 @@
 // Float and int feature fields are widened to double before any arithmetic.
 
 #include "analysis/ObjectRecord.h"
-
 #include "platform/core/Services.h"
 
 #include <cmath>
@@ -41,8 +40,8 @@ bool MinMaxOf(const TObjectRecordList& list, TField TObjectRecord::*field, bool 
 }
 
 template <typename TField>
-bool StatsOf(const TObjectRecordList& list, TField TObjectRecord::*field, double& mean,
-             double& sd, double& median)
+bool StatsOf(const TObjectRecordList& list, TField TObjectRecord::*field, double& mean, double& sd,
+             double& median)
 {
     std::vector<double> values;
     values.reserve(static_cast<size_t>(list.Items.Count()));
@@ -134,9 +133,8 @@ void TObjectRecordList::QuickSortWithIndex(double* values, int* indices, int cou
 {
     if (!values || !indices || lowest < 0 || highest >= count)
         return;
-    QuickSort(values, lowest, highest, [indices](int i, int j) {
-        std::swap(indices[i], indices[j]);
-    });
+    QuickSort(values, lowest, highest,
+              [indices](int i, int j) { std::swap(indices[i], indices[j]); });
 }
 
 void TObjectRecordList::QuickSortWithIndex(double* values, int* indices, int count)
@@ -167,14 +165,14 @@ float MedianOfFloats(float* values, int n)
 }
 
 // One range and one statistics operation per record feature.
-#define VX_RECORD_FEATURE(Name, Field)                                                        \
-    bool TObjectRecordList::MinMax##Name(double& min, double& max) const                      \
-    {                                                                                         \
-        return MinMaxOf(*this, &TObjectRecord::Field, false, min, max);                       \
-    }                                                                                         \
-    bool TObjectRecordList::Stats##Name(double& mean, double& sd, double& median) const       \
-    {                                                                                         \
-        return StatsOf(*this, &TObjectRecord::Field, mean, sd, median);                       \
+#define VX_RECORD_FEATURE(Name, Field)                                                             \
+    bool TObjectRecordList::MinMax##Name(double& min, double& max) const                           \
+    {                                                                                              \
+        return MinMaxOf(*this, &TObjectRecord::Field, false, min, max);                            \
+    }                                                                                              \
+    bool TObjectRecordList::Stats##Name(double& mean, double& sd, double& median) const            \
+    {                                                                                              \
+        return StatsOf(*this, &TObjectRecord::Field, mean, sd, median);                            \
     }
 
 VX_RECORD_FEATURE(Perimeter, Perimeter)

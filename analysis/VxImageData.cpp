@@ -7,8 +7,8 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
 
-#include <utility>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -250,8 +250,10 @@ bool TVxImageData::InBounds(int x, int y) const
 bool TVxImageData::HasMaskNeighbour(int x, int y) const
 {
     // In 64 bits, so that a position at the int limits has no wrapped neighbour.
-    const auto setAt = [this](int64_t nx, int64_t ny)
-    { return nx >= 0 && nx < Width && ny >= 0 && ny < Height && Mask[static_cast<int>(nx)][ny] != 0; };
+    const auto setAt = [this](int64_t nx, int64_t ny) {
+        return nx >= 0 && nx < Width && ny >= 0 && ny < Height &&
+               Mask[static_cast<int>(nx)][ny] != 0;
+    };
     const int64_t px = x;
     const int64_t py = y;
     return setAt(px + 1, py) || setAt(px - 1, py) || setAt(px, py + 1) || setAt(px, py - 1);

@@ -21,8 +21,8 @@ namespace
 // the mask, or on the plane's frame. The lower neighbour is tested for 0 and the others for
 // "not 1" (kept: the two differ only for bytes other than 0 and 1). left and right are the
 // neighbour columns, null on the frame.
-void AppendBorderRows(const uint8_t* left, const uint8_t* column, const uint8_t* right,
-                      int height, int x, std::vector<int>& xs, std::vector<int>& ys)
+void AppendBorderRows(const uint8_t* left, const uint8_t* column, const uint8_t* right, int height,
+                      int x, std::vector<int>& xs, std::vector<int>& ys)
 {
     const auto append = [&](int y)
     {

@@ -8,9 +8,8 @@
 // MeanFilter: truncated mean of the window; column sums slide down one row at a time and the
 // window sum slides right one column at a time, so a pixel costs O(1).
 
-#include "analysis/VxImageData.h"
-
 #include "analysis/RankFilter.h"
+#include "analysis/VxImageData.h"
 #include "imaging/QStatus.h"
 #include "platform/ui/CommonControls.h"
 

@@ -14,7 +14,6 @@
 #include "analysis/AnalysisData.h"
 #include "analysis/AnalysisHost.h"
 #include "analysis/VxImageData.h"
-
 #include "platform/core/Classes.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Services.h"
@@ -52,7 +51,8 @@ struct TLabelBox
 class TRunLabels
 {
 public:
-    explicit TRunLabels(const TVxImageData& data) : columnStart_(static_cast<size_t>(data.Width) + 1)
+    explicit TRunLabels(const TVxImageData& data)
+        : columnStart_(static_cast<size_t>(data.Width) + 1)
     {
         for (int x = 0; x < data.Width; ++x)
         {
@@ -82,10 +82,12 @@ public:
     // The label (1..n) of the pixel, 0 when it lies in no run.
     int LabelAt(int x, int y) const
     {
-        const auto first = runs_.begin() + static_cast<std::ptrdiff_t>(columnStart_[static_cast<size_t>(x)]);
-        const auto last = runs_.begin() + static_cast<std::ptrdiff_t>(columnStart_[static_cast<size_t>(x) + 1]);
-        const auto after =
-            std::upper_bound(first, last, y, [](int row, const TRun& run) { return row < run.First; });
+        const auto first =
+            runs_.begin() + static_cast<std::ptrdiff_t>(columnStart_[static_cast<size_t>(x)]);
+        const auto last =
+            runs_.begin() + static_cast<std::ptrdiff_t>(columnStart_[static_cast<size_t>(x) + 1]);
+        const auto after = std::upper_bound(
+            first, last, y, [](int row, const TRun& run) { return row < run.First; });
         if (after == first || y >= std::prev(after)->Last)
             return 0;
         return label_[static_cast<size_t>(std::prev(after) - runs_.begin())];
@@ -235,10 +237,12 @@ void TVxImageData::LabelObjects(TList* list)
         for (size_t i = 0; i < objects.size(); ++i)
         {
             const TLabelBox& box = boxes[i];
-            auto object = std::make_unique<TAnalysisData>(box.MaxX - box.MinX + 1,
-                                                          box.MaxY - box.MinY + 1);
-            object->X0 = static_cast<int>(static_cast<uint32_t>(X0) + static_cast<uint32_t>(box.MinX));
-            object->Y0 = static_cast<int>(static_cast<uint32_t>(Y0) + static_cast<uint32_t>(box.MinY));
+            auto object =
+                std::make_unique<TAnalysisData>(box.MaxX - box.MinX + 1, box.MaxY - box.MinY + 1);
+            object->X0 =
+                static_cast<int>(static_cast<uint32_t>(X0) + static_cast<uint32_t>(box.MinX));
+            object->Y0 =
+                static_cast<int>(static_cast<uint32_t>(Y0) + static_cast<uint32_t>(box.MinY));
             list->Add(object.get());
             objects[i] = object.release();
             if (AbortRequested())

@@ -83,9 +83,9 @@ int64_t BimodalSplitIndex(const std::vector<TValueRun>& runs, int64_t n, int mod
         suffix[j] = Merged(RunMoments(runs[j], runs[j].Count, mode), suffix[j + 1]);
 
     // Split 0: the first value alone below.
-    const float first = TotalVariance(RunMoments(runs[0], 1, mode)) +
-                        TotalVariance(Merged(RunMoments(runs[0], runs[0].Count - 1, mode),
-                                             suffix[1]));
+    const float first =
+        TotalVariance(RunMoments(runs[0], 1, mode)) +
+        TotalVariance(Merged(RunMoments(runs[0], runs[0].Count - 1, mode), suffix[1]));
     constexpr float none = 1.0e31f;
     float best = std::min(first, none);
     int64_t k = first < none ? 1 : n / 2 + 1;
@@ -135,8 +135,7 @@ double SplitLevel(const std::vector<TValueRun>& runs, int64_t n, int mode)
     return (static_cast<double>(ValueAtIndex(runs, k - 1)) + ValueAtIndex(runs, k)) / 2;
 }
 
-template <typename Test>
-THistogram HistogramWhere(const TVxImageData& data, Test test)
+template <typename Test> THistogram HistogramWhere(const TVxImageData& data, Test test)
 {
     THistogram histogram{};
     for (int x = 0; x < data.Width; ++x)
@@ -288,19 +287,19 @@ int TVxImageData::GradientWeightedLevel() const
         const uint8_t* right = Values[x + 1];
         for (int y = 1; y <= Height - 2; ++y)
         {
-            const bool inner = (mask[y - 1] == 1) & (mask[y + 1] == 1) & (maskLeft[y] == 1) &
-                               (maskRight[y] == 1);
-            const int g = std::max(std::abs(values[y - 1] - values[y + 1]),
-                                   std::abs(left[y] - right[y])) *
-                          static_cast<int>(inner);
+            const bool inner =
+                (mask[y - 1] == 1) & (mask[y + 1] == 1) & (maskLeft[y] == 1) & (maskRight[y] == 1);
+            const int g =
+                std::max(std::abs(values[y - 1] - values[y + 1]), std::abs(left[y] - right[y])) *
+                static_cast<int>(inner);
             gradients += g;
             weighted += values[y] * g;
         }
     }
     // The level is a weighted mean of bytes, so it lies in 0 .. 255.
-    return gradients > 1 ? static_cast<int>(static_cast<double>(weighted) /
-                                            static_cast<double>(gradients))
-                         : 0;
+    return gradients > 1
+               ? static_cast<int>(static_cast<double>(weighted) / static_cast<double>(gradients))
+               : 0;
 }
 
 int TVxImageData::AutoThreshold(int mode) const

@@ -13,7 +13,9 @@ TFormMain* FormMain = nullptr;
 TFormMain::TFormMain(TComponent* AOwner) : TForm(AOwner)
 {
     SetName(L"FormMain");
-    ApplySettings(this, {{L"ClientWidth", 917}, {L"ClientHeight", 632}, {L"ShowHint", true},
+    ApplySettings(this, {{L"ClientWidth", 917},
+                         {L"ClientHeight", 632},
+                         {L"ShowHint", true},
                          {L"Position", poDesigned}});
     Constraints()->SetMinWidth(780);
     Constraints()->SetMinHeight(566);
@@ -81,7 +83,9 @@ void TFormMain::SetProgress(int value)
     progressBar_->SetPosition(value);
 }
 
-void TFormMain::ShowStatusText(const String& /*text*/) {}
+void TFormMain::ShowStatusText(const String& /*text*/)
+{
+}
 
 void TFormMain::SetStatusText(const String& text)
 {

@@ -4,7 +4,6 @@
 // replaces them at start-up.
 
 #include "app/FormMain.h"
-
 #include "platform/core/SysUtils.h"
 #include "platform/ui/FormBuilder.h"
 
@@ -30,9 +29,8 @@ TFont FontWith(const TControl* control, TColor color, bool bold)
 TAction* TFormMain::NewAction(const wchar_t* name, const wchar_t* caption, const wchar_t* hint,
                               bool enabled)
 {
-    TAction* action = Build<TAction>(this, nullptr, name,
-                                     {{L"Caption", caption}, {L"Hint", hint},
-                                      {L"Enabled", enabled}});
+    TAction* action = Build<TAction>(
+        this, nullptr, name, {{L"Caption", caption}, {L"Hint", hint}, {L"Enabled", enabled}});
     action->SetActionList(ActionList);
     return action;
 }
@@ -62,8 +60,7 @@ void TFormMain::CreateActions()
     ActionMarker->SetChecked(true);
     ActionOptLoad = NewAction(L"ActionOptLoad", L"Optionen laden", L"", false);
     ActionOptLoad->SetShortCut(kCtrl | 'O');
-    ActionOptLoadDefault =
-        NewAction(L"ActionOptLoadDefault", L"Standardoptionen laden", L"", true);
+    ActionOptLoadDefault = NewAction(L"ActionOptLoadDefault", L"Standardoptionen laden", L"", true);
     ActionOptChange =
         NewAction(L"ActionOptChange", L"Optionen",
                   L"Öffnet das Optionenfenster zur Auswahl verschiedener Analyseparameter", false);
@@ -72,8 +69,7 @@ void TFormMain::CreateActions()
     ActionOptSaveAsDefault =
         NewAction(L"ActionOptSaveAsDefault", L"Optionen als Standard speichern", L"", true);
     ActionInfo = NewAction(L"ActionInfo", L"Info", L"", true);
-    ActionGeneralOption =
-        NewAction(L"ActionGeneralOption", L"Allgemeine Einstellungen", L"", true);
+    ActionGeneralOption = NewAction(L"ActionGeneralOption", L"Allgemeine Einstellungen", L"", true);
     ActionSHA = NewAction(L"ActionSHA", L"SHA-Werte anzeigen", L"", true);
     ActionSaveResultsAs =
         NewAction(L"ActionSaveResultsAs", L"Ergebnisse speichern unter", L"", true);
@@ -160,21 +156,19 @@ void TFormMain::CreateToolBar()
     PanelToolBar = Build<TPanel>(this, PanelTopTop, L"PanelToolBar",
                                  {{L"Align", alLeft}, {L"Width", 280}, {L"BevelOuter", bvNone}});
     ToolBar1 = Build<TToolBar>(this, PanelToolBar, L"ToolBar1",
-                               {{L"Align", alClient}, {L"ButtonWidth", 35},
-                                {L"ButtonHeight", 35}});
+                               {{L"Align", alClient}, {L"ButtonWidth", 35}, {L"ButtonHeight", 35}});
     ToolBar1->SetImages(VirtualImageListToolBar);
     TToolButton** buttons[] = {&ToolButton1, &ToolButton2, &ToolButton3, &ToolButton4,
                                &ToolButton5, &ToolButton6, &ToolButton8, &ToolButton7};
-    TAction* actions[] = {ActionOpen,   ActionOptLoad,    ActionOptChange,  ActionStart,
-                          ActionAbort,  ActionDetail,     ActionSaveResult, ActionPrintResult};
+    TAction* actions[] = {ActionOpen,  ActionOptLoad, ActionOptChange,  ActionStart,
+                          ActionAbort, ActionDetail,  ActionSaveResult, ActionPrintResult};
     // The print button was made before the save button: ToolButton7 sits last.
     const int numbers[] = {1, 2, 3, 4, 5, 6, 8, 7};
     for (int i = 0; i < 8; ++i)
     {
-        TToolButton* button = Build<TToolButton>(this, ToolBar1,
-                                                 L"ToolButton" + IntToStr(numbers[i]),
-                                                 {{L"Left", 35 * i}, {L"Top", 0}, {L"Width", 35},
-                                                  {L"Height", 35}, {L"ImageIndex", i}});
+        TToolButton* button = Build<TToolButton>(
+            this, ToolBar1, L"ToolButton" + IntToStr(numbers[i]),
+            {{L"Left", 35 * i}, {L"Top", 0}, {L"Width", 35}, {L"Height", 35}, {L"ImageIndex", i}});
         button->SetAction(actions[i]);
         *buttons[i] = button;
     }
@@ -182,8 +176,12 @@ void TFormMain::CreateToolBar()
     PanelFileName = Build<TPanel>(this, PanelTopTop, L"PanelFileName",
                                   {{L"Align", alClient}, {L"BevelOuter", bvNone}});
     EditFileName = Build<TEdit>(this, PanelFileName, L"EditFileName",
-                                {{L"Left", 8}, {L"Top", 8}, {L"Width", 620}, {L"Height", 21},
-                                 {L"ReadOnly", true}, {L"BorderStyle", bsNone},
+                                {{L"Left", 8},
+                                 {L"Top", 8},
+                                 {L"Width", 620},
+                                 {L"Height", 21},
+                                 {L"ReadOnly", true},
+                                 {L"BorderStyle", bsNone},
                                  {L"Color", static_cast<int>(0xEEEEEE)},
                                  {L"Anchors", akLeft | akTop | akRight}});
 }
@@ -192,40 +190,60 @@ void TFormMain::CreatePictures()
 {
     // The resize layout places the two picture panels; these are its places at the designed
     // client size.
-    PanelTop = Build<TPanel>(this, this, L"PanelTop",
-                             {{L"Align", alClient}, {L"BevelOuter", bvNone}});
+    PanelTop =
+        Build<TPanel>(this, this, L"PanelTop", {{L"Align", alClient}, {L"BevelOuter", bvNone}});
     PanelImageLeft = Build<TPanel>(this, PanelTop, L"PanelImageLeft",
-                                   {{L"Left", 8}, {L"Top", 8}, {L"Width", 446}, {L"Height", 336},
-                                    {L"BevelOuter", bvLowered}, {L"Color", clSilver}});
+                                   {{L"Left", 8},
+                                    {L"Top", 8},
+                                    {L"Width", 446},
+                                    {L"Height", 336},
+                                    {L"BevelOuter", bvLowered},
+                                    {L"Color", clSilver}});
     Image1 = Build<TImage>(this, PanelImageLeft, L"Image1",
-                           {{L"Left", 4}, {L"Top", 4}, {L"Width", 438}, {L"Height", 328},
-                            {L"Tag", 1}, {L"Stretch", true}});
+                           {{L"Left", 4},
+                            {L"Top", 4},
+                            {L"Width", 438},
+                            {L"Height", 328},
+                            {L"Tag", 1},
+                            {L"Stretch", true}});
     LabelClickDetail = Build<TLabel>(this, PanelImageLeft, L"LabelClickDetail",
-                                     {{L"Left", 8}, {L"Top", 8},
+                                     {{L"Left", 8},
+                                      {L"Top", 8},
                                       {L"Caption", L"Bild anklicken für Detailansicht"},
-                                      {L"Transparent", true}, {L"Visible", false}});
+                                      {L"Transparent", true},
+                                      {L"Visible", false}});
     const TFont aqua = FontWith(LabelClickDetail, clAqua, false);
     LabelClickDetail->SetFont(&aqua);
 
     PanelImageRight = Build<TPanel>(this, PanelTop, L"PanelImageRight",
-                                    {{L"Left", 462}, {L"Top", 8}, {L"Width", 446},
-                                     {L"Height", 336}, {L"BevelOuter", bvLowered},
+                                    {{L"Left", 462},
+                                     {L"Top", 8},
+                                     {L"Width", 446},
+                                     {L"Height", 336},
+                                     {L"BevelOuter", bvLowered},
                                      {L"Color", clSilver}});
     Image2 = Build<TImage>(this, PanelImageRight, L"Image2",
-                           {{L"Left", 4}, {L"Top", 4}, {L"Width", 438}, {L"Height", 328},
-                            {L"Tag", 2}, {L"Stretch", true}, {L"Cursor", crHandPoint}});
+                           {{L"Left", 4},
+                            {L"Top", 4},
+                            {L"Width", 438},
+                            {L"Height", 328},
+                            {L"Tag", 2},
+                            {L"Stretch", true},
+                            {L"Cursor", crHandPoint}});
 }
 
 void TFormMain::CreateBottomPanels()
 {
     // Bottom-aligned controls stack by their bottom edge: the panel takes its designed place
     // before its alignment, so it lands on the status bar and the splitter on the panel.
-    PanelBottom = Build<TPanel>(this, this, L"PanelBottom",
-                                {{L"Top", 391}, {L"Height", 222}, {L"Align", alBottom},
-                                 {L"BevelOuter", bvNone}});
+    PanelBottom = Build<TPanel>(
+        this, this, L"PanelBottom",
+        {{L"Top", 391}, {L"Height", 222}, {L"Align", alBottom}, {L"BevelOuter", bvNone}});
     SplitterMain = Build<TSplitter>(this, this, L"SplitterMain",
-                                    {{L"Align", alBottom}, {L"Height", 3},
-                                     {L"MinSize", 50}, {L"AutoSnap", false},
+                                    {{L"Align", alBottom},
+                                     {L"Height", 3},
+                                     {L"MinSize", 50},
+                                     {L"AutoSnap", false},
                                      {L"Cursor", crSizeNS}});
     // The grid panel first: a panel resized by its parent's alignment does not lay out its own
     // children again, so the histogram panel gets its final width before it is filled.
@@ -235,28 +253,36 @@ void TFormMain::CreateBottomPanels()
 
 void TFormMain::CreateHistogram()
 {
-    PanelHistogram = Build<TPanel>(this, PanelBottom, L"PanelHistogram",
-                                   {{L"Align", alClient}, {L"BevelOuter", bvNone},
-                                    {L"Color", clWhite}});
+    PanelHistogram =
+        Build<TPanel>(this, PanelBottom, L"PanelHistogram",
+                      {{L"Align", alClient}, {L"BevelOuter", bvNone}, {L"Color", clWhite}});
     StaticTextHistogram = Build<TStaticText>(this, PanelHistogram, L"StaticTextHistogram",
-                                             {{L"Align", alTop}, {L"Top", 0}, {L"Height", 18},
-                                              {L"AutoSize", false}, {L"Transparent", false},
+                                             {{L"Align", alTop},
+                                              {L"Top", 0},
+                                              {L"Height", 18},
+                                              {L"AutoSize", false},
+                                              {L"Transparent", false},
                                               {L"Caption", L" Histogramm"}});
     const TFont title = FontWith(StaticTextHistogram, clWhite, true);
     StaticTextHistogram->SetFont(&title);
-    StaticTextHistogramPart = Build<TStaticText>(
-        this, PanelHistogram, L"StaticTextHistogramPart",
-        {{L"Align", alTop}, {L"Top", 18}, {L"Height", 17}, {L"AutoSize", false},
-         {L"Alignment", taRightJustify}, {L"Caption", L"0 von 0 (100%) dargestellt"}});
-    StaticTextHistogramUnitY = Build<TStaticText>(this, PanelHistogram,
-                                                  L"StaticTextHistogramUnitY",
-                                                  {{L"Align", alTop}, {L"Top", 35},
-                                                   {L"Height", 17}, {L"AutoSize", false},
+    StaticTextHistogramPart = Build<TStaticText>(this, PanelHistogram, L"StaticTextHistogramPart",
+                                                 {{L"Align", alTop},
+                                                  {L"Top", 18},
+                                                  {L"Height", 17},
+                                                  {L"AutoSize", false},
+                                                  {L"Alignment", taRightJustify},
+                                                  {L"Caption", L"0 von 0 (100%) dargestellt"}});
+    StaticTextHistogramUnitY = Build<TStaticText>(this, PanelHistogram, L"StaticTextHistogramUnitY",
+                                                  {{L"Align", alTop},
+                                                   {L"Top", 35},
+                                                   {L"Height", 17},
+                                                   {L"AutoSize", false},
                                                    {L"Caption", L"Anzahl"}});
-    StaticTextHistogramUnitX = Build<TStaticText>(this, PanelHistogram,
-                                                  L"StaticTextHistogramUnitX",
-                                                  {{L"Align", alBottom}, {L"Height", 17},
-                                                   {L"AutoSize", false}, {L"Alignment", taCenter},
+    StaticTextHistogramUnitX = Build<TStaticText>(this, PanelHistogram, L"StaticTextHistogramUnitX",
+                                                  {{L"Align", alBottom},
+                                                   {L"Height", 17},
+                                                   {L"AutoSize", false},
+                                                   {L"Alignment", taCenter},
                                                    {L"Caption", L"Quantität"}});
 
     sp_XYPlotSize = Build<Tsp_XYPlot>(this, PanelHistogram, L"sp_XYPlotSize",
@@ -280,17 +306,21 @@ void TFormMain::CreateHistogram()
 
 void TFormMain::CreateResultGrids()
 {
-    PanelForDrawGridResults = Build<TPanel>(this, PanelBottom, L"PanelForDrawGridResults",
-                                            {{L"Align", alRight}, {L"Width", 303},
-                                             {L"BevelOuter", bvNone}});
+    PanelForDrawGridResults =
+        Build<TPanel>(this, PanelBottom, L"PanelForDrawGridResults",
+                      {{L"Align", alRight}, {L"Width", 303}, {L"BevelOuter", bvNone}});
     const TGridOptions options =
         goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goColSizing | goRowSelect;
     for (auto [grid, name, align] : {std::tuple{&GlobalDrawGrid, L"GlobalDrawGrid", alClient},
                                      std::tuple{&ResultDrawGrid, L"ResultDrawGrid", alRight}})
         *grid = Build<TDrawGrid>(this, PanelForDrawGridResults, name,
-                                 {{L"Align", align}, {L"Width", 181}, {L"ColCount", 4},
-                                  {L"FixedCols", 0}, {L"FixedRows", 0},
-                                  {L"DefaultRowHeight", 18}, {L"Options", options}});
+                                 {{L"Align", align},
+                                  {L"Width", 181},
+                                  {L"ColCount", 4},
+                                  {L"FixedCols", 0},
+                                  {L"FixedRows", 0},
+                                  {L"DefaultRowHeight", 18},
+                                  {L"Options", options}});
 }
 
 void TFormMain::CreateStatusBar()

@@ -24,8 +24,7 @@ struct TStep
     int dy;
 };
 
-constexpr TStep Steps8[8] = {{1, 0},  {1, -1}, {0, -1}, {-1, -1},
-                             {-1, 0}, {-1, 1}, {0, 1},  {1, 1}};
+constexpr TStep Steps8[8] = {{1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}};
 constexpr TStep Steps4[4] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}};
 
 bool Inside(const TQROIL* region, int x, int y)
@@ -163,10 +162,9 @@ bool TQEdge::CloseGaps()
             line.PointAtCoordinates(t, px, py);
             const int rx = TruncToInt(px);
             const int ry = TruncToInt(py);
-            const bool listed =
-                Count() >= 2 && std::any_of(Items.begin() + 1, Items.end(), [&](const TQPoint* o) {
-                    return o->x == rx && o->y == ry;
-                });
+            const bool listed = Count() >= 2 && std::any_of(Items.begin() + 1, Items.end(),
+                                                            [&](const TQPoint* o)
+                                                            { return o->x == rx && o->y == ry; });
             if (!(rx == lastX && ry == lastY) && !listed)
             {
                 InsertPoint(i, rx, ry, 0, 0);
@@ -269,7 +267,10 @@ void TQEdge::Simplify(double tolerance)
     }
 }
 
-TQListEdge::TQListEdge(const TQObject* source) { Assign(source, false); }
+TQListEdge::TQListEdge(const TQObject* source)
+{
+    Assign(source, false);
+}
 
 void TQListEdge::Assign(const TQObject* source, bool keepDisplay)
 {

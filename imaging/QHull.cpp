@@ -50,9 +50,9 @@ std::vector<THullPoint> ConvexHull::Hull() const
     if (Points.size() < 2)
         return Points;
     std::vector<THullPoint> sorted = Points;
-    std::sort(sorted.begin(), sorted.end(), [](const THullPoint& a, const THullPoint& b) {
-        return a.x < b.x || (a.x == b.x && a.y < b.y);
-    });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const THullPoint& a, const THullPoint& b)
+              { return a.x < b.x || (a.x == b.x && a.y < b.y); });
     const THullPoint l = sorted.front();
     const THullPoint r = sorted.back();
     std::vector<THullPoint> upper;

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
-TQListROIL::TQListROIL(const TQListROIL* source) { TQListTemplate<TQROIL>::Assign(source, false); }
+TQListROIL::TQListROIL(const TQListROIL* source)
+{
+    TQListTemplate<TQROIL>::Assign(source, false);
+}
 
 int TQListROIL::MaxX() const
 {
@@ -33,7 +36,10 @@ TQROIL* TQListROIL::MergeAllSized(int width, int height) const
     return merged;
 }
 
-TQROIL* TQListROIL::MergeAll() const { return MergeAllSized(MaxX(), MaxY()); }
+TQROIL* TQListROIL::MergeAll() const
+{
+    return MergeAllSized(MaxX(), MaxY());
+}
 
 TQROIL* TQListROIL::MergeAllLike(const TQROIL* like) const
 {
@@ -76,27 +82,52 @@ template <class Op> bool TQListROIL::PairedItems(const TQListROIL* other, Op op)
 
 void TQListROIL::Open()
 {
-    AllItems([](TQROIL* item) { item->Open(); return true; });
+    AllItems(
+        [](TQROIL* item)
+        {
+            item->Open();
+            return true;
+        });
 }
 
 void TQListROIL::Close()
 {
-    AllItems([](TQROIL* item) { item->Close(); return true; });
+    AllItems(
+        [](TQROIL* item)
+        {
+            item->Close();
+            return true;
+        });
 }
 
 void TQListROIL::SetFrame(uint8_t value)
 {
-    AllItems([value](TQROIL* item) { item->SetFrame(value, 1); return true; });
+    AllItems(
+        [value](TQROIL* item)
+        {
+            item->SetFrame(value, 1);
+            return true;
+        });
 }
 
 bool TQListROIL::Invert()
 {
-    return AllItems([](TQROIL* item) { item->Invert(); return true; });
+    return AllItems(
+        [](TQROIL* item)
+        {
+            item->Invert();
+            return true;
+        });
 }
 
 void TQListROIL::Fill(uint8_t value)
 {
-    AllItems([value](TQROIL* item) { item->Fill(value); return true; });
+    AllItems(
+        [value](TQROIL* item)
+        {
+            item->Fill(value);
+            return true;
+        });
 }
 
 bool TQListROIL::And(const TQROIL* region)
@@ -142,8 +173,10 @@ bool TQListROIL::PasteMaskList(const TQListROIL* other)
 void TQListROIL::ClearMarginsAndCircle(int cx, int cy, int radius, int left, int right, int top,
                                        int bottom)
 {
-    AllItems([&](TQROIL* item) {
-        item->ClearMarginsAndCircle(cx, cy, radius, left, right, top, bottom);
-        return true;
-    });
+    AllItems(
+        [&](TQROIL* item)
+        {
+            item->ClearMarginsAndCircle(cx, cy, radius, left, right, top, bottom);
+            return true;
+        });
 }

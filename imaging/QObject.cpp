@@ -42,7 +42,10 @@ void TQObject::Assign(const TQObject* source, bool)
     UserValue64 = source->UserValue64;
 }
 
-int TQObject::GetSessionId() const { return RegistryItem ? RegistryItem->Id : -1; }
+int TQObject::GetSessionId() const
+{
+    return RegistryItem ? RegistryItem->Id : -1;
+}
 
 // ---- TQDataObject ------------------------------------------------------------------------------
 
@@ -63,9 +66,15 @@ void TQDataObject::Assign(const TQObject* source, bool keepDisplay)
     Y0 = data->Y0;
 }
 
-void TQDataObject::CopyFrom(const TQObject* source) { Assign(source, true); }
+void TQDataObject::CopyFrom(const TQObject* source)
+{
+    Assign(source, true);
+}
 
-void TQDataObject::SetDisplay(TQImage* display) { Display = display; }
+void TQDataObject::SetDisplay(TQImage* display)
+{
+    Display = display;
+}
 
 void TQDataObject::SetTarget(TControl* control, TBitmap* bitmap)
 {
@@ -73,7 +82,10 @@ void TQDataObject::SetTarget(TControl* control, TBitmap* bitmap)
     Target = bitmap;
 }
 
-void TQDataObject::SetBackground(int value) { Background = value; }
+void TQDataObject::SetBackground(int value)
+{
+    Background = value;
+}
 
 namespace
 {
@@ -140,7 +152,10 @@ bool TQDataObject::DrawToDisplay(TQImage* display, bool fill)
     return Target && PaintOn(Target, fill, Background, 1.0, 1.0);
 }
 
-bool TQDataObject::Draw(bool fill) { return DrawToDisplay(Display, fill); }
+bool TQDataObject::Draw(bool fill)
+{
+    return DrawToDisplay(Display, fill);
+}
 
 bool TQDataObject::ShowIn(TQFormImage* viewer)
 {
@@ -185,15 +200,17 @@ void TQSession::Unregister(TObjectItem* item)
 
 TObjectItem* TQSession::FindByObject(const TQObject* object) const
 {
-    const auto found = std::find_if(Items.begin(), Items.end(),
-                                    [object](const TObjectItem* item) { return item->Object == object; });
+    const auto found =
+        std::find_if(Items.begin(), Items.end(),
+                     [object](const TObjectItem* item) { return item->Object == object; });
     return found == Items.end() ? nullptr : *found;
 }
 
 TObjectItem* TQSession::FindByName(const String& name) const
 {
-    const auto found = std::find_if(Items.begin(), Items.end(),
-                                    [&name](const TObjectItem* item) { return item->Name == name; });
+    const auto found =
+        std::find_if(Items.begin(), Items.end(),
+                     [&name](const TObjectItem* item) { return item->Name == name; });
     return found == Items.end() ? nullptr : *found;
 }
 

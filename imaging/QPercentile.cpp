@@ -43,9 +43,9 @@ int ReportStep()
 // Filters row y of destination from source for either value type. bins holds binCount zeroed
 // counts and is zero again on return; binOf maps a counting value to its bin, valueOf back.
 template <class T, class BinOf, class ValueOf>
-void PercentileRow(const TQROITemplate<T>& source, TQROITemplate<T>& destination, int y,
-                   int radius, double fraction, bool allPixels, bool markWritten, uint32_t* bins,
-                   int binCount, BinOf binOf, ValueOf valueOf)
+void PercentileRow(const TQROITemplate<T>& source, TQROITemplate<T>& destination, int y, int radius,
+                   double fraction, bool allPixels, bool markWritten, uint32_t* bins, int binCount,
+                   BinOf binOf, ValueOf valueOf)
 {
     const int width = source.Width;
     const int ylo = std::max(y - radius, 0);
@@ -181,8 +181,8 @@ void FilterPercentileRow(const TQROII& source, TQROII& destination, int y, int r
 
 TQPercentileWorker::TQPercentileWorker(int firstRow, int endRow, int radius, double fraction,
                                        bool allPixels, bool reportProgress)
-    : FirstRow(firstRow), EndRow(endRow), Radius(radius), Fraction(fraction),
-      AllPixels(allPixels), ReportProgress(reportProgress)
+    : FirstRow(firstRow), EndRow(endRow), Radius(radius), Fraction(fraction), AllPixels(allPixels),
+      ReportProgress(reportProgress)
 {
 }
 
@@ -237,7 +237,10 @@ TQThreadTQROIUFilterPercentile::TQThreadTQROIUFilterPercentile(
         Start();
 }
 
-TQThreadTQROIUFilterPercentile::~TQThreadTQROIUFilterPercentile() { Stop(); }
+TQThreadTQROIUFilterPercentile::~TQThreadTQROIUFilterPercentile()
+{
+    Stop();
+}
 
 void TQThreadTQROIUFilterPercentile::FilterRow(int y)
 {
@@ -270,7 +273,10 @@ TQThreadTQROIIFilterPercentile::TQThreadTQROIIFilterPercentile(
         Start();
 }
 
-TQThreadTQROIIFilterPercentile::~TQThreadTQROIIFilterPercentile() { Stop(); }
+TQThreadTQROIIFilterPercentile::~TQThreadTQROIIFilterPercentile()
+{
+    Stop();
+}
 
 void TQThreadTQROIIFilterPercentile::FilterRow(int y)
 {

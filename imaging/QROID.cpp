@@ -69,11 +69,15 @@ void TQROID::DrawScaled(bool fill, double lo, double hi)
     grey->Draw(fill);
 }
 
-TQROIL* TQROID::CreateNew(int width, int height) { return new TQROID(width, height); }
+TQROIL* TQROID::CreateNew(int width, int height)
+{
+    return new TQROID(width, height);
+}
 
 void TQROID::SaveToFile(const String& fileName)
 {
-    SavePixelTable(*this, fileName, [](std::FILE* file, double value)
+    SavePixelTable(*this, fileName,
+                   [](std::FILE* file, double value)
                    { std::fprintf(file, "%f\n", static_cast<double>(static_cast<float>(value))); });
 }
 

@@ -2,8 +2,8 @@
 // component split, linear stretch and the kernel-set filter.
 // Kernel-set filter: every kernel's non-zero cells are gathered once as offsets into the value
 // block, so each mask pixel costs one multiplication per non-zero weight and kernel; pixels whose
-// windows lie wholly inside the region skip the bounds checks. Responses read a copy of the values made before any
-// pixel is written; sums wrap at 32 bits.
+// windows lie wholly inside the region skip the bounds checks. Responses read a copy of the values
+// made before any pixel is written; sums wrap at 32 bits.
 
 #include "imaging/QROII.h"
 
@@ -51,9 +51,9 @@ TKernelTaps GatherTaps(const TQFilter& kernel, int columnLength)
     for (int i = 0; i < kernel.Size; ++i)
         for (int j = 0; j < kernel.Size; ++j)
             if (kernel.Cells[i][j] != 0)
-                taps.Cells.push_back(TKernelCell{
-                    i - half, j - half, static_cast<uint32_t>(kernel.Cells[i][j]),
-                    static_cast<ptrdiff_t>(i - half) * columnLength + (j - half)});
+                taps.Cells.push_back(
+                    TKernelCell{i - half, j - half, static_cast<uint32_t>(kernel.Cells[i][j]),
+                                static_cast<ptrdiff_t>(i - half) * columnLength + (j - half)});
     return taps;
 }
 
@@ -67,8 +67,7 @@ int InteriorResponse(const TKernelTaps& taps, const int* centre)
 }
 
 // The same near the border: cells off the region are left out.
-int BorderResponse(const TKernelTaps& taps, int* const* values, int x, int y, int width,
-                   int height)
+int BorderResponse(const TKernelTaps& taps, int* const* values, int x, int y, int width, int height)
 {
     uint32_t sum = 0;
     for (const TKernelCell& cell : taps.Cells)
@@ -117,8 +116,8 @@ TQROIU* TQROII::ToTQROIU(int lo, int hi) const
                 // Kept: pixels outside the mask take the wrapped int difference, unclamped.
                 offset = static_cast<int>(static_cast<uint32_t>(Values[x][y]) -
                                           static_cast<uint32_t>(low));
-            grey->Values[x][y] = static_cast<uint8_t>(
-                static_cast<uint32_t>(TruncToInt(offset * scale + 1e-8)));
+            grey->Values[x][y] =
+                static_cast<uint8_t>(static_cast<uint32_t>(TruncToInt(offset * scale + 1e-8)));
         }
     return grey.release();
 }
@@ -131,7 +130,10 @@ void TQROII::DrawTo(TBitmap* bitmap, double, double)
     grey->DrawTo(bitmap, 1.0, 1.0);
 }
 
-TQROIL* TQROII::CreateNew(int width, int height) { return new TQROII(width, height); }
+TQROIL* TQROII::CreateNew(int width, int height)
+{
+    return new TQROII(width, height);
+}
 
 void TQROII::SaveToFile(const String& fileName)
 {
@@ -191,9 +193,9 @@ void TQROII::FilterKernelSet(const TQFilterSet* set, bool absolute, TQROII* ids)
             const TKernelTaps* winner = nullptr;
             for (const TKernelTaps& kernel : taps)
             {
-                const int response =
-                    inside ? InteriorResponse(kernel, centre)
-                           : BorderResponse(kernel, copy.Values, x, y, Width, Height);
+                const int response = inside
+                                         ? InteriorResponse(kernel, centre)
+                                         : BorderResponse(kernel, copy.Values, x, y, Width, Height);
                 if (Magnitude(response) > Magnitude(value))
                 {
                     value = absolute ? static_cast<int>(Magnitude(response)) : response;

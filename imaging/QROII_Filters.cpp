@@ -6,9 +6,8 @@
 // Differences wrap at 32 bits like all int arithmetic; their magnitude is taken as unsigned, so
 // the most negative int keeps its own value.
 
-#include "imaging/QROII.h"
-
 #include "imaging/QPercentile.h"
+#include "imaging/QROII.h"
 #include "imaging/QROIScalarFilters.h"
 
 #include <memory>
@@ -33,8 +32,9 @@ bool TQROII::Gradient(bool allPixels)
 bool TQROII::FilterMean(int radius, bool allPixels)
 {
     // 64-bit sums: no window of ints can overflow.
-    return SeparableBoxMean<int64_t>(*this, radius, allPixels, [](int64_t sum, int count)
-                                     { return TruncToInt(static_cast<double>(sum) / count + 0.5); });
+    return SeparableBoxMean<int64_t>(
+        *this, radius, allPixels,
+        [](int64_t sum, int count) { return TruncToInt(static_cast<double>(sum) / count + 0.5); });
 }
 
 bool TQROII::FilterPercentile(int radius, double fraction, bool allPixels)
@@ -45,14 +45,13 @@ bool TQROII::FilterPercentile(int radius, double fraction, bool allPixels)
     GetMinMax(smallest, largest, allPixels);
     // Outlives every worker: RunPercentileWorkers returns only after all have ended.
     const TQROII source(this);
-    return RunPercentileWorkers(
-        Height, TimeOutMessage,
-        [&](int firstRow, int endRow, bool reportProgress)
-        {
-            return std::make_unique<TQThreadTQROIIFilterPercentile>(
-                false, &source, this, smallest, largest, firstRow, endRow, radius, fraction,
-                allPixels, reportProgress);
-        });
+    return RunPercentileWorkers(Height, TimeOutMessage,
+                                [&](int firstRow, int endRow, bool reportProgress)
+                                {
+                                    return std::make_unique<TQThreadTQROIIFilterPercentile>(
+                                        false, &source, this, smallest, largest, firstRow, endRow,
+                                        radius, fraction, allPixels, reportProgress);
+                                });
 }
 
 bool TQROII::FilterMedian(int radius, bool allPixels)

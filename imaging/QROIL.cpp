@@ -15,7 +15,10 @@ TQROIL::TQROIL(int width, int height) : Width(width), Height(height)
     CreateMatrix(Mask, Width, Height);
 }
 
-TQROIL::TQROIL(const TQObject* source) { TQROIL::Assign(source, false); }
+TQROIL::TQROIL(const TQObject* source)
+{
+    TQROIL::Assign(source, false);
+}
 
 namespace
 {
@@ -53,7 +56,10 @@ TQROIL::TQROIL(const TQROIL* source, TRect& rect)
     CopyMaskFrom(source, rect.Left, rect.Top);
 }
 
-TQROIL::~TQROIL() { ReleaseMatrix(Mask); }
+TQROIL::~TQROIL()
+{
+    ReleaseMatrix(Mask);
+}
 
 void TQROIL::ReplaceMask(int width, int height)
 {
@@ -114,7 +120,10 @@ void TQROIL::SetDisplay(TQImage* display)
     TQDataObject::SetDisplay(display);
 }
 
-bool TQROIL::ShowIn(TQFormImage* viewer) { return TQDataObject::ShowIn(viewer); }
+bool TQROIL::ShowIn(TQFormImage* viewer)
+{
+    return TQDataObject::ShowIn(viewer);
+}
 
 void TQROIL::DrawTo(TBitmap* bitmap, double, double)
 {
@@ -129,9 +138,15 @@ void TQROIL::GetExtent(int& width, int& height)
     height = Height;
 }
 
-TQROIL* TQROIL::CreateNew(int width, int height) { return new TQROIL(width, height); }
+TQROIL* TQROIL::CreateNew(int width, int height)
+{
+    return new TQROIL(width, height);
+}
 
-bool TQROIL::HasScalarValues() { return false; }
+bool TQROIL::HasScalarValues()
+{
+    return false;
+}
 
 int TQROIL::CountNeighbours(int x, int y) const
 {

@@ -163,7 +163,6 @@ public:
     // quarter turn; false, outputs untouched, without boundary or steps.
     bool FeretDiameters(double& minimum, double& maximum, int steps) const;
 
-
     int32_t Width = 0;
     int32_t Height = 0;
     bool Bordered = false;

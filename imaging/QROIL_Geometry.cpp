@@ -98,10 +98,16 @@ double ScaledPosition(int i, int n, int m)
     return static_cast<double>(static_cast<int64_t>(n - 1) * i) / (m - 1.0);
 }
 
-int CeilAbs(double value) { return TruncToInt(std::ceil(std::fabs(value))); }
+int CeilAbs(double value)
+{
+    return TruncToInt(std::ceil(std::fabs(value)));
+}
 
 // Distortion factor f(r) of the forward model.
-double DistortionFactor(double k, double r) { return r > 0.01 ? (k * r * r * r + r) / r : 1.0; }
+double DistortionFactor(double k, double r)
+{
+    return r > 0.01 ? (k * r * r * r + r) / r : 1.0;
+}
 } // namespace
 
 bool TQROIL::SetSize(int width, int height)

@@ -57,7 +57,10 @@ bool TQROIL::Centroid(double& x, double& y) const
     return true;
 }
 
-bool TQROIL::MeanPosition(double& x, double& y) const { return Centroid(x, y); }
+bool TQROIL::MeanPosition(double& x, double& y) const
+{
+    return Centroid(x, y);
+}
 
 uint8_t TQROIL::GetMask(int x, int y) const
 {
@@ -90,8 +93,8 @@ bool TQROIL::IsBorderPixel(int x, int y, int connectivity) const
     if (x < 0 || y < 0 || x >= Width || y >= Height)
         return false;
     const uint8_t other = Mask[x][y] ^ 1;
-    static constexpr int Offsets[8][2] = {{1, 0},  {-1, 0}, {0, 1},   {0, -1},
-                                          {1, 1},  {-1, 1}, {-1, -1}, {1, -1}};
+    static constexpr int Offsets[8][2] = {{1, 0}, {-1, 0}, {0, 1},   {0, -1},
+                                          {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
     const int n = connectivity == 1 ? 8 : 4;
     for (int k = 0; k < n; ++k)
     {
@@ -108,9 +111,8 @@ bool TQROIL::BitQuadMeasures(double& area, double& perimeter, double& compactnes
     compactness = -1.0;
     long tally[9] = {};
     // Column pairs (x, x + 1) for x = -1 .. Width - 1; a missing column reads as background.
-    auto bit = [this](int x, int y) -> int {
-        return x >= 0 && y >= 0 && x < Width && y < Height && Mask[x][y] != 0;
-    };
+    auto bit = [this](int x, int y) -> int
+    { return x >= 0 && y >= 0 && x < Width && y < Height && Mask[x][y] != 0; };
     for (int x = -1; x < Width; ++x)
     {
         const bool inner = x >= 0 && x + 1 < Width;
@@ -266,8 +268,9 @@ bool TQROIL::FeretDiameters(double& minimum, double& maximum, int steps) const
         const double angle = k * (std::numbers::pi / 2.0) / steps;
         const double c = std::cos(angle);
         const double s = std::sin(angle);
-        const TRotatedExtents extents = RotatedExtents(
-            boundary.Items, c, s, [](const TQPoint* p) { return std::pair<double, double>(p->x, p->y); });
+        const TRotatedExtents extents =
+            RotatedExtents(boundary.Items, c, s,
+                           [](const TQPoint* p) { return std::pair<double, double>(p->x, p->y); });
         lowest = std::min({lowest, extents.U, extents.V});
         highest = std::max({highest, extents.U, extents.V});
     }

@@ -103,9 +103,7 @@ const TThinningTable& ThinningTable(int subIteration)
 int NeighbourCode(const TQROIL& work, int x, int y)
 {
     const auto set = [&work](int nx, int ny)
-    {
-        return nx >= 0 && nx < work.Width && ny >= 0 && ny < work.Height && work.Mask[nx][ny] != 0;
-    };
+    { return nx >= 0 && nx < work.Width && ny >= 0 && ny < work.Height && work.Mask[nx][ny] != 0; };
     int code = y > 0 ? work.Mask[x][y - 1] : 0;
     code += set(x + 1, y - 1) ? 2 : 0;
     code += set(x + 1, y) ? 4 : 0;
@@ -206,7 +204,8 @@ bool TQROIL::And(const TQROIL* other)
 
 bool TQROIL::Or(const TQROIL* other)
 {
-    return CombineMasks(*this, other, [](uint8_t a, uint8_t b) -> uint8_t { return a != 0 ? 1 : b; });
+    return CombineMasks(*this, other,
+                        [](uint8_t a, uint8_t b) -> uint8_t { return a != 0 ? 1 : b; });
 }
 
 bool TQROIL::Xor(const TQROIL* other)
@@ -244,7 +243,10 @@ bool TQROIL::MergeMask(const TQROIL* source, bool overwrite)
     return true;
 }
 
-bool TQROIL::PasteMask(const TQROIL* source) { return MergeMask(source, true); }
+bool TQROIL::PasteMask(const TQROIL* source)
+{
+    return MergeMask(source, true);
+}
 
 void TQROIL::Erode()
 {

@@ -171,8 +171,8 @@ bool GradientWeightedMean(const TRegion* region, double& weighted, Distance dist
 // stretched to 0 .. 255 and smoothed by a radius-1 mean, kept where it exceeds factor times its
 // MeanGradient (stored as the value type); then the box mean of all pixels and the mean of those
 // over the edge pixels. The caller owns *out. Always true.
-template <class TRegion> bool EdgeThresholdSurface(const TRegion& region, TRegion** out,
-                                                   double factor, int radius)
+template <class TRegion>
+bool EdgeThresholdSurface(const TRegion& region, TRegion** out, double factor, int radius)
 {
     using T = typename TRegion::ValueType;
     *out = new TRegion(&region);
@@ -246,13 +246,13 @@ TQListTemplate<TRegion>* SplitValueComponents(TRegion& region, int connectivity)
     auto* list = new TQListTemplate<TRegion>;
     for (int k = 1; k < components.Count; ++k)
     {
-        auto* part = static_cast<TRegion*>(
-            region.CreateNew(xMax[k] - xMin[k] + 1, yMax[k] - yMin[k] + 1));
+        auto* part =
+            static_cast<TRegion*>(region.CreateNew(xMax[k] - xMin[k] + 1, yMax[k] - yMin[k] + 1));
         list->Add(part);
-        part->X0 = static_cast<int32_t>(static_cast<uint32_t>(region.X0) +
-                                        static_cast<uint32_t>(xMin[k]));
-        part->Y0 = static_cast<int32_t>(static_cast<uint32_t>(region.Y0) +
-                                        static_cast<uint32_t>(yMin[k]));
+        part->X0 =
+            static_cast<int32_t>(static_cast<uint32_t>(region.X0) + static_cast<uint32_t>(xMin[k]));
+        part->Y0 =
+            static_cast<int32_t>(static_cast<uint32_t>(region.Y0) + static_cast<uint32_t>(yMin[k]));
         for (int x = 0; x < part->Width; ++x)
             for (int y = 0; y < part->Height; ++y)
             {

@@ -304,15 +304,15 @@ public:
         for (int y = 0; y < Height; ++y)
             rows[static_cast<size_t>(y)] = bitmap->ScanLine(y);
         const int step = std::max(1, static_cast<int>(QStatus->ReportStep));
-        const int offset = channel == 1 ? std::min(bytesPerPixel - 1, 2)
+        const int offset = channel == 1   ? std::min(bytesPerPixel - 1, 2)
                            : channel == 2 ? std::min(bytesPerPixel - 1, 1)
                                           : 0;
         for (int x = 0; x < Width; ++x)
         {
             for (int y = 0; y < Height; ++y)
-                Values[x][y] = static_cast<T>(
-                    ChannelByte(rows[static_cast<size_t>(y)], x, format, bytesPerPixel,
-                                channel == 0 && colour ? -1 : offset));
+                Values[x][y] = static_cast<T>(ChannelByte(rows[static_cast<size_t>(y)], x, format,
+                                                          bytesPerPixel,
+                                                          channel == 0 && colour ? -1 : offset));
             if (x % step == 0 && QStatus->ReportProgress(3, x))
                 break;
         }

@@ -36,7 +36,8 @@ public:
             const int y1 = std::min(y0 + 1, source_.Height - 1);
             const double ax = fx - x0;
             const double ay = fy - y0;
-            auto mix = [&](auto** m) {
+            auto mix = [&](auto** m)
+            {
                 return ((1 - ax) * m[x0][y0] + ax * m[x1][y0]) * (1 - ay) +
                        ((1 - ax) * m[x0][y1] + ax * m[x1][y1]) * ay;
             };

@@ -10,9 +10,15 @@
 
 namespace
 {
-uint8_t ClampByte(int64_t value) { return static_cast<uint8_t>(std::clamp<int64_t>(value, 0, 255)); }
+uint8_t ClampByte(int64_t value)
+{
+    return static_cast<uint8_t>(std::clamp<int64_t>(value, 0, 255));
+}
 
-uint8_t ClampByte(double value) { return ClampByte(static_cast<int64_t>(TruncToInt(value))); }
+uint8_t ClampByte(double value)
+{
+    return ClampByte(static_cast<int64_t>(TruncToInt(value)));
+}
 } // namespace
 
 void TQROIU::DrawTo(TBitmap* bitmap, double, double)
@@ -22,7 +28,10 @@ void TQROIU::DrawTo(TBitmap* bitmap, double, double)
     PaintSelectedPixels(*this, *bitmap, [this](int64_t x, int64_t y) { return Values[x][y]; });
 }
 
-TQROIL* TQROIU::CreateNew(int width, int height) { return new TQROIU(width, height); }
+TQROIL* TQROIU::CreateNew(int width, int height)
+{
+    return new TQROIU(width, height);
+}
 
 void TQROIU::SaveToFile(const String& fileName)
 {
@@ -91,17 +100,18 @@ bool TQROIU::MultiplyROI(const TByteRegion* other, bool allPixels)
     if (hi == lo)
         return false;
     const double scale = 255.0 / static_cast<double>(hi - lo);
-    CombineWith(other, allPixels, [lo, scale](uint8_t& a, uint8_t b) {
-        a = ClampByte((static_cast<double>(static_cast<uint32_t>(a) * b) - lo) * scale);
-    });
+    CombineWith(other, allPixels,
+                [lo, scale](uint8_t& a, uint8_t b) {
+                    a = ClampByte((static_cast<double>(static_cast<uint32_t>(a) * b) - lo) * scale);
+                });
     return true;
 }
 
 bool TQROIU::SubtractROIWithOffset(const TByteRegion* other, int offset, bool allPixels)
 {
-    CombineWith(other, allPixels, [offset](uint8_t& a, uint8_t b) {
-        a = ClampByte(static_cast<int64_t>(a) + offset - b);
-    });
+    CombineWith(other, allPixels,
+                [offset](uint8_t& a, uint8_t b)
+                { a = ClampByte(static_cast<int64_t>(a) + offset - b); });
     return true;
 }
 
@@ -115,9 +125,9 @@ bool TQROIU::MultiplyConstNormalized(double c, bool allPixels)
     if (hi == lo)
         return false;
     const double scale = 255.0 / (static_cast<double>(hi) - lo);
-    ForSelected(allPixels, false, [c, lo, scale](uint8_t& v) {
-        v = ClampByte((static_cast<double>(TruncToInt(v * c)) - lo) * scale);
-    });
+    ForSelected(allPixels, false,
+                [c, lo, scale](uint8_t& v)
+                { v = ClampByte((static_cast<double>(TruncToInt(v * c)) - lo) * scale); });
     return true;
 }
 

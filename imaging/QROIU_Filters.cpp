@@ -4,15 +4,18 @@
 // cost O(pixels) per pass whatever the radius. Pixels count when selected in the copy.
 // Percentile: one 256-bin histogram walk. Every filter reads a private copy made before it writes.
 
-#include "imaging/QROIU.h"
 #include "imaging/QROIScalarFilters.h"
+#include "imaging/QROIU.h"
 
 #include <cmath>
 #include <memory>
 
 namespace
 {
-uint8_t ClampToByte(double value) { return static_cast<uint8_t>(std::clamp(value, 0.0, 255.0)); }
+uint8_t ClampToByte(double value)
+{
+    return static_cast<uint8_t>(std::clamp(value, 0.0, 255.0));
+}
 } // namespace
 
 bool TQROIU::Gradient(bool allPixels)
@@ -23,9 +26,10 @@ bool TQROIU::Gradient(bool allPixels)
 
 bool TQROIU::FilterMean(int radius, bool allPixels)
 {
-    return SeparableBoxMean<uint32_t>(*this, radius, allPixels, [](uint32_t sum, int count) {
-        return static_cast<uint8_t>(static_cast<double>(sum) / count + 0.5);
-    });
+    return SeparableBoxMean<uint32_t>(
+        *this, radius, allPixels,
+        [](uint32_t sum, int count)
+        { return static_cast<uint8_t>(static_cast<double>(sum) / count + 0.5); });
 }
 
 bool TQROIU::Stretch(uint8_t lo, uint8_t hi)
@@ -144,7 +148,10 @@ uint8_t TQROIU::Percentile(double fraction, bool allPixels) const
     return 255;
 }
 
-uint8_t TQROIU::Median(bool allPixels) const { return Percentile(0.5, allPixels); }
+uint8_t TQROIU::Median(bool allPixels) const
+{
+    return Percentile(0.5, allPixels);
+}
 
 bool MeanGradient(const TQROIU* region, uint8_t& result)
 {
@@ -167,8 +174,8 @@ bool MeanGradient(const TQROIU* region, uint8_t& result)
             if (!full && (m[x][y] != 1 || m[x - 1][y] != 1 || m[x + 1][y] != 1 ||
                           m[x][y - 1] != 1 || m[x][y + 1] != 1))
                 continue;
-            const int g = std::max(std::abs(v[x][y + 1] - v[x][y - 1]),
-                                   std::abs(v[x + 1][y] - v[x - 1][y]));
+            const int g =
+                std::max(std::abs(v[x][y + 1] - v[x][y - 1]), std::abs(v[x + 1][y] - v[x - 1][y]));
             s += g;
             t += static_cast<double>(v[x][y]) * g;
         }
@@ -213,8 +220,8 @@ void TQROIU::ApplyLocalThreshold(double scale, double factor, int radius, bool i
             if (Mask[x][y] != 1)
                 continue;
             const uint8_t s = surface->Values[x][y];
-            const bool keep = surface->Mask[x][y] == 1 &&
-                              (invert ? Values[x][y] < s : Values[x][y] > s);
+            const bool keep =
+                surface->Mask[x][y] == 1 && (invert ? Values[x][y] < s : Values[x][y] > s);
             Mask[x][y] = keep ? 1 : 0;
         }
 }

@@ -21,14 +21,13 @@ bool TQROIU::FilterPercentile(int radius, double fraction, bool allPixels)
         return true;
     // Outlives every worker: RunPercentileWorkers returns only after all have ended.
     const TQROIU source(this);
-    return RunPercentileWorkers(
-        Height, TimeOutMessage,
-        [&](int firstRow, int endRow, bool reportProgress)
-        {
-            return std::make_unique<TQThreadTQROIUFilterPercentile>(
-                false, &source, this, firstRow, endRow, radius, fraction, allPixels,
-                reportProgress);
-        });
+    return RunPercentileWorkers(Height, TimeOutMessage,
+                                [&](int firstRow, int endRow, bool reportProgress)
+                                {
+                                    return std::make_unique<TQThreadTQROIUFilterPercentile>(
+                                        false, &source, this, firstRow, endRow, radius, fraction,
+                                        allPixels, reportProgress);
+                                });
 }
 
 bool TQROIU::FilterPercentileSingleThread(int radius, double fraction, bool allPixels)

@@ -39,7 +39,10 @@ void TQStatus::SetProgressBar(int slot, TProgressBar* bar)
         ProgressBars[static_cast<size_t>(slot)] = bar;
 }
 
-void TQStatus::ClearProgressBar(int slot) { SetProgressBar(slot, nullptr); }
+void TQStatus::ClearProgressBar(int slot)
+{
+    SetProgressBar(slot, nullptr);
+}
 
 bool TQStatus::InitProgress(int slot, int position, int maximum, int minimum)
 {
@@ -66,7 +69,10 @@ bool TQStatus::ReportProgress(int slot, int position)
     return Abort;
 }
 
-int ProcessorCount() { return ProcessorCountFromAffinity(); }
+int ProcessorCount()
+{
+    return ProcessorCountFromAffinity();
+}
 
 int WorkerThreadCount()
 {

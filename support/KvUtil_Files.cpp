@@ -37,7 +37,9 @@ bool IsAbsolute(const String& name)
 
 bool EntryExists(const String& path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return ::lstat(ToUtf8(path).c_str(), &st) == 0;
 }
 
@@ -61,8 +63,7 @@ String CandidateBase(const String& folder, const String& prefix, const String& e
 }
 
 // Tries candidates until one is free; with claim the free one is created exclusively.
-String NextFreeName(const String& folder, const String& prefix, const String& extension,
-                    bool claim)
+String NextFreeName(const String& folder, const String& prefix, const String& extension, bool claim)
 {
     const String ext = NormalizedExtension(extension);
     const String base = CandidateBase(folder, prefix, ext);
@@ -89,7 +90,9 @@ String NextFreeName(const String& folder, const String& prefix, const String& ex
 
 bool IsReadOnlyFile(const String& fileName)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     const std::string path = ToUtf8(fileName);
     if (::stat(path.c_str(), &st) != 0)
         return true;

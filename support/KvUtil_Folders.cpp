@@ -7,7 +7,6 @@
 #include "support/KvUtil_Folders.h"
 
 #include <boost/iostreams/device/mapped_file.hpp>
-
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
@@ -55,7 +54,9 @@ bool KindAllows(int kind, bool isFolder)
 
 bool IsRealFolder(const String& path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return ::lstat(ToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 

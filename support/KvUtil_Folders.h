@@ -10,9 +10,9 @@
 
 struct TFileInfo
 {
-    String FileName;  // the name asked for
-    String DateText;  // modification date and time (short date, long time); "" when not found
-    String SizeText;  // "n Byte", "n.n KB" above 1024 bytes, "n.n MB" above 1048576 bytes
+    String FileName; // the name asked for
+    String DateText; // modification date and time (short date, long time); "" when not found
+    String SizeText; // "n Byte", "n.n KB" above 1024 bytes, "n.n MB" above 1048576 bytes
     TDateTime Date = 0;
     int64_t Size = 0; // bytes; 64 bits, so files of 2 GiB and more keep their size
 };

@@ -136,8 +136,7 @@ int IniReadInteger(const String& key, const String& section, const String& fileN
 double IniReadFloat(const String& key, const String& section, const String& fileName,
                     double defaultValue, bool* defaultUsed)
 {
-    return ReadValue(&TCustomIniFile::ReadFloat, key, section, fileName, defaultValue,
-                     defaultUsed);
+    return ReadValue(&TCustomIniFile::ReadFloat, key, section, fileName, defaultValue, defaultUsed);
 }
 
 String IniWriteString(const String& key, const String& value, const String& section,
@@ -151,14 +150,12 @@ String IniWriteBool(const String& key, bool value, const String& section, const 
     return WriteValue(&TCustomIniFile::WriteBool, key, value, section, fileName);
 }
 
-String IniWriteInteger(const String& key, int value, const String& section,
-                       const String& fileName)
+String IniWriteInteger(const String& key, int value, const String& section, const String& fileName)
 {
     return WriteValue(&TCustomIniFile::WriteInteger, key, value, section, fileName);
 }
 
-String IniWriteFloat(const String& key, double value, const String& section,
-                     const String& fileName)
+String IniWriteFloat(const String& key, double value, const String& section, const String& fileName)
 {
     return WriteValue(&TCustomIniFile::WriteFloat, key, value, section, fileName);
 }

@@ -41,8 +41,7 @@ double IniReadFloat(const String& key, const String& section, const String& file
 String IniWriteString(const String& key, const String& value, const String& section,
                       const String& fileName);
 String IniWriteBool(const String& key, bool value, const String& section, const String& fileName);
-String IniWriteInteger(const String& key, int value, const String& section,
-                       const String& fileName);
+String IniWriteInteger(const String& key, int value, const String& section, const String& fileName);
 String IniWriteFloat(const String& key, double value, const String& section,
                      const String& fileName);
 

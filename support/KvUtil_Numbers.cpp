@@ -159,13 +159,12 @@ String FormatDuration(TDateTime span, int mode)
     switch (mode)
     {
     case 0:
-        return Padded(minutes, 2) + L":" + Padded(seconds, 2) + L":" +
-               Padded(milliseconds, 3);
+        return Padded(minutes, 2) + L":" + Padded(seconds, 2) + L":" + Padded(milliseconds, 3);
     case 1:
         return Padded(hours, 2) + L":" + Padded(minutes, 2) + L":" + Padded(seconds, 2);
     case 2:
-        return Padded(hours, 2) + L":" + Padded(minutes, 2) + L":" + Padded(seconds, 2) +
-               L":" + Padded(milliseconds, 3);
+        return Padded(hours, 2) + L":" + Padded(minutes, 2) + L":" + Padded(seconds, 2) + L":" +
+               Padded(milliseconds, 3);
     default:
         return IntToStr(total);
     }
@@ -231,4 +230,6 @@ bool LinearRegression(const double* x, const double* y, int n, double& slope, do
     return lineFound;
 }
 
-void IgnoreText(const String& /*text*/) {}
+void IgnoreText(const String& /*text*/)
+{
+}

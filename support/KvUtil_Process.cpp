@@ -43,9 +43,8 @@ pid_t Spawn(const std::vector<std::string>& argv, bool showStreams)
     bool ready = true;
     if (!showStreams)
         for (int fd = 0; fd <= 2; ++fd)
-            ready = ready && posix_spawn_file_actions_addopen(&actions, fd, "/dev/null",
-                                                              fd == 0 ? O_RDONLY : O_WRONLY,
-                                                              0) == 0;
+            ready = ready && posix_spawn_file_actions_addopen(
+                                 &actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0) == 0;
     ready = ready && posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0;
 
     std::vector<char*> args;
@@ -116,12 +115,15 @@ void TProcessHandle::Close()
     {
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) == 0)
-            std::thread([pid = pid_] {
-                int ignored = 0;
-                while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR)
+            std::thread(
+                [pid = pid_]
                 {
-                }
-            }).detach();
+                    int ignored = 0;
+                    while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR)
+                    {
+                    }
+                })
+                .detach();
     }
     pid_ = 0;
     reaped_ = false;
@@ -186,8 +188,8 @@ int StartProcess(TProcessHandle& process, const String& command, const String& a
                               useCommandInterpreter, showWindow, exitCode);
 }
 
-int ExecuteProcess(const String& command, const TStrings* arguments, bool wait,
-                   bool quoteArguments, bool useCommandInterpreter, bool showWindow)
+int ExecuteProcess(const String& command, const TStrings* arguments, bool wait, bool quoteArguments,
+                   bool useCommandInterpreter, bool showWindow)
 {
     TProcessHandle process;
     unsigned exitCode = 0;

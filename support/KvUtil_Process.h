@@ -60,8 +60,8 @@ int StartProcess(TProcessHandle& process, const String& command, const TStrings*
                  bool quoteArguments, bool useCommandInterpreter, bool showWindow);
 int StartProcess(TProcessHandle& process, const String& command, const String& argument,
                  bool quoteArguments, bool useCommandInterpreter, bool showWindow);
-int ExecuteProcess(const String& command, const TStrings* arguments, bool wait,
-                   bool quoteArguments, bool useCommandInterpreter, bool showWindow);
+int ExecuteProcess(const String& command, const TStrings* arguments, bool wait, bool quoteArguments,
+                   bool useCommandInterpreter, bool showWindow);
 int ExecuteProcess(const String& command, const String& argument, bool wait, bool quoteArguments,
                    bool useCommandInterpreter, bool showWindow);
 int RunProcessWait(unsigned& exitCode, TProcessHandle& process, const String& command,

@@ -38,7 +38,7 @@ void DebugOutput(const String& text);
 void DebugOutput(const wchar_t* text);
 void DebugOutput(const std::string& ansiText); // Windows-1252
 void DebugOutput(const std::u8string& utf8Text);
-void DebugOutput(double value);   // FloatToStr: general, 15 digits, the locale's separator
+void DebugOutput(double value); // FloatToStr: general, 15 digits, the locale's separator
 void DebugOutput(float value);
 void DebugOutput(int value);
 void DebugOutput(long value);

@@ -6,7 +6,6 @@
 #include "imaging/QROII.h"
 
 #include <benchmark/benchmark.h>
-
 #include <memory>
 #include <random>
 #include <vector>
@@ -62,9 +61,15 @@ void FilterAll(benchmark::State& state, int count, int width, int height)
     state.SetItemsProcessed(state.iterations() * count * width * height);
 }
 
-void BM_KernelSetManySmall(benchmark::State& state) { FilterAll(state, 10000, 20, 20); }
+void BM_KernelSetManySmall(benchmark::State& state)
+{
+    FilterAll(state, 10000, 20, 20);
+}
 BENCHMARK(BM_KernelSetManySmall)->Unit(benchmark::kMillisecond);
 
-void BM_KernelSetLarge(benchmark::State& state) { FilterAll(state, 1, 2048, 2048); }
+void BM_KernelSetLarge(benchmark::State& state)
+{
+    FilterAll(state, 1, 2048, 2048);
+}
 BENCHMARK(BM_KernelSetLarge)->Unit(benchmark::kMillisecond);
 } // namespace

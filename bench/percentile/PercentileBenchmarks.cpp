@@ -5,7 +5,6 @@
 #include "imaging/QStatus.h"
 
 #include <benchmark/benchmark.h>
-
 #include <memory>
 #include <random>
 

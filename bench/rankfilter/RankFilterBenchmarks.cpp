@@ -7,7 +7,6 @@
 #include "imaging/QStatus.h"
 
 #include <benchmark/benchmark.h>
-
 #include <memory>
 #include <random>
 
@@ -56,7 +55,5 @@ void BM_BimodalThreshold(benchmark::State& state)
         benchmark::DoNotOptimize(data->AutoThreshold(mode));
     state.SetItemsProcessed(state.iterations() * side * side);
 }
-BENCHMARK(BM_BimodalThreshold)
-    ->ArgsProduct({{1024, 2048}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BimodalThreshold)->ArgsProduct({{1024, 2048}, {0, 1}})->Unit(benchmark::kMillisecond);
 } // namespace

@@ -19,7 +19,8 @@ uint8_t* MapAligned(size_t bytes)
 {
     const size_t mapped = RoundUp(bytes, HugePageBytes);
     const size_t reserve = mapped + HugePageBytes;
-    void* raw = ::mmap(nullptr, reserve, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* raw =
+        ::mmap(nullptr, reserve, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
         return nullptr;
     const auto start = reinterpret_cast<uintptr_t>(raw);

@@ -28,7 +28,7 @@ public:
     int Add(void* item); // returns the new index
     void Insert(int index, void* item);
     void Delete(int index);
-    int Remove(void* item); // removes the first occurrence; its former index or -1
+    int Remove(void* item);    // removes the first occurrence; its former index or -1
     void* Extract(void* item); // Remove without freeing anything; the item or nullptr
     int IndexOf(void* item) const;
     void Exchange(int index1, int index2);
@@ -98,7 +98,7 @@ public:
     void Clear();
     void LoadFromStream(TStream& stream); // the whole stream from its start; position 0
     void SaveToStream(TStream& stream) const;
-    void LoadFromFile(const String& fileName); // EFOpenError / EReadError
+    void LoadFromFile(const String& fileName);     // EFOpenError / EReadError
     void SaveToFile(const String& fileName) const; // atomic; EFCreateError
 
 private:
@@ -109,7 +109,7 @@ private:
 constexpr unsigned fmOpenRead = 0x0000;
 constexpr unsigned fmOpenWrite = 0x0001;
 constexpr unsigned fmOpenReadWrite = 0x0002;
-constexpr unsigned fmShareCompat = 0x0000;  // sharing modes are accepted and ignored
+constexpr unsigned fmShareCompat = 0x0000; // sharing modes are accepted and ignored
 constexpr unsigned fmShareExclusive = 0x0010;
 constexpr unsigned fmShareDenyWrite = 0x0020;
 constexpr unsigned fmShareDenyRead = 0x0030;
@@ -201,9 +201,9 @@ public:
 
     // Without an encoding the bytes choose it (BOM, valid UTF-8, else Windows-1252); saving
     // without one writes UTF-8 without BOM. Line ends CR LF and LF are read alike.
-    void LoadFromFile(const String& fileName);                     // EFOpenError
+    void LoadFromFile(const String& fileName); // EFOpenError
     void LoadFromFile(const String& fileName, TEncoding encoding);
-    void SaveToFile(const String& fileName) const;                 // atomic; EFCreateError
+    void SaveToFile(const String& fileName) const; // atomic; EFCreateError
     void SaveToFile(const String& fileName, TEncoding encoding) const;
     void LoadFromStream(TStream& stream);
     void LoadFromStream(TStream& stream, TEncoding encoding);

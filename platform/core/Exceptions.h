@@ -18,11 +18,11 @@ private:
     std::string utf8_;
 };
 
-#define VX_EXCEPTION(Name, Base)                                                                  \
-    class Name : public Base                                                                      \
-    {                                                                                             \
-    public:                                                                                       \
-        using Base::Base;                                                                         \
+#define VX_EXCEPTION(Name, Base)                                                                   \
+    class Name : public Base                                                                       \
+    {                                                                                              \
+    public:                                                                                        \
+        using Base::Base;                                                                          \
     };
 
 VX_EXCEPTION(EConvertError, Exception)

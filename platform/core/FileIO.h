@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-
 // Reads all bytes of a file (in one read when its size holds still); false when it cannot be
 // opened or read, and bytes is unchanged then.
 bool ReadFileBytes(const String& fileName, std::string& bytes);

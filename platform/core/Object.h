@@ -15,12 +15,15 @@ public:
     virtual bool InheritsFrom(const String& className) const { return className == L"TObject"; }
 };
 
-#define VX_CLASS(Name, Base)                                                                      \
-public:                                                                                           \
-    String ClassName() const override { return L## #Name; }                                      \
-    bool InheritsFrom(const String& className) const override                                     \
-    {                                                                                             \
-        return className == L## #Name || Base::InheritsFrom(className);                          \
+#define VX_CLASS(Name, Base)                                                                       \
+public:                                                                                            \
+    String ClassName() const override                                                              \
+    {                                                                                              \
+        return L## #Name;                                                                          \
+    }                                                                                              \
+    bool InheritsFrom(const String& className) const override                                      \
+    {                                                                                              \
+        return className == L## #Name || Base::InheritsFrom(className);                            \
     }
 
 // An event handler: the platform's closure that receives the sender.

@@ -120,8 +120,8 @@ class IClock
 {
 public:
     virtual ~IClock() = default;
-    virtual TDateTime Now() = 0;            // local wall-clock date and time
-    virtual int64_t MonotonicMs() = 0;      // milliseconds of a clock that never goes back
+    virtual TDateTime Now() = 0;       // local wall-clock date and time
+    virtual int64_t MonotonicMs() = 0; // milliseconds of a clock that never goes back
 };
 
 // A clock that moves only when told; for tests.

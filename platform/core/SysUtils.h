@@ -77,9 +77,9 @@ struct TFormatSettings
     String TimePMString = L"PM";
     String ShortMonthNames[12] = {L"Jan", L"Feb", L"Mar", L"Apr", L"May", L"Jun",
                                   L"Jul", L"Aug", L"Sep", L"Oct", L"Nov", L"Dec"};
-    String LongMonthNames[12] = {L"January", L"February", L"March",     L"April",
-                                 L"May",     L"June",     L"July",      L"August",
-                                 L"September", L"October", L"November", L"December"};
+    String LongMonthNames[12] = {L"January",   L"February", L"March",    L"April",
+                                 L"May",       L"June",     L"July",     L"August",
+                                 L"September", L"October",  L"November", L"December"};
     String ShortDayNames[7] = {L"Sun", L"Mon", L"Tue", L"Wed", L"Thu", L"Fri", L"Sat"};
     String LongDayNames[7] = {L"Sunday",   L"Monday", L"Tuesday", L"Wednesday",
                               L"Thursday", L"Friday", L"Saturday"};
@@ -175,7 +175,7 @@ String DateTimeToStr(TDateTime value, const TFormatSettings& fs);
 
 // ---- Files and paths -------------------------------------------------------------------------
 
-bool FileExists(const String& fileName);      // a file (not a folder); links followed
+bool FileExists(const String& fileName); // a file (not a folder); links followed
 bool DirectoryExists(const String& dirName);
 bool ForceDirectories(const String& dirName); // creates every missing folder of the path
 bool CreateDir(const String& dirName);
@@ -211,7 +211,7 @@ constexpr int faAnyFile = 0x1FF;
 
 struct TSearchRec
 {
-    String Name;        // the name without folder
+    String Name; // the name without folder
     int64_t Size = 0;
     int Attr = 0;
     TDateTime Time = 0; // modification time, local

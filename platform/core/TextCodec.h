@@ -10,15 +10,15 @@
 
 enum class TEncoding
 {
-    UTF8,             // with BOM (the platform's TEncoding::UTF8)
+    UTF8, // with BOM (the platform's TEncoding::UTF8)
     UTF8NoBOM,
     Unicode,          // UTF-16 little endian with BOM
     BigEndianUnicode, // UTF-16 big endian with BOM
     ANSI,             // Windows-1252
 };
 
-std::u16string ToUtf16(std::wstring_view text);  // astral code points become pairs
-String FromUtf16(std::u16string_view text);      // lone surrogates become U+FFFD
+std::u16string ToUtf16(std::wstring_view text);    // astral code points become pairs
+String FromUtf16(std::u16string_view text);        // lone surrogates become U+FFFD
 std::string ToWindows1252(std::wstring_view text); // characters it lacks become '?'
 String FromWindows1252(std::string_view bytes);
 

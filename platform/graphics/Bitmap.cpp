@@ -2,10 +2,9 @@
 // Pixels live in one buffer of top-down rows padded to 4 bytes; pf1bit packs the leftmost pixel
 // into the highest bit, pf8bit and pf1bit index a palette, pf24bit is B,G,R and pf32bit B,G,R,X.
 
-#include "platform/graphics/Graphics.h"
-
 #include "platform/core/Classes.h"
 #include "platform/graphics/Codecs.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/graphics/PictureFormats.h"
 
 #include <algorithm>

@@ -5,9 +5,8 @@
 // entries) and bottom-up rows padded to 4 bytes, so a saved bitmap loads back byte for byte.
 // Cost: one pass over the pixels. Every offset is checked against the data before it is read.
 
-#include "platform/graphics/Codecs.h"
-
 #include "platform/core/Classes.h"
+#include "platform/graphics/Codecs.h"
 
 #include <algorithm>
 #include <bit>
@@ -106,8 +105,8 @@ Header ReadHeader(const Reader& in)
         h.masks[0] = 0xFF0000, h.masks[1] = 0x00FF00, h.masks[2] = 0x0000FF;
     }
 
-    const bool validBits = h.bits == 1 || h.bits == 4 || h.bits == 8 || h.bits == 16 ||
-                           h.bits == 24 || h.bits == 32;
+    const bool validBits =
+        h.bits == 1 || h.bits == 4 || h.bits == 8 || h.bits == 16 || h.bits == 24 || h.bits == 32;
     if (!validBits)
         Fail("unsupported bit count " + std::to_string(h.bits));
     const bool validCompression = h.compression == BiRgb ||
@@ -194,7 +193,8 @@ void DecodeRunLength(const Reader& in, const Header& h, TBitmap& bitmap)
     const int64_t width = h.width, height = h.height;
     size_t at = h.pixelOffset;
     int64_t x = 0, row = 0;
-    auto put = [&](uint8_t index) {
+    auto put = [&](uint8_t index)
+    {
         if (x < width && row < height)
             bitmap.ScanLine(static_cast<int>(height - 1 - row))[x] = index;
         ++x;
@@ -274,8 +274,10 @@ void DecodeBmp(std::span<const uint8_t> bytes, TBitmap& bitmap)
     if (!runLength) // a short file must not make us allocate its claimed size
         in.Need(h.pixelOffset, SourceStride(h) * static_cast<size_t>(h.height));
     TBitmap decoded;
-    decoded.SetPixelFormat(h.bits == 1 ? pf1bit : h.bits <= 8 ? pf8bit : h.bits == 32 ? pf32bit
-                                                                                     : pf24bit);
+    decoded.SetPixelFormat(h.bits == 1    ? pf1bit
+                           : h.bits <= 8  ? pf8bit
+                           : h.bits == 32 ? pf32bit
+                                          : pf24bit);
     if (CopiesWholeRows(h))
         decoded.SetSizeForOverwrite(static_cast<int>(h.width), static_cast<int>(h.height));
     else
@@ -285,7 +287,8 @@ void DecodeBmp(std::span<const uint8_t> bytes, TBitmap& bitmap)
         TColor color = clBlack;
         if (i < h.paletteCount)
         {
-            const uint8_t* e = bytes.data() + h.paletteOffset + size_t(i) * size_t(h.paletteEntrySize);
+            const uint8_t* e =
+                bytes.data() + h.paletteOffset + size_t(i) * size_t(h.paletteEntrySize);
             color = RGB(e[2], e[1], e[0]);
         }
         decoded.SetPaletteColor(i, color);
@@ -361,8 +364,8 @@ void EncodeBmp(const TBitmap& bitmap, TStream& stream)
     const uint32_t imageSize = ImageSize(bitmap);
     const std::vector<uint8_t> header = EncodeBmpHeader(bitmap, imageSize);
     if (auto* memory = dynamic_cast<TMemoryStream*>(&stream))
-        memory->SetCapacity(std::max(memory->Size(), memory->Position() +
-                                                         int64_t(header.size()) + imageSize));
+        memory->SetCapacity(
+            std::max(memory->Size(), memory->Position() + int64_t(header.size()) + imageSize));
     stream.WriteBuffer(header.data(), static_cast<int64_t>(header.size()));
     for (int y = bitmap.Height() - 1; y >= 0; --y)
         stream.WriteBuffer(bitmap.ScanLine(y), bitmap.BytesPerLine());

@@ -79,22 +79,38 @@ TColor ApplyMode(TPenMode mode, TColor pen, TColor dst)
     pen &= all;
     switch (mode)
     {
-    case pmBlack: return 0;
-    case pmWhite: return all;
-    case pmNop: return dst;
-    case pmNot: return ~dst & all;
-    case pmNotCopy: return ~pen & all;
-    case pmMergePenNot: return (pen | ~dst) & all;
-    case pmMaskPenNot: return pen & ~dst & all;
-    case pmMergeNotPen: return (~pen | dst) & all;
-    case pmMaskNotPen: return ~pen & dst & all;
-    case pmMerge: return pen | dst;
-    case pmNotMerge: return ~(pen | dst) & all;
-    case pmMask: return pen & dst;
-    case pmNotMask: return ~(pen & dst) & all;
-    case pmXor: return pen ^ dst;
-    case pmNotXor: return ~(pen ^ dst) & all;
-    default: return pen;
+    case pmBlack:
+        return 0;
+    case pmWhite:
+        return all;
+    case pmNop:
+        return dst;
+    case pmNot:
+        return ~dst & all;
+    case pmNotCopy:
+        return ~pen & all;
+    case pmMergePenNot:
+        return (pen | ~dst) & all;
+    case pmMaskPenNot:
+        return pen & ~dst & all;
+    case pmMergeNotPen:
+        return (~pen | dst) & all;
+    case pmMaskNotPen:
+        return ~pen & dst & all;
+    case pmMerge:
+        return pen | dst;
+    case pmNotMerge:
+        return ~(pen | dst) & all;
+    case pmMask:
+        return pen & dst;
+    case pmNotMask:
+        return ~(pen & dst) & all;
+    case pmXor:
+        return pen ^ dst;
+    case pmNotXor:
+        return ~(pen ^ dst) & all;
+    default:
+        return pen;
     }
 }
 
@@ -103,11 +119,16 @@ std::vector<int> DashPattern(TPenStyle style)
 {
     switch (style)
     {
-    case psDash: return {18, 6};
-    case psDot: return {3, 3};
-    case psDashDot: return {9, 6, 3, 6};
-    case psDashDotDot: return {9, 3, 3, 3, 3, 3};
-    default: return {};
+    case psDash:
+        return {18, 6};
+    case psDot:
+        return {3, 3};
+    case psDashDot:
+        return {9, 6, 3, 6};
+    case psDashDotDot:
+        return {9, 3, 3, 3, 3, 3};
+    default:
+        return {};
     }
 }
 
@@ -150,13 +171,14 @@ void ThinLine(Coverage& c, TPoint a, TPoint b, const std::vector<int>& pattern, 
     if (majorSign > 0)
         first = std::max<int64_t>(first, -major0), last = std::min<int64_t>(last, limit - major0);
     else
-        first = std::max<int64_t>(first, major0 - limit + 1), last = std::min<int64_t>(last, major0 + 1);
+        first = std::max<int64_t>(first, major0 - limit + 1),
+        last = std::min<int64_t>(last, major0 + 1);
     const int64_t minorDelta = xMajor ? ady : adx, minorSign = (xMajor ? dy : dx) < 0 ? -1 : 1;
     for (int64_t i = first; i < last; ++i)
     {
         const int64_t major = major0 + i * majorSign;
-        const int64_t minor = (xMajor ? a.y : a.x) +
-                              minorSign * FloorDiv(2 * i * minorDelta + steps, 2 * steps);
+        const int64_t minor =
+            (xMajor ? a.y : a.x) + minorSign * FloorDiv(2 * i * minorDelta + steps, 2 * steps);
         const bool on = PatternOn(pattern, i);
         if (!on && !gaps)
             continue;
@@ -188,7 +210,8 @@ void AddInterval(Coverage& c, int y, double x0, double x1, Kind kind)
     const double lo = std::ceil(x0), hi = std::floor(x1);
     if (!(lo <= hi) || hi < -1e9 || lo > 1e9)
         return;
-    c.AddSpan(y, static_cast<int64_t>(std::max(lo, -1e9)), static_cast<int64_t>(std::min(hi, 1e9)) + 1, kind);
+    c.AddSpan(y, static_cast<int64_t>(std::max(lo, -1e9)),
+              static_cast<int64_t>(std::min(hi, 1e9)) + 1, kind);
 }
 
 // Pixels whose centre lies within width / 2 of the segment; an even width shifts the segment
@@ -277,10 +300,12 @@ void Paint(const Coverage& c, TCanvas& canvas)
 {
     TBitmap& bitmap = canvas.Bitmap();
     const TPenMode mode = canvas.Pen.Mode;
-    c.ForEach([&](int x, int y, Kind kind) {
-        const TColor color = kind == PenPixel ? canvas.Pen.Color : canvas.Brush.Color;
-        bitmap.SetPixelColor(x, y, ApplyMode(mode, color, bitmap.PixelColor(x, y)));
-    });
+    c.ForEach(
+        [&](int x, int y, Kind kind)
+        {
+            const TColor color = kind == PenPixel ? canvas.Pen.Color : canvas.Brush.Color;
+            bitmap.SetPixelColor(x, y, ApplyMode(mode, color, bitmap.PixelColor(x, y)));
+        });
     bitmap.Modified();
 }
 } // namespace
@@ -326,8 +351,8 @@ void TCanvas::Polygon(std::span<const TPoint> points)
             }
             std::sort(crossings.begin(), crossings.end());
             for (size_t i = 0; i + 1 < crossings.size(); i += 2)
-                AddInterval(c, y, crossings[i] - 0.5, std::nextafter(crossings[i + 1] - 0.5, -1e300),
-                            Fill);
+                AddInterval(c, y, crossings[i] - 0.5,
+                            std::nextafter(crossings[i + 1] - 0.5, -1e300), Fill);
         }
     }
     for (size_t i = 0; i < points.size(); ++i)
@@ -405,7 +430,8 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2)
     const bool pen = Pen.Style != psClear, fill = Brush.Style == bsSolid;
     const int w = std::max(Pen.Width, 1);
     const double grow = w > 1 ? w / 2 : 0, shrink = w > 1 ? w - grow : 1;
-    auto halfWidth = [&](double growBy, int y) { return EllipseHalfWidth(rx + growBy, ry + growBy, y + 0.5 - cy); };
+    auto halfWidth = [&](double growBy, int y)
+    { return EllipseHalfWidth(rx + growBy, ry + growBy, y + 0.5 - cy); };
     const int yFrom = std::max(static_cast<int>(std::floor(cy - ry - grow)), 0);
     const int yTo = std::min(static_cast<int>(std::ceil(cy + ry + grow)), bitmap_.Height());
     for (int y = yFrom; y < yTo; ++y)
@@ -423,8 +449,8 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2)
         // The inside, as pixel indices: for a thin pen the pixels whose four neighbours are
         // all in the ellipse, for a wide one the pixels of the ellipse shrunk by the width.
         double innerLeft = std::ceil(left) + 1, innerRight = std::floor(right) - 1;
-        const double inner = w > 1 ? halfWidth(-shrink, y)
-                                   : std::min(halfWidth(0, y - 1), halfWidth(0, y + 1));
+        const double inner =
+            w > 1 ? halfWidth(-shrink, y) : std::min(halfWidth(0, y - 1), halfWidth(0, y + 1));
         if (inner < 0)
             innerLeft = 1, innerRight = 0;
         else if (w > 1)
@@ -462,7 +488,8 @@ void TCanvas::FrameRect(const TRect& r)
     if (Brush.Style == bsClear || r.Left >= r.Right || r.Top >= r.Bottom)
         return;
     const TColor color = Brush.Color;
-    auto put = [&](int x, int y) {
+    auto put = [&](int x, int y)
+    {
         if (x >= 0 && y >= 0 && x < bitmap_.Width() && y < bitmap_.Height())
             bitmap_.SetPixelColor(x, y, color);
     };

@@ -104,8 +104,8 @@ void TCanvas::TextOut(int x, int y, const String& text)
                     if (image.pixel(px, py) != before.pixel(px, py))
                     {
                         const QRgb c = image.pixel(px, py);
-                        bitmap.SetPixelColor(px, py, RGB(uint8_t(qRed(c)), uint8_t(qGreen(c)),
-                                                         uint8_t(qBlue(c))));
+                        bitmap.SetPixelColor(
+                            px, py, RGB(uint8_t(qRed(c)), uint8_t(qGreen(c)), uint8_t(qBlue(c))));
                     }
         }
         bitmap.Modified();

@@ -305,7 +305,7 @@ private:
     TBitmapHandleType handleType_ = bmDIB;
     TBulkBytes bits_; // ByteCount() bytes
     std::vector<TColor> palette_;
-    bool greyPalette_ = false; // palette_ is the default grey ramp: fast nearest look-up
+    bool greyPalette_ = false;            // palette_ is the default grey ramp: fast nearest look-up
     mutable TColor cachedColor_ = clNone; // the last colour looked up in another palette
     mutable uint8_t cachedIndex_ = 0;
     TCanvas canvas_{*this};

@@ -6,15 +6,13 @@
 
 #include "platform/graphics/Codecs.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
 #include <jerror.h>
 #include <jpeglib.h>
-
-#include <algorithm>
 #include <utility>
 
 namespace

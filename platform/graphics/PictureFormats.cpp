@@ -39,7 +39,8 @@ TWICImageFormat DecodeAny(std::span<const uint8_t> bytes, TBitmap& bitmap)
         DecodeGif(bytes, bitmap);
         break;
     default:
-        throw EInvalidGraphic(L"Unknown picture format: the content is not BMP, PNG, JPEG, TIFF or GIF");
+        throw EInvalidGraphic(
+            L"Unknown picture format: the content is not BMP, PNG, JPEG, TIFF or GIF");
     }
     if (!alpha && bitmap.PixelFormat() == pf32bit)
         bitmap.SetPixelFormat(pf24bit);

@@ -31,8 +31,8 @@ public:
     std::vector<uint8_t> SaveToBytes() const override;
 
 private:
-    std::vector<uint8_t> data_;              // the file image; empty until loaded or compressed
-    mutable TBitmap bitmap_; // decoded pixels, valid when decoded_
+    std::vector<uint8_t> data_; // the file image; empty until loaded or compressed
+    mutable TBitmap bitmap_;    // decoded pixels, valid when decoded_
     mutable bool decoded_ = false;
     int width_ = 0;
     int height_ = 0;

@@ -5,10 +5,9 @@
 
 #include "platform/graphics/Codecs.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstring>
+#include <png.h>
 #include <utility>
 
 namespace
@@ -32,12 +31,15 @@ void OnWriteError(png_structp png, png_const_charp message)
     png_longjmp(png, 1);
 }
 
-void OnWarning(png_structp, png_const_charp) {}
+void OnWarning(png_structp, png_const_charp)
+{
+}
 
 // Returns false with state.message set on failure; rows are R,G,B(,A) rows.
 bool WriteRows(WriteState& state, png_bytepp rows, int width, int height, int level, bool alpha)
 {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, OnWriteError, OnWarning);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, OnWriteError, OnWarning);
     if (!png)
         return false;
     png_infop info = png_create_info_struct(png);
@@ -75,8 +77,8 @@ void DecodePng(std::span<const uint8_t> bytes, TBitmap& bitmap, bool& hasAlpha)
         decoded.SetPixelFormat(alpha ? pf32bit : pf24bit);
         decoded.SetSize(int(image.width), int(image.height));
         image.format = alpha ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
-        if (!decoded.Empty() &&
-            !png_image_finish_read(&image, nullptr, decoded.ScanLine(0), decoded.BytesPerLine(), nullptr))
+        if (!decoded.Empty() && !png_image_finish_read(&image, nullptr, decoded.ScanLine(0),
+                                                       decoded.BytesPerLine(), nullptr))
             ThrowInvalidGraphic("PNG", image.message);
         png_image_free(&image);
         bitmap.Assign(std::move(decoded));

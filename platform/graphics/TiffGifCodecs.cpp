@@ -7,13 +7,12 @@
 
 #include "platform/graphics/Codecs.h"
 
-#include <gif_lib.h>
-#include <tiffio.h>
-
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <gif_lib.h>
+#include <tiffio.h>
 #include <utility>
 
 namespace
@@ -65,7 +64,10 @@ toff_t TiffSeek(thandle_t h, toff_t offset, int whence)
     return m->position;
 }
 
-int TiffClose(thandle_t) { return 0; }
+int TiffClose(thandle_t)
+{
+    return 0;
+}
 
 toff_t TiffSize(thandle_t h)
 {
@@ -73,8 +75,13 @@ toff_t TiffSize(thandle_t h)
     return m->writing ? m->data.size() : m->input.size();
 }
 
-int TiffMap(thandle_t, void**, toff_t*) { return 0; }
-void TiffUnmap(thandle_t, void*, toff_t) {}
+int TiffMap(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
+void TiffUnmap(thandle_t, void*, toff_t)
+{
+}
 
 int TiffError(TIFF*, void* user, const char* module, const char* format, va_list args)
 {
@@ -88,7 +95,10 @@ int TiffError(TIFF*, void* user, const char* module, const char* format, va_list
     return 1;
 }
 
-int TiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int TiffWarning(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
 
 // Frees the handle on every way out.
 struct TiffHandle
@@ -211,7 +221,8 @@ void ReadFrame(GifFileType* gif, int transparent, TBitmap& bitmap)
             const int index = line[size_t(x)];
             if (sx >= screenW || index == transparent)
                 continue;
-            const GifColorType c = index < map->ColorCount ? map->Colors[index] : GifColorType{0, 0, 0};
+            const GifColorType c =
+                index < map->ColorCount ? map->Colors[index] : GifColorType{0, 0, 0};
             bitmap.SetPixelColor(int(sx), int(y), RGB(c.Red, c.Green, c.Blue));
         }
     }
@@ -258,7 +269,8 @@ void DecodeTiff(std::span<const uint8_t> bytes, TBitmap& bitmap)
     if (!TIFFRGBAImageOK(handle.tif, reason))
         ThrowInvalidGraphic("TIFF", reason);
     std::vector<uint32_t> raster(size_t(width) * height);
-    if (!TIFFReadRGBAImageOriented(handle.tif, width, height, raster.data(), ORIENTATION_TOPLEFT, 1))
+    if (!TIFFReadRGBAImageOriented(handle.tif, width, height, raster.data(), ORIENTATION_TOPLEFT,
+                                   1))
         FailTiff(memory, "the pixels cannot be read");
     TBitmap decoded;
     decoded.SetSize(int(width), int(height));

@@ -77,10 +77,9 @@ QWidget* TQtTrackBarPeer::CreateWidget()
 
 void TQtTrackBarPeer::ConnectInput()
 {
-    QObject::connect(static_cast<QSlider*>(Widget()), &QSlider::valueChanged, Context(),
-                     GuardedInput([this](int value) {
-                         ModelOf<TTrackBar>(*this).SetPosition(value);
-                     }));
+    QObject::connect(
+        static_cast<QSlider*>(Widget()), &QSlider::valueChanged, Context(),
+        GuardedInput([this](int value) { ModelOf<TTrackBar>(*this).SetPosition(value); }));
 }
 
 void TQtTrackBarPeer::SyncState()
@@ -138,10 +137,12 @@ QWidget* TQtToolButtonPeer::CreateWidget()
 void TQtToolButtonPeer::ConnectInput()
 {
     QObject::connect(static_cast<QToolButton*>(Widget()), &QToolButton::clicked, Context(),
-                     GuardedInput([this] {
-                         Control()->Click();
-                         PropertyChanged(L"Down");
-                     }));
+                     GuardedInput(
+                         [this]
+                         {
+                             Control()->Click();
+                             PropertyChanged(L"Down");
+                         }));
 }
 
 void TQtToolButtonPeer::SyncState()
@@ -153,14 +154,14 @@ void TQtToolButtonPeer::SyncState()
     separator_->setVisible(line && model.Style() == tbsDivider);
     button->setEnabled(!line && model.Enabled());
     const TImageList* images = bar ? bar->Images() : nullptr;
-    const TBitmap* glyph = images && !line && model.ImageIndex() >= 0 &&
-                                   model.ImageIndex() < images->Count()
-                               ? images->Bitmap(model.ImageIndex())
-                               : nullptr;
+    const TBitmap* glyph =
+        images && !line && model.ImageIndex() >= 0 && model.ImageIndex() < images->Count()
+            ? images->Bitmap(model.ImageIndex())
+            : nullptr;
     button->setIcon(glyph ? QIcon(QPixmap::fromImage(ToQImage(*glyph))) : QIcon());
     const bool captions = bar && bar->ShowCaptions();
     button->setText(line ? QString() : ToQString(model.Caption()));
-    button->setToolButtonStyle(!glyph ? Qt::ToolButtonTextOnly
+    button->setToolButtonStyle(!glyph     ? Qt::ToolButtonTextOnly
                                : captions ? Qt::ToolButtonTextUnderIcon
                                           : Qt::ToolButtonIconOnly);
     button->setCheckable(model.Style() == tbsCheck);

@@ -206,10 +206,13 @@ void TQtRadioGroupPeer::SyncState()
         auto* button = new QRadioButton(box);
         button->setAutoExclusive(false);
         const int index = static_cast<int>(buttons_.size());
-        QObject::connect(button, &QRadioButton::clicked, Context(), GuardedInput([this, index] {
-                             ModelOf<TCustomRadioGroup>(*this).SetItemIndex(index);
-                             PropertyChanged(L"ItemIndex");
-                         }));
+        QObject::connect(button, &QRadioButton::clicked, Context(),
+                         GuardedInput(
+                             [this, index]
+                             {
+                                 ModelOf<TCustomRadioGroup>(*this).SetItemIndex(index);
+                                 PropertyChanged(L"ItemIndex");
+                             }));
         button->show();
         buttons_.push_back(button);
     }
@@ -268,7 +271,8 @@ void TQtScrollBoxPeer::FitContent()
     for (int i = 0; i < box.ControlCount(); ++i)
     {
         const TControl* child = box.Controls(i);
-        size = size.expandedTo(QSize(child->Left() + child->Width(), child->Top() + child->Height()));
+        size =
+            size.expandedTo(QSize(child->Left() + child->Width(), child->Top() + child->Height()));
     }
     content_->resize(size);
 }
@@ -369,14 +373,16 @@ QWidget* TQtPageControlPeer::CreateWidget()
 void TQtPageControlPeer::ConnectInput()
 {
     QObject::connect(static_cast<QTabWidget*>(Widget()), &QTabWidget::currentChanged, Context(),
-                     GuardedInput([this](int index) {
-                         auto& pages = ModelOf<TPageControl>(*this);
-                         if (index < 0 || index >= pages.PageCount())
-                             return;
-                         pages.SelectPage(pages.Pages(index));
-                         // OnChanging may have refused: show the model's page again.
-                         PropertyChanged(L"ActivePage");
-                     }));
+                     GuardedInput(
+                         [this](int index)
+                         {
+                             auto& pages = ModelOf<TPageControl>(*this);
+                             if (index < 0 || index >= pages.PageCount())
+                                 return;
+                             pages.SelectPage(pages.Pages(index));
+                             // OnChanging may have refused: show the model's page again.
+                             PropertyChanged(L"ActivePage");
+                         }));
 }
 
 void TQtPageControlPeer::PlaceSheet(TQtControlPeer* sheet)

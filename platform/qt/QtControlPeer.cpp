@@ -7,8 +7,8 @@
 #include "platform/ui/Menus.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QContextMenuEvent>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 

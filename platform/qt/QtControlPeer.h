@@ -102,23 +102,24 @@ private:
 };
 
 // Wraps a handler of widget input so that no exception of the model reaches Qt's event loop.
-template <class F>
-auto GuardedInput(F handler)
+template <class F> auto GuardedInput(F handler)
 {
-    return [handler](auto&&... args) {
-        CallGuarded([&] {
-            // Handlers may ignore the signal's arguments (clicked(bool) -> Click()).
-            if constexpr (std::is_invocable_v<const F&, decltype(args)...>)
-                handler(args...);
-            else
-                handler();
-        });
+    return [handler](auto&&... args)
+    {
+        CallGuarded(
+            [&]
+            {
+                // Handlers may ignore the signal's arguments (clicked(bool) -> Click()).
+                if constexpr (std::is_invocable_v<const F&, decltype(args)...>)
+                    handler(args...);
+                else
+                    handler();
+            });
     };
 }
 
 // The control class as C when the peer belongs to one (the factory guarantees it).
-template <class C>
-C& ModelOf(const TQtControlPeer& peer)
+template <class C> C& ModelOf(const TQtControlPeer& peer)
 {
     return *static_cast<C*>(peer.Control());
 }

@@ -13,8 +13,7 @@ namespace
 {
 using TMaker = std::function<std::unique_ptr<TQtControlPeer>(TControl*)>;
 
-template <class Peer>
-std::pair<const wchar_t*, TMaker> Entry(const wchar_t* className)
+template <class Peer> std::pair<const wchar_t*, TMaker> Entry(const wchar_t* className)
 {
     return {className, [](TControl* c) { return std::make_unique<Peer>(c); }};
 }

@@ -103,11 +103,13 @@ void TQtImagePeer::Paint(QPainter& painter)
 
 QWidget* TQtPaintBoxPeer::CreateWidget()
 {
-    return new TPaintWidget([this](QPainter& painter) {
-        auto& model = ModelOf<TPaintBox>(*this);
-        model.Paint();
-        DrawBitmap(painter, model.CanvasBitmap());
-    });
+    return new TPaintWidget(
+        [this](QPainter& painter)
+        {
+            auto& model = ModelOf<TPaintBox>(*this);
+            model.Paint();
+            DrawBitmap(painter, model.CanvasBitmap());
+        });
 }
 
 void TQtPaintBoxPeer::SyncState()
@@ -119,11 +121,13 @@ void TQtPaintBoxPeer::SyncState()
 
 QWidget* TQtGridPeer::CreateWidget()
 {
-    auto* widget = new TPaintWidget([this](QPainter& painter) {
-        auto& model = ModelOf<TCustomGrid>(*this);
-        model.Paint();
-        DrawBitmap(painter, model.CanvasBitmap());
-    });
+    auto* widget = new TPaintWidget(
+        [this](QPainter& painter)
+        {
+            auto& model = ModelOf<TCustomGrid>(*this);
+            model.Paint();
+            DrawBitmap(painter, model.CanvasBitmap());
+        });
     widget->setFocusPolicy(Qt::StrongFocus);
     return widget;
 }

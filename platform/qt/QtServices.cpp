@@ -177,7 +177,7 @@ bool TQtDialogService::ExecuteFile(TOpenDialog& dialog, bool save)
         box.setFileMode(QFileDialog::ExistingFiles);
     else
         box.setFileMode((dialog.Options() & ofFileMustExist) ? QFileDialog::ExistingFile
-                                                              : QFileDialog::AnyFile);
+                                                             : QFileDialog::AnyFile);
     box.setOption(QFileDialog::DontConfirmOverwrite, !(dialog.Options() & ofOverwritePrompt));
     const QStringList filters = NameFilters(dialog.Filter());
     if (!filters.isEmpty())

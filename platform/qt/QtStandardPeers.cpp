@@ -148,9 +148,8 @@ QWidget* TQtEditPeer::CreateWidget()
 void TQtEditPeer::ConnectInput()
 {
     QObject::connect(static_cast<QLineEdit*>(Widget()), &QLineEdit::textEdited, Context(),
-                     GuardedInput([this](const QString& text) {
-                         ModelOf<TCustomEdit>(*this).UserSetText(FromQString(text));
-                     }));
+                     GuardedInput([this](const QString& text)
+                                  { ModelOf<TCustomEdit>(*this).UserSetText(FromQString(text)); }));
 }
 
 void TQtEditPeer::SyncState()
@@ -174,14 +173,17 @@ QWidget* TQtMemoPeer::CreateWidget()
 void TQtMemoPeer::ConnectInput()
 {
     auto* memo = static_cast<QPlainTextEdit*>(Widget());
-    QObject::connect(memo, &QPlainTextEdit::textChanged, Context(), GuardedInput([this, memo] {
-        auto& model = ModelOf<TCustomMemo>(*this);
-        const String text = FromQString(memo->toPlainText());
-        if (FromQString(ToQStringList(*model.Lines()).join('\n')) == text)
-            return;
-        model.SetText(text);
-        model.SetModified(true);
-    }));
+    QObject::connect(memo, &QPlainTextEdit::textChanged, Context(),
+                     GuardedInput(
+                         [this, memo]
+                         {
+                             auto& model = ModelOf<TCustomMemo>(*this);
+                             const String text = FromQString(memo->toPlainText());
+                             if (FromQString(ToQStringList(*model.Lines()).join('\n')) == text)
+                                 return;
+                             model.SetText(text);
+                             model.SetModified(true);
+                         }));
 }
 
 void TQtMemoPeer::SyncState()
@@ -192,12 +194,10 @@ void TQtMemoPeer::SyncState()
     if (memo->toPlainText() != text)
         memo->setPlainText(text);
     memo->setReadOnly(model.ReadOnly());
-    memo->setLineWrapMode(model.WordWrap() ? QPlainTextEdit::WidgetWidth
-                                           : QPlainTextEdit::NoWrap);
+    memo->setLineWrapMode(model.WordWrap() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     const TScrollStyle bars = model.ScrollBars();
-    memo->setHorizontalScrollBarPolicy(bars == ssHorizontal || bars == ssBoth
-                                           ? Qt::ScrollBarAlwaysOn
-                                           : Qt::ScrollBarAsNeeded);
+    memo->setHorizontalScrollBarPolicy(
+        bars == ssHorizontal || bars == ssBoth ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
     memo->setVerticalScrollBarPolicy(bars == ssVertical || bars == ssBoth ? Qt::ScrollBarAlwaysOn
                                                                           : Qt::ScrollBarAsNeeded);
 }
@@ -273,7 +273,7 @@ void TQtCheckBoxPeer::SyncState()
     const auto& model = ModelOf<TCheckBox>(*this);
     box->setText(ToQString(model.Caption()));
     box->setTristate(model.AllowGrayed());
-    box->setCheckState(model.State() == cbChecked   ? Qt::Checked
+    box->setCheckState(model.State() == cbChecked  ? Qt::Checked
                        : model.State() == cbGrayed ? Qt::PartiallyChecked
                                                    : Qt::Unchecked);
 }
@@ -289,11 +289,13 @@ QWidget* TQtRadioButtonPeer::CreateWidget()
 void TQtRadioButtonPeer::ConnectInput()
 {
     QObject::connect(static_cast<QRadioButton*>(Widget()), &QRadioButton::clicked, Context(),
-                     GuardedInput([this] {
-                         ModelOf<TRadioButton>(*this).Toggle();
-                         // A click on a checked button leaves it checked.
-                         PropertyChanged(L"Checked");
-                     }));
+                     GuardedInput(
+                         [this]
+                         {
+                             ModelOf<TRadioButton>(*this).Toggle();
+                             // A click on a checked button leaves it checked.
+                             PropertyChanged(L"Checked");
+                         }));
 }
 
 void TQtRadioButtonPeer::SyncState()
@@ -314,8 +316,9 @@ QWidget* TQtComboPeer::CreateWidget()
 void TQtComboPeer::ConnectInput()
 {
     auto* combo = static_cast<QComboBox*>(Widget());
-    QObject::connect(combo, &QComboBox::activated, Context(),
-                     GuardedInput([this](int index) { ModelOf<TCustomCombo>(*this).SelectItem(index); }));
+    QObject::connect(
+        combo, &QComboBox::activated, Context(),
+        GuardedInput([this](int index) { ModelOf<TCustomCombo>(*this).SelectItem(index); }));
 }
 
 void TQtComboPeer::ConnectLineEdit()
@@ -324,10 +327,10 @@ void TQtComboPeer::ConnectLineEdit()
     if (!combo->lineEdit() || combo->lineEdit()->property("vxConnected").toBool())
         return;
     combo->lineEdit()->setProperty("vxConnected", true);
-    QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, Context(),
-                     GuardedInput([this](const QString& text) {
-                         ModelOf<TCustomCombo>(*this).UserSetText(FromQString(text));
-                     }));
+    QObject::connect(
+        combo->lineEdit(), &QLineEdit::textEdited, Context(),
+        GuardedInput([this](const QString& text)
+                     { ModelOf<TCustomCombo>(*this).UserSetText(FromQString(text)); }));
     WatchInput(combo->lineEdit());
 }
 
@@ -375,25 +378,35 @@ QWidget* TQtListBoxPeer::CreateWidget()
 void TQtListBoxPeer::ConnectInput()
 {
     auto* list = static_cast<QListWidget*>(Widget());
-    QObject::connect(list, &QListWidget::currentRowChanged, Context(), GuardedInput([this](int row) {
-        auto& model = ModelOf<TCustomListBox>(*this);
-        if (row >= 0 && row != model.ItemIndex())
-            model.SelectItem(row);
-    }));
-    QObject::connect(list, &QListWidget::itemSelectionChanged, Context(), GuardedInput([this, list] {
-        auto& model = ModelOf<TCustomListBox>(*this);
-        if (!model.MultiSelect())
-            return;
-        for (int i = 0; i < list->count() && i < model.Count(); ++i)
-            if (model.Selected(i) != list->item(i)->isSelected())
-                model.SetSelected(i, list->item(i)->isSelected());
-    }));
-    QObject::connect(list, &QListWidget::itemChanged, Context(), GuardedInput([this, list](QListWidgetItem* item) {
-        auto* checks = dynamic_cast<TCheckListBox*>(Control());
-        const int row = list->row(item);
-        if (checks && (item->checkState() == Qt::Checked) != checks->Checked(row))
-            checks->ToggleCheck(row);
-    }));
+    QObject::connect(list, &QListWidget::currentRowChanged, Context(),
+                     GuardedInput(
+                         [this](int row)
+                         {
+                             auto& model = ModelOf<TCustomListBox>(*this);
+                             if (row >= 0 && row != model.ItemIndex())
+                                 model.SelectItem(row);
+                         }));
+    QObject::connect(list, &QListWidget::itemSelectionChanged, Context(),
+                     GuardedInput(
+                         [this, list]
+                         {
+                             auto& model = ModelOf<TCustomListBox>(*this);
+                             if (!model.MultiSelect())
+                                 return;
+                             for (int i = 0; i < list->count() && i < model.Count(); ++i)
+                                 if (model.Selected(i) != list->item(i)->isSelected())
+                                     model.SetSelected(i, list->item(i)->isSelected());
+                         }));
+    QObject::connect(list, &QListWidget::itemChanged, Context(),
+                     GuardedInput(
+                         [this, list](QListWidgetItem* item)
+                         {
+                             auto* checks = dynamic_cast<TCheckListBox*>(Control());
+                             const int row = list->row(item);
+                             if (checks &&
+                                 (item->checkState() == Qt::Checked) != checks->Checked(row))
+                                 checks->ToggleCheck(row);
+                         }));
 }
 
 void TQtListBoxPeer::SyncState()
@@ -438,8 +451,9 @@ QWidget* TQtScrollBarPeer::CreateWidget()
 
 void TQtScrollBarPeer::ConnectInput()
 {
-    QObject::connect(static_cast<QScrollBar*>(Widget()), &QScrollBar::valueChanged, Context(),
-                     GuardedInput([this](int value) { ModelOf<TScrollBar>(*this).SetPosition(value); }));
+    QObject::connect(
+        static_cast<QScrollBar*>(Widget()), &QScrollBar::valueChanged, Context(),
+        GuardedInput([this](int value) { ModelOf<TScrollBar>(*this).SetPosition(value); }));
 }
 
 void TQtScrollBarPeer::SyncState()

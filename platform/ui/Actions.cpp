@@ -9,9 +9,14 @@
 
 #include <algorithm>
 
-TBasicAction::TBasicAction(TComponent* AOwner) : TComponent(AOwner) {}
+TBasicAction::TBasicAction(TComponent* AOwner) : TComponent(AOwner)
+{
+}
 
-TBasicAction::~TBasicAction() { clients_.clear(); }
+TBasicAction::~TBasicAction()
+{
+    clients_.clear();
+}
 
 bool TBasicAction::Execute()
 {
@@ -65,9 +70,14 @@ void TBasicAction::Change()
         client->ActionChanged();
 }
 
-TContainedAction::TContainedAction(TComponent* AOwner) : TBasicAction(AOwner) {}
+TContainedAction::TContainedAction(TComponent* AOwner) : TBasicAction(AOwner)
+{
+}
 
-TContainedAction::~TContainedAction() { SetActionList(nullptr); }
+TContainedAction::~TContainedAction()
+{
+    SetActionList(nullptr);
+}
 
 void TContainedAction::SetActionList(TCustomActionList* value)
 {
@@ -88,15 +98,19 @@ int TContainedAction::Index() const
     return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
 }
 
-TCustomAction::TCustomAction(TComponent* AOwner) : TContainedAction(AOwner) {}
+TCustomAction::TCustomAction(TComponent* AOwner) : TContainedAction(AOwner)
+{
+}
 
 const TPropertyTable& TCustomAction::ClassProperties()
 {
     using C = TCustomAction;
     static const TPropertyTable table(
         &TComponent::ClassProperties(),
-        {PublishedProp<C>(L"Caption", [](const C& c) { return c.Caption(); }, &C::SetCaption),
-         PublishedProp<C>(L"Hint", [](const C& c) { return c.Hint(); }, &C::SetHint),
+        {PublishedProp<C>(
+             L"Caption", [](const C& c) { return c.Caption(); }, &C::SetCaption),
+         PublishedProp<C>(
+             L"Hint", [](const C& c) { return c.Hint(); }, &C::SetHint),
          PublishedProp<C>(L"Enabled", &C::Enabled, &C::SetEnabled),
          PublishedProp<C>(L"Checked", &C::Checked, &C::SetChecked),
          PublishedProp<C>(L"Visible", &C::Visible, &C::SetVisible),
@@ -173,7 +187,9 @@ bool TCustomAction::Execute()
     return TContainedAction::Execute();
 }
 
-TCustomActionList::TCustomActionList(TComponent* AOwner) : TComponent(AOwner) {}
+TCustomActionList::TCustomActionList(TComponent* AOwner) : TComponent(AOwner)
+{
+}
 
 TCustomActionList::~TCustomActionList()
 {
@@ -217,7 +233,10 @@ void TCustomActionList::Notification(TComponent* component, bool inserting)
         images_ = nullptr;
 }
 
-void TCustomActionList::AddAction(TContainedAction* action) { actions_.push_back(action); }
+void TCustomActionList::AddAction(TContainedAction* action)
+{
+    actions_.push_back(action);
+}
 
 void TCustomActionList::RemoveAction(TContainedAction* action)
 {

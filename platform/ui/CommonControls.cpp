@@ -17,7 +17,10 @@ namespace
 
 // ---- TProgressBar ----------------------------------------------------------------------------
 
-TProgressBar::TProgressBar(TComponent* AOwner) : TWinControl(AOwner) { SetBounds(0, 0, 150, 17); }
+TProgressBar::TProgressBar(TComponent* AOwner) : TWinControl(AOwner)
+{
+    SetBounds(0, 0, 150, 17);
+}
 
 const TPropertyTable& TProgressBar::ClassProperties()
 {
@@ -55,7 +58,10 @@ void TProgressBar::SetPosition(int value)
     Changed(L"Position");
 }
 
-void TProgressBar::StepIt() { StepBy(step_); }
+void TProgressBar::StepIt()
+{
+    StepBy(step_);
+}
 
 void TProgressBar::StepBy(int delta)
 {
@@ -77,12 +83,12 @@ TTrackBar::TTrackBar(TComponent* AOwner) : TWinControl(AOwner)
 const TPropertyTable& TTrackBar::ClassProperties()
 {
     using C = TTrackBar;
-    static const TPropertyTable table(&TWinControl::ClassProperties(),
-                                      {PublishedProp<C>(L"Min", &C::Min, &C::SetMin),
-                                       PublishedProp<C>(L"Max", &C::Max, &C::SetMax),
-                                       PublishedProp<C>(L"Position", &C::Position, &C::SetPosition),
-                                       PublishedProp<C>(L"Frequency", &C::Frequency,
-                                                        &C::SetFrequency)});
+    static const TPropertyTable table(
+        &TWinControl::ClassProperties(),
+        {PublishedProp<C>(L"Min", &C::Min, &C::SetMin),
+         PublishedProp<C>(L"Max", &C::Max, &C::SetMax),
+         PublishedProp<C>(L"Position", &C::Position, &C::SetPosition),
+         PublishedProp<C>(L"Frequency", &C::Frequency, &C::SetFrequency)});
     return table;
 }
 
@@ -140,7 +146,10 @@ void TStatusPanel::SetAlignment(TAlignment value)
     statusBar_->PanelsChanged();
 }
 
-int TStatusPanel::Index() const { return statusBar_->Panels()->IndexOf(this); }
+int TStatusPanel::Index() const
+{
+    return statusBar_->Panels()->IndexOf(this);
+}
 
 TStatusPanel* TStatusPanels::Add()
 {
@@ -190,8 +199,8 @@ const TPropertyTable& TStatusBar::ClassProperties()
     static const TPropertyTable table(
         &TWinControl::ClassProperties(),
         {PublishedProp<C>(L"SimplePanel", &C::SimplePanel, &C::SetSimplePanel),
-         PublishedProp<C>(L"SimpleText", [](const C& c) { return c.SimpleText(); },
-                          &C::SetSimpleText)});
+         PublishedProp<C>(
+             L"SimpleText", [](const C& c) { return c.SimpleText(); }, &C::SetSimpleText)});
     return table;
 }
 
@@ -221,16 +230,23 @@ TRect TStatusBar::PanelRect(int index) const
 
 // ---- TPageControl and TTabSheet --------------------------------------------------------------
 
-TTabSheet::TTabSheet(TComponent* AOwner) : TWinControl(AOwner) { SetAlign(alClient); }
+TTabSheet::TTabSheet(TComponent* AOwner) : TWinControl(AOwner)
+{
+    SetAlign(alClient);
+}
 
-TTabSheet::~TTabSheet() { SetPageControl(nullptr); }
+TTabSheet::~TTabSheet()
+{
+    SetPageControl(nullptr);
+}
 
 const TPropertyTable& TTabSheet::ClassProperties()
 {
     using C = TTabSheet;
     static const TPropertyTable table(
         &TWinControl::ClassProperties(),
-        {PublishedProp<C>(L"Caption", [](const C& c) { return c.Caption(); }, &C::SetCaption),
+        {PublishedProp<C>(
+             L"Caption", [](const C& c) { return c.Caption(); }, &C::SetCaption),
          PublishedProp<C>(L"TabVisible", &C::TabVisible, &C::SetTabVisible),
          PublishedProp<C>(L"PageIndex", &C::PageIndex, &C::SetPageIndex),
          PublishedProp<C>(L"ImageIndex", &C::ImageIndex, &C::SetImageIndex)});
@@ -351,12 +367,14 @@ void TPageControl::SetActivePage(TTabSheet* page)
         ShowOnly(page);
 }
 
-int TPageControl::ActivePageIndex() const { return activePage_ ? activePage_->PageIndex() : -1; }
+int TPageControl::ActivePageIndex() const
+{
+    return activePage_ ? activePage_->PageIndex() : -1;
+}
 
 void TPageControl::SetActivePageIndex(int index)
 {
-    SetActivePage(index >= 0 && index < PageCount() ? pages_[static_cast<size_t>(index)]
-                                                     : nullptr);
+    SetActivePage(index >= 0 && index < PageCount() ? pages_[static_cast<size_t>(index)] : nullptr);
 }
 
 void TPageControl::SelectPage(TTabSheet* page)
@@ -445,14 +463,18 @@ void TToolBar::Notification(TComponent* component, bool inserting)
         images_ = nullptr;
 }
 
-TToolButton::TToolButton(TComponent* AOwner) : TGraphicControl(AOwner) { SetBounds(0, 0, 23, 22); }
+TToolButton::TToolButton(TComponent* AOwner) : TGraphicControl(AOwner)
+{
+    SetBounds(0, 0, 23, 22);
+}
 
 const TPropertyTable& TToolButton::ClassProperties()
 {
     using C = TToolButton;
     static const TPropertyTable table(
         &TControl::ClassProperties(),
-        {PublishedProp<C>(L"Caption", [](const C& c) { return c.Caption(); }, &C::SetCaption),
+        {PublishedProp<C>(
+             L"Caption", [](const C& c) { return c.Caption(); }, &C::SetCaption),
          PublishedProp<C>(L"ImageIndex", &C::ImageIndex, &C::SetImageIndex),
          PublishedProp<C>(L"Down", &C::Down, &C::SetDown),
          PublishedProp<C>(L"Style", &C::Style, &C::SetStyle)});
@@ -488,7 +510,9 @@ void TToolButton::Click()
 
 // ---- TImageList ------------------------------------------------------------------------------
 
-TImageList::TImageList(TComponent* AOwner) : TComponent(AOwner) {}
+TImageList::TImageList(TComponent* AOwner) : TComponent(AOwner)
+{
+}
 TImageList::~TImageList() = default;
 
 const TPropertyTable& TImageList::ClassProperties()

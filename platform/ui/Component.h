@@ -75,8 +75,7 @@ bool CallGuarded(const std::function<void()>& call);
 void FireEvent(const TNotifyEvent& event, TObject* sender);
 
 // Fires any event through the guard: FireEventArgs(OnMouseDown, this, mbLeft, shift, x, y).
-template <class Event, class... Args>
-void FireEventArgs(const Event& event, Args&&... args)
+template <class Event, class... Args> void FireEventArgs(const Event& event, Args&&... args)
 {
     if (event)
         CallGuarded([&] { event(std::forward<Args>(args)...); });

@@ -28,10 +28,19 @@ IPeerFactory* SetPeerFactory(IPeerFactory* factory)
     return previous;
 }
 
-IPeerFactory* PeerFactory() { return peerFactory; }
+IPeerFactory* PeerFactory()
+{
+    return peerFactory;
+}
 
-TWinControl* FocusedControl() { return focusedControl; }
-void SetFocusedControl(TWinControl* control) { focusedControl = control; }
+TWinControl* FocusedControl()
+{
+    return focusedControl;
+}
+void SetFocusedControl(TWinControl* control)
+{
+    focusedControl = control;
+}
 
 TWinControl* GetParentForm(const TControl* control)
 {
@@ -87,7 +96,9 @@ void TSizeConstraints::Changed()
 
 // ---- TControl --------------------------------------------------------------------------------
 
-TControl::TControl(TComponent* AOwner) : TComponent(AOwner), font_(std::make_unique<TFont>()) {}
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner), font_(std::make_unique<TFont>())
+{
+}
 
 TControl::~TControl()
 {
@@ -112,7 +123,8 @@ const TPropertyTable& TControl::ClassProperties()
          PublishedProp<C>(L"Anchors", &C::Anchors, &C::SetAnchors),
          PublishedProp<C>(L"Visible", &C::Visible, &C::SetVisible),
          PublishedProp<C>(L"Enabled", &C::Enabled, &C::SetEnabled),
-         PublishedProp<C>(L"Hint", [](const C& c) { return c.Hint(); }, &C::SetHint),
+         PublishedProp<C>(
+             L"Hint", [](const C& c) { return c.Hint(); }, &C::SetHint),
          PublishedProp<C>(L"ShowHint", &C::ShowHint, &C::SetShowHint),
          PublishedProp<C>(L"Color", &C::Color, &C::SetColor),
          PublishedProp<C>(L"ParentColor", &C::ParentColor, &C::SetParentColor),
@@ -354,7 +366,10 @@ void TControl::HandleNeeded()
         peer_ = peerFactory->CreatePeer(this);
 }
 
-void TControl::DestroyPeer() { peer_.reset(); }
+void TControl::DestroyPeer()
+{
+    peer_.reset();
+}
 
 void TControl::Changed(const String& property)
 {
@@ -362,7 +377,10 @@ void TControl::Changed(const String& property)
         peer_->PropertyChanged(property);
 }
 
-void TControl::Resize() { FireEvent(OnResize, this); }
+void TControl::Resize()
+{
+    FireEvent(OnResize, this);
+}
 
 void TControl::Click()
 {
@@ -372,7 +390,10 @@ void TControl::Click()
         CallGuarded([&] { action_->Execute(); });
 }
 
-void TControl::DblClick() { FireEvent(OnDblClick, this); }
+void TControl::DblClick()
+{
+    FireEvent(OnDblClick, this);
+}
 
 void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
@@ -391,7 +412,9 @@ void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 
 // ---- TWinControl -----------------------------------------------------------------------------
 
-TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner)
+{
+}
 
 TWinControl::~TWinControl()
 {
@@ -502,7 +525,10 @@ void TWinControl::SetFocus()
     DoEnter();
 }
 
-bool TWinControl::Focused() const { return focusedControl == this; }
+bool TWinControl::Focused() const
+{
+    return focusedControl == this;
+}
 
 void TWinControl::SetParentBackground(bool value)
 {
@@ -557,7 +583,8 @@ void TWinControl::Realign()
 void TWinControl::AlignControls()
 {
     TRect area = ClientRect();
-    auto take = [&](TAlign align, auto before) {
+    auto take = [&](TAlign align, auto before)
+    {
         std::vector<TControl*> list;
         for (TControl* c : controls_)
             if (c->Align() == align && c->Visible())
@@ -565,33 +592,30 @@ void TWinControl::AlignControls()
         std::stable_sort(list.begin(), list.end(), before);
         return list;
     };
-    for (TControl* c : take(alTop, [](TControl* a, TControl* b) { return a->Top() < b->Top(); }))
+    for (TControl* c : take(alTop, [](TControl*a, TControl*b) { return a->Top() < b->Top(); }))
     {
         c->SetBoundsRaw(area.Left, area.Top, area.Width(), c->Height());
         area.Top += c->Height();
     }
-    for (TControl* c : take(alBottom, [](TControl* a, TControl* b) {
-             return a->Top() + a->Height() > b->Top() + b->Height();
-         }))
+    for (TControl* c : take(alBottom, [](TControl*a, TControl*b)
+                            { return a->Top() + a->Height() > b->Top() + b->Height(); }))
     {
         c->SetBoundsRaw(area.Left, area.Bottom - c->Height(), area.Width(), c->Height());
         area.Bottom -= c->Height();
     }
-    for (TControl* c : take(alLeft, [](TControl* a, TControl* b) { return a->Left() < b->Left(); }))
+    for (TControl* c : take(alLeft, [](TControl*a, TControl*b) { return a->Left() < b->Left(); }))
     {
         c->SetBoundsRaw(area.Left, area.Top, c->Width(), std::max(0, area.Height()));
         area.Left += c->Width();
     }
-    for (TControl* c : take(alRight, [](TControl* a, TControl* b) {
-             return a->Left() + a->Width() > b->Left() + b->Width();
-         }))
+    for (TControl* c : take(alRight, [](TControl*a, TControl*b)
+                            { return a->Left() + a->Width() > b->Left() + b->Width(); }))
     {
         c->SetBoundsRaw(area.Right - c->Width(), area.Top, c->Width(), std::max(0, area.Height()));
         area.Right -= c->Width();
     }
     for (TControl* c : take(alClient, [](TControl*, TControl*) { return false; }))
-        c->SetBoundsRaw(area.Left, area.Top, std::max(0, area.Width()),
-                        std::max(0, area.Height()));
+        c->SetBoundsRaw(area.Left, area.Top, std::max(0, area.Width()), std::max(0, area.Height()));
 }
 
 void TWinControl::AnchorControls(int oldClientWidth, int oldClientHeight)
@@ -652,5 +676,11 @@ void TWinControl::KeyPress(wchar_t& Key)
         FireEventArgs(OnKeyPress, this, Key);
 }
 
-void TWinControl::DoEnter() { FireEvent(OnEnter, this); }
-void TWinControl::DoExit() { FireEvent(OnExit, this); }
+void TWinControl::DoEnter()
+{
+    FireEvent(OnEnter, this);
+}
+void TWinControl::DoExit()
+{
+    FireEvent(OnExit, this);
+}

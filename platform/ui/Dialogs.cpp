@@ -36,19 +36,25 @@ const TPropertyTable& TOpenDialog::ClassProperties()
     using C = TOpenDialog;
     static const TPropertyTable table(
         &TComponent::ClassProperties(),
-        {PublishedProp<C>(L"FileName", [](const C& c) { return c.FileName(); }, &C::SetFileName),
-         PublishedProp<C>(L"Filter", [](const C& c) { return c.Filter(); }, &C::SetFilter),
+        {PublishedProp<C>(
+             L"FileName", [](const C& c) { return c.FileName(); }, &C::SetFileName),
+         PublishedProp<C>(
+             L"Filter", [](const C& c) { return c.Filter(); }, &C::SetFilter),
          PublishedProp<C>(L"FilterIndex", &C::FilterIndex, &C::SetFilterIndex),
-         PublishedProp<C>(L"InitialDir", [](const C& c) { return c.InitialDir(); },
-                          &C::SetInitialDir),
-         PublishedProp<C>(L"DefaultExt", [](const C& c) { return c.DefaultExt(); },
-                          &C::SetDefaultExt),
-         PublishedProp<C>(L"Title", [](const C& c) { return c.Title(); }, &C::SetTitle),
+         PublishedProp<C>(
+             L"InitialDir", [](const C& c) { return c.InitialDir(); }, &C::SetInitialDir),
+         PublishedProp<C>(
+             L"DefaultExt", [](const C& c) { return c.DefaultExt(); }, &C::SetDefaultExt),
+         PublishedProp<C>(
+             L"Title", [](const C& c) { return c.Title(); }, &C::SetTitle),
          PublishedProp<C>(L"Options", &C::Options, &C::SetOptions)});
     return table;
 }
 
-TStrings* TOpenDialog::Files() const { return files_.get(); }
+TStrings* TOpenDialog::Files() const
+{
+    return files_.get();
+}
 
 void TOpenDialog::Accept()
 {
@@ -95,6 +101,12 @@ const TPropertyTable& TColorDialog::ClassProperties()
     return table;
 }
 
-TStrings* TColorDialog::CustomColors() const { return customColors_.get(); }
+TStrings* TColorDialog::CustomColors() const
+{
+    return customColors_.get();
+}
 
-bool TColorDialog::Execute() { return DialogService().ExecuteColor(*this); }
+bool TColorDialog::Execute()
+{
+    return DialogService().ExecuteColor(*this);
+}

@@ -11,14 +11,13 @@
 
 namespace
 {
-template <class C>
-TPropInfo CaptionProp()
+template <class C> TPropInfo CaptionProp()
 {
-    return PublishedProp<C>(L"Caption", [](const C& c) { return c.Caption(); }, &C::SetCaption);
+    return PublishedProp<C>(
+        L"Caption", [](const C& c) { return c.Caption(); }, &C::SetCaption);
 }
 
-template <class C>
-TPropInfo ItemsProp()
+template <class C> TPropInfo ItemsProp()
 {
     return PublishedProp<C>(L"Items", [](const C& c) { return const_cast<C&>(c).Items(); });
 }
@@ -84,7 +83,10 @@ const TPropertyTable& TPanel::ClassProperties()
 
 // ---- TBevel ----------------------------------------------------------------------------------
 
-TBevel::TBevel(TComponent* AOwner) : TGraphicControl(AOwner) { SetBounds(0, 0, 50, 50); }
+TBevel::TBevel(TComponent* AOwner) : TGraphicControl(AOwner)
+{
+    SetBounds(0, 0, 50, 50);
+}
 
 const TPropertyTable& TBevel::ClassProperties()
 {
@@ -182,14 +184,16 @@ int TSplitter::DragBy(int delta)
 
 // ---- TImage ----------------------------------------------------------------------------------
 
-TImage::TImage(TComponent* AOwner)
-    : TGraphicControl(AOwner), picture_(std::make_unique<TPicture>())
+TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner), picture_(std::make_unique<TPicture>())
 {
     SetBounds(0, 0, 105, 105);
     picture_->OnChange = [this](TObject*) { PictureChanged(); };
 }
 
-TImage::~TImage() { picture_->OnChange = nullptr; }
+TImage::~TImage()
+{
+    picture_->OnChange = nullptr;
+}
 
 const TPropertyTable& TImage::ClassProperties()
 {
@@ -333,7 +337,10 @@ TCustomRadioGroup::TCustomRadioGroup(TComponent* AOwner)
     SetBounds(0, 0, 185, 105);
 }
 
-TCustomRadioGroup::~TCustomRadioGroup() { items_.OnChange = nullptr; }
+TCustomRadioGroup::~TCustomRadioGroup()
+{
+    items_.OnChange = nullptr;
+}
 
 void TCustomRadioGroup::SetItems(const TStrings* value)
 {
@@ -386,8 +393,8 @@ const TPropertyTable& TBoundLabel::ClassProperties()
     using C = TBoundLabel;
     static const TPropertyTable table(
         &TComponent::ClassProperties(),
-        {CaptionProp<C>(), PublishedProp<C>(L"Hint", [](const C& c) { return c.Hint(); },
-                                            &C::SetHint)});
+        {CaptionProp<C>(), PublishedProp<C>(
+                               L"Hint", [](const C& c) { return c.Hint(); }, &C::SetHint)});
     return table;
 }
 
@@ -490,7 +497,8 @@ const TPropertyTable& TMaskEdit::ClassProperties()
     static const TPropertyTable table(
         &TWinControl::ClassProperties(),
         {PublishedProp<C>(L"Text", &C::Text, &C::SetText),
-         PublishedProp<C>(L"EditMask", [](const C& c) { return c.EditMask(); }, &C::SetEditMask),
+         PublishedProp<C>(
+             L"EditMask", [](const C& c) { return c.EditMask(); }, &C::SetEditMask),
          PublishedProp<C>(L"ReadOnly", &C::ReadOnly, &C::SetReadOnly)});
     return table;
 }
@@ -506,10 +514,10 @@ struct TNamedColor
 };
 
 constexpr TNamedColor standardColors[] = {
-    {clBlack, L"Black"},   {clMaroon, L"Maroon"}, {clGreen, L"Green"}, {clOlive, L"Olive"},
-    {clNavy, L"Navy"},     {clPurple, L"Purple"}, {clTeal, L"Teal"},   {clGray, L"Gray"},
-    {clSilver, L"Silver"}, {clRed, L"Red"},       {clLime, L"Lime"},   {clYellow, L"Yellow"},
-    {clBlue, L"Blue"},     {clFuchsia, L"Fuchsia"}, {clAqua, L"Aqua"}, {clWhite, L"White"}};
+    {clBlack, L"Black"},   {clMaroon, L"Maroon"},   {clGreen, L"Green"}, {clOlive, L"Olive"},
+    {clNavy, L"Navy"},     {clPurple, L"Purple"},   {clTeal, L"Teal"},   {clGray, L"Gray"},
+    {clSilver, L"Silver"}, {clRed, L"Red"},         {clLime, L"Lime"},   {clYellow, L"Yellow"},
+    {clBlue, L"Blue"},     {clFuchsia, L"Fuchsia"}, {clAqua, L"Aqua"},   {clWhite, L"White"}};
 
 constexpr TNamedColor extendedColors[] = {{0xC0DCC0, L"MoneyGreen"},
                                           {0xF0CAA6, L"SkyBlue"},
@@ -553,9 +561,8 @@ void TColorBox::FillColors()
     TStrings* items = Items();
     items->BeginUpdate();
     items->Clear();
-    auto add = [&](TColor color, const String& name) {
-        items->AddObject(pretty ? name : L"cl" + name, ColorObject(color));
-    };
+    auto add = [&](TColor color, const String& name)
+    { items->AddObject(pretty ? name : L"cl" + name, ColorObject(color)); };
     if (colorStyle_ & cbCustomColor)
         items->AddObject(L"Custom...", ColorObject(clBlack));
     if (colorStyle_ & cbIncludeNone)
@@ -578,9 +585,15 @@ TColor TColorBox::Colors(int index) const
     return static_cast<TColor>(reinterpret_cast<uintptr_t>(Items()->Objects(index)));
 }
 
-String TColorBox::ColorNames(int index) const { return Items()->Strings(index); }
+String TColorBox::ColorNames(int index) const
+{
+    return Items()->Strings(index);
+}
 
-TColor TColorBox::Selected() const { return ItemIndex() >= 0 ? Colors(ItemIndex()) : selected_; }
+TColor TColorBox::Selected() const
+{
+    return ItemIndex() >= 0 ? Colors(ItemIndex()) : selected_;
+}
 
 void TColorBox::SetSelected(TColor value)
 {
@@ -647,7 +660,9 @@ void TScrollBox::SetBorderStyle(TBorderStyle value)
 
 // ---- TCheckListBox ---------------------------------------------------------------------------
 
-TCheckListBox::TCheckListBox(TComponent* AOwner) : TCustomListBox(AOwner) {}
+TCheckListBox::TCheckListBox(TComponent* AOwner) : TCustomListBox(AOwner)
+{
+}
 
 const TPropertyTable& TCheckListBox::ClassProperties()
 {
@@ -702,7 +717,9 @@ void TCheckListBox::ToggleCheck(int index)
 
 // ---- TBitBtn ---------------------------------------------------------------------------------
 
-TBitBtn::TBitBtn(TComponent* AOwner) : TButton(AOwner), glyph_(std::make_unique<TBitmap>()) {}
+TBitBtn::TBitBtn(TComponent* AOwner) : TButton(AOwner), glyph_(std::make_unique<TBitmap>())
+{
+}
 
 TBitBtn::~TBitBtn() = default;
 
@@ -722,10 +739,10 @@ void TBitBtn::SetKind(TBitBtnKind value)
         const wchar_t* Caption;
         int Result;
     };
-    static const TKindInfo kinds[] = {{L"", mrNone},        {L"OK", mrOk},     {L"Cancel", mrCancel},
-                                      {L"&Help", mrNone},   {L"&Yes", mrYes},  {L"&No", mrNo},
-                                      {L"&Close", mrNone},  {L"Abort", mrAbort}, {L"&Retry", mrRetry},
-                                      {L"&Ignore", mrIgnore}, {L"&All", 12}};
+    static const TKindInfo kinds[] = {
+        {L"", mrNone},        {L"OK", mrOk},          {L"Cancel", mrCancel}, {L"&Help", mrNone},
+        {L"&Yes", mrYes},     {L"&No", mrNo},         {L"&Close", mrNone},   {L"Abort", mrAbort},
+        {L"&Retry", mrRetry}, {L"&Ignore", mrIgnore}, {L"&All", 12}};
     kind_ = value;
     if (value != bkCustom)
     {

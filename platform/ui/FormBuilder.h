@@ -24,8 +24,9 @@ struct TPropSetting
     TPropSetting(const wchar_t* name, const String& value) : Name(name), Value(value) {}
     TPropSetting(const wchar_t* name, bool value) : Name(name), Value(value) {}
     template <class T>
-        requires((std::is_integral_v<T> || std::is_enum_v<T>) && !std::is_same_v<T, bool>)
-    TPropSetting(const wchar_t* name, T value) : Name(name), Value(static_cast<int>(value))
+    requires((std::is_integral_v<T> || std::is_enum_v<T>)&&!std::is_same_v<T, bool>)
+        TPropSetting(const wchar_t* name, T value)
+        : Name(name), Value(static_cast<int>(value))
     {
     }
 };

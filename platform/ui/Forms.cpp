@@ -53,7 +53,8 @@ const TPropertyTable& TCustomForm::ClassProperties()
     using C = TCustomForm;
     static const TPropertyTable table(
         &TWinControl::ClassProperties(),
-        {PublishedProp<C>(L"Caption", [](const C& c) { return c.Caption(); }, &C::SetCaption),
+        {PublishedProp<C>(
+             L"Caption", [](const C& c) { return c.Caption(); }, &C::SetCaption),
          PublishedProp<C>(L"ClientWidth", &C::ClientWidth, &C::SetClientWidth),
          PublishedProp<C>(L"ClientHeight", &C::ClientHeight, &C::SetClientHeight),
          PublishedProp<C>(L"Position", &C::Position, &C::SetPosition),
@@ -83,8 +84,8 @@ void TCustomForm::SetWindowState(TWindowState value)
         restoredBounds_ = BoundsRect();
     windowState_ = value;
     if (value == wsNormal)
-        TWinControl::SetBounds(restoredBounds_.Left, restoredBounds_.Top,
-                               restoredBounds_.Width(), restoredBounds_.Height());
+        TWinControl::SetBounds(restoredBounds_.Left, restoredBounds_.Top, restoredBounds_.Width(),
+                               restoredBounds_.Height());
     else if (value == wsMaximized)
     {
         const TRect area = ScreenService().WorkArea();
@@ -304,7 +305,10 @@ TApplication::~TApplication()
     mainForm_ = nullptr;
 }
 
-String TApplication::ExeName() const { return ProgramFilePath(); }
+String TApplication::ExeName() const
+{
+    return ProgramFilePath();
+}
 
 void TApplication::FormCreated(TCustomForm* form)
 {
@@ -341,7 +345,10 @@ void TApplication::ProcessMessages()
     FreeReleasedForms();
 }
 
-void TApplication::Terminate() { terminated_ = true; }
+void TApplication::Terminate()
+{
+    terminated_ = true;
+}
 
 int TApplication::MessageBox(const String& text, const String& caption, int flags)
 {
@@ -406,7 +413,9 @@ void TApplication::DestroyForms()
 
 // ---- TScreen ---------------------------------------------------------------------------------
 
-TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {}
+TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner)
+{
+}
 
 void TScreen::SetCursor(TCursor value)
 {
@@ -414,9 +423,18 @@ void TScreen::SetCursor(TCursor value)
     ScreenService().SetCursor(value);
 }
 
-TRect TScreen::WorkAreaRect() const { return ScreenService().WorkArea(); }
-int TScreen::Width() const { return ScreenService().ScreenRect().Width(); }
-int TScreen::Height() const { return ScreenService().ScreenRect().Height(); }
+TRect TScreen::WorkAreaRect() const
+{
+    return ScreenService().WorkArea();
+}
+int TScreen::Width() const
+{
+    return ScreenService().ScreenRect().Width();
+}
+int TScreen::Height() const
+{
+    return ScreenService().ScreenRect().Height();
+}
 
 TCustomForm* TScreen::Forms(int index) const
 {
@@ -425,7 +443,10 @@ TCustomForm* TScreen::Forms(int index) const
     return forms_[static_cast<size_t>(index)];
 }
 
-void TScreen::AddForm(TCustomForm* form) { forms_.push_back(form); }
+void TScreen::AddForm(TCustomForm* form)
+{
+    forms_.push_back(form);
+}
 
 void TScreen::RemoveForm(TCustomForm* form)
 {

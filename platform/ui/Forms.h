@@ -155,8 +155,7 @@ public:
 
 // Creates a form with new and runs its OnCreate once constructed (forms made outside
 // CreateForm, such as dialogs created when needed).
-template <class T, class... Args>
-T* NewForm(Args&&... args)
+template <class T, class... Args> T* NewForm(Args&&... args)
 {
     T* form = new T(std::forward<Args>(args)...);
     form->AfterConstruction();
@@ -187,8 +186,7 @@ public:
     // Two-phase creation: the reference is set to the form's storage before the form's
     // constructor runs, so code in the constructor may already reach the form through it. The
     // first form created becomes the main form. The form's OnCreate runs after its constructor.
-    template <class T>
-    void CreateForm(T*& reference)
+    template <class T> void CreateForm(T*& reference)
     {
         void* storage = ::operator new(sizeof(T));
         reference = static_cast<T*>(storage);

@@ -15,8 +15,8 @@ namespace
 {
 [[noreturn]] void OutsideGrid(int col, int row)
 {
-    throw EInvalidOperation(L"Grid index out of range (" + IntToStr(col) + L", " +
-                            IntToStr(row) + L")");
+    throw EInvalidOperation(L"Grid index out of range (" + IntToStr(col) + L", " + IntToStr(row) +
+                            L")");
 }
 } // namespace
 
@@ -226,7 +226,10 @@ bool TCustomGrid::MouseToCell(int X, int Y, int& ACol, int& ARow) const
     return true;
 }
 
-void TCustomGrid::InvalidateCell(int /*ACol*/, int /*ARow*/) { Invalidate(); }
+void TCustomGrid::InvalidateCell(int /*ACol*/, int /*ARow*/)
+{
+    Invalidate();
+}
 
 TCanvas* TCustomGrid::Canvas()
 {
@@ -263,7 +266,7 @@ void TCustomGrid::DrawCell(int /*ACol*/, int /*ARow*/, const TRect& rect, TGridD
     if (!defaultDrawing_)
         return;
     TCanvas* canvas = Canvas();
-    canvas->Brush.Color = (state & gdFixed) ? fixedColor_
+    canvas->Brush.Color = (state & gdFixed)      ? fixedColor_
                           : (state & gdSelected) ? clHighlight
                                                  : Color();
     canvas->FillRect(rect);
@@ -317,8 +320,7 @@ void TCustomDrawGrid::DrawCell(int ACol, int ARow, const TRect& rect, TGridDrawS
 
 namespace
 {
-template <class C>
-std::vector<TPropInfo> GridProps()
+template <class C> std::vector<TPropInfo> GridProps()
 {
     return {PublishedProp<C>(L"ColCount", &C::ColCount, &C::SetColCount),
             PublishedProp<C>(L"RowCount", &C::RowCount, &C::SetRowCount),
@@ -424,7 +426,10 @@ const TPropertyTable& TValueListEditor::ClassProperties()
     return table;
 }
 
-TStrings* TValueListEditor::Strings() const { return strings_.get(); }
+TStrings* TValueListEditor::Strings() const
+{
+    return strings_.get();
+}
 
 void TValueListEditor::SetStrings(const TStrings* value)
 {
@@ -434,7 +439,10 @@ void TValueListEditor::SetStrings(const TStrings* value)
         strings_->Clear();
 }
 
-TStrings* TValueListEditor::TitleCaptions() const { return titleCaptions_.get(); }
+TStrings* TValueListEditor::TitleCaptions() const
+{
+    return titleCaptions_.get();
+}
 
 void TValueListEditor::StringsChanged()
 {
@@ -457,8 +465,8 @@ void TValueListEditor::SetKeys(int ARow, const String& key)
 {
     if (ARow < 1 || ARow > strings_->Count())
         OutsideGrid(0, ARow);
-    strings_->SetStrings(ARow - 1, key + strings_->NameValueSeparator +
-                                       strings_->ValueFromIndex(ARow - 1));
+    strings_->SetStrings(ARow - 1,
+                         key + strings_->NameValueSeparator + strings_->ValueFromIndex(ARow - 1));
 }
 
 bool TValueListEditor::FindRow(const String& key, int& ARow) const
@@ -468,7 +476,10 @@ bool TValueListEditor::FindRow(const String& key, int& ARow) const
     return index >= 0;
 }
 
-String TValueListEditor::Values(const String& key) const { return strings_->Values(key); }
+String TValueListEditor::Values(const String& key) const
+{
+    return strings_->Values(key);
+}
 
 void TValueListEditor::SetValues(const String& key, const String& value)
 {

@@ -48,8 +48,8 @@ struct TGridRect
     friend bool operator==(const TGridRect&, const TGridRect&) = default;
 };
 
-using TDrawCellEvent = std::function<void(TObject* Sender, int ACol, int ARow, TRect Rect,
-                                          TGridDrawState State)>;
+using TDrawCellEvent =
+    std::function<void(TObject* Sender, int ACol, int ARow, TRect Rect, TGridDrawState State)>;
 using TSelectCellEvent = std::function<void(TObject* Sender, int ACol, int ARow, bool& CanSelect)>;
 
 class TCustomGrid : public TCustomControl
@@ -135,8 +135,8 @@ private:
     int defaultColWidth_ = 64;
     int defaultRowHeight_ = 24;
     int gridLineWidth_ = 1;
-    TGridOptions options_ = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine |
-                            goRangeSelect;
+    TGridOptions options_ =
+        goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
     TColor fixedColor_ = clBtnFace;
     bool defaultDrawing_ = true;
     int col_ = 1;

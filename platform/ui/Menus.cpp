@@ -9,7 +9,9 @@
 
 #include <algorithm>
 
-TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner) {}
+TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner)
+{
+}
 
 TMenuItem::~TMenuItem()
 {
@@ -31,8 +33,10 @@ const TPropertyTable& TMenuItem::ClassProperties()
     using C = TMenuItem;
     static const TPropertyTable table(
         &TComponent::ClassProperties(),
-        {PublishedProp<C>(L"Caption", [](const C& c) { return c.Caption(); }, &C::SetCaption),
-         PublishedProp<C>(L"Hint", [](const C& c) { return c.Hint(); }, &C::SetHint),
+        {PublishedProp<C>(
+             L"Caption", [](const C& c) { return c.Caption(); }, &C::SetCaption),
+         PublishedProp<C>(
+             L"Hint", [](const C& c) { return c.Hint(); }, &C::SetHint),
          PublishedProp<C>(L"Checked", &C::Checked, &C::SetChecked),
          PublishedProp<C>(L"Enabled", &C::Enabled, &C::SetEnabled),
          PublishedProp<C>(L"Visible", &C::Visible, &C::SetVisible),
@@ -141,7 +145,10 @@ TMenuItem* TMenuItem::Items(int index) const
     return items_[static_cast<size_t>(index)];
 }
 
-void TMenuItem::Add(TMenuItem* item) { Insert(Count(), item); }
+void TMenuItem::Add(TMenuItem* item)
+{
+    Insert(Count(), item);
+}
 
 void TMenuItem::Insert(int index, TMenuItem* item)
 {
@@ -190,7 +197,10 @@ int TMenuItem::IndexOf(const TMenuItem* item) const
     return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
 }
 
-int TMenuItem::MenuIndex() const { return parent_ ? parent_->IndexOf(this) : -1; }
+int TMenuItem::MenuIndex() const
+{
+    return parent_ ? parent_->IndexOf(this) : -1;
+}
 
 TMenu* TMenuItem::GetParentMenu() const
 {

@@ -337,8 +337,8 @@ void Tsp_XYPlot::DrawAxes(TCanvas& canvas, const TRect& field) const
         const int y = YToPixel(tick, field);
         Line(canvas, axisX - kTickLength, y, axisX, y);
         const String text = leftAxis_.LabelText(tick);
-        canvas.TextOut(axisX - kTickLength - kLabelGap - canvas.TextWidth(text),
-                       y - textHeight / 2, text);
+        canvas.TextOut(axisX - kTickLength - kLabelGap - canvas.TextWidth(text), y - textHeight / 2,
+                       text);
     }
     for (double tick : bottomAxis_.TickValues())
     {
@@ -352,7 +352,9 @@ void Tsp_XYPlot::DrawAxes(TCanvas& canvas, const TRect& field) const
 
 // ---- Tsp_SpectrLines -------------------------------------------------------------------------
 
-Tsp_SpectrLines::Tsp_SpectrLines(TComponent* AOwner) : TComponent(AOwner) {}
+Tsp_SpectrLines::Tsp_SpectrLines(TComponent* AOwner) : TComponent(AOwner)
+{
+}
 
 Tsp_SpectrLines::~Tsp_SpectrLines()
 {

@@ -65,7 +65,8 @@ TPropInfo PublishedProp(const wchar_t* name, Getter get, Setter set = nullptr)
         info.Kind = TTypeKind::tkClass;
     else
         info.Kind = TTypeKind::tkInteger;
-    info.Get = [get](const TObject& o) -> TPropValue {
+    info.Get = [get](const TObject& o) -> TPropValue
+    {
         const auto& self = static_cast<const C&>(o);
         if constexpr (std::is_pointer_v<R>)
             return static_cast<TObject*>(std::invoke(get, self));
@@ -76,7 +77,8 @@ TPropInfo PublishedProp(const wchar_t* name, Getter get, Setter set = nullptr)
     };
     if constexpr (!std::is_same_v<Setter, std::nullptr_t>)
     {
-        info.Set = [set](TObject& o, const TPropValue& v) {
+        info.Set = [set](TObject& o, const TPropValue& v)
+        {
             auto& self = static_cast<C&>(o);
             if constexpr (std::is_same_v<R, String> || std::is_same_v<R, bool>)
             {
@@ -97,10 +99,13 @@ TPropInfo PublishedProp(const wchar_t* name, Getter get, Setter set = nullptr)
 
 // Declares the published-property table of a component class; define ClassProperties() in the
 // class's .cpp file with its base's table as the chain.
-#define VX_PROPERTIES()                                                                           \
-public:                                                                                           \
-    static const TPropertyTable& ClassProperties();                                               \
-    const TPropertyTable& Properties() const override { return ClassProperties(); }
+#define VX_PROPERTIES()                                                                            \
+public:                                                                                            \
+    static const TPropertyTable& ClassProperties();                                                \
+    const TPropertyTable& Properties() const override                                              \
+    {                                                                                              \
+        return ClassProperties();                                                                  \
+    }
 
 // The property access by name of the platform's type information. Objects that publish nothing
 // (not components) have no properties. A dotted name walks through object properties.
@@ -111,6 +116,6 @@ TPropValue GetPropValue(const TObject* object, const String& name);
 void SetPropValue(TObject* object, const String& name, const TPropValue& value);
 String GetStrProp(const TObject* object, const String& name);
 void SetStrProp(TObject* object, const String& name, const String& value);
-int GetOrdProp(const TObject* object, const String& name);   // bool as 0/1
+int GetOrdProp(const TObject* object, const String& name); // bool as 0/1
 void SetOrdProp(TObject* object, const String& name, int value);
 TObject* GetObjectProp(const TObject* object, const String& name);

@@ -10,12 +10,15 @@
 
 namespace
 {
-String CaptionOf(const TControl& c) { return c.Caption(); }
-
-template <class C>
-TPropInfo CaptionProp()
+String CaptionOf(const TControl& c)
 {
-    return PublishedProp<C>(L"Caption", [](const C& c) { return CaptionOf(c); }, &C::SetCaption);
+    return c.Caption();
+}
+
+template <class C> TPropInfo CaptionProp()
+{
+    return PublishedProp<C>(
+        L"Caption", [](const C& c) { return CaptionOf(c); }, &C::SetCaption);
 }
 } // namespace
 
@@ -96,7 +99,10 @@ void TCustomEdit::UserSetText(const String& value)
     SetText(value);
 }
 
-void TCustomEdit::Change() { FireEvent(OnChange, this); }
+void TCustomEdit::Change()
+{
+    FireEvent(OnChange, this);
+}
 
 void TCustomEdit::SetReadOnly(bool value)
 {
@@ -133,13 +139,17 @@ const TPropertyTable& TEdit::ClassProperties()
 TCustomMemo::TCustomMemo(TComponent* AOwner) : TCustomEdit(AOwner)
 {
     SetBounds(0, 0, 185, 89);
-    lines_.OnChange = [this](TObject*) {
+    lines_.OnChange = [this](TObject*)
+    {
         Changed(L"Lines");
         Change();
     };
 }
 
-TCustomMemo::~TCustomMemo() { lines_.OnChange = nullptr; }
+TCustomMemo::~TCustomMemo()
+{
+    lines_.OnChange = nullptr;
+}
 
 const TPropertyTable& TCustomMemo::ClassProperties()
 {
@@ -191,7 +201,10 @@ void TCustomMemo::SetWordWrap(bool value)
 
 // ---- Buttons ---------------------------------------------------------------------------------
 
-TButtonControl::TButtonControl(TComponent* AOwner) : TWinControl(AOwner) { SetTabStop(true); }
+TButtonControl::TButtonControl(TComponent* AOwner) : TWinControl(AOwner)
+{
+    SetTabStop(true);
+}
 
 void TButtonControl::ActionCheckedChanged(bool checked)
 {
@@ -200,7 +213,10 @@ void TButtonControl::ActionCheckedChanged(bool checked)
     clicksDisabled_ = false;
 }
 
-TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner) { SetBounds(0, 0, 75, 25); }
+TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner)
+{
+    SetBounds(0, 0, 75, 25);
+}
 
 const TPropertyTable& TButton::ClassProperties()
 {
@@ -221,7 +237,10 @@ void TButton::Click()
     TButtonControl::Click();
 }
 
-TCheckBox::TCheckBox(TComponent* AOwner) : TButtonControl(AOwner) { SetBounds(0, 0, 97, 17); }
+TCheckBox::TCheckBox(TComponent* AOwner) : TButtonControl(AOwner)
+{
+    SetBounds(0, 0, 97, 17);
+}
 
 const TPropertyTable& TCheckBox::ClassProperties()
 {
@@ -309,7 +328,10 @@ TCustomCombo::TCustomCombo(TComponent* AOwner)
     SetBounds(0, 0, 145, 23);
 }
 
-TCustomCombo::~TCustomCombo() { items_.OnChange = nullptr; }
+TCustomCombo::~TCustomCombo()
+{
+    items_.OnChange = nullptr;
+}
 
 void TCustomCombo::SetItems(const TStrings* value)
 {
@@ -422,7 +444,10 @@ TCustomListBox::TCustomListBox(TComponent* AOwner)
     SetBounds(0, 0, 121, 97);
 }
 
-TCustomListBox::~TCustomListBox() { items_.OnChange = nullptr; }
+TCustomListBox::~TCustomListBox()
+{
+    items_.OnChange = nullptr;
+}
 
 void TCustomListBox::SetItems(const TStrings* value)
 {
@@ -526,16 +551,20 @@ const TPropertyTable& TGroupBox::ClassProperties()
     return table;
 }
 
-TScrollBar::TScrollBar(TComponent* AOwner) : TWinControl(AOwner) { SetBounds(0, 0, 121, 17); }
+TScrollBar::TScrollBar(TComponent* AOwner) : TWinControl(AOwner)
+{
+    SetBounds(0, 0, 121, 17);
+}
 
 const TPropertyTable& TScrollBar::ClassProperties()
 {
     using C = TScrollBar;
-    static const TPropertyTable table(&TWinControl::ClassProperties(),
-                                      {PublishedProp<C>(L"Kind", &C::Kind, &C::SetKind),
-                                       PublishedProp<C>(L"Min", &C::Min, &C::SetMin),
-                                       PublishedProp<C>(L"Max", &C::Max, &C::SetMax),
-                                       PublishedProp<C>(L"Position", &C::Position, &C::SetPosition)});
+    static const TPropertyTable table(
+        &TWinControl::ClassProperties(),
+        {PublishedProp<C>(L"Kind", &C::Kind, &C::SetKind),
+         PublishedProp<C>(L"Min", &C::Min, &C::SetMin),
+         PublishedProp<C>(L"Max", &C::Max, &C::SetMax),
+         PublishedProp<C>(L"Position", &C::Position, &C::SetPosition)});
     return table;
 }
 
@@ -571,7 +600,10 @@ void TScrollBar::SetPosition(int value)
     FireEvent(OnChange, this);
 }
 
-TStaticText::TStaticText(TComponent* AOwner) : TWinControl(AOwner) { SetBounds(0, 0, 65, 17); }
+TStaticText::TStaticText(TComponent* AOwner) : TWinControl(AOwner)
+{
+    SetBounds(0, 0, 65, 17);
+}
 
 const TPropertyTable& TStaticText::ClassProperties()
 {

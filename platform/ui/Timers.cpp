@@ -4,7 +4,9 @@
 
 #include "platform/ui/UIServices.h"
 
-TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {}
+TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner)
+{
+}
 
 TTimer::~TTimer()
 {
@@ -15,10 +17,9 @@ TTimer::~TTimer()
 const TPropertyTable& TTimer::ClassProperties()
 {
     using C = TTimer;
-    static const TPropertyTable table(
-        &TComponent::ClassProperties(),
-        {PublishedProp<C>(L"Interval", &C::Interval, &C::SetInterval),
-         PublishedProp<C>(L"Enabled", &C::Enabled, &C::SetEnabled)});
+    static const TPropertyTable table(&TComponent::ClassProperties(),
+                                      {PublishedProp<C>(L"Interval", &C::Interval, &C::SetInterval),
+                                       PublishedProp<C>(L"Enabled", &C::Enabled, &C::SetEnabled)});
     return table;
 }
 

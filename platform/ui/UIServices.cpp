@@ -13,8 +13,7 @@
 
 namespace
 {
-template <class Interface, class BuiltIn>
-struct TServiceSlot
+template <class Interface, class BuiltIn> struct TServiceSlot
 {
     Interface* installed = nullptr;
     Interface& Get()
@@ -43,26 +42,64 @@ bool StartsWithText(const String& text, const String& prefix)
 }
 } // namespace
 
-IFormService& FormService() { return formSlot.Get(); }
-IFormService* SetFormService(IFormService* service) { return formSlot.Set(service); }
-IScreenService& ScreenService() { return screenSlot.Get(); }
-IScreenService* SetScreenService(IScreenService* service) { return screenSlot.Set(service); }
-IWindowFinderService& WindowFinderService() { return windowSlot.Get(); }
+IFormService& FormService()
+{
+    return formSlot.Get();
+}
+IFormService* SetFormService(IFormService* service)
+{
+    return formSlot.Set(service);
+}
+IScreenService& ScreenService()
+{
+    return screenSlot.Get();
+}
+IScreenService* SetScreenService(IScreenService* service)
+{
+    return screenSlot.Set(service);
+}
+IWindowFinderService& WindowFinderService()
+{
+    return windowSlot.Get();
+}
 IWindowFinderService* SetWindowFinderService(IWindowFinderService* service)
 {
     return windowSlot.Set(service);
 }
-IShellService& ShellService() { return shellSlot.Get(); }
-IShellService* SetShellService(IShellService* service) { return shellSlot.Set(service); }
-ITimerService& TimerService() { return timerSlot.Get(); }
-ITimerService* SetTimerService(ITimerService* service) { return timerSlot.Set(service); }
-IDialogService& DialogService() { return dialogSlot.Get(); }
-IDialogService* SetDialogService(IDialogService* service) { return dialogSlot.Set(service); }
+IShellService& ShellService()
+{
+    return shellSlot.Get();
+}
+IShellService* SetShellService(IShellService* service)
+{
+    return shellSlot.Set(service);
+}
+ITimerService& TimerService()
+{
+    return timerSlot.Get();
+}
+ITimerService* SetTimerService(ITimerService* service)
+{
+    return timerSlot.Set(service);
+}
+IDialogService& DialogService()
+{
+    return dialogSlot.Get();
+}
+IDialogService* SetDialogService(IDialogService* service)
+{
+    return dialogSlot.Set(service);
+}
 
 // ---- Forms -----------------------------------------------------------------------------------
 
-void TScriptedFormService::ShowForm(TCustomForm* form) { shown_.push_back(form->Name()); }
-void TScriptedFormService::HideForm(TCustomForm*) {}
+void TScriptedFormService::ShowForm(TCustomForm* form)
+{
+    shown_.push_back(form->Name());
+}
+void TScriptedFormService::HideForm(TCustomForm*)
+{
+}
 
 void TScriptedFormService::RunModal(TCustomForm* form)
 {
@@ -150,7 +187,10 @@ void TScriptedTimerService::Stop(TTimer* timer)
                    running_.end());
 }
 
-bool TScriptedTimerService::Running(const TTimer* timer) const { return Interval(timer) >= 0; }
+bool TScriptedTimerService::Running(const TTimer* timer) const
+{
+    return Interval(timer) >= 0;
+}
 
 int TScriptedTimerService::Interval(const TTimer* timer) const
 {
@@ -189,7 +229,10 @@ void TScriptedDialogService::QueueFileName(const String& fileName, int filterInd
     answers_.push_back(answer);
 }
 
-void TScriptedDialogService::QueueCancel() { answers_.push_back(TAnswer()); }
+void TScriptedDialogService::QueueCancel()
+{
+    answers_.push_back(TAnswer());
+}
 
 void TScriptedDialogService::QueueColor(TColor color)
 {

@@ -3,9 +3,8 @@
 #include "tests/analysis/PixelDataTestSupport.h"
 #include "tests/imaging/CaseName.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -55,21 +54,20 @@ TEST_P(AnalysisDataFillHoles, FillsWhatTheOutsideCannotReach)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AnalysisDataFillHoles,
-    testing::Values(
-        TFillCase{"RingIsFilled",
-                  {"......", ".####.", ".#..#.", ".#..#.", ".####.", "......"},
-                  {"......", ".####.", ".####.", ".####.", ".####.", "......"}},
-        TFillCase{"BorderPixelsAreLost",
-                  {"#####", "#...#", "#...#", "#####"},
-                  {".....", ".....", ".....", "....."}},
-        TFillCase{"DiagonalLeakStaysOpen",
-                  {".......", ".###...", ".#.#...", ".##.#..", ".......", "......."},
-                  {".......", ".###...", ".#.#...", ".##.#..", ".......", "......."}},
-        TFillCase{"TwoHolesAndAnIsland",
-                  {".......", ".#####.", ".#.#.#.", ".#####.", "......#"},
-                  {".......", ".#####.", ".#####.", ".#####.", "......."}},
-        TFillCase{"EmptyStaysEmpty", {"...", "..."}, {"...", "..."}},
-        TFillCase{"SinglePixelPlane", {"#"}, {"."}}),
+    testing::Values(TFillCase{"RingIsFilled",
+                              {"......", ".####.", ".#..#.", ".#..#.", ".####.", "......"},
+                              {"......", ".####.", ".####.", ".####.", ".####.", "......"}},
+                    TFillCase{"BorderPixelsAreLost",
+                              {"#####", "#...#", "#...#", "#####"},
+                              {".....", ".....", ".....", "....."}},
+                    TFillCase{"DiagonalLeakStaysOpen",
+                              {".......", ".###...", ".#.#...", ".##.#..", ".......", "......."},
+                              {".......", ".###...", ".#.#...", ".##.#..", ".......", "......."}},
+                    TFillCase{"TwoHolesAndAnIsland",
+                              {".......", ".#####.", ".#.#.#.", ".#####.", "......#"},
+                              {".......", ".#####.", ".#####.", ".#####.", "......."}},
+                    TFillCase{"EmptyStaysEmpty", {"...", "..."}, {"...", "..."}},
+                    TFillCase{"SinglePixelPlane", {"#"}, {"."}}),
     TCaseName());
 
 // The plain form of the hole filling: a breadth-first flood of the background from the frame.
@@ -142,18 +140,17 @@ TEST_P(AnalysisDataFillHolesRandom, MatchesThePlainFlood)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AnalysisDataFillHolesRandom,
-    testing::Values(TRandomFillCase{"Sparse", 61, 47, 0.3},
-                    TRandomFillCase{"NearPercolation", 64, 64, 0.45},
-                    TRandomFillCase{"HalfFull", 53, 71, 0.5},
-                    TRandomFillCase{"Dense", 40, 90, 0.7},
-                    TRandomFillCase{"NearlyFull", 33, 33, 0.92},
-                    TRandomFillCase{"OneColumn", 1, 40, 0.5},
-                    TRandomFillCase{"OneRow", 40, 1, 0.5},
-                    TRandomFillCase{"TwoRows", 50, 2, 0.5},
-                    TRandomFillCase{"OtherMaskValue", 45, 45, 0.6, 7}),
-    TCaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, AnalysisDataFillHolesRandom,
+                         testing::Values(TRandomFillCase{"Sparse", 61, 47, 0.3},
+                                         TRandomFillCase{"NearPercolation", 64, 64, 0.45},
+                                         TRandomFillCase{"HalfFull", 53, 71, 0.5},
+                                         TRandomFillCase{"Dense", 40, 90, 0.7},
+                                         TRandomFillCase{"NearlyFull", 33, 33, 0.92},
+                                         TRandomFillCase{"OneColumn", 1, 40, 0.5},
+                                         TRandomFillCase{"OneRow", 40, 1, 0.5},
+                                         TRandomFillCase{"TwoRows", 50, 2, 0.5},
+                                         TRandomFillCase{"OtherMaskValue", 45, 45, 0.6, 7}),
+                         TCaseName());
 
 // A background corridor winds from the middle back and forth to the frame: nothing is a hole.
 TEST(AnalysisDataFillHolesShapes, WindingCorridorStaysOutside)

@@ -1,7 +1,7 @@
 #include "analysis/AnalysisHost.h"
 #include "analysis/AnalysisImage.h"
-#include "options/FormOptions.h"
 #include "imaging/QROIL.h"
+#include "options/FormOptions.h"
 #include "platform/core/Exceptions.h"
 #include "tests/analysis/PictureTestSupport.h"
 #include "tests/imaging/CaseName.h"

@@ -1,7 +1,7 @@
 #include "analysis/AnalysisImage.h"
 
-#include "options/FormOptions.h"
 #include "imaging/QStatus.h"
+#include "options/FormOptions.h"
 #include "platform/core/Classes.h"
 #include "platform/core/SysUtils.h"
 #include "tests/analysis/PictureTestSupport.h"

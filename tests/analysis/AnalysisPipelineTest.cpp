@@ -148,7 +148,7 @@ bool InSquare(int x, int y, int left, int top, int side)
 int ThreeSquares(int x, int y)
 {
     return InSquare(x, y, 3, 3, 5) || InSquare(x, y, 15, 3, 5) || InSquare(x, y, 27, 3, 5) ? 200
-                                                                                             : 0;
+                                                                                           : 0;
 }
 
 bool InDisc(int x, int y, double cx, double cy, double r)

@@ -4,10 +4,9 @@
 #include "tests/imaging/CaseName.h"
 #include "tests/imaging/MaskText.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <random>
 #include <vector>
 
@@ -25,8 +24,8 @@ std::vector<TPixel> SetPixels(const TQROIL& region)
     for (int x = 0; x < region.Width; ++x)
         for (int y = 0; y < region.Height; ++y)
             if (region.Mask[x][y] != 0)
-                pixels.push_back({static_cast<double>(region.X0 + x),
-                                  static_cast<double>(region.Y0 + y)});
+                pixels.push_back(
+                    {static_cast<double>(region.X0 + x), static_cast<double>(region.Y0 + y)});
     return pixels;
 }
 
@@ -45,9 +44,8 @@ double BruteForceRadius(const std::vector<TPixel>& p)
     if (p.size() == 1)
         return 0.0;
     double best = 1e300;
-    const auto consider = [&](double cx, double cy) {
-        best = std::min(best, FarthestFrom(p, cx, cy));
-    };
+    const auto consider = [&](double cx, double cy)
+    { best = std::min(best, FarthestFrom(p, cx, cy)); };
     for (size_t i = 0; i < p.size(); ++i)
         for (size_t j = i + 1; j < p.size(); ++j)
         {
@@ -106,12 +104,22 @@ INSTANTIATE_TEST_SUITE_P(
         // An obtuse triangle's circle has its longest side as diameter.
         TCircleCase{"ObtuseTriangle", {"#...#", "..#.."}, 0, 0, 2, 0, 2},
         // A right triangle's circle is centred on the middle of its hypotenuse.
-        TCircleCase{"RightTriangle", {"#...", "##..", "###.", "####"}, 5, 5, 6.5, 6.5,
+        TCircleCase{"RightTriangle",
+                    {"#...", "##..", "###.", "####"},
+                    5,
+                    5,
+                    6.5,
+                    6.5,
                     std::hypot(1.5, 1.5)},
-        TCircleCase{"SquareBlock", {".....", ".###.", ".###.", ".###.", "....."}, 0, 0, 2, 2,
+        TCircleCase{"SquareBlock",
+                    {".....", ".###.", ".###.", ".###.", "....."},
+                    0,
+                    0,
+                    2,
+                    2,
                     std::sqrt(2.0)},
-        TCircleCase{"Ring", {".###.", "#...#", "#...#", "#...#", ".###."}, 0, 0, 2, 2,
-                    std::sqrt(5.0)}),
+        TCircleCase{
+            "Ring", {".###.", "#...#", "#...#", "#...#", ".###."}, 0, 0, 2, 2, std::sqrt(5.0)}),
     TCaseName());
 
 TEST(CircumCircle, EmptyOrMissingRegionGivesNoCircle)

@@ -2,9 +2,8 @@
 
 #include "platform/core/Services.h"
 
-#include <gtest/gtest.h>
-
 #include <climits>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace

@@ -3,9 +3,8 @@
 #include "analysis/AnalysisData.h"
 #include "tests/imaging/CaseName.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -60,24 +59,41 @@ TEST(ObjectRecord, StartsUnmeasuredAndUnclassified)
     EXPECT_EQ(r.ManualChanged, 0);
     EXPECT_EQ(r.TouchesBorder, 0);
     EXPECT_EQ(r.Data, nullptr);
-    for (double v : {r.Size, double(r.FormFactor), double(r.Brightness), double(r.X),
-                     double(r.Y), r.DiamFeretMin, r.DiamFeretMax, r.DiamFeretRatio, r.Perimeter,
-                     r.RadiusOuterCircle, r.RadiusInnerCircle, r.RadiiRatio,
-                     r.CircleDiameterFromArea, r.CircleDiameterFromPerimeter,
-                     r.WadellCircularityShapeRatio, r.AreaRootToPerimeterDiameter,
-                     r.DegreeOfCircularity, r.HortonCompactnessFactor, r.TickelRatio,
-                     r.PentlandProjectionSphericityRatio, r.ModificationRatio, r.ExtentRatio,
-                     r.ConvexityRatio, r.RugosityCoefficient, r.Solidity})
+    for (double v : {r.Size,
+                     double(r.FormFactor),
+                     double(r.Brightness),
+                     double(r.X),
+                     double(r.Y),
+                     r.DiamFeretMin,
+                     r.DiamFeretMax,
+                     r.DiamFeretRatio,
+                     r.Perimeter,
+                     r.RadiusOuterCircle,
+                     r.RadiusInnerCircle,
+                     r.RadiiRatio,
+                     r.CircleDiameterFromArea,
+                     r.CircleDiameterFromPerimeter,
+                     r.WadellCircularityShapeRatio,
+                     r.AreaRootToPerimeterDiameter,
+                     r.DegreeOfCircularity,
+                     r.HortonCompactnessFactor,
+                     r.TickelRatio,
+                     r.PentlandProjectionSphericityRatio,
+                     r.ModificationRatio,
+                     r.ExtentRatio,
+                     r.ConvexityRatio,
+                     r.RugosityCoefficient,
+                     r.Solidity})
         EXPECT_EQ(v, -1.0);
 }
 
 TEST(ObjectRecord, StatusNamesAreTheWrittenTexts)
 {
     const std::vector<std::pair<int, String>> names = {
-        {1, L"Edge"},        {2, L"Form"},     {3, L""},          {4, L"Auto"},
-        {5, L""},            {6, L"Size"},     {7, L"Plasma"},    {8, L"ManualExcl"},
-        {9, L"ManualIncl"},  {10, L"Restore"}, {11, L"Outlier"},  {12, L"Brightness"},
-        {13, L"Hold"},       {0, L""},         {14, L""},         {-1, L""}};
+        {1, L"Edge"},       {2, L"Form"},     {3, L""},         {4, L"Auto"},
+        {5, L""},           {6, L"Size"},     {7, L"Plasma"},   {8, L"ManualExcl"},
+        {9, L"ManualIncl"}, {10, L"Restore"}, {11, L"Outlier"}, {12, L"Brightness"},
+        {13, L"Hold"},      {0, L""},         {14, L""},        {-1, L""}};
     for (const auto& [code, name] : names)
         EXPECT_EQ(ObjectStatusName(code), name) << code;
 }
@@ -159,11 +175,9 @@ TEST_P(ObjectRecordListExcluded, StatusCountsInNoOperation)
 INSTANTIATE_TEST_SUITE_P(Statuses, ObjectRecordListExcluded,
                          testing::Values(TExcludedCase{"Edge", 1}, TExcludedCase{"Form", 2},
                                          TExcludedCase{"Unused", 3},
-                                         TExcludedCase{"Unclassified", 5},
-                                         TExcludedCase{"Size", 6}, TExcludedCase{"Plasma", 7},
-                                         TExcludedCase{"ManualExcl", 8},
-                                         TExcludedCase{"Restore", 10},
-                                         TExcludedCase{"Outlier", 11},
+                                         TExcludedCase{"Unclassified", 5}, TExcludedCase{"Size", 6},
+                                         TExcludedCase{"Plasma", 7}, TExcludedCase{"ManualExcl", 8},
+                                         TExcludedCase{"Restore", 10}, TExcludedCase{"Outlier", 11},
                                          TExcludedCase{"Brightness", 12},
                                          TExcludedCase{"Hold", 13}),
                          TCaseName());

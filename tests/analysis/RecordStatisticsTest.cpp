@@ -1,12 +1,10 @@
 #include "analysis/ObjectRecord.h"
-
 #include "platform/core/Services.h"
 #include "tests/imaging/CaseName.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <functional>
+#include <gtest/gtest.h>
 #include <numeric>
 #include <random>
 #include <string>
@@ -31,11 +29,11 @@ struct TFeatureCase
     TStats Stats = nullptr;
 };
 
-#define VX_FEATURE_CASE(Name, Field)                                                          \
-    TFeatureCase                                                                              \
-    {                                                                                         \
-        #Name, SetterOf(&TObjectRecord::Field), &TObjectRecordList::MinMax##Name,             \
-            &TObjectRecordList::Stats##Name                                                   \
+#define VX_FEATURE_CASE(Name, Field)                                                               \
+    TFeatureCase                                                                                   \
+    {                                                                                              \
+#Name, SetterOf(&TObjectRecord::Field), &TObjectRecordList::MinMax##Name,                  \
+            &TObjectRecordList::Stats##Name                                                        \
     }
 
 const std::vector<TFeatureCase> Features = {

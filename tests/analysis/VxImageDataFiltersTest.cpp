@@ -1,14 +1,12 @@
-#include "analysis/VxImageData.h"
-
 #include "analysis/RankFilter.h"
+#include "analysis/VxImageData.h"
 #include "platform/ui/CommonControls.h"
 #include "tests/analysis/PixelDataTestSupport.h"
 #include "tests/imaging/CaseName.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <random>
 #include <vector>
@@ -80,7 +78,8 @@ TBytePlane ReferenceRank(const TVxImageData& data, int radius, float fraction)
             if (n == 0 || static_cast<double>(share) >= n)
                 out[x][y] = 255;
             else
-                out[x][y] = static_cast<uint8_t>(window[share > 0 ? static_cast<size_t>(share) : 0]);
+                out[x][y] =
+                    static_cast<uint8_t>(window[share > 0 ? static_cast<size_t>(share) : 0]);
         }
     return out;
 }
@@ -108,8 +107,8 @@ std::string FirstDifference(const TBytePlane& actual, const TBytePlane& expected
     for (int x = 0; x < width; ++x)
         for (int y = 0; y < height; ++y)
             if (actual[x][y] != expected[x][y])
-                return "at (" + std::to_string(x) + ", " + std::to_string(y) + "): " +
-                       std::to_string(actual[x][y]) + " instead of " +
+                return "at (" + std::to_string(x) + ", " + std::to_string(y) +
+                       "): " + std::to_string(actual[x][y]) + " instead of " +
                        std::to_string(expected[x][y]);
     return {};
 }
@@ -156,8 +155,9 @@ TEST_P(RankFilterTable, EqualsTheDefinitionForEveryRadiusFractionAndBandCount)
     EXPECT_EQ(FirstDifference(data->Mask, original.Mask, c.Width, c.Height), "");
 }
 
-const std::vector<float> AllFractions = {0.0f, 0.1f, 0.5f, 0.73f, 0.999f, 1.0f, 1.5f, -0.5f,
-                                         -3.0f, std::numeric_limits<float>::quiet_NaN()};
+const std::vector<float> AllFractions = {
+    0.0f, 0.1f, 0.5f,  0.73f, 0.999f,
+    1.0f, 1.5f, -0.5f, -3.0f, std::numeric_limits<float>::quiet_NaN()};
 
 INSTANTIATE_TEST_SUITE_P(
     RandomPictures, RankFilterTable,

@@ -1,12 +1,10 @@
 #include "analysis/VxImageData.h"
-
 #include "tests/analysis/PixelDataTestSupport.h"
 #include "tests/imaging/CaseName.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <random>
 #include <vector>
 

@@ -8,9 +8,8 @@
 #include "tests/analysis/PixelDataTestSupport.h"
 #include "tests/imaging/CaseName.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -298,12 +297,11 @@ INSTANTIATE_TEST_SUITE_P(
                         Open,
                         {"......", ".####.", "......", "......"},
                         {"......", "......", "......", "......"}},
-        TMorphologyCase{"CloseFillsAOnePixelHole",
-                        Close,
-                        {".......", ".#####.", ".#####.", ".##.##.", ".#####.", ".#####.",
-                         "......."},
-                        {".......", ".......", "..###..", "..###..", "..###..", ".......",
-                         "......."}}),
+        TMorphologyCase{
+            "CloseFillsAOnePixelHole",
+            Close,
+            {".......", ".#####.", ".#####.", ".##.##.", ".#####.", ".#####.", "......."},
+            {".......", ".......", "..###..", "..###..", "..###..", ".......", "......."}}),
     TCaseName());
 
 // ---- Positions -------------------------------------------------------------------------------
@@ -384,10 +382,12 @@ protected:
     // Counts the pumps and sets the abort flag at the given call (1 = the first).
     void AbortAtPump(int call)
     {
-        previousPump_ = SetMessagePumpHook([this, call] {
-            if (++pumps_ == call)
-                AnalysisAbortFlag = 1;
-        });
+        previousPump_ = SetMessagePumpHook(
+            [this, call]
+            {
+                if (++pumps_ == call)
+                    AnalysisAbortFlag = 1;
+            });
         hookInstalled_ = true;
     }
 

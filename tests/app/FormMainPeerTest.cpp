@@ -2,7 +2,6 @@
 // menus and tool buttons show the actions, and the progress bar and plot follow the model.
 
 #include "app/FormMain.h"
-
 #include "platform/qt/QtControlPeer.h"
 #include "tests/platform/qt/QtTestEnvironment.h"
 
@@ -112,8 +111,8 @@ TEST_F(FormMainPeers, TheProgressBarAndThePlotFollowTheModel)
     form->sp_SpectrLinesSize->AddXY(5, 8);
     QApplication::processEvents();
     const QImage shown = WidgetOf(form->sp_XYPlotSize)->grab().toImage();
-    const QColor bar5 = shown.pixelColor(form->sp_XYPlotSize->XToPixel(5),
-                                         form->sp_XYPlotSize->YToPixel(4));
+    const QColor bar5 =
+        shown.pixelColor(form->sp_XYPlotSize->XToPixel(5), form->sp_XYPlotSize->YToPixel(4));
     EXPECT_EQ(RGB(static_cast<uint8_t>(bar5.red()), static_cast<uint8_t>(bar5.green()),
                   static_cast<uint8_t>(bar5.blue())),
               0x8C5014u);

@@ -7,7 +7,6 @@
 #include "platform/core/Classes.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace
@@ -18,8 +17,7 @@ protected:
     static void SetUpTestSuite() { Application->SetTitle(L"Vendrix"); }
     void SetUp() override { form = std::make_unique<TFormMain>(nullptr); }
 
-    template <class T = TComponent>
-    T* Find(const String& name)
+    template <class T = TComponent> T* Find(const String& name)
     {
         auto* component = dynamic_cast<T*>(form->FindComponent(name));
         EXPECT_NE(component, nullptr) << ToUtf8(name);
@@ -135,8 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
         ActionCase{L"ActionDetail", L"Details", 0,
                    L"Öffnet ein neues Fenster und ermöglicht eine  Detailansicht", false},
         ActionCase{L"ActionSaveImage", L"Bild speichern", 0, L"", false},
-        ActionCase{L"ActionSaveResult", L"Speichern", 0, L"Speichert die Analyseresultate ",
-                   false},
+        ActionCase{L"ActionSaveResult", L"Speichern", 0, L"Speichert die Analyseresultate ", false},
         ActionCase{L"ActionPrintResult", L"Druckvorschau", Ctrl('P'),
                    L"Druckvorschau der aktuelle Analyse", false},
         ActionCase{L"ActionMarker", L"Markierung", 0, L"", false},
@@ -151,8 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
         ActionCase{L"ActionGeneralOption", L"Allgemeine Einstellungen", 0, L"", true},
         ActionCase{L"ActionSHA", L"SHA-Werte anzeigen", 0, L"", true},
         ActionCase{L"ActionSaveResultsAs", L"Ergebnisse speichern unter", 0, L"", true},
-        ActionCase{L"ActionSaveDetailedResultsAs", L"Detailergebnisse speichern unter...", 0,
-                   L"", true}),
+        ActionCase{L"ActionSaveDetailedResultsAs", L"Detailergebnisse speichern unter...", 0, L"",
+                   true}),
     [](const auto& p) { return ToUtf8(p.param.Name); });
 
 // A menu as text: each item's caption, separators as "-".
@@ -197,9 +194,9 @@ TEST_F(FormMainTest, MenusListTheirActionsInOrder)
 
 TEST_F(FormMainTest, ToolButtonsSitSideBySideBoundToTheirActions)
 {
-    const TAction* expected[] = {form->ActionOpen,   form->ActionOptLoad,    form->ActionOptChange,
-                                 form->ActionStart,  form->ActionAbort,      form->ActionDetail,
-                                 form->ActionSaveResult, form->ActionPrintResult};
+    const TAction* expected[] = {
+        form->ActionOpen,  form->ActionOptLoad, form->ActionOptChange,  form->ActionStart,
+        form->ActionAbort, form->ActionDetail,  form->ActionSaveResult, form->ActionPrintResult};
     ASSERT_EQ(form->ToolBar1->ButtonCount(), 8);
     for (int i = 0; i < 8; ++i)
     {
@@ -287,7 +284,8 @@ TEST_F(FormMainTest, TheHistogramPanelHoldsItsTextsPlotAndSeries)
     EXPECT_EQ(form->sp_XYPlotSize->BoundsRect().Right, form->PanelHistogram->ClientWidth());
 
     EXPECT_EQ(form->sp_XYPlotSize->Color(), clWhite);
-    for (const Tsp_Axis* axis : {form->sp_XYPlotSize->LeftAxis(), form->sp_XYPlotSize->BottomAxis()})
+    for (const Tsp_Axis* axis :
+         {form->sp_XYPlotSize->LeftAxis(), form->sp_XYPlotSize->BottomAxis()})
     {
         EXPECT_EQ(axis->LabelFormat(), L"###0.##");
         EXPECT_TRUE(axis->GridAttr()->Visible());
@@ -332,7 +330,8 @@ TEST_F(FormMainTest, TheProgressBarLiesOverStatusPanelFive)
     EXPECT_EQ(bar->Position(), 0);
     EXPECT_EQ(bar->Max(), 100);
     EXPECT_TRUE(bar->Visible());
-    const auto expected = [&] {
+    const auto expected = [&]
+    {
         TRect panel = form->StatusBarMain->PanelRect(5);
         panel.Bottom -= 2;
         return panel;
@@ -362,7 +361,8 @@ TEST(FormMainConstruction, StartsWithAFreshStateAndRegistersAsTheHost)
         EXPECT_EQ(form.ThresholdInfo(), L"");
         EXPECT_TRUE(form.PrintTempPath1.empty());
         EXPECT_TRUE(form.PrintTempPath2.empty());
-        for (TMemoryStream* stream : {form.StreamMarked, form.StreamLeftPlain, form.StreamRightPlain})
+        for (TMemoryStream* stream :
+             {form.StreamMarked, form.StreamLeftPlain, form.StreamRightPlain})
         {
             ASSERT_NE(stream, nullptr);
             EXPECT_EQ(stream->Size(), 0);

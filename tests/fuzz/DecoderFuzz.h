@@ -8,8 +8,7 @@
 #include <cstdlib>
 #include <span>
 
-template <class Decode>
-int FuzzDecoder(const uint8_t* data, size_t size, Decode decode)
+template <class Decode> int FuzzDecoder(const uint8_t* data, size_t size, Decode decode)
 {
     TBitmap bitmap;
     try

@@ -3,8 +3,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    return FuzzDecoder(data, size, [](std::span<const uint8_t> bytes, TBitmap& bitmap) {
-        bool alpha = false;
-        DecodePng(bytes, bitmap, alpha);
-    });
+    return FuzzDecoder(data, size,
+                       [](std::span<const uint8_t> bytes, TBitmap& bitmap)
+                       {
+                           bool alpha = false;
+                           DecodePng(bytes, bitmap, alpha);
+                       });
 }

@@ -3,7 +3,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    return FuzzDecoder(data, size, [](std::span<const uint8_t> bytes, TBitmap& bitmap) {
-        DecodeTiff(bytes, bitmap);
-    });
+    return FuzzDecoder(data, size,
+                       [](std::span<const uint8_t> bytes, TBitmap& bitmap)
+                       { DecodeTiff(bytes, bitmap); });
 }

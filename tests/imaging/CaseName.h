@@ -2,7 +2,6 @@
 // Names the cases of a TEST_P table by their Name field.
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 struct TCaseName

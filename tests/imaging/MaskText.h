@@ -21,7 +21,8 @@ inline void SetMaskText(TQROIL& region, const TMaskRows& rows)
     {
         const std::string& row = rows[static_cast<size_t>(y)];
         if (static_cast<int>(row.size()) != region.Width)
-            throw std::invalid_argument("mask text: row " + std::to_string(y) + " has a wrong width");
+            throw std::invalid_argument("mask text: row " + std::to_string(y) +
+                                        " has a wrong width");
         for (int x = 0; x < region.Width; ++x)
         {
             const char c = row[static_cast<size_t>(x)];

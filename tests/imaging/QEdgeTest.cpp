@@ -1,15 +1,13 @@
 #include "imaging/QEdge.h"
+
+#include "CaseName.h"
+#include "MaskCase.h"
+#include "MaskText.h"
 #include "imaging/QListROIL.h"
 #include "imaging/QROIL.h"
 
-#include "MaskCase.h"
-#include "MaskText.h"
-
-#include "CaseName.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -45,20 +43,22 @@ const TPoints Frame3x3 = {{0, 0}, {0, 1}, {0, 2}, {1, 2}, {2, 2}, {2, 1}, {2, 0}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QEdgeTrace,
-    testing::Values(
-        TTraceCase{"Empty", {"..", ".."}, 1, {}},
-        TTraceCase{"OnePixel", {"...", ".#."}, 1, {{1, 1}}},
-        TTraceCase{"PairLeftFirst", {".##"}, 1, {{1, 0}, {2, 0}}},
-        TTraceCase{"Block2x2Eight", {"##", "##"}, 1, {{0, 0}, {0, 1}, {1, 1}, {1, 0}}},
-        TTraceCase{"Block3x3Eight", {"###", "###", "###"}, 1, Frame3x3},
-        TTraceCase{"Block3x3Four", {"###", "###", "###"}, 0, Frame3x3},
-        // Connectivity other than 0 and 1 traces with 4 neighbours.
-        TTraceCase{"Block3x3Two", {"###", "###", "###"}, 2, Frame3x3},
-        TTraceCase{"LineOutAndBack", {"#####"}, 1, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {3, 0}, {2, 0}, {1, 0}}},
-        TTraceCase{"OnlyFirstObjectInRowOrder", {"..#", "#..", "#.."}, 1, {{2, 0}}},
-        // The step onto a byte of 2 is allowed first, but the walk only follows bytes of 1 and
-        // ends when none is left.
-        TTraceCase{"StopsWithoutNextOne", {"#2"}, 1, {{0, 0}, {1, 0}}}),
+    testing::Values(TTraceCase{"Empty", {"..", ".."}, 1, {}},
+                    TTraceCase{"OnePixel", {"...", ".#."}, 1, {{1, 1}}},
+                    TTraceCase{"PairLeftFirst", {".##"}, 1, {{1, 0}, {2, 0}}},
+                    TTraceCase{"Block2x2Eight", {"##", "##"}, 1, {{0, 0}, {0, 1}, {1, 1}, {1, 0}}},
+                    TTraceCase{"Block3x3Eight", {"###", "###", "###"}, 1, Frame3x3},
+                    TTraceCase{"Block3x3Four", {"###", "###", "###"}, 0, Frame3x3},
+                    // Connectivity other than 0 and 1 traces with 4 neighbours.
+                    TTraceCase{"Block3x3Two", {"###", "###", "###"}, 2, Frame3x3},
+                    TTraceCase{"LineOutAndBack",
+                               {"#####"},
+                               1,
+                               {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {3, 0}, {2, 0}, {1, 0}}},
+                    TTraceCase{"OnlyFirstObjectInRowOrder", {"..#", "#..", "#.."}, 1, {{2, 0}}},
+                    // The step onto a byte of 2 is allowed first, but the walk only follows bytes
+                    // of 1 and ends when none is left.
+                    TTraceCase{"StopsWithoutNextOne", {"#2"}, 1, {{0, 0}, {1, 0}}}),
     TCaseName());
 
 TEST(QEdgeTrace, PointsCarryTheRegionOrigin)
@@ -78,7 +78,8 @@ TEST(QEdgeBoundary, FrameOfBlockInColumnOrderWithoutCentre)
     auto region = MaskFromText({"###", "###", "###"});
     TQEdge edge;
     EXPECT_TRUE(edge.FromBoundaryPixels(region.get()));
-    EXPECT_EQ(PointsOf(edge), (TPoints{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 2}, {2, 0}, {2, 1}, {2, 2}}));
+    EXPECT_EQ(PointsOf(edge),
+              (TPoints{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 2}, {2, 0}, {2, 1}, {2, 2}}));
 }
 
 TEST(QEdgeBoundary, InnerPixelNextToUnsetOrTwoIsBoundary)
@@ -173,13 +174,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, QEdgeSimplify,
     testing::Values(
         TSimplifyCase{"TwoPointsUntouched", {{0, 0}, {5, 5}}, 0.5, {{0, 0}, {5, 5}}},
-        TSimplifyCase{"RunThenTurn", {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}}, 0.5,
-                      {{0, 0}, {3, 0}, {3, 1}}},
-        TSimplifyCase{"OpenSquare",
-                      {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {3, 3}, {2, 3}, {1, 3}, {0, 3}},
-                      0.5, {{0, 0}, {3, 0}, {3, 3}, {0, 3}}},
-        TSimplifyCase{"StraightRunKeepsEnds", {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, 0.5,
-                      {{0, 0}, {3, 0}}}),
+        TSimplifyCase{
+            "RunThenTurn", {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}}, 0.5, {{0, 0}, {3, 0}, {3, 1}}},
+        TSimplifyCase{
+            "OpenSquare",
+            {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {3, 3}, {2, 3}, {1, 3}, {0, 3}},
+            0.5,
+            {{0, 0}, {3, 0}, {3, 3}, {0, 3}}},
+        TSimplifyCase{
+            "StraightRunKeepsEnds", {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, 0.5, {{0, 0}, {3, 0}}}),
     TCaseName());
 
 TEST(QListEdge, ColourFollowsCopiesButNotKeepDisplayAssign)

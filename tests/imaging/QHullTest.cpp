@@ -1,11 +1,10 @@
 #include "imaging/QHull.h"
-#include "imaging/QROIL.h"
 
 #include "MaskText.h"
-
-#include <gtest/gtest.h>
+#include "imaging/QROIL.h"
 
 #include <climits>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -32,7 +31,8 @@ TEST(ConvexHull, FewPoints)
 TEST(ConvexHull, FarApartCoordinatesDoNotOverflow)
 {
     const int big = INT_MAX / 2;
-    const TPoly hull = ConvexHull({{-big, -big}, {big, -big}, {0, 0}, {big, big}, {-big, big}}).Hull();
+    const TPoly hull =
+        ConvexHull({{-big, -big}, {big, -big}, {0, 0}, {big, big}, {-big, big}}).Hull();
     EXPECT_EQ(hull, (TPoly{{-big, -big}, {big, -big}, {big, big}, {-big, big}, {-big, -big}}));
 }
 

@@ -6,9 +6,9 @@
 #include "platform/core/Exceptions.h"
 #include "platform/graphics/Graphics.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 #include <utility>
 #include <vector>

@@ -1,10 +1,9 @@
 #include "imaging/QListROIL.h"
-#include "imaging/QROIL.h"
 
 #include "MaskText.h"
+#include "imaging/QROIL.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace

@@ -2,9 +2,8 @@
 
 #include "CaseName.h"
 
-#include <gtest/gtest.h>
-
 #include <complex>
+#include <gtest/gtest.h>
 
 namespace
 {

@@ -4,7 +4,6 @@
 #include "platform/graphics/Graphics.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace
@@ -137,7 +136,8 @@ TEST(QDataObject, PaintOnKeepsASizedBitmapFillsItAndSignalsTheChange)
     bitmap.SetSize(3, 2);
     int changes = 0;
     TObject* sender = &bitmap;
-    bitmap.OnChange = [&](TObject* s) {
+    bitmap.OnChange = [&](TObject* s)
+    {
         ++changes;
         sender = s;
     };

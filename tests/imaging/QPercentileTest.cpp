@@ -1,17 +1,15 @@
 #include "imaging/QPercentile.h"
-#include "imaging/QROII.h"
-#include "imaging/QROIU.h"
-#include "imaging/QStatus.h"
 
 #include "CaseName.h"
 #include "MaskText.h"
-
+#include "imaging/QROII.h"
+#include "imaging/QROIU.h"
+#include "imaging/QStatus.h"
 #include "platform/core/Services.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
 #include <random>
@@ -28,7 +26,8 @@ std::unique_ptr<TQROIU> Grey(const std::vector<std::vector<int>>& rows)
     region->Fill(1);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            region->Values[x][y] = static_cast<uint8_t>(rows[static_cast<size_t>(y)][static_cast<size_t>(x)]);
+            region->Values[x][y] =
+                static_cast<uint8_t>(rows[static_cast<size_t>(y)][static_cast<size_t>(x)]);
     return region;
 }
 
@@ -50,7 +49,8 @@ std::unique_ptr<TQROIU> RandomRegion(int width, int height, unsigned seed)
         for (int y = 0; y < height; ++y)
         {
             // Few distinct values make ties common.
-            region->Values[x][y] = static_cast<uint8_t>(random() % 4 == 0 ? random() % 256 : 100 + random() % 5);
+            region->Values[x][y] =
+                static_cast<uint8_t>(random() % 4 == 0 ? random() % 256 : 100 + random() % 5);
             const unsigned m = random() % 10;
             region->Mask[x][y] = static_cast<uint8_t>(m < 6 ? 1 : m < 9 ? 0 : 2);
         }
@@ -59,7 +59,8 @@ std::unique_ptr<TQROIU> RandomRegion(int width, int height, unsigned seed)
 
 // Sorts every window; what the sliding histogram must reproduce.
 template <class TRegion>
-std::vector<std::vector<int>> BruteForce(const TRegion& region, int radius, double fraction, bool allPixels)
+std::vector<std::vector<int>> BruteForce(const TRegion& region, int radius, double fraction,
+                                         bool allPixels)
 {
     std::vector<std::vector<int>> rows = ValueRows(region);
     for (int y = 0; y < region.Height; ++y)
@@ -68,8 +69,10 @@ std::vector<std::vector<int>> BruteForce(const TRegion& region, int radius, doub
             if (!allPixels && region.Mask[x][y] != 1)
                 continue;
             std::vector<int> window;
-            for (int wx = std::max(0, x - radius); wx <= std::min(region.Width - 1, x + radius); ++wx)
-                for (int wy = std::max(0, y - radius); wy <= std::min(region.Height - 1, y + radius); ++wy)
+            for (int wx = std::max(0, x - radius); wx <= std::min(region.Width - 1, x + radius);
+                 ++wx)
+                for (int wy = std::max(0, y - radius);
+                     wy <= std::min(region.Height - 1, y + radius); ++wy)
                     if (allPixels || region.Mask[wx][wy] != 0)
                         window.push_back(region.Values[wx][wy]);
             std::sort(window.begin(), window.end());
@@ -81,7 +84,8 @@ std::vector<std::vector<int>> BruteForce(const TRegion& region, int radius, doub
 
 template <class TRegion> std::vector<uint8_t> MaskBytes(const TRegion& region)
 {
-    return std::vector<uint8_t>(region.Mask[0], region.Mask[0] + static_cast<size_t>(region.Width) * region.Height);
+    return std::vector<uint8_t>(region.Mask[0],
+                                region.Mask[0] + static_cast<size_t>(region.Width) * region.Height);
 }
 
 // Random int values spread over a wide range (with ties) and the same kind of mask.
@@ -129,7 +133,8 @@ TEST_F(PercentileTest, ThreeByThreeCentreAndCorner)
     EXPECT_TRUE(region->FilterMedian(1, true));
     EXPECT_EQ(region->Values[1][1], 5);
     EXPECT_EQ(region->Values[0][0], 2); // sees 1, 2, 4, 5; rank trunc(3 * 0.5) = 1
-    EXPECT_EQ(ValueRows(*region), BruteForce(*Grey({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}), 1, 0.5, true));
+    EXPECT_EQ(ValueRows(*region),
+              BruteForce(*Grey({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}), 1, 0.5, true));
 }
 
 TEST_F(PercentileTest, MinimumMedianAndMaximumOfOneWindow)
@@ -153,7 +158,8 @@ TEST_F(PercentileTest, MaskLimitsScopeAndWindows)
     const std::vector<uint8_t> maskBefore = MaskBytes(*region);
     EXPECT_TRUE(region->FilterMedian(1, false));
     // (0, 0) only sees itself; the unmasked pixels keep their values; the 2 counts but stays.
-    EXPECT_EQ(ValueRows(*region), (std::vector<std::vector<int>>{{50, 10, 40, 30}, {70, 20, 40, 40}}));
+    EXPECT_EQ(ValueRows(*region),
+              (std::vector<std::vector<int>>{{50, 10, 40, 30}, {70, 20, 40, 40}}));
     EXPECT_EQ(MaskBytes(*region), maskBefore);
 }
 
@@ -165,7 +171,8 @@ struct TUnchangedCase
     bool allPixels;
 };
 
-class PercentileUnchangedTest : public PercentileTest, public testing::WithParamInterface<TUnchangedCase>
+class PercentileUnchangedTest : public PercentileTest,
+                                public testing::WithParamInterface<TUnchangedCase>
 {
 };
 
@@ -185,7 +192,8 @@ TEST_P(PercentileUnchangedTest, ReturnsTrueAndChangesNothing)
 INSTANTIATE_TEST_SUITE_P(, PercentileUnchangedTest,
                          testing::Values(TUnchangedCase{"RadiusZero", 0, {"###", "###"}, true},
                                          TUnchangedCase{"NegativeRadius", -4, {"###", "###"}, true},
-                                         TUnchangedCase{"NoPixelInScope", 1, {".2.", "2.2"}, false}),
+                                         TUnchangedCase{
+                                             "NoPixelInScope", 1, {".2.", "2.2"}, false}),
                          TCaseName());
 
 TEST_F(PercentileTest, FractionIsClampedAndRadiusBeyondTheRegionIsTheWholeRegion)
@@ -260,7 +268,8 @@ void ExpectEveryBandSplitEquals(const TRegion& source, std::initializer_list<int
     }
 }
 
-class PercentileReferenceTest : public PercentileTest, public testing::WithParamInterface<TReferenceCase>
+class PercentileReferenceTest : public PercentileTest,
+                                public testing::WithParamInterface<TReferenceCase>
 {
 };
 
@@ -320,7 +329,8 @@ TEST_F(PercentileTest, TimeOutShowsTheMessageAndReturnsFalseWithEveryWorkerEnded
     const auto lastRowBefore = ValueRows(*region).back();
     EXPECT_FALSE(region->FilterPercentile(250, 0.5, true));
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].Text, L"Internal error #361: Timeout of Threads - FilterPercentile TQROIU");
+    EXPECT_EQ(boxes.Shown()[0].Text,
+              L"Internal error #361: Timeout of Threads - FilterPercentile TQROIU");
     EXPECT_EQ(ValueRows(*region).back(), lastRowBefore); // not reached before the stop
 }
 
@@ -382,7 +392,8 @@ TEST_F(PercentileTest, IntWorkerHistogramSpansTheValueRange)
     source->Values[2][0] = 0;
     TQROII region(source.get());
     // The full range is one bin per value: -3 .. 7 is 11 bins; one value less would not hold 7.
-    TQThreadTQROIIFilterPercentile worker(false, source.get(), &region, -3, 7, 0, 1, 1, 1.0, true, false);
+    TQThreadTQROIIFilterPercentile worker(false, source.get(), &region, -3, 7, 0, 1, 1, 1.0, true,
+                                          false);
     worker.WaitFor();
     EXPECT_EQ(ValueRows(region), (std::vector<std::vector<int>>{{7, 7, 0}}));
 }
@@ -396,7 +407,8 @@ TEST_F(PercentileTest, IntValueRangeWiderThanAHistogramIsRefused)
     const auto before = ValueRows(*region);
     EXPECT_THROW(region->FilterMedian(1, true), EInvalidOperation);
     EXPECT_EQ(ValueRows(*region), before);
-    EXPECT_THROW(TQThreadTQROIIFilterPercentile(false, region.get(), region.get(), 5, 4, 0, 2, 1, 0.5, true, false),
+    EXPECT_THROW(TQThreadTQROIIFilterPercentile(false, region.get(), region.get(), 5, 4, 0, 2, 1,
+                                                0.5, true, false),
                  EInvalidOperation);
     // Just inside the limit the filter runs.
     region->Values[0][0] = 0;
@@ -416,7 +428,8 @@ TEST_F(PercentileTest, IntRegionWithoutPixelInScopeIsLeftAlone)
     EXPECT_EQ(ValueRows(*region), before);
 }
 
-class IntPercentileReferenceTest : public PercentileTest, public testing::WithParamInterface<TReferenceCase>
+class IntPercentileReferenceTest : public PercentileTest,
+                                   public testing::WithParamInterface<TReferenceCase>
 {
 };
 
@@ -467,7 +480,8 @@ TEST_F(PercentileTest, IntTimeOutShowsTheMessageAndReturnsFalseWithEveryWorkerEn
     const auto lastRowBefore = ValueRows(*region).back();
     EXPECT_FALSE(region->FilterPercentile(250, 0.5, true));
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].Text, L"Internal error #364: Timeout of Threads - FilterPercentile TQROII");
+    EXPECT_EQ(boxes.Shown()[0].Text,
+              L"Internal error #364: Timeout of Threads - FilterPercentile TQROII");
     const auto afterReturn = ValueRows(*region);
     EXPECT_EQ(afterReturn.back(), lastRowBefore); // not reached before the stop
     TThread::Sleep(100);

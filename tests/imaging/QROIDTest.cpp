@@ -3,9 +3,8 @@
 #include "MaskText.h"
 #include "ScratchFolder.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -177,12 +176,12 @@ TEST(QROID, StretchMapsTheMaskRange)
 
 TEST(QROID, GradientTakesTheLargerDifference)
 {
-    auto region = Doubles({"###", "###", "###"},
-                          {{0.0, 1.0, 0.0}, {0.5, 9.0, 2.0}, {0.0, -3.0, 0.0}});
+    auto region =
+        Doubles({"###", "###", "###"}, {{0.0, 1.0, 0.0}, {0.5, 9.0, 2.0}, {0.0, -3.0, 0.0}});
     ASSERT_TRUE(region->Gradient(false));
-    EXPECT_DOUBLE_EQ(region->Values[1][1], 4.0);   // |1 - (-3)| beats |0.5 - 2|
-    EXPECT_DOUBLE_EQ(region->Values[1][0], 0.0);   // only x-neighbours 0 and 0
-    EXPECT_EQ(region->Mask[0][0], 0);               // a corner has no difference
+    EXPECT_DOUBLE_EQ(region->Values[1][1], 4.0); // |1 - (-3)| beats |0.5 - 2|
+    EXPECT_DOUBLE_EQ(region->Values[1][0], 0.0); // only x-neighbours 0 and 0
+    EXPECT_EQ(region->Mask[0][0], 0);            // a corner has no difference
 }
 
 TEST(QROID, MeanGradientNeedsInteriorWeight)
@@ -193,8 +192,8 @@ TEST(QROID, MeanGradientNeedsInteriorWeight)
     EXPECT_EQ(result, 0.0);
 
     // Differences are truncated to whole numbers before weighting.
-    auto region = Doubles({"###", "###", "###"},
-                          {{0.0, 0.0, 0.0}, {0.0, 5.0, 1.9}, {0.0, 0.0, 0.0}});
+    auto region =
+        Doubles({"###", "###", "###"}, {{0.0, 0.0, 0.0}, {0.0, 5.0, 1.9}, {0.0, 0.0, 0.0}});
     EXPECT_FALSE(MeanGradient(region.get(), result));
     region->Values[2][1] = 2.9;
     ASSERT_TRUE(MeanGradient(region.get(), result));
@@ -218,8 +217,8 @@ TEST(QROID, SaveToFileWritesSinglePrecisionValues)
 
 TEST(QROID, SplitComponentsCopiesBoxValues)
 {
-    auto region = Doubles({"#..", "#.#", "..#"},
-                          {{1.0, 2.0, 3.0}, {4.0, 5.0, 6.0}, {7.0, 8.0, 9.0}});
+    auto region =
+        Doubles({"#..", "#.#", "..#"}, {{1.0, 2.0, 3.0}, {4.0, 5.0, 6.0}, {7.0, 8.0, 9.0}});
     region->X0 = 10;
     region->Y0 = 20;
     const std::unique_ptr<TQListTemplate<TQROID>> parts(region->SplitComponents(0));

@@ -1,18 +1,15 @@
 #include "imaging/QROII.h"
 
-#include "imaging/QKernel.h"
-#include "imaging/QROID.h"
-
 #include "CaseName.h"
 #include "MaskText.h"
 #include "ScratchFolder.h"
-
+#include "imaging/QKernel.h"
+#include "imaging/QROID.h"
 #include "platform/graphics/Graphics.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <memory>
 #include <random>
 #include <vector>
@@ -73,8 +70,9 @@ struct TKernelReference
 
 TKernelReference KernelReference(const TQROII& region, const TQFilterSet& set, bool absolute)
 {
-    TKernelReference reference{ValueRows(region), TRows(static_cast<size_t>(region.Height),
-                                                         std::vector<int>(static_cast<size_t>(region.Width), -1))};
+    TKernelReference reference{ValueRows(region),
+                               TRows(static_cast<size_t>(region.Height),
+                                     std::vector<int>(static_cast<size_t>(region.Width), -1))};
     for (int x = 0; x < region.Width; ++x)
         for (int y = 0; y < region.Height; ++y)
         {
@@ -100,7 +98,8 @@ TKernelReference KernelReference(const TQROII& region, const TQFilterSet& set, b
                     id = kernel->Serial;
                 }
             }
-            reference.Values[static_cast<size_t>(y)][static_cast<size_t>(x)] = static_cast<int>(best);
+            reference.Values[static_cast<size_t>(y)][static_cast<size_t>(x)] =
+                static_cast<int>(best);
             reference.Ids[static_cast<size_t>(y)][static_cast<size_t>(x)] = id;
         }
     return reference;
@@ -135,7 +134,6 @@ TEST(QROII, CopiesKeepGeometryMaskAndValuesOfAnyScalarRegion)
     const TQROII fromGrey(&grey);
     EXPECT_EQ(ValueRows(fromGrey), (TRows{{200, 3}}));
     EXPECT_EQ(MaskText(fromGrey), (TMaskRows{".#"}));
-
 }
 
 TEST(QROII, SizeAndSubAreaConstructors)
@@ -201,12 +199,15 @@ TEST_P(QROIIToGrey, ScalesMaskValues)
 
 INSTANTIATE_TEST_SUITE_P(
     , QROIIToGrey,
-    testing::Values(TGreyCase{"AllEqualMapToZero", {"##"}, {{7, 7}}, 0, 0, {{0, 0}}},
-                    TGreyCase{"FoundRangeSpansTheBytes", {"###"}, {{10, 15, 20}}, 0, 0, {{0, 127, 255}}},
-                    TGreyCase{"GivenRangeClampsMaskValues", {"###"}, {{-50, 50, 500}}, 0, 100, {{0, 127, 255}}},
-                    // Outside the mask: (v - lo) * scale unclamped, low byte kept.
-                    TGreyCase{"OutsideTheMaskIsNotClamped", {"#.#"}, {{0, 30, 10}}, 0, 0, {{0, 765 & 255, 255}}},
-                    TGreyCase{"WideRangeDoesNotOverflow", {"##"}, {{-2147483647 - 1, 2147483647}}, 0, 0, {{0, 255}}}),
+    testing::Values(
+        TGreyCase{"AllEqualMapToZero", {"##"}, {{7, 7}}, 0, 0, {{0, 0}}},
+        TGreyCase{"FoundRangeSpansTheBytes", {"###"}, {{10, 15, 20}}, 0, 0, {{0, 127, 255}}},
+        TGreyCase{"GivenRangeClampsMaskValues", {"###"}, {{-50, 50, 500}}, 0, 100, {{0, 127, 255}}},
+        // Outside the mask: (v - lo) * scale unclamped, low byte kept.
+        TGreyCase{
+            "OutsideTheMaskIsNotClamped", {"#.#"}, {{0, 30, 10}}, 0, 0, {{0, 765 & 255, 255}}},
+        TGreyCase{
+            "WideRangeDoesNotOverflow", {"##"}, {{-2147483647 - 1, 2147483647}}, 0, 0, {{0, 255}}}),
     TCaseName());
 
 TEST(QROII, DrawToPaintsTheScaledGreyAtTheOrigin)
@@ -223,7 +224,7 @@ TEST(QROII, DrawToPaintsTheScaledGreyAtTheOrigin)
     EXPECT_EQ(bitmap.ScanLine(0)[8], 77);  // outside the mask: not drawn
     EXPECT_EQ(bitmap.ScanLine(1)[4], 255); // (1, 1): the largest
     EXPECT_EQ(bitmap.ScanLine(1)[8], 127);
-    EXPECT_EQ(bitmap.ScanLine(1)[0], 77);  // left of the origin
+    EXPECT_EQ(bitmap.ScanLine(1)[0], 77); // left of the origin
     region->DrawTo(nullptr, 1.0, 1.0);
 }
 
@@ -427,7 +428,8 @@ TEST_P(QROIIKernelSetReference, EqualsThePlainCorrelation)
         for (int y = 0; y < ids.Height; ++y)
         {
             const bool inside = x < region->Width && y < region->Height;
-            const int id = inside ? expected.Ids[static_cast<size_t>(y)][static_cast<size_t>(x)] : -1;
+            const int id =
+                inside ? expected.Ids[static_cast<size_t>(y)][static_cast<size_t>(x)] : -1;
             EXPECT_EQ(ids.Mask[x][y], id >= 0 ? 1 : 0) << x << "," << y;
             if (id >= 0)
             {
@@ -437,7 +439,8 @@ TEST_P(QROIIKernelSetReference, EqualsThePlainCorrelation)
 }
 
 INSTANTIATE_TEST_SUITE_P(, QROIIKernelSetReference,
-                         testing::Values(TKernelCase{"OneByOne", 1, 2, false}, TKernelCase{"ThreeSigned", 3, 4, false},
+                         testing::Values(TKernelCase{"OneByOne", 1, 2, false},
+                                         TKernelCase{"ThreeSigned", 3, 4, false},
                                          TKernelCase{"ThreeAbsolute", 3, 8, true},
                                          TKernelCase{"EvenSize", 4, 3, false},
                                          TKernelCase{"LargerThanTheRegion", 15, 2, true}),

@@ -1,14 +1,12 @@
 #include "imaging/QROIL.h"
 
-#include "platform/graphics/Graphics.h"
-
 #include "CaseName.h"
 #include "MaskText.h"
-
-#include <gtest/gtest.h>
+#include "platform/graphics/Graphics.h"
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 
 namespace

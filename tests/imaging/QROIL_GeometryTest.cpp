@@ -1,15 +1,12 @@
+#include "CaseName.h"
+#include "MaskText.h"
 #include "imaging/QLine.h"
 #include "imaging/QROIL.h"
 #include "imaging/QStatus.h"
 #include "platform/core/Services.h"
 
-#include "MaskText.h"
-
-#include "CaseName.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace
@@ -91,14 +88,12 @@ TEST_P(QROILResizeByFactors, TruncatesTheProducts)
     EXPECT_EQ(region.Height, GetParam().Height);
 }
 
-INSTANTIATE_TEST_SUITE_P(Factors, QROILResizeByFactors,
-                         testing::Values(TFactorCase{"Half", 0.5, 0.5, 2, 2},
-                                         TFactorCase{"Unequal", 2.0, 0.7, 10, 3},
-                                         TFactorCase{"Zero", 0.0, 1.0, 0, 5},
-                                         TFactorCase{"NotANumber",
-                                                     std::numeric_limits<double>::quiet_NaN(),
-                                                     1.0, 0, 5}),
-                         TCaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Factors, QROILResizeByFactors,
+    testing::Values(TFactorCase{"Half", 0.5, 0.5, 2, 2}, TFactorCase{"Unequal", 2.0, 0.7, 10, 3},
+                    TFactorCase{"Zero", 0.0, 1.0, 0, 5},
+                    TFactorCase{"NotANumber", std::numeric_limits<double>::quiet_NaN(), 1.0, 0, 5}),
+    TCaseName());
 
 TEST_F(QROILGeometry, ResizeByFactorScalesBothSides)
 {

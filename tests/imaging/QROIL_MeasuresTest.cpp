@@ -1,13 +1,10 @@
+#include "CaseName.h"
+#include "MaskText.h"
 #include "imaging/QLine.h"
 #include "imaging/QROIL.h"
 
-#include "MaskText.h"
-
-#include "CaseName.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace
@@ -103,12 +100,13 @@ TEST_P(QROILBorderPixel, TestsOnlyNeighboursInside)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QROILBorderPixel,
-    testing::Values(TBorderCase{"FirstColumnOutsideDoesNotCount", {"##", "##", "##"}, 0, 1, 1, false},
-                    TBorderCase{"EdgeNeighbourUnset", {"###", "##.", "###"}, 1, 1, 0, true},
-                    TBorderCase{"DiagonalOnlyWithEight", {"##.", "###", "###"}, 1, 1, 1, true},
-                    TBorderCase{"DiagonalIgnoredWithFour", {"##.", "###", "###"}, 1, 1, 0, false},
-                    TBorderCase{"TwoMeansFour", {"##.", "###", "###"}, 1, 1, 2, false},
-                    TBorderCase{"BackgroundNextToSet", {"...", ".#.", "..."}, 0, 1, 0, true}),
+    testing::Values(
+        TBorderCase{"FirstColumnOutsideDoesNotCount", {"##", "##", "##"}, 0, 1, 1, false},
+        TBorderCase{"EdgeNeighbourUnset", {"###", "##.", "###"}, 1, 1, 0, true},
+        TBorderCase{"DiagonalOnlyWithEight", {"##.", "###", "###"}, 1, 1, 1, true},
+        TBorderCase{"DiagonalIgnoredWithFour", {"##.", "###", "###"}, 1, 1, 0, false},
+        TBorderCase{"TwoMeansFour", {"##.", "###", "###"}, 1, 1, 2, false},
+        TBorderCase{"BackgroundNextToSet", {"...", ".#.", "..."}, 0, 1, 0, true}),
     TCaseName());
 
 struct TBitQuadCase
@@ -144,15 +142,22 @@ TEST_P(QROILBitQuads, AreaPerimeterCompactness)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QROILBitQuads,
-    testing::Values(
-        TBitQuadCase{"OnePixel", {"...", ".#.", "..."}, 1.0, 2.8284268, 0.63662},
-        TBitQuadCase{"OnePixelAtCorner", {"#"}, 1.0, 2.8284268, 0.63662},
-        TBitQuadCase{"Block2x2", {"##", "##"}, 4.0, 6.8284268, 0.92762},
-        TBitQuadCase{"Diagonal", {"#.", ".#"}, 2.25, 8 * 0.7071067, 8 * 0.7071067 * 8 * 0.7071067 / 12.566370614359172 / 2.25},
-        TBitQuadCase{"AntiDiagonal", {".#", "#."}, 2.25, 8 * 0.7071067, 8 * 0.7071067 * 8 * 0.7071067 / 12.566370614359172 / 2.25},
-        // Bytes other than 1 count as set and stay inside the class table.
-        TBitQuadCase{"ByteTwoCountsAsSet", {"2"}, 1.0, 2.8284268, 0.63662},
-        TBitQuadCase{"ByteNineBlock", {"99", "99"}, 4.0, 6.8284268, 0.92762}),
+    testing::Values(TBitQuadCase{"OnePixel", {"...", ".#.", "..."}, 1.0, 2.8284268, 0.63662},
+                    TBitQuadCase{"OnePixelAtCorner", {"#"}, 1.0, 2.8284268, 0.63662},
+                    TBitQuadCase{"Block2x2", {"##", "##"}, 4.0, 6.8284268, 0.92762},
+                    TBitQuadCase{"Diagonal",
+                                 {"#.", ".#"},
+                                 2.25,
+                                 8 * 0.7071067,
+                                 8 * 0.7071067 * 8 * 0.7071067 / 12.566370614359172 / 2.25},
+                    TBitQuadCase{"AntiDiagonal",
+                                 {".#", "#."},
+                                 2.25,
+                                 8 * 0.7071067,
+                                 8 * 0.7071067 * 8 * 0.7071067 / 12.566370614359172 / 2.25},
+                    // Bytes other than 1 count as set and stay inside the class table.
+                    TBitQuadCase{"ByteTwoCountsAsSet", {"2"}, 1.0, 2.8284268, 0.63662},
+                    TBitQuadCase{"ByteNineBlock", {"99", "99"}, 4.0, 6.8284268, 0.92762}),
     TCaseName());
 
 TEST(QROILBitQuads, ByteOfMaximumValue)
@@ -208,7 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TAxisCase{"HorizontalBar", {"##########"}, 1.0, 0.0, 0.0},
                     TAxisCase{"VerticalBar", {"#", "#", "#"}, 0.0, 1.0, 0.0},
                     // Diagonal of three: mxx = myy = mxy = 2/3, lambda = 4/3 and 0.
-                    TAxisCase{"Diagonal", {"#..", ".#.", "..#"}, std::sqrt(0.5), std::sqrt(0.5), 0.0},
+                    TAxisCase{
+                        "Diagonal", {"#..", ".#.", "..#"}, std::sqrt(0.5), std::sqrt(0.5), 0.0},
                     // 3 x 2 block: mxx = 2/3, myy = 1/4, ratio 8/3.
                     TAxisCase{"Block3x2", {"###", "###"}, 1.0, 0.0, 8.0 / 3.0}),
     TCaseName());
@@ -238,12 +244,13 @@ TEST_P(QROILFeret, CaliperExtents)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QROILFeret,
-    testing::Values(TFeretCase{"OnePixelOneStep", {"#"}, 1, 1.0, 1.0},
-                    TFeretCase{"OnePixelManySteps", {".#."}, 9, 1.0, 1.0},
-                    TFeretCase{"Bar3x1TwoSteps", {"###"}, 2, 1.0, 3.0},
-                    TFeretCase{"Bar3x1OneStep", {"###"}, 1, 1.0, 3.0},
-                    // At 45 degrees the diagonal of a 3 x 3 block spans 2 sqrt 2 + 1.
-                    TFeretCase{"Block3x3TwoSteps", {"###", "###", "###"}, 2, 3.0, 2.0 * std::sqrt(2.0) + 1.0}),
+    testing::Values(
+        TFeretCase{"OnePixelOneStep", {"#"}, 1, 1.0, 1.0},
+        TFeretCase{"OnePixelManySteps", {".#."}, 9, 1.0, 1.0},
+        TFeretCase{"Bar3x1TwoSteps", {"###"}, 2, 1.0, 3.0},
+        TFeretCase{"Bar3x1OneStep", {"###"}, 1, 1.0, 3.0},
+        // At 45 degrees the diagonal of a 3 x 3 block spans 2 sqrt 2 + 1.
+        TFeretCase{"Block3x3TwoSteps", {"###", "###", "###"}, 2, 3.0, 2.0 * std::sqrt(2.0) + 1.0}),
     TCaseName());
 
 TEST(QROILFeret, NoStepsIsFalseWithOutputsUntouched)

@@ -1,14 +1,11 @@
+#include "CaseName.h"
+#include "MaskText.h"
 #include "imaging/QListPoint.h"
 #include "imaging/QPoint.h"
 #include "imaging/QROIL.h"
 
-#include "MaskText.h"
-
-#include "CaseName.h"
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <random>
 #include <utility>
@@ -47,7 +44,7 @@ TEST(QROILMorphology, ClearMarginsAndCircle)
     circle.Fill(1);
     circle.ClearMarginsAndCircle(3, 3, 2, 0, 0, 0, 0);
     EXPECT_EQ(MaskText(circle), (TMaskRows{".......", "...#...", "..###..", ".#####.", "..###..",
-                                          "...#...", "......."}));
+                                           "...#...", "......."}));
 }
 
 TEST(QROILMorphology, ClearMarginsAndCircleHandlesRadiiBeyondIntSquares)
@@ -80,13 +77,12 @@ TEST_P(QROILLogic, AppliesItsRuleAndReportsAChange)
     EXPECT_EQ(changed, MaskText(*a) != before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, QROILLogic,
-    testing::Values(TLogicCase{"And", &TQROIL::And, {"#...", "...."}},
-                    TLogicCase{"Or", &TQROIL::Or, {"###.", "#.#."}},
-                    TLogicCase{"Xor", &TQROIL::Xor, {".##.", "..#."}},
-                    TLogicCase{"AndNot", &TQROIL::AndNot, {"..#.", "...."}}),
-    TCaseName());
+INSTANTIATE_TEST_SUITE_P(Rules, QROILLogic,
+                         testing::Values(TLogicCase{"And", &TQROIL::And, {"#...", "...."}},
+                                         TLogicCase{"Or", &TQROIL::Or, {"###.", "#.#."}},
+                                         TLogicCase{"Xor", &TQROIL::Xor, {".##.", "..#."}},
+                                         TLogicCase{"AndNot", &TQROIL::AndNot, {"..#.", "...."}}),
+                         TCaseName());
 
 TEST(QROILMorphology, LogicOnDifferentSizesChangesNothing)
 {
@@ -163,26 +159,39 @@ TEST_P(QROILMorphOperation, GivesTheExpectedMask)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QROILMorphOperation,
-    testing::Values(
-        TMorphCase{"ErodeFull3x3KeepsCentre", &TQROIL::Erode, {"###", "###", "###"},
-                   {"...", ".#.", "..."}},
-        TMorphCase{"DilateCentreOf3x3StaysCentre", &TQROIL::Dilate, {"...", ".#.", "..."},
-                   {"...", ".#.", "..."}},
-        TMorphCase{"DilateGrowsBlock", &TQROIL::Dilate, {".....", ".....", "..#..", ".....", "....."},
-                   {".....", ".###.", ".###.", ".###.", "....."}},
-        TMorphCase{"DilateFramePixelsDoNotSpread", &TQROIL::Dilate, {"#....", ".....", "....."},
-                   {".....", ".....", "....."}},
-        TMorphCase{"ErodeNeedsAllEightNeighbours", &TQROIL::Erode,
-                   {"#####", "#####", "####.", "#####"}, {".....", ".##..", ".##..", "....."}},
-        TMorphCase{"ErodeNeedsTheByteExactlyOne", &TQROIL::Erode, {"###", "#2#", "###"},
-                   {"...", "...", "..."}},
-        TMorphCase{"ErodeNarrowMaskClearsAll", &TQROIL::Erode, {"#", "#"}, {".", "."}},
-        TMorphCase{"OpenRemovesThinLines", &TQROIL::Open,
-                   {"......", ".####.", ".####.", "......", ".#....", "......"},
-                   {"......", "......", "......", "......", "......", "......"}},
-        TMorphCase{"CloseFillsAGap", &TQROIL::Close,
-                   {".......", ".......", "..#.#..", ".......", "......."},
-                   {".......", ".......", "..###..", ".......", "......."}}),
+    testing::Values(TMorphCase{"ErodeFull3x3KeepsCentre",
+                               &TQROIL::Erode,
+                               {"###", "###", "###"},
+                               {"...", ".#.", "..."}},
+                    TMorphCase{"DilateCentreOf3x3StaysCentre",
+                               &TQROIL::Dilate,
+                               {"...", ".#.", "..."},
+                               {"...", ".#.", "..."}},
+                    TMorphCase{"DilateGrowsBlock",
+                               &TQROIL::Dilate,
+                               {".....", ".....", "..#..", ".....", "....."},
+                               {".....", ".###.", ".###.", ".###.", "....."}},
+                    TMorphCase{"DilateFramePixelsDoNotSpread",
+                               &TQROIL::Dilate,
+                               {"#....", ".....", "....."},
+                               {".....", ".....", "....."}},
+                    TMorphCase{"ErodeNeedsAllEightNeighbours",
+                               &TQROIL::Erode,
+                               {"#####", "#####", "####.", "#####"},
+                               {".....", ".##..", ".##..", "....."}},
+                    TMorphCase{"ErodeNeedsTheByteExactlyOne",
+                               &TQROIL::Erode,
+                               {"###", "#2#", "###"},
+                               {"...", "...", "..."}},
+                    TMorphCase{"ErodeNarrowMaskClearsAll", &TQROIL::Erode, {"#", "#"}, {".", "."}},
+                    TMorphCase{"OpenRemovesThinLines",
+                               &TQROIL::Open,
+                               {"......", ".####.", ".####.", "......", ".#....", "......"},
+                               {"......", "......", "......", "......", "......", "......"}},
+                    TMorphCase{"CloseFillsAGap",
+                               &TQROIL::Close,
+                               {".......", ".......", "..#.#..", ".......", "......."},
+                               {".......", ".......", "..###..", ".......", "......."}}),
     TCaseName());
 
 TEST(QROILMorphology, EqualsComparesSizeAndMaskNotOrigin)
@@ -264,8 +273,8 @@ TEST(QROILMorphology, ErodeAndDilateMatchANaiveOracleOnRandomMasks)
                         const int nx = x + dx;
                         const int ny = y + dy;
                         const bool inner = nx > 0 && ny > 0 && nx < w - 1 && ny < h - 1;
-                        const bool set = nx >= 0 && ny >= 0 && nx < w && ny < h &&
-                                         region.Mask[nx][ny] == 1;
+                        const bool set =
+                            nx >= 0 && ny >= 0 && nx < w && ny < h && region.Mask[nx][ny] == 1;
                         all = all && set;
                         any = any || (set && inner);
                     }

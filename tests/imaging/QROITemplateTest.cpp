@@ -3,9 +3,8 @@
 #include "CaseName.h"
 #include "MaskText.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <vector>
 
@@ -262,8 +261,7 @@ TEST_P(QROITemplateFromBitmap, ReadsTheChannelOfA24BitPixel)
 
 INSTANTIATE_TEST_SUITE_P(Channels, QROITemplateFromBitmap,
                          ::testing::Values(TBitmapCase{"Grey", 0, 20}, TBitmapCase{"Red", 1, 31},
-                                           TBitmapCase{"Green", 2, 20},
-                                           TBitmapCase{"Blue", 3, 10}),
+                                           TBitmapCase{"Green", 2, 20}, TBitmapCase{"Blue", 3, 10}),
                          TCaseName());
 
 TEST(QROITemplate, FromBitmapStoresPaletteIndicesOfAPaletteBitmap)

@@ -1,6 +1,5 @@
-#include "imaging/QROITemplate.h"
-
 #include "MaskText.h"
+#include "imaging/QROITemplate.h"
 #include "platform/core/Services.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +57,7 @@ TEST_F(QROITemplateGeometry, FactorsRoundAndSidesOfOneAreSafe)
     EXPECT_EQ(region->Height, 3);
     region->Resize(1, 4, 0);
     EXPECT_EQ(region->Values[0][3], 4); // a single column takes the first source column
-    region->Resize(3, 3, 0);             // bilinear from a one-pixel-wide source
+    region->Resize(3, 3, 0);            // bilinear from a one-pixel-wide source
     EXPECT_EQ(region->Values[2][0], 0);
 }
 

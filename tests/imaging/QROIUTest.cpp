@@ -3,9 +3,8 @@
 #include "CaseName.h"
 #include "MaskText.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <random>
 #include <vector>
@@ -21,7 +20,8 @@ std::unique_ptr<TQROIU> Grey(const TMaskRows& mask, const std::vector<std::vecto
     SetMaskText(*region, mask);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            region->Values[x][y] = static_cast<uint8_t>(rows[static_cast<size_t>(y)][static_cast<size_t>(x)]);
+            region->Values[x][y] =
+                static_cast<uint8_t>(rows[static_cast<size_t>(y)][static_cast<size_t>(x)]);
     return region;
 }
 
@@ -202,7 +202,7 @@ TEST(QROIU, GradientTakesTheLargerCentralDifference)
     auto region = Grey({"###", "###", "###"}, {{0, 10, 40}, {0, 0, 0}, {0, 100, 0}});
     region->Gradient(false);
     EXPECT_EQ(region->Values[1][1], 90); // vertical |10 - 100| beats horizontal 0
-    EXPECT_EQ(region->Values[1][0], 40);  // only the horizontal difference exists
+    EXPECT_EQ(region->Values[1][0], 40); // only the horizontal difference exists
     EXPECT_EQ(MaskText(*region), (TMaskRows{".#.", "###", ".#."}));
 }
 

@@ -4,9 +4,8 @@
 #include "platform/core/Thread.h"
 #include "platform/ui/CommonControls.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 

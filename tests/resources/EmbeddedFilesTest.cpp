@@ -2,9 +2,8 @@
 
 #include "resources/EmbeddedFiles.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <vector>
 

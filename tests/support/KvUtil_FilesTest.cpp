@@ -3,9 +3,8 @@
 #include "platform/core/SysUtils.h"
 #include "tests/support/KvUtil_TestFolders.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,7 +27,9 @@ TEST(KvUtilTempNames, FollowThePatternInsideThePrivateFolder)
     ASSERT_FALSE(folder.empty());
     EXPECT_TRUE(StartsWith(folder, TestRoot())) << ToUtf8(folder);
     EXPECT_EQ(folder.back(), L'/');
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(ToUtf8(folder).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 

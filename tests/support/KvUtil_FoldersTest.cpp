@@ -2,9 +2,8 @@
 
 #include "tests/support/KvUtil_TestFolders.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -43,8 +42,8 @@ TEST_P(KvUtilGetFileInfo, SizeTextChoosesTheUnit)
     const TFileInfo info = GetFileInfo(file);
     EXPECT_EQ(info.FileName, file);
     EXPECT_EQ(info.Size, static_cast<int64_t>(GetParam().bytes));
-    EXPECT_EQ(info.SizeText, StringReplace(GetParam().number, L".", Sep(), rfReplaceAll) +
-                                 GetParam().unit);
+    EXPECT_EQ(info.SizeText,
+              StringReplace(GetParam().number, L".", Sep(), rfReplaceAll) + GetParam().unit);
     EXPECT_FALSE(info.DateText.empty());
     EXPECT_GT(info.Date, 40000.0);
 }

@@ -5,9 +5,8 @@
 #include "support/KvUtil_Files.h"
 #include "tests/support/KvUtil_TestFolders.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 namespace
 {

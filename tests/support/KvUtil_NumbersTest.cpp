@@ -3,11 +3,10 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Services.h"
 
-#include <gtest/gtest.h>
-
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace
@@ -59,20 +58,15 @@ TEST_P(KvUtilStrToDoubleDef, AcceptsPointOrCommaUnderEitherSeparator)
 INSTANTIATE_TEST_SUITE_P(
     Cases, KvUtilStrToDoubleDef,
     ::testing::Combine(
-        ::testing::Values(TParseCase{"blanks", L"   ", false, 0},
-                          TParseCase{"empty", L"", false, 0},
-                          TParseCase{"digits", L"12", true, 12},
-                          TParseCase{"comma", L"-3,25", true, -3.25},
-                          TParseCase{"point", L"-3.25", true, -3.25},
-                          TParseCase{"plus", L"+0.5", true, 0.5},
-                          TParseCase{"thousandsAndDecimal", L"1.000,5", false, 0},
-                          TParseCase{"exponent", L"1E5", false, 0},
-                          TParseCase{"trailingBlank", L"12 ", false, 0},
-                          TParseCase{"leadingBlank", L" 12", false, 0},
-                          TParseCase{"letters", L"abc", false, 0},
-                          TParseCase{"joinedByMinus", L"3-2", false, 0},
-                          TParseCase{"signsOnly", L"+-", false, 0},
-                          TParseCase{"otherCharacter", L"3;5", false, 0}),
+        ::testing::Values(
+            TParseCase{"blanks", L"   ", false, 0}, TParseCase{"empty", L"", false, 0},
+            TParseCase{"digits", L"12", true, 12}, TParseCase{"comma", L"-3,25", true, -3.25},
+            TParseCase{"point", L"-3.25", true, -3.25}, TParseCase{"plus", L"+0.5", true, 0.5},
+            TParseCase{"thousandsAndDecimal", L"1.000,5", false, 0},
+            TParseCase{"exponent", L"1E5", false, 0}, TParseCase{"trailingBlank", L"12 ", false, 0},
+            TParseCase{"leadingBlank", L" 12", false, 0}, TParseCase{"letters", L"abc", false, 0},
+            TParseCase{"joinedByMinus", L"3-2", false, 0}, TParseCase{"signsOnly", L"+-", false, 0},
+            TParseCase{"otherCharacter", L"3;5", false, 0}),
         ::testing::Values(L'.', L',')),
     [](const auto& testCase)
     {
@@ -118,17 +112,17 @@ TEST_P(KvUtilFormatDuration, FormatsTheTimeOfDayPart)
               GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KvUtilFormatDuration,
-    ::testing::Values(TDurationCase{"mode0", 90.5, 0, L"01:30:500"},
-                      TDurationCase{"mode3", 90.5, 3, L"90500"},
-                      TDurationCase{"mode1", 3723.25, 1, L"01:02:03"},
-                      TDurationCase{"mode2", 3723.25, 2, L"01:02:03:250"},
-                      TDurationCase{"daysDropped", 86400.0 * 2 + 61, 1, L"00:01:01"},
-                      TDurationCase{"negative", -90.5, 0, L"01:30:500"},
-                      TDurationCase{"unknownMode", 10, 4, L""},
-                      TDurationCase{"negativeMode", 10, -1, L""}),
-    [](const auto& testCase) { return std::string(testCase.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, KvUtilFormatDuration,
+                         ::testing::Values(TDurationCase{"mode0", 90.5, 0, L"01:30:500"},
+                                           TDurationCase{"mode3", 90.5, 3, L"90500"},
+                                           TDurationCase{"mode1", 3723.25, 1, L"01:02:03"},
+                                           TDurationCase{"mode2", 3723.25, 2, L"01:02:03:250"},
+                                           TDurationCase{"daysDropped", 86400.0 * 2 + 61, 1,
+                                                         L"00:01:01"},
+                                           TDurationCase{"negative", -90.5, 0, L"01:30:500"},
+                                           TDurationCase{"unknownMode", 10, 4, L""},
+                                           TDurationCase{"negativeMode", 10, -1, L""}),
+                         [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST(KvUtilFormatDuration, NonFiniteSpanGivesEmptyText)
 {
@@ -173,7 +167,7 @@ TEST(KvUtilHexDouble, RoundTripIsBitExact)
         0x7FF0000000000001ull, // signalling NaN payload
         0xFFF8DEADBEEF0001ull, // negative NaN with payload
         Bits(-0.0),
-        Bits(DBL_MIN / 4),     // subnormal
+        Bits(DBL_MIN / 4), // subnormal
         Bits(DBL_MAX),
         Bits(0.1),
     };

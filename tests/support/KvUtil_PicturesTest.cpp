@@ -7,9 +7,8 @@
 #include "support/KvUtil_Files.h"
 #include "tests/support/KvUtil_TestFolders.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -52,8 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TRectCase{"roundedDown", 3, 2, 10, 10, {0, 2, 10, 8}},
                       TRectCase{"noWidth", 0, 50, 100, 60, {0, 0, 0, 0}},
                       TRectCase{"noHeight", 50, -1, 100, 60, {0, 0, 0, 0}},
-                      TRectCase{"hugeNoOverflow", 100000, 50000, 60000, 60000,
-                                {0, 15000, 60000, 45000}}),
+                      TRectCase{
+                          "hugeNoOverflow", 100000, 50000, 60000, 60000, {0, 15000, 60000, 45000}}),
     [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST(KvUtilPictureRectInImage, UsesThePictureAndTheControlSize)
@@ -104,12 +103,14 @@ TEST(KvUtilSavePicture, FormatsRoundTripByExtension)
     const auto source = Gradient(5, 3);
     for (const wchar_t* name : {L"a.bmp", L"b.PNG", L"c.Bmp"})
     {
-        ASSERT_TRUE(SaveBitmapToPictureFile(source.get(), folder + name, -1)) << ToUtf8(String(name));
+        ASSERT_TRUE(SaveBitmapToPictureFile(source.get(), folder + name, -1))
+            << ToUtf8(String(name));
         const auto loaded = LoadPictureToBitmap(folder + name);
         ASSERT_NE(loaded, nullptr);
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 5; ++x)
-                EXPECT_EQ(loaded->PixelColor(x, y), source->PixelColor(x, y)) << ToUtf8(String(name));
+                EXPECT_EQ(loaded->PixelColor(x, y), source->PixelColor(x, y))
+                    << ToUtf8(String(name));
     }
 }
 

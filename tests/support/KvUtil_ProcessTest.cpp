@@ -3,13 +3,12 @@
 #include "platform/core/Services.h"
 #include "tests/support/KvUtil_TestFolders.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <fcntl.h>
-#include <unistd.h>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -35,8 +34,8 @@ TEST(KvUtilRunProcess, MissingProgramIsNotFoundAndStartsNothing)
 {
     TProcessHandle process;
     unsigned exitCode = 77;
-    EXPECT_EQ(RunProcess(true, process, NewScratchFolder() + L"nothing", nullptr, true, true,
-                         false, false, exitCode),
+    EXPECT_EQ(RunProcess(true, process, NewScratchFolder() + L"nothing", nullptr, true, true, false,
+                         false, exitCode),
               rpNotFound);
     EXPECT_FALSE(process.IsOpen());
     EXPECT_EQ(RunProcess(true, process, L"sh", nullptr, true, true, false, false, exitCode),
@@ -131,7 +130,8 @@ TEST(KvUtilRunProcess, HiddenChildGetsNullStreamsAndNoOtherDescriptors)
     ASSERT_GE(inherited, 3);
     const String out = NewScratchFolder() + L"fds.txt";
     const String script = L"readlink /proc/$$/fd/0 > \"$1\"; readlink /proc/$$/fd/2 >> \"$1\"; "
-                          L"test -e /proc/$$/fd/" + IntToStr(inherited) + L" && exit 1; exit 0";
+                          L"test -e /proc/$$/fd/" +
+                          IntToStr(inherited) + L" && exit 1; exit 0";
     unsigned exitCode = 1;
     EXPECT_EQ(RunProcessWait(exitCode, script, out, true, true, false), rpStarted);
     ::close(inherited);
@@ -154,15 +154,14 @@ TEST_P(KvUtilParameterWords, SplitsAtBlanksOutsideQuotes)
     EXPECT_EQ(ParameterWords(GetParam().text), GetParam().words);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KvUtilParameterWords,
-    ::testing::Values(TWordsCase{"empty", L"", {}},
-                      TWordsCase{"blanks", L"   ", {}},
-                      TWordsCase{"two", L" a  b ", {L"a", L"b"}},
-                      TWordsCase{"quoted", L"\"a b\" c", {L"a b", L"c"}},
-                      TWordsCase{"emptyQuoted", L"\"\" x", {L"", L"x"}},
-                      TWordsCase{"shellCharsPlain", L"$(id);x", {L"$(id);x"}}),
-    [](const auto& testCase) { return std::string(testCase.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, KvUtilParameterWords,
+                         ::testing::Values(TWordsCase{"empty", L"", {}},
+                                           TWordsCase{"blanks", L"   ", {}},
+                                           TWordsCase{"two", L" a  b ", {L"a", L"b"}},
+                                           TWordsCase{"quoted", L"\"a b\" c", {L"a b", L"c"}},
+                                           TWordsCase{"emptyQuoted", L"\"\" x", {L"", L"x"}},
+                                           TWordsCase{"shellCharsPlain", L"$(id);x", {L"$(id);x"}}),
+                         [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST(KvUtilRunElevated, RefusesRelativeAndMissingFiles)
 {

@@ -7,10 +7,9 @@
 #include "support/Version.h"
 #include "tests/support/KvUtil_TestFolders.h"
 
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <cstdint>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -121,7 +120,8 @@ TEST(KvUtilUtf8, RoundTripsAndAnsi)
     const std::u8string bytes = ToUtf8Bytes(text);
     EXPECT_TRUE(bytes == u8"Gr\u00fc\u00dfe \u20ac \U0001F600");
     EXPECT_EQ(Utf8BytesToString(bytes), text);
-    EXPECT_EQ(Utf8BytesToAnsi(bytes), std::string("Gr\xfc\xdf" "e \x80 ?"));
+    EXPECT_EQ(Utf8BytesToAnsi(bytes), std::string("Gr\xfc\xdf"
+                                                  "e \x80 ?"));
     EXPECT_EQ(Utf8BytesToString(std::u8string()), L"");
 }
 

@@ -17,8 +17,9 @@ void FillPicture(TImage& image)
     picture.SetSize(200, 150);
     for (int y = 0; y < picture.Height(); ++y)
         for (int x = 0; x < picture.Width(); ++x)
-            picture.SetPixelColor(x, y, RGB(static_cast<uint8_t>(x), static_cast<uint8_t>(y),
-                                            static_cast<uint8_t>(255 - x)));
+            picture.SetPixelColor(x, y,
+                                  RGB(static_cast<uint8_t>(x), static_cast<uint8_t>(y),
+                                      static_cast<uint8_t>(255 - x)));
     picture.Canvas()->Brush.Color = clBlack;
     picture.Canvas()->Ellipse(60, 40, 140, 110);
     image.Picture()->Assign(picture);
@@ -32,13 +33,15 @@ int main(int argc, char** argv)
     Application->SetTitle(L"formview");
     Application->CreateForm(form);
     FillPicture(*form->Image1);
-    form->DrawGrid1->OnDrawCell = [form](TObject*, int col, int row, TRect rect, TGridDrawState) {
+    form->DrawGrid1->OnDrawCell = [form](TObject*, int col, int row, TRect rect, TGridDrawState)
+    {
         TCanvas* canvas = form->DrawGrid1->Canvas();
         canvas->Brush.Color = (col + row) % 2 ? clSilver : clWhite;
         canvas->FillRect(rect);
         canvas->TextOut(rect.Left + 2, rect.Top + 2, IntToStr(col) + L"," + IntToStr(row));
     };
-    form->PaintBox1->OnPaint = [form](TObject*) {
+    form->PaintBox1->OnPaint = [form](TObject*)
+    {
         TCanvas* canvas = form->PaintBox1->Canvas();
         canvas->Pen.Color = clRed;
         canvas->MoveTo(0, 0);

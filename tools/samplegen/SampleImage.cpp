@@ -81,8 +81,7 @@ double TValueNoise::At(double x, double y) const
 
 TSampleImage::TSampleImage(int width, int height)
     : width_(width), height_(height),
-      pixels_(static_cast<size_t>(width) * static_cast<size_t>(height)),
-      labels_(pixels_.size(), 0)
+      pixels_(static_cast<size_t>(width) * static_cast<size_t>(height)), labels_(pixels_.size(), 0)
 {
 }
 

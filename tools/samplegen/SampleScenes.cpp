@@ -18,8 +18,8 @@ constexpr double Pi = 3.141592653589793;
 struct TLighting
 {
     double Base = 1.0;
-    double SlopeX = 0.0; // change from the left to the right edge
-    double SlopeY = 0.0; // change from the top to the bottom edge
+    double SlopeX = 0.0;   // change from the left to the right edge
+    double SlopeY = 0.0;   // change from the top to the bottom edge
     double Vignette = 0.0; // drop in the corners
     double Irregularity = 0.0;
 };
@@ -27,7 +27,8 @@ struct TLighting
 std::function<double(double, double)> LightField(const TLighting& l, int width, int height,
                                                  const std::shared_ptr<TValueNoise>& noise)
 {
-    return [l, width, height, noise](double x, double y) {
+    return [l, width, height, noise](double x, double y)
+    {
         const double u = x / width - 0.5;
         const double v = y / height - 0.5;
         return l.Base + l.SlopeX * u + l.SlopeY * v - l.Vignette * 2.0 * (u * u + v * v) +
@@ -37,8 +38,7 @@ std::function<double(double, double)> LightField(const TLighting& l, int width, 
 
 void Finish(TSampleImage& image, TSampleRandom& random, const TLighting& lighting, double noise)
 {
-    auto irregularity =
-        std::make_shared<TValueNoise>(random, image.Width(), image.Height(), 160.0);
+    auto irregularity = std::make_shared<TValueNoise>(random, image.Width(), image.Height(), 160.0);
     image.Light(LightField(lighting, image.Width(), image.Height(), irregularity));
     image.AddNoise(random, noise);
 }
@@ -56,15 +56,15 @@ TSampleShape Ellipse(double cx, double cy, double angle, double a, double b, dou
     shape.MaxX = cx + reach;
     shape.MinY = cy - reach;
     shape.MaxY = cy + reach;
-    shape.Inside = [=](double x, double y) {
+    shape.Inside = [=](double x, double y)
+    {
         const double u = (x - cx) * c + (y - cy) * s;
         const double v = -(x - cx) * s + (y - cy) * c;
         const double half = b * (1.0 - taper * u / a);
         return (u / a) * (u / a) + (v / half) * (v / half) <= 1.0;
     };
-    shape.Colour = [cx, cy, c, s, shade = std::move(shade)](double x, double y) {
-        return shade((x - cx) * c + (y - cy) * s, -(x - cx) * s + (y - cy) * c);
-    };
+    shape.Colour = [cx, cy, c, s, shade = std::move(shade)](double x, double y)
+    { return shade((x - cx) * c + (y - cy) * s, -(x - cx) * s + (y - cy) * c); };
     return shape;
 }
 
@@ -83,13 +83,16 @@ std::function<TRgb(double, double)> Plain(TRgb colour)
 
 TSampleShape OatGrain(double cx, double cy, double angle, double a, double b, TRgb colour)
 {
-    return Ellipse(cx, cy, angle, a, b, 0.2, [=](double u, double v) {
-        const double half = b * (1.0 - 0.2 * u / a);
-        double shade = 0.78 + 0.22 * Dome((u / a) * (u / a) + (v / half) * (v / half));
-        if (std::fabs(v) < 0.12 * b && std::fabs(u) < 0.75 * a)
-            shade *= 0.86; // the crease along the grain
-        return Scale(colour, shade);
-    });
+    return Ellipse(cx, cy, angle, a, b, 0.2,
+                   [=](double u, double v)
+                   {
+                       const double half = b * (1.0 - 0.2 * u / a);
+                       double shade =
+                           0.78 + 0.22 * Dome((u / a) * (u / a) + (v / half) * (v / half));
+                       if (std::fabs(v) < 0.12 * b && std::fabs(u) < 0.75 * a)
+                           shade *= 0.86; // the crease along the grain
+                       return Scale(colour, shade);
+                   });
 }
 } // namespace
 
@@ -101,9 +104,10 @@ TSampleScene MakeOats()
     TSampleImage image(width, height);
     const TValueNoise weave(random, width, height, 24.0);
     const TValueNoise fibre(random, width, height, 5.0);
-    image.Fill([&](double x, double y) {
-        return Scale({34, 38, 58}, 1.0 + 0.10 * weave.At(x, y) + 0.06 * fibre.At(x, y));
-    });
+    image.Fill(
+        [&](double x, double y) {
+            return Scale({34, 38, 58}, 1.0 + 0.10 * weave.At(x, y) + 0.06 * fibre.At(x, y));
+        });
 
     int label = 0;
     for (int attempt = 0; attempt < 6000 && label < 40; ++attempt)
@@ -124,8 +128,8 @@ TSampleScene MakeOats()
         const double r = random.Uniform(2.0, 4.0);
         const double cx = random.Uniform(0, width);
         const double cy = random.Uniform(0, height);
-        const TSampleShape chaff = Ellipse(cx, cy, random.Uniform(0, Pi), r * 1.8, r, 0.0,
-                                           Plain({190, 165, 115}));
+        const TSampleShape chaff =
+            Ellipse(cx, cy, random.Uniform(0, Pi), r * 1.8, r, 0.0, Plain({190, 165, 115}));
         if (image.Collides(Ellipse(cx, cy, 0, r * 1.8 + 6, r * 1.8 + 6, 0.0, Plain({}))))
             continue;
         image.Paint(chaff, 0);
@@ -151,14 +155,17 @@ TSampleShape MilletSeed(const TSeed& seed, double angle, double elongation, TRgb
 {
     const double a = seed.R * (1.0 + elongation);
     const double b = seed.R * (1.0 - elongation);
-    return Ellipse(seed.X, seed.Y, angle, a, b, 0.0, [=](double u, double v) {
-        const double shade = 0.6 + 0.4 * Dome((u / a) * (u / a) + (v / b) * (v / b));
-        const double hx = u + 0.35 * a;
-        const double hy = v + 0.35 * b;
-        const double gloss = 70.0 * std::exp(-(hx * hx + hy * hy) / (0.05 * seed.R * seed.R));
-        const TRgb base = Scale(colour, shade);
-        return TRgb{base.R + gloss, base.G + gloss, base.B + gloss};
-    });
+    return Ellipse(seed.X, seed.Y, angle, a, b, 0.0,
+                   [=](double u, double v)
+                   {
+                       const double shade = 0.6 + 0.4 * Dome((u / a) * (u / a) + (v / b) * (v / b));
+                       const double hx = u + 0.35 * a;
+                       const double hy = v + 0.35 * b;
+                       const double gloss =
+                           70.0 * std::exp(-(hx * hx + hy * hy) / (0.05 * seed.R * seed.R));
+                       const TRgb base = Scale(colour, shade);
+                       return TRgb{base.R + gloss, base.G + gloss, base.B + gloss};
+                   });
 }
 
 bool FitsAmong(const TSeed& candidate, const std::vector<TSeed>& seeds, double closest)
@@ -177,9 +184,10 @@ TSampleScene MakeMillet()
     TSampleRandom random(2002);
     TSampleImage image(width, height);
     const TValueNoise grain(random, width, height, 12.0);
-    image.Fill([&](double x, double y) {
-        return Scale({48, 38, 32}, 1.0 + 0.12 * grain.At(x, y));
-    });
+    image.Fill(
+        [&](double x, double y) {
+            return Scale({48, 38, 32}, 1.0 + 0.12 * grain.At(x, y));
+        });
 
     // Seeds touch their neighbours (centre distance 0.86 to 0.96 of the radii's sum) in clusters.
     std::vector<TSeed> seeds;
@@ -227,16 +235,18 @@ TSampleScene MakeColonies()
     TSampleImage image(width, height);
     const TValueNoise agarTexture(random, width, height, 40.0);
     const TValueNoise benchTexture(random, width, height, 9.0);
-    image.Fill([&](double x, double y) {
-        const double r = std::hypot(x - centreX, y - centreY);
-        const double towardsRim = std::clamp((362.0 - r) / 30.0, 0.0, 1.0);
-        const TRgb agar = Scale({168, 122, 62}, (1.0 + 0.05 * agarTexture.At(x, y)) *
-                                                    (0.88 + 0.12 * towardsRim));
-        const TRgb rim{186, 186, 180};
-        const TRgb bench = Scale({22, 22, 26}, 1.0 + 0.15 * benchTexture.At(x, y));
-        const TRgb inner = Mix(agar, rim, std::clamp(r - 361.5, 0.0, 1.0));
-        return Mix(inner, bench, std::clamp(r - 370.5, 0.0, 1.0));
-    });
+    image.Fill(
+        [&](double x, double y)
+        {
+            const double r = std::hypot(x - centreX, y - centreY);
+            const double towardsRim = std::clamp((362.0 - r) / 30.0, 0.0, 1.0);
+            const TRgb agar = Scale({168, 122, 62}, (1.0 + 0.05 * agarTexture.At(x, y)) *
+                                                        (0.88 + 0.12 * towardsRim));
+            const TRgb rim{186, 186, 180};
+            const TRgb bench = Scale({22, 22, 26}, 1.0 + 0.15 * benchTexture.At(x, y));
+            const TRgb inner = Mix(agar, rim, std::clamp(r - 361.5, 0.0, 1.0));
+            return Mix(inner, bench, std::clamp(r - 370.5, 0.0, 1.0));
+        });
 
     // Colonies lie well inside the analysed circle (radius 352) and never touch each other.
     std::vector<TSeed> colonies;
@@ -255,9 +265,8 @@ TSampleScene MakeColonies()
             continue;
         const TRgb colour = Scale({234, 224, 192}, random.Uniform(0.94, 1.04));
         colonies.push_back(colony);
-        const auto dome = [=](double du, double dv) {
-            return Scale(colour, 0.8 + 0.2 * Dome((du * du + dv * dv) / (r * r)));
-        };
+        const auto dome = [=](double du, double dv)
+        { return Scale(colour, 0.8 + 0.2 * Dome((du * du + dv * dv) / (r * r))); };
         image.Paint(Ellipse(colony.X, colony.Y, 0, r, r, 0.0, dome),
                     static_cast<int>(colonies.size()));
     }
@@ -299,26 +308,31 @@ public:
         const int gj = static_cast<int>(std::floor(y / size_)) + 1;
         TCellHit hit;
         double nearest = 1e300;
-        ForNeighbours(gi, gj, [&](int k) {
-            const double d = Squared(x, y, k);
-            if (d < nearest)
-            {
-                nearest = d;
-                hit.Cell = k;
-            }
-        });
+        ForNeighbours(gi, gj,
+                      [&](int k)
+                      {
+                          const double d = Squared(x, y, k);
+                          if (d < nearest)
+                          {
+                              nearest = d;
+                              hit.Cell = k;
+                          }
+                      });
         // A soft minimum of the distances to the walls rounds the cells' corners and thickens
         // the walls where three cells meet, as the liquid gathers there in a real foam.
         const TSeed& own = centres_[static_cast<size_t>(hit.Cell)];
         double closeness = 0.0;
-        ForNeighbours(gi, gj, [&](int k) {
-            if (k == hit.Cell)
-                return;
-            const TSeed& other = centres_[static_cast<size_t>(k)];
-            const double spacing = std::hypot(other.X - own.X, other.Y - own.Y);
-            if (spacing > 0.0)
-                closeness += std::exp(-(Squared(x, y, k) - nearest) / (2.0 * spacing) / Softness);
-        });
+        ForNeighbours(gi, gj,
+                      [&](int k)
+                      {
+                          if (k == hit.Cell)
+                              return;
+                          const TSeed& other = centres_[static_cast<size_t>(k)];
+                          const double spacing = std::hypot(other.X - own.X, other.Y - own.Y);
+                          if (spacing > 0.0)
+                              closeness += std::exp(-(Squared(x, y, k) - nearest) /
+                                                    (2.0 * spacing) / Softness);
+                      });
         hit.WallDistance = closeness > 0.0 ? -Softness * std::log(closeness) : 1e300;
         return hit;
     }

@@ -1,16 +1,15 @@
 #include "platform/core/BulkMemory.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace
 {
 TEST(ZeroedMemory, EverySizeIsZeroedWritableAndLargeBlocksAreAligned)
 {
-    for (const size_t bytes : {size_t{0}, size_t{1}, size_t{4097}, HugePageBytes - 1,
-                               HugePageBytes, 5 * HugePageBytes + 3})
+    for (const size_t bytes : {size_t{0}, size_t{1}, size_t{4097}, HugePageBytes - 1, HugePageBytes,
+                               5 * HugePageBytes + 3})
     {
         const TZeroedBytes block = AllocateZeroed(bytes);
         ASSERT_NE(block.get(), nullptr) << bytes;

@@ -1,11 +1,11 @@
 #include "platform/core/Classes.h"
+
+#include "TestFolder.h"
 #include "platform/core/FileIO.h"
 #include "platform/core/SysUtils.h"
-#include "TestFolder.h"
-
-#include <gtest/gtest.h>
 
 #include <cstring>
+#include <gtest/gtest.h>
 
 using namespace std::string_literals;
 
@@ -80,7 +80,8 @@ TEST_P(DelimitedTextTable, SplitsLikeThePlatform)
     EXPECT_EQ(Items(again), c.items);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, DelimitedTextTable,
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DelimitedTextTable,
     testing::Values(
         DelimitedCase{"Plain", L',', false, L"a,b,c", {L"a", L"b", L"c"}},
         DelimitedCase{"BlanksSeparateUnlessStrict", L',', false, L"a b,c", {L"a", L"b", L"c"}},
@@ -223,7 +224,8 @@ TEST(StringList, OnChangeFiresOncePerUpdateBlock)
     TStringList list;
     int changes = 0;
     int changings = 0;
-    list.OnChange = [&](TObject* sender) {
+    list.OnChange = [&](TObject* sender)
+    {
         EXPECT_EQ(sender, &list);
         ++changes;
     };
@@ -273,12 +275,15 @@ TEST_P(StringListEncodings, SaveAndLoadRoundTrip)
     EXPECT_EQ(loaded.Encoding(), GetParam().encoding) << "detected from the bytes";
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, StringListEncodings,
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, StringListEncodings,
     testing::Values(EncodingCase{"Utf8Bom", TEncoding::UTF8, "\xEF\xBB\xBF"},
                     EncodingCase{"Utf8", TEncoding::UTF8NoBOM, "Gr\xC3\xB6"},
                     EncodingCase{"Utf16LE", TEncoding::Unicode, "\xFF\xFEG\0"s},
                     EncodingCase{"Utf16BE", TEncoding::BigEndianUnicode, "\xFE\xFF\0G"s},
-                    EncodingCase{"Windows1252", TEncoding::ANSI, "Gr\xF6\xDF" "e\n\x80"}),
+                    EncodingCase{"Windows1252", TEncoding::ANSI,
+                                 "Gr\xF6\xDF"
+                                 "e\n\x80"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(StringList, LoadingAMissingFileRaises)

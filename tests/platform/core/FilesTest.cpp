@@ -1,12 +1,11 @@
+#include "TestFolder.h"
 #include "platform/core/FileIO.h"
 #include "platform/core/Folders.h"
 #include "platform/core/SysUtils.h"
-#include "TestFolder.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <random>
 #include <set>
 #include <sys/stat.h>
@@ -39,7 +38,8 @@ TEST_P(PathParts, SplitLikeThePlatform)
     EXPECT_EQ(ExtractFileDrive(c.path), L"");
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, PathParts,
+INSTANTIATE_TEST_SUITE_P(
+    Paths, PathParts,
     testing::Values(
         PathCase{"Full", L"/a/b/c.txt", L"/a/b/", L"/a/b", L"c.txt", L".txt", L"/a/b/c.bak"},
         PathCase{"TwoDots", L"/a/c.tar.gz", L"/a/", L"/a", L"c.tar.gz", L".gz", L"/a/c.tar.bak"},
@@ -59,7 +59,8 @@ TEST(Paths, DelimitersAndExpansion)
     EXPECT_EQ(ExpandFileName(L"/a/./b/../c"), L"/a/c");
     EXPECT_EQ(ExpandFileName(L"/../x"), L"/x");
     EXPECT_EQ(ExpandFileName(L"/a/b/"), L"/a/b/");
-    EXPECT_EQ(ExpandFileName(L"rel.txt"), IncludeTrailingPathDelimiter(GetCurrentDir()) + L"rel.txt");
+    EXPECT_EQ(ExpandFileName(L"rel.txt"),
+              IncludeTrailingPathDelimiter(GetCurrentDir()) + L"rel.txt");
 }
 
 TEST(Files, CreateRenameDeleteAndSize)
@@ -145,7 +146,8 @@ TEST(Files, FindFirstMatchesMaskAndAttributes)
         ASSERT_TRUE(WriteFileAtomic(folder.File(name), "12345"));
     ASSERT_TRUE(CreateDir(folder.File(L"sub.txt")));
 
-    EXPECT_EQ(FoundNames(folder.File(L"*.txt"), faReadOnly | faArchive), (std::set<String>{L"a.txt", L"B.TXT"}));
+    EXPECT_EQ(FoundNames(folder.File(L"*.txt"), faReadOnly | faArchive),
+              (std::set<String>{L"a.txt", L"B.TXT"}));
     EXPECT_EQ(FoundNames(folder.File(L"*.txt"), faDirectory),
               (std::set<String>{L"a.txt", L"B.TXT", L"sub.txt"}));
     EXPECT_EQ(FoundNames(folder.File(L"*.txt"), faAnyFile),
@@ -226,11 +228,13 @@ TEST(Files, ReadFileBytesGivesEveryByteOfLargeFilesPipesAndEmptyFiles)
     // A pipe states no size: it is read until the writer closes it.
     const String pipe = folder.File(L"pipe");
     ASSERT_EQ(mkfifo(ToUtf8(pipe).c_str(), 0600), 0);
-    std::thread writer([&] {
-        const int fd = ::open(ToUtf8(pipe).c_str(), O_WRONLY);
-        WriteAllBytes(fd, data);
-        ::close(fd);
-    });
+    std::thread writer(
+        [&]
+        {
+            const int fd = ::open(ToUtf8(pipe).c_str(), O_WRONLY);
+            WriteAllBytes(fd, data);
+            ::close(fd);
+        });
     const bool read = ReadFileBytes(pipe, text);
     writer.join();
     ASSERT_TRUE(read);

@@ -1,10 +1,10 @@
-#include "platform/core/FileIO.h"
 #include "platform/core/IniFiles.h"
-#include "platform/core/SysUtils.h"
+
 #include "TestFolder.h"
+#include "platform/core/FileIO.h"
+#include "platform/core/SysUtils.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <sys/stat.h>
 
@@ -107,13 +107,19 @@ TEST_P(IniEncodings, ReadsEveryTextEncoding)
     EXPECT_EQ(ini.ReadString(L"FormMain", L"Next", L""), L"2");
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, IniEncodings,
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, IniEncodings,
     testing::Values(
-        EncodedFile{"Utf8Lf", "[FormMain]\nCaption=Gr\xC3\xB6\xC3\x9F" "e\nNext=2\n"},
-        EncodedFile{"Utf8BomCrLf", "\xEF\xBB\xBF[FormMain]\r\nCaption=Gr\xC3\xB6\xC3\x9F" "e\r\nNext=2"},
-        EncodedFile{"Windows1252CrLf", "[FormMain]\r\nCaption=Gr\xF6\xDF" "e\r\nNext=2\r\n"},
-        EncodedFile{"Utf16LE", EncodeText(L"[FormMain]\r\nCaption=Gr\u00F6\u00DFe\r\nNext=2\r\n", TEncoding::Unicode)},
-        EncodedFile{"Utf16BE", EncodeText(L"[FormMain]\nCaption=Gr\u00F6\u00DFe\nNext=2\n", TEncoding::BigEndianUnicode)}),
+        EncodedFile{"Utf8Lf", "[FormMain]\nCaption=Gr\xC3\xB6\xC3\x9F"
+                              "e\nNext=2\n"},
+        EncodedFile{"Utf8BomCrLf", "\xEF\xBB\xBF[FormMain]\r\nCaption=Gr\xC3\xB6\xC3\x9F"
+                                   "e\r\nNext=2"},
+        EncodedFile{"Windows1252CrLf", "[FormMain]\r\nCaption=Gr\xF6\xDF"
+                                       "e\r\nNext=2\r\n"},
+        EncodedFile{"Utf16LE", EncodeText(L"[FormMain]\r\nCaption=Gr\u00F6\u00DFe\r\nNext=2\r\n",
+                                          TEncoding::Unicode)},
+        EncodedFile{"Utf16BE", EncodeText(L"[FormMain]\nCaption=Gr\u00F6\u00DFe\nNext=2\n",
+                                          TEncoding::BigEndianUnicode)}),
     [](const auto& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(BothClasses, IniReading, testing::Bool(),
@@ -123,8 +129,9 @@ TEST(IniWriting, RewriteKeepsCommentsAndOtherLines)
 {
     TestFolder folder;
     const String file = folder.File(L"opt.ini");
-    ASSERT_TRUE(WriteFileAtomic(file, "; keep me\r\n[FormOptions]\r\n; and me\r\nEditProgram=KvQ001\r\n"
-                                      "Old = 1\r\n\r\n[Other]\r\nx=y\r\n"));
+    ASSERT_TRUE(WriteFileAtomic(file,
+                                "; keep me\r\n[FormOptions]\r\n; and me\r\nEditProgram=KvQ001\r\n"
+                                "Old = 1\r\n\r\n[Other]\r\nx=y\r\n"));
     TIniFile ini(file);
     ini.WriteString(L"formoptions", L"OLD", L"2");
     ini.WriteString(L"FormOptions", L"New", L"  spaced  ");

@@ -1,8 +1,8 @@
 #include "platform/core/Services.h"
+
 #include "platform/core/Thread.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -22,7 +22,8 @@ TEST_P(DefaultButtons, FollowTheButtonSetAndDefaultFlag)
     EXPECT_EQ(DefaultButtonFor(GetParam().flags), GetParam().button);
 }
 
-INSTANTIATE_TEST_SUITE_P(Flags, DefaultButtons,
+INSTANTIATE_TEST_SUITE_P(
+    Flags, DefaultButtons,
     testing::Values(ButtonCase{"Ok", MB_OK | MB_ICONERROR, IDOK},
                     ButtonCase{"OkCancel", MB_OKCANCEL, IDOK},
                     ButtonCase{"OkCancelSecond", MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
@@ -30,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(Flags, DefaultButtons,
                     ButtonCase{"YesNoSecond", MB_YESNO | MB_DEFBUTTON2, IDNO},
                     ButtonCase{"YesNoCancelThird", MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
                     ButtonCase{"RetryCancel", MB_RETRYCANCEL, IDRETRY},
-                    ButtonCase{"AbortRetryIgnoreSecond", MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDRETRY},
+                    ButtonCase{"AbortRetryIgnoreSecond", MB_ABORTRETRYIGNORE | MB_DEFBUTTON2,
+                               IDRETRY},
                     ButtonCase{"UnknownSet", 0xE, IDOK}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -83,10 +85,12 @@ TEST(MessagePump, RunsPendingSynchronizeCallsBeforeTheHook)
 
     std::vector<std::string> log;
     int pumps = 0;
-    TMessagePumpHook previous = SetMessagePumpHook([&] {
-        log.push_back("hook");
-        ++pumps;
-    });
+    TMessagePumpHook previous = SetMessagePumpHook(
+        [&]
+        {
+            log.push_back("hook");
+            ++pumps;
+        });
     Caller caller(log);
     caller.Start();
     while (log.empty() || log.front() != "sync")

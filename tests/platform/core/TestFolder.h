@@ -11,7 +11,8 @@ class TestFolder
 public:
     TestFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vx-core-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vx-core-test-XXXXXX").string();
         path_ = mkdtemp(pattern.data());
     }
     ~TestFolder() { std::filesystem::remove_all(path_); }

@@ -2,9 +2,8 @@
 #include "platform/core/Services.h"
 #include "platform/core/SysUtils.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 TEST(TextFunctions, PosAndCopyStayInsideTheText)

@@ -1,6 +1,7 @@
-#include "platform/core/FileIO.h"
 #include "platform/core/TextCodec.h"
+
 #include "TestFolder.h"
+#include "platform/core/FileIO.h"
 
 #include <gtest/gtest.h>
 
@@ -25,16 +26,29 @@ TEST_P(DecodeTextTable, ChoosesTheEncodingFromTheBytes)
     EXPECT_EQ(decoded.Encoding, GetParam().encoding);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, DecodeTextTable,
+INSTANTIATE_TEST_SUITE_P(
+    Files, DecodeTextTable,
     testing::Values(
-        DecodeCase{"Utf8Bom", "\xEF\xBB\xBFGr\xC3\xB6\xC3\x9F" "e", L"Gr\u00F6\u00DFe", TEncoding::UTF8},
+        DecodeCase{"Utf8Bom",
+                   "\xEF\xBB\xBFGr\xC3\xB6\xC3\x9F"
+                   "e",
+                   L"Gr\u00F6\u00DFe", TEncoding::UTF8},
         DecodeCase{"Utf8", "\xE2\x82\xAC\r\n", L"\u20AC\r\n", TEncoding::UTF8NoBOM},
         DecodeCase{"Ascii", "[Program]", L"[Program]", TEncoding::UTF8NoBOM},
-        DecodeCase{"Utf16LE", "\xFF\xFE" "a\0\xAC\x20"s, L"a\u20AC", TEncoding::Unicode},
+        DecodeCase{"Utf16LE",
+                   "\xFF\xFE"
+                   "a\0\xAC\x20"s,
+                   L"a\u20AC", TEncoding::Unicode},
         DecodeCase{"Utf16BE", "\xFE\xFF\0a\x20\xAC"s, L"a\u20AC", TEncoding::BigEndianUnicode},
         DecodeCase{"Utf16Pair", "\xFF\xFE\x3D\xD8\x00\xDE"s, L"\U0001F600", TEncoding::Unicode},
-        DecodeCase{"Utf16OddByte", "\xFF\xFE" "a\0b"s, L"a\uFFFD", TEncoding::Unicode},
-        DecodeCase{"InvalidUtf8IsWindows1252", "Gr\xF6\xDF" "e \x80", L"Gr\u00F6\u00DFe \u20AC", TEncoding::ANSI},
+        DecodeCase{"Utf16OddByte",
+                   "\xFF\xFE"
+                   "a\0b"s,
+                   L"a\uFFFD", TEncoding::Unicode},
+        DecodeCase{"InvalidUtf8IsWindows1252",
+                   "Gr\xF6\xDF"
+                   "e \x80",
+                   L"Gr\u00F6\u00DFe \u20AC", TEncoding::ANSI},
         DecodeCase{"TruncatedUtf8IsWindows1252", "ab\xC3", L"ab\u00C3", TEncoding::ANSI},
         DecodeCase{"EncodedReplacementIsUtf8", "\xEF\xBF\xBD", L"\uFFFD", TEncoding::UTF8NoBOM},
         DecodeCase{"Empty", "", L"", TEncoding::UTF8NoBOM}),
@@ -63,7 +77,9 @@ TEST(TextCodec, Utf16SurrogatesAndInvalidCodePoints)
 {
     EXPECT_EQ(ToUtf16(L"\U0001F600"), u"\xD83D\xDE00");
     EXPECT_EQ(FromUtf16(u"\xD83D"), L"\uFFFD") << "a lone high surrogate";
-    EXPECT_EQ(FromUtf16(u"\xDE00" u"a"), L"\uFFFDa");
+    EXPECT_EQ(FromUtf16(u"\xDE00"
+                        u"a"),
+              L"\uFFFDa");
     EXPECT_EQ(ToUtf16(String(1, static_cast<wchar_t>(0x110000))), u"\xFFFD");
 }
 

@@ -1,10 +1,10 @@
-#include "platform/core/Services.h"
 #include "platform/core/Thread.h"
 
-#include <gtest/gtest.h>
+#include "platform/core/Services.h"
 
 #include <atomic>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <stdexcept>
 
 namespace
@@ -47,13 +47,17 @@ TEST(Thread, SynchronizeRunsOnTheMainThreadInsideProcessMessages)
 {
     std::atomic<int> served = 0;
     bool onMain = false;
-    LambdaThread worker([&](LambdaThread& self) {
-        self.Synchronize([&] {
-            onMain = TThread::IsMainThread();
-            ++served;
+    LambdaThread worker(
+        [&](LambdaThread& self)
+        {
+            self.Synchronize(
+                [&]
+                {
+                    onMain = TThread::IsMainThread();
+                    ++served;
+                });
+            self.SetReturn(served == 1 ? 7 : -1);
         });
-        self.SetReturn(served == 1 ? 7 : -1);
-    });
     worker.Start();
     TThread::Sleep(20);
     EXPECT_EQ(served, 0) << "nothing runs until the main thread pumps";
@@ -65,17 +69,19 @@ TEST(Thread, SynchronizeRunsOnTheMainThreadInsideProcessMessages)
 TEST(Thread, SynchronizeHandsExceptionsBackToTheWorker)
 {
     bool caught = false;
-    LambdaThread worker([&](LambdaThread& self) {
-        try
+    LambdaThread worker(
+        [&](LambdaThread& self)
         {
-            self.Synchronize([] { throw EInvalidOperation(L"boom"); });
-        }
-        catch (const EInvalidOperation&)
-        {
-            caught = true;
-        }
-        self.Synchronize([] { throw std::runtime_error("escapes"); });
-    });
+            try
+            {
+                self.Synchronize([] { throw EInvalidOperation(L"boom"); });
+            }
+            catch (const EInvalidOperation&)
+            {
+                caught = true;
+            }
+            self.Synchronize([] { throw std::runtime_error("escapes"); });
+        });
     worker.Start();
     worker.WaitFor(); // serves the calls while waiting on the main thread
     EXPECT_TRUE(caught);
@@ -87,13 +93,15 @@ TEST(Thread, DestructorTerminatesAndJoins)
 {
     std::atomic<bool> ended = false;
     {
-        LambdaThread worker([&](LambdaThread& self) {
-            while (!self.Terminated())
-                TThread::Sleep(1);
-            // A call handed over during shutdown must still be served, or the join would hang.
-            self.Synchronize([] {});
-            ended = true;
-        });
+        LambdaThread worker(
+            [&](LambdaThread& self)
+            {
+                while (!self.Terminated())
+                    TThread::Sleep(1);
+                // A call handed over during shutdown must still be served, or the join would hang.
+                self.Synchronize([] {});
+                ended = true;
+            });
         worker.Start();
         TThread::Sleep(5);
     }
@@ -114,10 +122,12 @@ TEST(Thread, WaitForThreadsReportsSignalledTimeoutAndError)
 {
     std::atomic<bool> release = false;
     LambdaThread quick([](LambdaThread&) {});
-    LambdaThread slow([&](LambdaThread&) {
-        while (!release)
-            TThread::Sleep(1);
-    });
+    LambdaThread slow(
+        [&](LambdaThread&)
+        {
+            while (!release)
+                TThread::Sleep(1);
+        });
     LambdaThread notStarted([](LambdaThread&) {});
     quick.Start();
     slow.Start();

@@ -1,14 +1,12 @@
 // TBitmap storage, pixel formats and the BMP file images.
 
+#include "platform/core/Classes.h"
 #include "platform/graphics/Codecs.h"
 #include "platform/graphics/Graphics.h"
 
-#include "platform/core/Classes.h"
-
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <random>
 
@@ -69,11 +67,13 @@ TEST_P(BmpRoundTrip, KeepsEveryByteAndThePalette)
         EXPECT_EQ(loaded.PaletteColor(i), original.PaletteColor(i)) << i;
     // Row padding is not part of the picture; compare the pixel bytes.
     const int used = (c.width * original.BitsPerPixel() + 7) / 8;
-    const uint8_t lastMask = static_cast<uint8_t>(0xFF00 >> ((c.width * original.BitsPerPixel() - 1) % 8 + 1));
+    const uint8_t lastMask =
+        static_cast<uint8_t>(0xFF00 >> ((c.width * original.BitsPerPixel() - 1) % 8 + 1));
     for (int y = 0; y < c.height; ++y)
     {
         ASSERT_EQ(std::memcmp(loaded.ScanLine(y), original.ScanLine(y), size_t(used - 1)), 0) << y;
-        EXPECT_EQ(loaded.ScanLine(y)[used - 1] & lastMask, original.ScanLine(y)[used - 1] & lastMask);
+        EXPECT_EQ(loaded.ScanLine(y)[used - 1] & lastMask,
+                  original.ScanLine(y)[used - 1] & lastMask);
     }
 }
 
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, BmpRoundTrip,
 TEST(BmpFile, HeaderAndBottomUpRowsAsTheAnalysisReadsThem)
 {
     TBitmap bitmap;
-    bitmap.SetSize(5, 2); // 15 bytes a row, 1 padding byte
+    bitmap.SetSize(5, 2);                              // 15 bytes a row, 1 padding byte
     bitmap.Canvas()->SetPixels(0, 0, RGB(10, 20, 30)); // top row
     const std::vector<uint8_t> bytes = bitmap.SaveToBytes();
     ASSERT_EQ(bytes.size(), 54u + 2 * 16);
@@ -148,7 +148,7 @@ TEST_P(BmpFixture, DecodesTheKnownPixels)
     {
         int x, y;
         TColor color;
-    } expected[] = {{0, 0, RGB(255, 0, 0)}, {2, 0, RGB(0, 0, 255)}, {3, 0, RGB(255, 255, 255)},
+    } expected[] = {{0, 0, RGB(255, 0, 0)},    {2, 0, RGB(0, 0, 255)},   {3, 0, RGB(255, 255, 255)},
                     {1, 1, RGB(200, 100, 50)}, {4, 1, RGB(0, 255, 255)}, {3, 2, RGB(250, 5, 125)}};
     for (const auto& e : expected)
     {
@@ -217,14 +217,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Broken{"Empty", {}}, Broken{"NotBm", Patched(0, 'X', 1)},
                       Broken{"HeaderCut", Truncated(20)}, Broken{"PixelsCut", Truncated(60)},
                       Broken{"HugeSize", Patched(18, 100000)},
-                      Broken{"OverTheLimit", [] {
+                      Broken{"OverTheLimit",
+                             []
+                             {
                                  auto b = Patched(18, 1 << 16);
                                  for (int i = 0; i < 4; ++i)
                                      b[22 + size_t(i)] = uint8_t((1 << 15) >> (8 * i));
                                  return b;
                              }()},
-                      Broken{"BitCount7", Patched(28, 7, 2)}, Broken{"Compression9", Patched(30, 9)},
-                      Broken{"HeaderSize5", Patched(14, 5)}, Broken{"OffsetPastEnd", Patched(10, 1u << 31)}),
+                      Broken{"BitCount7", Patched(28, 7, 2)},
+                      Broken{"Compression9", Patched(30, 9)}, Broken{"HeaderSize5", Patched(14, 5)},
+                      Broken{"OffsetPastEnd", Patched(10, 1u << 31)}),
     [](const auto& p) { return p.param.name; });
 
 TEST(BitmapSize, ResizeKeepsTheCommonPartAndWhitensTheRest)
@@ -278,7 +281,8 @@ TEST(BitmapEvents, ChangesFireOnChangeAndAssignCopiesPixels)
 {
     TBitmap bitmap;
     int changes = 0;
-    bitmap.OnChange = [&](TObject* sender) {
+    bitmap.OnChange = [&](TObject* sender)
+    {
         EXPECT_EQ(sender, &bitmap);
         ++changes;
     };

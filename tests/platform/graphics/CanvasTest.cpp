@@ -3,7 +3,6 @@
 #include "platform/graphics/Graphics.h"
 
 #include <gtest/gtest.h>
-
 #include <random>
 #include <string>
 #include <vector>
@@ -241,9 +240,10 @@ TEST(CanvasModes, RasterOperationsCombinePenAndPixel)
     {
         TPenMode mode;
         TColor expected;
-    } cases[] = {{pmCopy, 0x0000F0}, {pmNot, 0xFF00F0}, {pmXor, 0x00FFFF}, {pmMerge, 0x00FFFF},
-                 {pmMask, 0x000000}, {pmNotCopy, 0xFFFF0F}, {pmBlack, 0x000000},
-                 {pmWhite, 0xFFFFFF}, {pmNop, 0x00FF0F}, {pmNotXor, 0xFF0000}};
+    } cases[] = {{pmCopy, 0x0000F0},  {pmNot, 0xFF00F0},   {pmXor, 0x00FFFF},
+                 {pmMerge, 0x00FFFF}, {pmMask, 0x000000},  {pmNotCopy, 0xFFFF0F},
+                 {pmBlack, 0x000000}, {pmWhite, 0xFFFFFF}, {pmNop, 0x00FF0F},
+                 {pmNotXor, 0xFF0000}};
     for (const auto& c : cases)
     {
         WhiteBitmap a(2, 1);

@@ -1,14 +1,13 @@
 // PNG, JPEG, TIFF and GIF pictures, TPicture and loading by content.
 
-#include "platform/graphics/Codecs.h"
 #include "platform/graphics/PictureFormats.h"
 
 #include "platform/core/Classes.h"
-
-#include <gtest/gtest.h>
+#include "platform/graphics/Codecs.h"
 
 #include <cmath>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <random>
 
@@ -26,8 +25,9 @@ void MakePicture(TBitmap& bitmap, int width, int height)
     std::mt19937 random(11);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            bitmap.SetPixelColor(x, y, RGB(uint8_t(x * 255 / width), uint8_t(y * 255 / height),
-                                           uint8_t(128 + (random() % 8))));
+            bitmap.SetPixelColor(x, y,
+                                 RGB(uint8_t(x * 255 / width), uint8_t(y * 255 / height),
+                                     uint8_t(128 + (random() % 8))));
 }
 
 double Psnr(const TBitmap& a, const TBitmap& b)
@@ -183,13 +183,14 @@ TEST_P(KnownPixels, LoadByContentGivesTheRightPixels)
     {
         int x, y;
         TColor color;
-    } expected[] = {{1, 0, RGB(0, 255, 0)}, {2, 0, RGB(0, 0, 255)}, {3, 0, clWhite},
+    } expected[] = {{1, 0, RGB(0, 255, 0)},  {2, 0, RGB(0, 0, 255)},    {3, 0, clWhite},
                     {0, 1, RGB(10, 20, 30)}, {1, 1, RGB(200, 100, 50)}, {3, 2, RGB(250, 5, 125)}};
     for (const auto& e : expected)
     {
         const TColor got = bitmap.PixelColor(e.x, e.y);
         for (int shift : {0, 8, 16})
-            EXPECT_NEAR(int((got >> shift) & 0xFF), int((e.color >> shift) & 0xFF), GetParam().tolerance)
+            EXPECT_NEAR(int((got >> shift) & 0xFF), int((e.color >> shift) & 0xFF),
+                        GetParam().tolerance)
                 << e.x << "," << e.y;
     }
 }
@@ -307,8 +308,10 @@ std::vector<uint8_t> Encoded(const char* format)
     TBitmap bitmap;
     MakePicture(bitmap, 40, 30);
     const std::string f = format;
-    return f == "png" ? EncodePng(bitmap, 6, false) : f == "jpeg" ? EncodeJpeg(bitmap, 90, false)
-         : f == "tiff" ? EncodeTiff(bitmap) : EncodeGif(bitmap);
+    return f == "png"    ? EncodePng(bitmap, 6, false)
+           : f == "jpeg" ? EncodeJpeg(bitmap, 90, false)
+           : f == "tiff" ? EncodeTiff(bitmap)
+                         : EncodeGif(bitmap);
 }
 
 class Broken : public ::testing::TestWithParam<BrokenFile>
@@ -323,20 +326,20 @@ TEST_P(Broken, RaisesInvalidGraphicAndLeavesTheBitmap)
     EXPECT_EQ(bitmap.Width(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, Broken,
-    ::testing::Values(BrokenFile{"Nothing", {}}, BrokenFile{"Text", {'h', 'e', 'l', 'l', 'o'}},
-                      BrokenFile{"PngHeaderOnly", Cut(Encoded("png"), 20)},
-                      BrokenFile{"PngCut", Cut(Encoded("png"), 80)},
-                      BrokenFile{"PngGarbled", Flipped(Encoded("png"), 40)},
-                      BrokenFile{"JpegCut", Cut(Encoded("jpeg"), 300)},
-                      BrokenFile{"JpegMarkerOnly", Cut(Encoded("jpeg"), 3)},
-                      BrokenFile{"JpegGarbled", Flipped(Encoded("jpeg"), 20)},
-                      BrokenFile{"TiffHeaderOnly", Cut(Encoded("tiff"), 8)},
-                      BrokenFile{"TiffCut", Cut(Encoded("tiff"), 200)},
-                      BrokenFile{"GifCut", Cut(Encoded("gif"), 40)},
-                      BrokenFile{"GifHeaderOnly", Cut(Encoded("gif"), 6)}),
-    [](const auto& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Files, Broken,
+                         ::testing::Values(BrokenFile{"Nothing", {}},
+                                           BrokenFile{"Text", {'h', 'e', 'l', 'l', 'o'}},
+                                           BrokenFile{"PngHeaderOnly", Cut(Encoded("png"), 20)},
+                                           BrokenFile{"PngCut", Cut(Encoded("png"), 80)},
+                                           BrokenFile{"PngGarbled", Flipped(Encoded("png"), 40)},
+                                           BrokenFile{"JpegCut", Cut(Encoded("jpeg"), 300)},
+                                           BrokenFile{"JpegMarkerOnly", Cut(Encoded("jpeg"), 3)},
+                                           BrokenFile{"JpegGarbled", Flipped(Encoded("jpeg"), 20)},
+                                           BrokenFile{"TiffHeaderOnly", Cut(Encoded("tiff"), 8)},
+                                           BrokenFile{"TiffCut", Cut(Encoded("tiff"), 200)},
+                                           BrokenFile{"GifCut", Cut(Encoded("gif"), 40)},
+                                           BrokenFile{"GifHeaderOnly", Cut(Encoded("gif"), 6)}),
+                         [](const auto& p) { return p.param.name; });
 
 TEST(LoadPicture, AFileStreamIsReadFromItsPositionToItsEnd)
 {

@@ -77,7 +77,8 @@ TEST_F(PlotPeer, TheWidgetShowsTheModelsPaintingAndFollowsItsChanges)
 TEST_F(PlotPeer, ALeftClickRunsTheClickHandler)
 {
     int clicks = 0;
-    plot->OnClick = [&](TObject* sender) {
+    plot->OnClick = [&](TObject* sender)
+    {
         EXPECT_EQ(sender, plot);
         ++clicks;
     };

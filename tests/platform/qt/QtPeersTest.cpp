@@ -9,8 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -37,8 +37,7 @@ protected:
     }
     void TearDown() override { delete form; }
 
-    template <class W>
-    W* Widget(const TControl* control)
+    template <class W> W* Widget(const TControl* control)
     {
         auto* widget = qobject_cast<W*>(WidgetOf(control));
         EXPECT_NE(widget, nullptr) << "no widget of the expected kind";
@@ -112,7 +111,8 @@ TEST_F(Peers, HidingAParentHidesTheChildWidgets)
 
 TEST_F(Peers, TypingIntoAnEditSetsTheTextAndFiresOnChangePerKey)
 {
-    form->Edit1->OnChange = [&](TObject* sender) {
+    form->Edit1->OnChange = [&](TObject* sender)
+    {
         EXPECT_EQ(sender, form->Edit1);
         ++fired;
     };
@@ -165,7 +165,8 @@ TEST_F(Peers, ChoosingInARadioGroupSetsItemIndexAndFiresOnClick)
 
 TEST_F(Peers, ButtonClickRunsOnClick)
 {
-    form->Button1->OnClick = [&](TObject* sender) {
+    form->Button1->OnClick = [&](TObject* sender)
+    {
         EXPECT_EQ(sender, form->Button1);
         ++fired;
     };
@@ -240,7 +241,8 @@ TEST_F(Peers, ImageMouseEventsComeInControlCoordinates)
     QApplication::processEvents();
     TPoint down{-1, -1};
     TMouseButton button = mbLeft;
-    form->Image1->OnMouseDown = [&](TObject*, TMouseButton b, TShiftState, int x, int y) {
+    form->Image1->OnMouseDown = [&](TObject*, TMouseButton b, TShiftState, int x, int y)
+    {
         button = b;
         down = {x, y};
     };
@@ -277,7 +279,8 @@ TEST_F(Peers, GridCellsArePaintedByTheModelAndClicksSelectACell)
     form->PageControl1->SetActivePage(form->TabSheetGrids);
     QApplication::processEvents();
     int drawn = 0;
-    form->DrawGrid1->OnDrawCell = [&](TObject*, int col, int row, TRect rect, TGridDrawState) {
+    form->DrawGrid1->OnDrawCell = [&](TObject*, int col, int row, TRect rect, TGridDrawState)
+    {
         ++drawn;
         if (col == 1 && row == 2)
         {
@@ -322,7 +325,8 @@ TEST_F(Peers, MainMenuFollowsTheModelAndRunsItsItems)
 TEST_F(Peers, ClosingTheWindowAsksTheModel)
 {
     bool asked = false;
-    form->OnCloseQuery = [&](TObject*, bool& canClose) {
+    form->OnCloseQuery = [&](TObject*, bool& canClose)
+    {
         asked = true;
         canClose = false;
     };
@@ -354,7 +358,8 @@ TEST_F(Peers, AFormReleasedByItsOwnButtonIsFreedAndItsWindowGoes)
 TEST_F(Peers, AnExceptionInAHandlerStaysInTheModelsGuard)
 {
     String shown;
-    Application->OnException = [&](TObject*, const std::exception& e) { shown = FromUtf8(e.what()); };
+    Application->OnException = [&](TObject*, const std::exception& e)
+    { shown = FromUtf8(e.what()); };
     form->Button1->OnClick = [](TObject*) { throw EInvalidOperation(L"kaputt"); };
     QTest::mouseClick(Widget<QPushButton>(form->Button1), Qt::LeftButton);
     Application->OnException = nullptr;

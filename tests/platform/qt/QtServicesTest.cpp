@@ -12,9 +12,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -40,43 +39,48 @@ TEST_P(MessageBoxTest, AnswersWithThePlatformsButtonIds)
     QStringList buttons;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString caption;
-    AnswerModal([&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        ASSERT_NE(box, nullptr);
-        icon = box->icon();
-        caption = box->windowTitle();
-        for (QAbstractButton* b : box->buttons())
-            buttons << b->text();
-        if (c.Press != QMessageBox::NoButton)
-            box->button(c.Press)->click();
-        else
-            QTest::keyClick(box, c.Key);
-    });
-    EXPECT_EQ(ShowMessageBox(L"Möchten Sie die Optionen speichern?", L"Vendrix", c.Flags), c.Expected);
+    AnswerModal(
+        [&](QWidget* modal)
+        {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            icon = box->icon();
+            caption = box->windowTitle();
+            for (QAbstractButton* b : box->buttons())
+                buttons << b->text();
+            if (c.Press != QMessageBox::NoButton)
+                box->button(c.Press)->click();
+            else
+                QTest::keyClick(box, c.Key);
+        });
+    EXPECT_EQ(ShowMessageBox(L"Möchten Sie die Optionen speichern?", L"Vendrix", c.Flags),
+              c.Expected);
     EXPECT_EQ(icon, c.Icon);
     EXPECT_EQ(caption, QStringLiteral("Vendrix"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, MessageBoxTest,
-    ::testing::Values(
-        TBoxCase{"YesNoCancelYes", 35, QMessageBox::Yes, Qt::Key_unknown, IDYES, QMessageBox::Question},
-        TBoxCase{"YesNoCancelNo", 35, QMessageBox::No, Qt::Key_unknown, IDNO, QMessageBox::Question},
-        TBoxCase{"YesNoCancelCancel", 35, QMessageBox::Cancel, Qt::Key_unknown, IDCANCEL,
-                 QMessageBox::Question},
-        TBoxCase{"YesNoCancelEscape", 35, QMessageBox::NoButton, Qt::Key_Escape, IDCANCEL,
-                 QMessageBox::Question},
-        TBoxCase{"OkCancelOk", 65, QMessageBox::Ok, Qt::Key_unknown, IDOK, QMessageBox::Information},
-        TBoxCase{"OkCancelCancel", 65, QMessageBox::Cancel, Qt::Key_unknown, IDCANCEL,
-                 QMessageBox::Information},
-        TBoxCase{"OkEnter", MB_OK | MB_ICONERROR, QMessageBox::NoButton, Qt::Key_Return, IDOK,
-                 QMessageBox::Critical},
-        TBoxCase{"SecondIsDefault", MB_YESNO | MB_DEFBUTTON2 | MB_ICONWARNING,
-                 QMessageBox::NoButton, Qt::Key_Return, IDNO, QMessageBox::Warning},
-        TBoxCase{"RetryCancelRetry", MB_RETRYCANCEL, QMessageBox::Retry, Qt::Key_unknown,
-                 IDRETRY, QMessageBox::NoIcon},
-        TBoxCase{"AbortRetryIgnoreIgnore", MB_ABORTRETRYIGNORE, QMessageBox::Ignore,
-                 Qt::Key_unknown, IDIGNORE, QMessageBox::NoIcon}),
+    ::testing::Values(TBoxCase{"YesNoCancelYes", 35, QMessageBox::Yes, Qt::Key_unknown, IDYES,
+                               QMessageBox::Question},
+                      TBoxCase{"YesNoCancelNo", 35, QMessageBox::No, Qt::Key_unknown, IDNO,
+                               QMessageBox::Question},
+                      TBoxCase{"YesNoCancelCancel", 35, QMessageBox::Cancel, Qt::Key_unknown,
+                               IDCANCEL, QMessageBox::Question},
+                      TBoxCase{"YesNoCancelEscape", 35, QMessageBox::NoButton, Qt::Key_Escape,
+                               IDCANCEL, QMessageBox::Question},
+                      TBoxCase{"OkCancelOk", 65, QMessageBox::Ok, Qt::Key_unknown, IDOK,
+                               QMessageBox::Information},
+                      TBoxCase{"OkCancelCancel", 65, QMessageBox::Cancel, Qt::Key_unknown, IDCANCEL,
+                               QMessageBox::Information},
+                      TBoxCase{"OkEnter", MB_OK | MB_ICONERROR, QMessageBox::NoButton,
+                               Qt::Key_Return, IDOK, QMessageBox::Critical},
+                      TBoxCase{"SecondIsDefault", MB_YESNO | MB_DEFBUTTON2 | MB_ICONWARNING,
+                               QMessageBox::NoButton, Qt::Key_Return, IDNO, QMessageBox::Warning},
+                      TBoxCase{"RetryCancelRetry", MB_RETRYCANCEL, QMessageBox::Retry,
+                               Qt::Key_unknown, IDRETRY, QMessageBox::NoIcon},
+                      TBoxCase{"AbortRetryIgnoreIgnore", MB_ABORTRETRYIGNORE, QMessageBox::Ignore,
+                               Qt::Key_unknown, IDIGNORE, QMessageBox::NoIcon}),
     [](const ::testing::TestParamInfo<TBoxCase>& param) { return std::string(param.param.Name); });
 
 TEST(MessageBox, ShowMessageHasOneOkButtonAndTheApplicationTitle)
@@ -86,14 +90,16 @@ TEST(MessageBox, ShowMessageHasOneOkButtonAndTheApplicationTitle)
     int buttonCount = 0;
     QString caption;
     QString text;
-    AnswerModal([&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        ASSERT_NE(box, nullptr);
-        buttonCount = static_cast<int>(box->buttons().size());
-        caption = box->windowTitle();
-        text = box->text();
-        box->button(QMessageBox::Ok)->click();
-    });
+    AnswerModal(
+        [&](QWidget* modal)
+        {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            buttonCount = static_cast<int>(box->buttons().size());
+            caption = box->windowTitle();
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
     ShowMessage(L"Bild  nicht gefunden.");
     Application->SetTitle(oldTitle);
     EXPECT_EQ(buttonCount, 1);
@@ -131,11 +137,13 @@ protected:
 TEST_F(ModalForm, IsAnsweredByClickingItsButton)
 {
     bool wasModal = false;
-    AnswerModal([&](QWidget* modal) {
-        wasModal = modal == WidgetOf(form);
-        QTest::keyClicks(WidgetOf(edit), "2,5");
-        QTest::mouseClick(WidgetOf(ok), Qt::LeftButton);
-    });
+    AnswerModal(
+        [&](QWidget* modal)
+        {
+            wasModal = modal == WidgetOf(form);
+            QTest::keyClicks(WidgetOf(edit), "2,5");
+            QTest::mouseClick(WidgetOf(ok), Qt::LeftButton);
+        });
     EXPECT_EQ(form->ShowModal(), mrOk);
     EXPECT_TRUE(wasModal);
     EXPECT_EQ(edit->Text(), L"2,5");
@@ -148,10 +156,12 @@ TEST_F(ModalForm, ClosingTheWindowCancelsAndOnCloseQueryCanRefuseOnce)
     int queries = 0;
     form->OnCloseQuery = [&](TObject*, bool& canClose) { canClose = ++queries > 1; };
     // The first close is refused and the loop runs again; the second one is accepted.
-    AnswerModal([&](QWidget* modal) {
-        modal->close();
-        QTimer::singleShot(10, modal, [modal] { modal->close(); });
-    });
+    AnswerModal(
+        [&](QWidget* modal)
+        {
+            modal->close();
+            QTimer::singleShot(10, modal, [modal] { modal->close(); });
+        });
     EXPECT_EQ(form->ShowModal(), mrCancel);
     EXPECT_EQ(queries, 2);
 }
@@ -161,7 +171,8 @@ TEST(Timer, TicksThroughQtTimers)
     TTimer timer(nullptr);
     timer.SetEnabled(false);
     int ticks = 0;
-    timer.OnTimer = [&](TObject*) {
+    timer.OnTimer = [&](TObject*)
+    {
         if (++ticks == 3)
             timer.SetEnabled(false); // a tick that stops its own timer
     };
@@ -181,14 +192,16 @@ TEST(FileDialog, OkFillsTheFileNameAndFilterIndex)
     dialog.SetInitialDir(folder.wstring());
     QStringList filters;
     QString selectedFilter;
-    AnswerModal([&](QWidget* modal) {
-        auto* box = qobject_cast<QFileDialog*>(modal);
-        ASSERT_NE(box, nullptr);
-        filters = box->nameFilters();
-        selectedFilter = box->selectedNameFilter();
-        box->selectFile(QStringLiteral("marked.jpg"));
-        QTest::keyClick(box, Qt::Key_Return);
-    });
+    AnswerModal(
+        [&](QWidget* modal)
+        {
+            auto* box = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(box, nullptr);
+            filters = box->nameFilters();
+            selectedFilter = box->selectedNameFilter();
+            box->selectFile(QStringLiteral("marked.jpg"));
+            QTest::keyClick(box, Qt::Key_Return);
+        });
     ASSERT_TRUE(dialog.Execute());
     EXPECT_EQ(filters, QStringList({"Bitmap (*.bmp) (*.bmp)", "JPEG (*.jpg *.jpeg)"}));
     EXPECT_EQ(selectedFilter, QStringLiteral("JPEG (*.jpg *.jpeg)"));
@@ -210,13 +223,15 @@ TEST(ColorDialog, StartsAtTheModelsColourAndReturnsTheChosenOne)
     TColorDialog dialog(nullptr);
     dialog.SetColor(clRed);
     QColor initial;
-    AnswerModal([&](QWidget* modal) {
-        auto* box = qobject_cast<QColorDialog*>(modal);
-        ASSERT_NE(box, nullptr);
-        initial = box->currentColor();
-        box->setCurrentColor(QColor(0x12, 0x34, 0x56));
-        box->accept();
-    });
+    AnswerModal(
+        [&](QWidget* modal)
+        {
+            auto* box = qobject_cast<QColorDialog*>(modal);
+            ASSERT_NE(box, nullptr);
+            initial = box->currentColor();
+            box->setCurrentColor(QColor(0x12, 0x34, 0x56));
+            box->accept();
+        });
     ASSERT_TRUE(dialog.Execute());
     EXPECT_EQ(initial, QColor(255, 0, 0));
     EXPECT_EQ(dialog.Color(), RGB(0x12, 0x34, 0x56));

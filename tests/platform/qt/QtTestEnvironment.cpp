@@ -1,7 +1,6 @@
 #include "platform/qt/QtPlatform.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace

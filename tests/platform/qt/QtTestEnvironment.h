@@ -13,13 +13,15 @@ inline void AnswerModal(std::function<void(QWidget*)> answer)
 {
     auto* poll = new QTimer;
     poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-        {
-            poll->stop();
-            poll->deleteLater();
-            answer(modal);
-        }
-    });
+    QObject::connect(poll, &QTimer::timeout, poll,
+                     [poll, answer]
+                     {
+                         if (QWidget* modal = QApplication::activeModalWidget())
+                         {
+                             poll->stop();
+                             poll->deleteLater();
+                             answer(modal);
+                         }
+                     });
     poll->start();
 }

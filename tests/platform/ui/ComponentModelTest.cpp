@@ -1,15 +1,13 @@
 // Class tree, ownership, published properties, the event guard, two-phase form creation and
 // the modal loop.
 
-#include "tests/platform/ui/AllControlsForm.h"
-
 #include "platform/core/Services.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/UIServices.h"
-
-#include <gtest/gtest.h>
+#include "tests/platform/ui/AllControlsForm.h"
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace
@@ -22,8 +20,7 @@ struct TClassCase
     std::vector<const wchar_t*> NotAncestors;
 };
 
-template <class T>
-std::function<TComponent*(TComponent*)> Maker()
+template <class T> std::function<TComponent*(TComponent*)> Maker()
 {
     return [](TComponent* owner) { return new T(owner); };
 }
@@ -48,9 +45,13 @@ TEST_P(ClassTreeTest, ClassNameIsExactAndInheritsFromFollowsTheTree)
 INSTANTIATE_TEST_SUITE_P(
     Classes, ClassTreeTest,
     testing::Values(
-        TClassCase{L"TEdit", Maker<TEdit>(), {L"TCustomEdit", L"TWinControl", L"TControl",
-                                              L"TComponent", L"TObject"}, {L"TLabeledEdit"}},
-        TClassCase{L"TLabeledEdit", Maker<TLabeledEdit>(), {L"TCustomLabeledEdit", L"TCustomEdit"},
+        TClassCase{L"TEdit",
+                   Maker<TEdit>(),
+                   {L"TCustomEdit", L"TWinControl", L"TControl", L"TComponent", L"TObject"},
+                   {L"TLabeledEdit"}},
+        TClassCase{L"TLabeledEdit",
+                   Maker<TLabeledEdit>(),
+                   {L"TCustomLabeledEdit", L"TCustomEdit"},
                    {L"TEdit"}},
         TClassCase{L"TMaskEdit", Maker<TMaskEdit>(), {L"TCustomEdit"}, {L"TEdit"}},
         TClassCase{L"TMemo", Maker<TMemo>(), {L"TCustomMemo", L"TCustomEdit"}, {L"TEdit"}},
@@ -63,8 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         TClassCase{L"TPopupMenu", Maker<TPopupMenu>(), {L"TMenu"}, {L"TMainMenu"}},
         TClassCase{L"TScrollBar", Maker<TScrollBar>(), {L"TWinControl"}, {L"TScrollBox"}},
         TClassCase{L"TStringGrid", Maker<TStringGrid>(), {L"TDrawGrid"}, {}},
-        TClassCase{L"TValueListEditor", Maker<TValueListEditor>(), {L"TWinControl"},
-                   {L"TStringGrid"}},
+        TClassCase{
+            L"TValueListEditor", Maker<TValueListEditor>(), {L"TWinControl"}, {L"TStringGrid"}},
         TClassCase{L"TCheckListBox", Maker<TCheckListBox>(), {L"TCustomListBox"}, {L"TListBox"}},
         TClassCase{L"TLabel", Maker<TLabel>(), {L"TGraphicControl"}, {L"TWinControl"}},
         TClassCase{L"TRadioGroup", Maker<TRadioGroup>(), {L"TCustomGroupBox"}, {L"TGroupBox"}},
@@ -95,7 +96,7 @@ TEST(ComponentTest, OwnerFreesItsComponentsAndAFreedComponentLeavesItsOwner)
     b->SetName(L"B");
     ASSERT_EQ(live, 3);
     EXPECT_EQ(owner->ComponentCount(), 2);
-    EXPECT_EQ(owner->FindComponent(L"a"), a); // names match without regard to case
+    EXPECT_EQ(owner->FindComponent(L"a"), a);       // names match without regard to case
     EXPECT_EQ(owner->FindComponent(L"B"), nullptr); // only direct components
 
     delete a; // frees b as well, and leaves the owner's list
@@ -180,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TPropertyCase{L"MainMenu1", L"Hint", false},
                     TPropertyCase{L"Timer1", L"Caption", false},
                     TPropertyCase{L"ValueListEditor1", L"Strings", true}),
-    [](const testing::TestParamInfo<TPropertyCase>& p) {
+    [](const testing::TestParamInfo<TPropertyCase>& p)
+    {
         std::string name = ToUtf8(String(p.param.Component) + L"_" + p.param.Property);
         std::replace(name.begin(), name.end(), '.', '_');
         return name;

@@ -1,13 +1,11 @@
 // Event semantics of the controls, action pushing, the event guard, two-phase form creation,
 // the modal loop, timers and dialogs through the scripted services.
 
-#include "tests/platform/ui/AllControlsForm.h"
-
 #include "platform/core/Services.h"
 #include "platform/ui/UIServices.h"
+#include "tests/platform/ui/AllControlsForm.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace
@@ -17,8 +15,14 @@ struct TEventLog
 {
     int Clicks = 0;
     int Changes = 0;
-    TNotifyEvent Click() { return [this](TObject*) { ++Clicks; }; }
-    TNotifyEvent Change() { return [this](TObject*) { ++Changes; }; }
+    TNotifyEvent Click()
+    {
+        return [this](TObject*) { ++Clicks; };
+    }
+    TNotifyEvent Change()
+    {
+        return [this](TObject*) { ++Changes; };
+    }
 };
 
 class EventsTest : public testing::Test
@@ -141,7 +145,8 @@ TEST_F(EventsTest, ColorBoxSelectsByColourAndFallsBackToNone)
 TEST_F(EventsTest, KeyPreviewGivesTheFormTheKeyFirst)
 {
     std::vector<String> order;
-    form->OnKeyDown = [&](TObject*, WORD& key, TShiftState) {
+    form->OnKeyDown = [&](TObject*, WORD& key, TShiftState)
+    {
         order.push_back(L"form");
         if (key == VK_ESCAPE)
             key = 0;
@@ -179,7 +184,8 @@ TEST_F(EventsTest, ActionPushesItsStateToMenuItemsAndToolButtons)
 TEST_F(EventsTest, ClientsExecuteTheirActionAndADisabledActionDoesNothing)
 {
     int executed = 0;
-    form->ActionOpen->OnExecute = [&](TObject* sender) {
+    form->ActionOpen->OnExecute = [&](TObject* sender)
+    {
         EXPECT_EQ(sender, form->ActionOpen);
         ++executed;
     };
@@ -237,7 +243,8 @@ TEST_F(GuardTest, NestedHandlersPassTheExceptionToTheOutermostGuard)
     auto* button = new TButton(&form);
     bool afterInner = false;
     check->OnClick = [](TObject*) { throw Exception(L"inner"); };
-    button->OnClick = [&](TObject*) {
+    button->OnClick = [&](TObject*)
+    {
         check->SetChecked(true);
         afterInner = true; // not reached: the error leaves the whole click
     };
@@ -250,7 +257,8 @@ TEST_F(GuardTest, NestedHandlersPassTheExceptionToTheOutermostGuard)
 TEST_F(GuardTest, OnExceptionReplacesTheDisplayAndAbortIsSilent)
 {
     String seen;
-    Application->OnException = [&](TObject*, const std::exception& e) { seen = FromUtf8(e.what()); };
+    Application->OnException = [&](TObject*, const std::exception& e)
+    { seen = FromUtf8(e.what()); };
     EXPECT_FALSE(CallGuarded([] { throw std::runtime_error("boom"); }));
     EXPECT_EQ(seen, L"boom");
     Application->OnException = nullptr;
@@ -345,7 +353,8 @@ TEST(TimerTest, EnabledTimerTicksThroughTheTimerService)
     {
         TAllControlsForm form(nullptr);
         int ticks = 0;
-        form.Timer1->OnTimer = [&](TObject*) {
+        form.Timer1->OnTimer = [&](TObject*)
+        {
             ++ticks;
             form.Timer1->SetEnabled(false); // the start-up timer stops itself
         };

@@ -1,10 +1,9 @@
 // Parent layout (alignment, anchors, constraints), the splitter, grids with their canvas and
 // cells, the value-list editor and the check-list box.
 
-#include "tests/platform/ui/AllControlsForm.h"
-
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/FormBuilder.h"
+#include "tests/platform/ui/AllControlsForm.h"
 
 #include <gtest/gtest.h>
 
@@ -68,10 +67,16 @@ TEST_F(LayoutTest, AnchorsMoveOrStretchChildrenWithTheParent)
 {
     form.SetClientWidth(300);
     form.SetClientHeight(200);
-    TPanel* rightBottom = Panel(L"RB", {{L"Left", 200}, {L"Top", 150}, {L"Width", 50},
-                                        {L"Height", 20}, {L"Anchors", akRight | akBottom}});
-    TPanel* stretched = Panel(L"S", {{L"Left", 10}, {L"Top", 10}, {L"Width", 100},
-                                     {L"Height", 20}, {L"Anchors", akLeft | akTop | akRight}});
+    TPanel* rightBottom = Panel(L"RB", {{L"Left", 200},
+                                        {L"Top", 150},
+                                        {L"Width", 50},
+                                        {L"Height", 20},
+                                        {L"Anchors", akRight | akBottom}});
+    TPanel* stretched = Panel(L"S", {{L"Left", 10},
+                                     {L"Top", 10},
+                                     {L"Width", 100},
+                                     {L"Height", 20},
+                                     {L"Anchors", akLeft | akTop | akRight}});
     form.SetClientWidth(350);
     form.SetClientHeight(260);
     EXPECT_EQ(rightBottom->BoundsRect(), TRect(250, 210, 300, 230));
@@ -177,7 +182,8 @@ TEST(GridTest, PaintRunsOnDrawCellForEveryVisibleCellOnTheGridCanvas)
     grid.SetDefaultColWidth(40);
     grid.SetDefaultRowHeight(20);
     std::vector<std::pair<int, int>> cells;
-    grid.OnDrawCell = [&](TObject*, int c, int r, TRect rect, TGridDrawState state) {
+    grid.OnDrawCell = [&](TObject*, int c, int r, TRect rect, TGridDrawState state)
+    {
         cells.emplace_back(c, r);
         grid.Canvas()->Brush.Color = clRed;
         grid.Canvas()->FillRect(rect);
@@ -265,9 +271,8 @@ TEST(ImageTest, DestRectFollowsStretchProportionalAndCenter)
     image.SetCenter(true);
     EXPECT_EQ(image.DestRect(), TRect(0, 112, 300, 187));
     int downs = 0;
-    image.OnMouseDown = [&](TObject*, TMouseButton b, TShiftState, int x, int y) {
-        downs += b == mbLeft && x == 5 && y == 7;
-    };
+    image.OnMouseDown = [&](TObject*, TMouseButton b, TShiftState, int x, int y)
+    { downs += b == mbLeft && x == 5 && y == 7; };
     image.MouseDown(mbLeft, ssLeft, 5, 7);
     EXPECT_EQ(downs, 1);
 }

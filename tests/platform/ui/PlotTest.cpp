@@ -5,9 +5,8 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/Forms.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace
@@ -42,8 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TickCase{"ResetBottom", 0, 1, 5, {0, 0.25, 0.5, 0.75, 1}},
                     TickCase{"ResetLeft", 0, 2, 3, {0, 1, 2}},
                     TickCase{"ThreeClasses", 2, 8.06, 4, {2, 4.02, 6.04, 8.06}},
-                    TickCase{"One", 3, 9, 1, {3}},
-                    TickCase{"None", 3, 9, 0, {}},
+                    TickCase{"One", 3, 9, 1, {3}}, TickCase{"None", 3, 9, 0, {}},
                     TickCase{"EmptyRange", 4, 4, 3, {4, 4, 4}}),
     [](const auto& p) { return std::string(p.param.Name); });
 
@@ -174,7 +172,8 @@ TEST_F(PlotTest, BarsAreClippedToTheField)
 
 TEST_F(PlotTest, GridLinesAreDrawnOnlyWhenVisible)
 {
-    const auto grayOnLine = [this](const TBitmap& painted) {
+    const auto grayOnLine = [this](const TBitmap& painted)
+    {
         const TRect field = plot->FieldRect();
         const int x = plot->XToPixel(4); // a tick of 0, 2, ..., 10
         int count = 0;
