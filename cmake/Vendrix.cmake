@@ -15,11 +15,13 @@ if(VX_TSAN)
     add_link_options(-fsanitize=thread)
 endif()
 
-# vx_library(NAME SOURCES ... [DEPENDS ...]): one static library per folder.
+# vx_library(NAME SOURCES ... [DEPENDS ...] [PRIVATE ...]): one static library per folder.
+# DEPENDS are the project folders its headers include; PRIVATE the libraries only its own files
+# use (third-party libraries), so that their headers don't leak upward.
 function(vx_library name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;PRIVATE" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
-    target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE})
 endfunction()
 
 # vx_test(NAME SOURCES ... [DEPENDS ...] [QT]): one GoogleTest executable per tested folder.
@@ -52,13 +54,13 @@ function(vx_fuzz_target name source)
     endif()
 endfunction()
 
-# vx_folder_library(NAME DEPENDS ...): the library of the current folder, made of all its .cpp
-# files (new files are picked up when the build runs).
+# vx_folder_library(NAME DEPENDS ... [PRIVATE ...]): the library of the current folder, made of
+# all its .cpp files (new files are picked up when the build runs).
 function(vx_folder_library name)
-    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(sources)
-        vx_library(${name} SOURCES ${sources} DEPENDS ${ARG_DEPENDS})
+        vx_library(${name} SOURCES ${sources} DEPENDS ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE})
     else()
         add_library(${name} INTERFACE)
         target_link_libraries(${name} INTERFACE ${ARG_DEPENDS})
