@@ -65,6 +65,29 @@ function(vx_folder_library name)
         add_library(${name} INTERFACE)
         target_link_libraries(${name} INTERFACE ${ARG_DEPENDS})
     endif()
+    if(VX_HEADER_CHECK)
+        vx_header_check(${name} ${ARG_PRIVATE})
+    endif()
+endfunction()
+
+# vx_header_check(NAME [LIBRARIES ...]): compiles a one-line source per header of the current
+# folder against the folder's library (and the private LIBRARIES), so that every header includes
+# what it uses.
+function(vx_header_check name)
+    file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    if(NOT headers)
+        return()
+    endif()
+    set(checks "")
+    foreach(header IN LISTS headers)
+        get_filename_component(stem ${header} NAME_WE)
+        set(check ${CMAKE_CURRENT_BINARY_DIR}/header_check/${stem}.cpp)
+        file(CONFIGURE OUTPUT ${check} CONTENT "#include \"${header}\"\n")
+        list(APPEND checks ${check})
+    endforeach()
+    add_library(${name}_header_check OBJECT ${checks})
+    target_link_libraries(${name}_header_check PRIVATE ${name} ${ARGN})
 endfunction()
 
 # vx_folder_test(NAME DEPENDS ... [QT]): the test executable of the current test folder, made of

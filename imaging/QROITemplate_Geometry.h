@@ -3,8 +3,9 @@
 // mask and value matrices, samples each target pixel at a source position (nearest or bilinear,
 // the same weights for mask and value) and installs them; X0/Y0 stay.
 // Edges: sides of 1 sample their only column or row; an unknown interpolation kind is reported
-// once per call and leaves value 0, mask 0. Included by QROITemplate.h; not used on its own.
+// once per call and leaves value 0, mask 0. Included at the end of QROITemplate.h.
 
+#include "imaging/QROITemplate.h"
 #include "platform/core/Services.h"
 
 #include <cmath>
