@@ -10,6 +10,7 @@
 
 #include "imaging/QMatrix.h"
 #include "imaging/QObject.h"
+#include "platform/core/Numerics.h"
 #include "platform/core/Types.h"
 
 #include <cstdint>
@@ -17,9 +18,6 @@
 class TQLine;
 class TQListPoint;
 class TQListROIL;
-
-// Truncates toward zero into the int range; NaN gives 0.
-int TruncToInt(double value);
 
 class TQROIL : public TQDataObject
 {

@@ -22,15 +22,6 @@
 #include <cstring>
 #include <limits>
 
-int TruncToInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    constexpr double low = std::numeric_limits<int>::min();
-    constexpr double high = std::numeric_limits<int>::max();
-    return static_cast<int>(std::clamp(std::trunc(value), low, high));
-}
-
 namespace
 {
 constexpr double Pi = 3.14159265358979323846;

@@ -1,5 +1,6 @@
 #include "support/KvUtil_Forms.h"
 
+#include "platform/core/Numerics.h"
 #include "platform/graphics/Graphics.h"
 
 #include <cmath>
@@ -50,18 +51,6 @@ void ForEachForm(const std::function<void(TForm*)>& action)
     for (int i = 0; i < Application->ComponentCount(); ++i)
         if (auto* form = dynamic_cast<TForm*>(Application->Components(i)))
             action(form);
-}
-
-// Truncates toward zero into the int range; NaN gives 0.
-int TruncToInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= static_cast<double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (value <= static_cast<double>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "platform/core/SysUtils.h"
 #include "tests/analysis/PictureTestSupport.h"
 #include "tests/imaging/CaseName.h"
-#include "tests/imaging/ScratchFolder.h"
+#include "tests/testing/ScratchFolder.h"
 
 #include <algorithm>
 #include <functional>

@@ -4,7 +4,7 @@
 #include "support/FormState.h"
 #include "tests/analysis/PictureTestSupport.h"
 #include "tests/imaging/CaseName.h"
-#include "tests/imaging/ScratchFolder.h"
+#include "tests/testing/ScratchFolder.h"
 
 #include <cmath>
 #include <fstream>

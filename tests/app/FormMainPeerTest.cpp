@@ -4,6 +4,7 @@
 #include "app/FormMain.h"
 #include "platform/qt/QtControlPeer.h"
 #include "tests/platform/qt/QtTestEnvironment.h"
+#include "tests/testing/ShownForm.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -14,17 +15,14 @@
 
 namespace
 {
-class FormMainPeers : public testing::Test
+class FormMainPeers : public ShownForm<TFormMain>
 {
 protected:
     void SetUp() override
     {
         Application->SetTitle(L"Vendrix");
-        form = NewForm<TFormMain>(nullptr);
-        form->Show();
-        QApplication::processEvents();
+        ShownForm::SetUp();
     }
-    void TearDown() override { delete form; }
 
     // The texts of a menu's visible entries, separators as "-".
     static QStringList VisibleEntries(const QMenu* menu)
@@ -35,8 +33,6 @@ protected:
                 entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
         return entries;
     }
-
-    TFormMain* form = nullptr;
 };
 
 void ExpectWidgetsOfOwnedControls(const TComponent* owner)

@@ -1,8 +1,8 @@
 #include "imaging/QBitmapFiles.h"
 
-#include "ScratchFolder.h"
 #include "platform/core/Exceptions.h"
 #include "platform/graphics/PictureFormats.h"
+#include "tests/testing/ScratchFolder.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

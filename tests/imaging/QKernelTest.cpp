@@ -1,8 +1,8 @@
 #include "imaging/QKernel.h"
 
-#include "ScratchFolder.h"
 #include "imaging/QListPoint.h"
 #include "platform/core/Exceptions.h"
+#include "tests/testing/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "imaging/QLine.h"
 
-#include "ScratchFolder.h"
 #include "platform/graphics/Graphics.h"
+#include "tests/testing/ScratchFolder.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "imaging/QListPoint.h"
 
 #include "MaskText.h"
-#include "ScratchFolder.h"
 #include "imaging/QBitmapFiles.h"
 #include "platform/core/Exceptions.h"
 #include "platform/graphics/Graphics.h"
+#include "tests/testing/ScratchFolder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "imaging/QROID.h"
 
 #include "MaskText.h"
-#include "ScratchFolder.h"
+#include "tests/testing/ScratchFolder.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

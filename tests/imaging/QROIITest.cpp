@@ -2,10 +2,10 @@
 
 #include "CaseName.h"
 #include "MaskText.h"
-#include "ScratchFolder.h"
 #include "imaging/QKernel.h"
 #include "imaging/QROID.h"
 #include "platform/graphics/Graphics.h"
+#include "tests/testing/ScratchFolder.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,11 +3,9 @@
 #include "CaseName.h"
 #include "MaskText.h"
 #include "platform/graphics/Graphics.h"
+#include "tests/testing/ScratchFolder.h"
 
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace
 {
@@ -147,24 +145,16 @@ TEST(QROIL, CountNeighboursCountsOnlyInsidePixels)
     EXPECT_EQ(full->CountNeighbours(5, 5), 0);
 }
 
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 TEST(QROIL, SaveToFileWritesOnePixelPerLineRowsOuter)
 {
-    const auto path = std::filesystem::temp_directory_path() / "vx_qroil_save.txt";
+    ScratchFolder folder;
+    const String path = folder.File("save.txt");
     auto region = MaskFromText({"#.", ".#"});
-    region->SaveToFile(FromUtf8(path.string()));
-    EXPECT_EQ(ReadFile(path), "i\tj\tl\n0\t0\t1\n1\t0\t0\n0\t1\t0\n1\t1\t1\n");
+    region->SaveToFile(path);
+    EXPECT_EQ(ReadWholeFile(path), "i\tj\tl\n0\t0\t1\n1\t0\t0\n0\t1\t0\n1\t1\t1\n");
     TQROIL empty(0, 3);
-    empty.SaveToFile(FromUtf8(path.string()));
-    EXPECT_EQ(ReadFile(path), "i\tj\tl\n");
-    std::filesystem::remove(path);
+    empty.SaveToFile(path);
+    EXPECT_EQ(ReadWholeFile(path), "i\tj\tl\n");
 }
 
 // A black bitmap of the given format; Painted lists the white pixels row by row.

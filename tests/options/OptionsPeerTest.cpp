@@ -4,6 +4,7 @@
 #include "options/FormOptions.h"
 #include "platform/qt/QtControlPeer.h"
 #include "tests/options/OptionsFormControls.h"
+#include "tests/testing/ShownForm.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,19 +20,7 @@
 namespace
 {
 
-class OptionsPeers : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        form = NewForm<TFormOptions>(nullptr);
-        form->Show();
-        QApplication::processEvents();
-    }
-    void TearDown() override { delete form; }
-
-    TFormOptions* form = nullptr;
-};
+using OptionsPeers = ShownForm<TFormOptions>;
 
 // A click on the box itself (the widget is wider than its text).
 void ClickBox(const TCheckBox* box)

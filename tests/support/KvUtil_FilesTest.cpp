@@ -67,8 +67,8 @@ TEST(KvUtilTempNames, SkipNumbersOfExistingFiles)
     const String folder = NewScratchFolder();
     const int32_t next = TempFileSequenceValue();
     const String base = folder + L"x_P" + Pid() + L"_";
-    WriteBytes(base + IntToStr(next) + L".txt", "taken");
-    WriteBytes(base + IntToStr(next + 1) + L".txt", "taken");
+    WriteWholeFile(base + IntToStr(next) + L".txt", "taken");
+    WriteWholeFile(base + IntToStr(next + 1) + L".txt", "taken");
     EXPECT_EQ(GetUniqueFileName(folder, L"x", L"txt"), base + IntToStr(next + 2) + L".txt");
 }
 
@@ -163,12 +163,12 @@ TEST(KvUtilIsFileWritable, NewFileProbeIsRemoved)
 TEST(KvUtilIsFileWritable, ExistingFileIsKeptAndReadOnlyIsFalse)
 {
     const String file = NewScratchFolder() + L"old.ini";
-    WriteBytes(file, "keep");
+    WriteWholeFile(file, "keep");
     EXPECT_TRUE(IsFileWritable(file));
-    EXPECT_EQ(ReadBytes(file), "keep");
+    EXPECT_EQ(ReadWholeFile(file), "keep");
     ::chmod(ToUtf8(file).c_str(), 0444);
     EXPECT_FALSE(IsFileWritable(file));
-    EXPECT_EQ(ReadBytes(file), "keep");
+    EXPECT_EQ(ReadWholeFile(file), "keep");
 }
 
 TEST(KvUtilIsFileWritable, FolderInPlaceOfFileIsFalse)
@@ -185,7 +185,7 @@ TEST(KvUtilAppendLine, AppendsUtf8LinesAndCreatesTheFile)
     const String file = NewScratchFolder() + L"lines.txt";
     EXPECT_TRUE(AppendLineToFile(file, L"one"));
     EXPECT_TRUE(AppendLineToFile(file, L"zwei \u00fc"));
-    EXPECT_EQ(ReadBytes(file), "one\nzwei \xc3\xbc\n");
+    EXPECT_EQ(ReadWholeFile(file), "one\nzwei \xc3\xbc\n");
     EXPECT_FALSE(AppendLineToFile(L"", L"x"));
     EXPECT_FALSE(AppendLineToFile(NewScratchFolder() + L"no/such.txt", L"x"));
 }
@@ -193,10 +193,10 @@ TEST(KvUtilAppendLine, AppendsUtf8LinesAndCreatesTheFile)
 TEST(KvUtilAppendLine, DoesNotFollowALinkAtItsPlace)
 {
     const String folder = NewScratchFolder();
-    WriteBytes(folder + L"target.txt", "target");
+    WriteWholeFile(folder + L"target.txt", "target");
     std::filesystem::create_symlink(ToUtf8(folder + L"target.txt"), ToUtf8(folder + L"link.txt"));
     EXPECT_FALSE(AppendLineToFile(folder + L"link.txt", L"injected"));
-    EXPECT_EQ(ReadBytes(folder + L"target.txt"), "target");
+    EXPECT_EQ(ReadWholeFile(folder + L"target.txt"), "target");
 }
 
 TEST(KvUtilWriteTextLine, NullStreamIsRefused)

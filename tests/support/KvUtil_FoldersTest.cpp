@@ -38,7 +38,7 @@ class KvUtilGetFileInfo : public ::testing::TestWithParam<TSizeCase>
 TEST_P(KvUtilGetFileInfo, SizeTextChoosesTheUnit)
 {
     const String file = NewScratchFolder() + L"sized.bin";
-    WriteBytes(file, std::string(GetParam().bytes, 'x'));
+    WriteWholeFile(file, std::string(GetParam().bytes, 'x'));
     const TFileInfo info = GetFileInfo(file);
     EXPECT_EQ(info.FileName, file);
     EXPECT_EQ(info.Size, static_cast<int64_t>(GetParam().bytes));
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, KvUtilGetFileInfo,
 TEST(KvUtilGetFileInfo, MissingHiddenAndFolderKeepEmptyFields)
 {
     const String folder = NewScratchFolder();
-    WriteBytes(folder + L".hidden", "abc");
+    WriteWholeFile(folder + L".hidden", "abc");
     for (const String& name : {folder + L"missing.txt", folder + L".hidden", folder})
     {
         const TFileInfo info = GetFileInfo(name);
@@ -76,7 +76,7 @@ TEST(KvUtilGetFileInfo, MissingHiddenAndFolderKeepEmptyFields)
 TEST(KvUtilGetFileInfo, SizeIsNotCutTo32Bits)
 {
     const String file = NewScratchFolder() + L"sparse.bin";
-    WriteBytes(file, "");
+    WriteWholeFile(file, "");
     const auto size = static_cast<std::uintmax_t>(5) << 30; // 5 GiB, sparse
     std::filesystem::resize_file(ToUtf8(file), size);
     const TFileInfo info = GetFileInfo(file);
@@ -87,12 +87,12 @@ TEST(KvUtilGetFileInfo, SizeIsNotCutTo32Bits)
 TEST(KvUtilCompareFiles, ResultCodes)
 {
     const String folder = NewScratchFolder();
-    WriteBytes(folder + L"a", "abcdef");
-    WriteBytes(folder + L"same", "abcdef");
-    WriteBytes(folder + L"other", "abcdeX");
-    WriteBytes(folder + L"short", "abc");
-    WriteBytes(folder + L"empty1", "");
-    WriteBytes(folder + L"empty2", "");
+    WriteWholeFile(folder + L"a", "abcdef");
+    WriteWholeFile(folder + L"same", "abcdef");
+    WriteWholeFile(folder + L"other", "abcdeX");
+    WriteWholeFile(folder + L"short", "abc");
+    WriteWholeFile(folder + L"empty1", "");
+    WriteWholeFile(folder + L"empty2", "");
     const String none = folder + L"none";
     EXPECT_EQ(CompareFiles(folder + L"a", folder + L"a"), 0);
     EXPECT_EQ(CompareFiles(folder + L"a", folder + L"same"), 0);
@@ -113,14 +113,14 @@ protected:
     {
         root = NewScratchFolder() + L"scan";
         MakeFolder(root);
-        WriteBytes(root + L"/a.txt", "");
-        WriteBytes(root + L"/b.bmp", "");
-        WriteBytes(root + L"/.h.txt", "");
+        WriteWholeFile(root + L"/a.txt", "");
+        WriteWholeFile(root + L"/b.bmp", "");
+        WriteWholeFile(root + L"/.h.txt", "");
         MakeFolder(root + L"/s/t");
-        WriteBytes(root + L"/s/c.txt", "");
-        WriteBytes(root + L"/s/t/d.txt", "");
+        WriteWholeFile(root + L"/s/c.txt", "");
+        WriteWholeFile(root + L"/s/t/d.txt", "");
         MakeFolder(root + L"/.hs");
-        WriteBytes(root + L"/.hs/e.txt", "");
+        WriteWholeFile(root + L"/.hs/e.txt", "");
     }
     String root;
     TStringList list;
@@ -176,7 +176,7 @@ TEST(KvUtilIsFolderEmpty, EmptyFullAndMissing)
 {
     const String folder = NewScratchFolder();
     EXPECT_TRUE(IsFolderEmpty(folder));
-    WriteBytes(folder + L"one", "");
+    WriteWholeFile(folder + L"one", "");
     EXPECT_FALSE(IsFolderEmpty(folder));
     EXPECT_FALSE(IsFolderEmpty(folder + L"one"));
     EXPECT_FALSE(IsFolderEmpty(folder + L"missing"));

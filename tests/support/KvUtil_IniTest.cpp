@@ -91,7 +91,7 @@ TEST(KvUtilIniRead, MissingKeyOrFileGivesDefaultWithFlag)
 TEST(KvUtilIniRead, BrokenFileGivesDefaultWithFlag)
 {
     const String file = NewScratchFolder() + L"broken.ini";
-    WriteBytes(file, std::string("\xff\xfe\x00[\x01=\n\0\0garbage", 16));
+    WriteWholeFile(file, std::string("\xff\xfe\x00[\x01=\n\0\0garbage", 16));
     bool defaultUsed = false;
     EXPECT_EQ(IniReadString(L"garbage", L"S", file, L"d", &defaultUsed), L"d");
     EXPECT_TRUE(defaultUsed);
@@ -112,7 +112,8 @@ class KvUtilIniReadBool : public ::testing::TestWithParam<TBoolCase>
 TEST_P(KvUtilIniReadBool, ReadsIntegersAndKeepsDefaultForOtherTexts)
 {
     const String file = NewScratchFolder() + L"bool.ini";
-    WriteBytes(file, std::string("[FormOptions]\nCheckListResults0=") + GetParam().stored + "\n");
+    WriteWholeFile(file,
+                   std::string("[FormOptions]\nCheckListResults0=") + GetParam().stored + "\n");
     bool defaultUsed = true;
     EXPECT_EQ(IniReadBool(L"CheckListResults0", L"FormOptions", file, false, &defaultUsed),
               GetParam().whenDefaultFalse);
@@ -149,10 +150,10 @@ TEST(KvUtilIniFileNames, BareNameFromDataFolderThenCurrentFolderThenDefault)
     DeleteFile(GetDataFolder() + bare);
 
     EXPECT_EQ(ResolveIniFileName(bare), GetDefaultIniFileName());
-    WriteBytes(current + bare, "[S]\nK=current\n");
+    WriteWholeFile(current + bare, "[S]\nK=current\n");
     EXPECT_EQ(ResolveIniFileName(bare), bare);
     EXPECT_EQ(IniReadString(L"K", L"S", bare, L"", nullptr), L"current");
-    WriteBytes(GetDataFolder() + bare, "[S]\nK=data\n");
+    WriteWholeFile(GetDataFolder() + bare, "[S]\nK=data\n");
     EXPECT_EQ(ResolveIniFileName(bare), GetDataFolder() + bare);
     EXPECT_EQ(IniReadString(L"K", L"S", bare, L"", nullptr), L"data");
     DeleteFile(GetDataFolder() + bare);
@@ -198,10 +199,10 @@ TEST(KvUtilIniWrite, FailuresReturnEmptyAndCreateNothing)
     EXPECT_FALSE(DirectoryExists(missing));
 
     const String readOnly = NewScratchFolder() + L"ro.ini";
-    WriteBytes(readOnly, "[S]\nK=old\n");
+    WriteWholeFile(readOnly, "[S]\nK=old\n");
     ::chmod(ToUtf8(readOnly).c_str(), 0444);
     EXPECT_EQ(IniWriteBool(L"K", true, L"S", readOnly), L"");
-    EXPECT_EQ(ReadBytes(readOnly), "[S]\nK=old\n");
+    EXPECT_EQ(ReadWholeFile(readOnly), "[S]\nK=old\n");
 }
 
 TEST(KvUtilIniWrite, BareNameCreatesTheDataFolder)

@@ -75,12 +75,12 @@ TEST(KvUtilLog, MessagesAreShownWhenAsked)
 TEST(KvUtilLog, ALinkAtTheLogPlaceIsNotFollowed)
 {
     const String target = NewScratchFolder() + L"victim.txt";
-    WriteBytes(target, "precious");
+    WriteWholeFile(target, "precious");
     const String link = GetTempFolder() + L"linked.log";
     std::filesystem::remove(ToUtf8(link));
     std::filesystem::create_symlink(ToUtf8(target), ToUtf8(link));
     ASSERT_TRUE(OpenLogFile(L"linked.log")); // the link is removed and a new file made
-    EXPECT_EQ(ReadBytes(target), "precious");
+    EXPECT_EQ(ReadWholeFile(target), "precious");
     EXPECT_FALSE(std::filesystem::is_symlink(ToUtf8(link)));
 }
 
@@ -99,5 +99,5 @@ TEST(KvUtilTrace, LinesOnlyWhenEnabledWithAFile)
     EXPECT_FALSE(OpenTraceFile(L"other.txt", false));
     EXPECT_EQ(GetTraceFileName(), file);
     EXPECT_FALSE(TraceLine(L"disabled"));
-    EXPECT_EQ(ReadBytes(file), "one\n");
+    EXPECT_EQ(ReadWholeFile(file), "one\n");
 }

@@ -124,8 +124,8 @@ TEST(KvUtilSavePicture, JpegWithoutQualityUses90)
     reference.Assign(*source);
     reference.SetCompressionQuality(90);
     reference.SaveToFile(folder + L"reference.jpg");
-    EXPECT_EQ(ReadBytes(folder + L"q.JpEg"), ReadBytes(folder + L"reference.jpg"));
-    EXPECT_NE(ReadBytes(folder + L"q10.jpg"), ReadBytes(folder + L"reference.jpg"));
+    EXPECT_EQ(ReadWholeFile(folder + L"q.JpEg"), ReadWholeFile(folder + L"reference.jpg"));
+    EXPECT_NE(ReadWholeFile(folder + L"q10.jpg"), ReadWholeFile(folder + L"reference.jpg"));
     EXPECT_NE(LoadPictureToBitmap(folder + L"q.JpEg"), nullptr) << "any other extension is JPEG";
 }
 
@@ -135,7 +135,7 @@ TEST(KvUtilSavePicture, PngLevelFollowsQuality)
     const auto source = Gradient(64, 64);
     ASSERT_TRUE(SaveBitmapToPictureFile(source.get(), folder + L"l0.png", 0));
     ASSERT_TRUE(SaveBitmapToPictureFile(source.get(), folder + L"l9.png", 9));
-    EXPECT_GT(ReadBytes(folder + L"l0.png").size(), ReadBytes(folder + L"l9.png").size());
+    EXPECT_GT(ReadWholeFile(folder + L"l0.png").size(), ReadWholeFile(folder + L"l9.png").size());
 }
 
 TEST(KvUtilSavePicture, RefusalsWriteNothing)
@@ -154,7 +154,7 @@ TEST(KvUtilDataResource, WritesRegisteredBytesOnly)
     const String folder = NewScratchFolder();
     RegisterDataResource(4711, std::string_view("\x00\x01payload", 9));
     ASSERT_TRUE(WriteResourceToFile(4711, folder + L"res.bin"));
-    EXPECT_EQ(ReadBytes(folder + L"res.bin"), std::string("\x00\x01payload", 9));
+    EXPECT_EQ(ReadWholeFile(folder + L"res.bin"), std::string("\x00\x01payload", 9));
 
     EXPECT_FALSE(WriteResourceToFile(4712, folder + L"none.bin"));
     EXPECT_FALSE(FileExists(folder + L"none.bin"));
@@ -168,6 +168,6 @@ TEST(KvUtilDataResource, TempFileNamedKvData)
     EXPECT_EQ(ExtractFilePath(name), GetTempFolder());
     EXPECT_EQ(ExtractFileName(name).rfind(L"KvData_P", 0), 0u);
     EXPECT_EQ(ExtractFileExt(name), L".dat");
-    EXPECT_EQ(ReadBytes(name), "abc");
+    EXPECT_EQ(ReadWholeFile(name), "abc");
     EXPECT_EQ(WriteDataResourceToTempFile(4714, L"dat"), L"");
 }

@@ -46,7 +46,7 @@ TEST(KvUtilRunProcess, MissingProgramIsNotFoundAndStartsNothing)
 TEST(KvUtilRunProcess, FileThatCannotRunIsNotCreated)
 {
     const String file = NewScratchFolder() + L"plain.txt";
-    WriteBytes(file, "not a program");
+    WriteWholeFile(file, "not a program");
     unsigned exitCode = 0;
     EXPECT_EQ(RunProcessWait(exitCode, file, L"", true, false, false), rpNotCreated);
 }
@@ -68,7 +68,7 @@ TEST(KvUtilRunProcess, HostileArgumentsReachTheChildUnchanged)
                   rpStarted);
         EXPECT_EQ(exitCode, 0u);
         // The empty argument is left out entirely.
-        EXPECT_EQ(ReadBytes(out), "[" + ToUtf8(kHostile) + "]\n[last]\n") << useInterpreter;
+        EXPECT_EQ(ReadWholeFile(out), "[" + ToUtf8(kHostile) + "]\n[last]\n") << useInterpreter;
     }
     EXPECT_FALSE(std::filesystem::exists(ToUtf8(folder + L"pwned")));
     EXPECT_FALSE(std::filesystem::exists("pwned"));
@@ -135,7 +135,7 @@ TEST(KvUtilRunProcess, HiddenChildGetsNullStreamsAndNoOtherDescriptors)
     unsigned exitCode = 1;
     EXPECT_EQ(RunProcessWait(exitCode, script, out, true, true, false), rpStarted);
     ::close(inherited);
-    EXPECT_EQ(ReadBytes(out), "/dev/null\n/dev/null\n");
+    EXPECT_EQ(ReadWholeFile(out), "/dev/null\n/dev/null\n");
 }
 
 struct TWordsCase

@@ -73,7 +73,7 @@ TEST(KvUtilVersion, ProgramStringsByIndex)
 TEST(KvUtilVersion, OtherAndMissingFilesHaveNone)
 {
     const String file = NewScratchFolder() + L"other.bin";
-    WriteBytes(file, "x");
+    WriteWholeFile(file, "x");
     EXPECT_EQ(GetVersionInfoString(file, 2), L"");
     EXPECT_EQ(GetVersionInfoString(file + L".missing", 7), L"");
     EXPECT_EQ(ReadVersionInfoString(file, 7), L"");

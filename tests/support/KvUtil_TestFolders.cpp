@@ -51,17 +51,3 @@ String NewScratchFolder()
     std::filesystem::create_directories(folder);
     return FromUtf8(folder) + L"/";
 }
-
-void WriteBytes(const String& fileName, const std::string& bytes)
-{
-    std::ofstream out(ToUtf8(fileName), std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::string ReadBytes(const String& fileName)
-{
-    std::ifstream in(ToUtf8(fileName), std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}

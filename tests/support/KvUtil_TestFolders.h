@@ -4,12 +4,9 @@
 // folders; the root is removed when the tests end.
 
 #include "platform/core/String.h"
-
-#include <string>
+#include "tests/testing/ScratchFolder.h"
 
 // The scratch root, ending with '/'.
 String TestRoot();
 // A new empty folder below the root, ending with '/'.
 String NewScratchFolder();
-void WriteBytes(const String& fileName, const std::string& bytes);
-std::string ReadBytes(const String& fileName);

@@ -1,8 +1,8 @@
 #include "platform/core/Classes.h"
 
-#include "TestFolder.h"
 #include "platform/core/FileIO.h"
 #include "platform/core/SysUtils.h"
+#include "tests/testing/ScratchFolder.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -259,7 +259,7 @@ class StringListEncodings : public testing::TestWithParam<EncodingCase>
 
 TEST_P(StringListEncodings, SaveAndLoadRoundTrip)
 {
-    TestFolder folder;
+    ScratchFolder folder;
     const String file = folder.File(L"lines.txt");
     TStringList list;
     list.AddStrings(std::vector<String>{L"Gr\u00F6\u00DFe", L"\u20AC 5", L""});
@@ -363,7 +363,7 @@ TEST(MemoryStream, WritingOverTheEndAndReservedRoom)
 
 TEST(MemoryStream, CopyFromAndFiles)
 {
-    TestFolder folder;
+    ScratchFolder folder;
     TMemoryStream source;
     source.WriteBuffer("0123456789", 10);
     source.SetPosition(3);
@@ -385,7 +385,7 @@ TEST(MemoryStream, CopyFromAndFiles)
 
 TEST(FileStream, ModesAndErrors)
 {
-    TestFolder folder;
+    ScratchFolder folder;
     const String file = folder.File(L"f.bin");
     {
         TFileStream out(file, fmCreate);

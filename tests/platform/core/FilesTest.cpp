@@ -1,7 +1,7 @@
-#include "TestFolder.h"
 #include "platform/core/FileIO.h"
 #include "platform/core/Folders.h"
 #include "platform/core/SysUtils.h"
+#include "tests/testing/ScratchFolder.h"
 
 #include <cmath>
 #include <fcntl.h>
@@ -65,7 +65,7 @@ TEST(Paths, DelimitersAndExpansion)
 
 TEST(Files, CreateRenameDeleteAndSize)
 {
-    TestFolder folder;
+    ScratchFolder folder;
     const String nested = folder.File(L"x/y/z");
     EXPECT_TRUE(ForceDirectories(nested));
     EXPECT_TRUE(DirectoryExists(nested));
@@ -97,7 +97,7 @@ TEST(Files, CreateRenameDeleteAndSize)
 
 TEST(Files, CopyFileHonoursFailIfExists)
 {
-    TestFolder folder;
+    ScratchFolder folder;
     ASSERT_TRUE(WriteFileAtomic(folder.File(L"a"), "new"));
     ASSERT_TRUE(WriteFileAtomic(folder.File(L"b"), "old"));
     std::string bytes;
@@ -112,7 +112,7 @@ TEST(Files, CopyFileHonoursFailIfExists)
 
 TEST(Files, AtomicWriteKeepsModeAndLeavesNoTemporaryFile)
 {
-    TestFolder folder;
+    ScratchFolder folder;
     const String file = folder.File(L"options.ini");
     ASSERT_TRUE(WriteFileAtomic(file, "one"));
     ASSERT_EQ(chmod(ToUtf8(file).c_str(), 0640), 0);
@@ -141,7 +141,7 @@ std::set<String> FoundNames(const String& pattern, int attr)
 
 TEST(Files, FindFirstMatchesMaskAndAttributes)
 {
-    TestFolder folder;
+    ScratchFolder folder;
     for (const wchar_t* name : {L"a.txt", L"B.TXT", L"c.bmp", L".hidden.txt", L"a.txt.old"})
         ASSERT_TRUE(WriteFileAtomic(folder.File(name), "12345"));
     ASSERT_TRUE(CreateDir(folder.File(L"sub.txt")));
@@ -195,7 +195,7 @@ TEST(Folders, ProgramDataAndPrivateTempFolders)
 
 TEST(Folders, ExclusiveCreationRefusesExistingFilesAndLinks)
 {
-    TestFolder folder;
+    ScratchFolder folder;
     const String file = folder.File(L"new.bmp");
     EXPECT_TRUE(WriteNewFile(file, "data"));
     EXPECT_FALSE(WriteNewFile(file, "other")) << "an existing file is never reused";
@@ -211,7 +211,7 @@ TEST(Folders, ExclusiveCreationRefusesExistingFilesAndLinks)
 
 TEST(Files, ReadFileBytesGivesEveryByteOfLargeFilesPipesAndEmptyFiles)
 {
-    TestFolder folder;
+    ScratchFolder folder;
     std::string data(300000, '\0');
     std::mt19937 random(5);
     for (char& c : data)

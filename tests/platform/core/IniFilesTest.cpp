@@ -1,8 +1,8 @@
 #include "platform/core/IniFiles.h"
 
-#include "TestFolder.h"
 #include "platform/core/FileIO.h"
 #include "platform/core/SysUtils.h"
+#include "tests/testing/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -12,13 +12,6 @@ using namespace std::string_literals;
 
 namespace
 {
-std::string FileText(const String& file)
-{
-    std::string bytes;
-    ReadFileBytes(file, bytes);
-    return bytes;
-}
-
 std::unique_ptr<TCustomIniFile> Open(bool memory, const String& file)
 {
     if (memory)
@@ -31,7 +24,7 @@ std::unique_ptr<TCustomIniFile> Open(bool memory, const String& file)
 class IniReading : public testing::TestWithParam<bool>
 {
 protected:
-    TestFolder folder;
+    ScratchFolder folder;
     String file = folder.File(L"test.ini");
 };
 
@@ -99,7 +92,7 @@ class IniEncodings : public testing::TestWithParam<EncodedFile>
 
 TEST_P(IniEncodings, ReadsEveryTextEncoding)
 {
-    TestFolder folder;
+    ScratchFolder folder;
     const String file = folder.File(L"lang.ini");
     ASSERT_TRUE(WriteFileAtomic(file, GetParam().bytes));
     TMemIniFile ini(file);
@@ -127,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(BothClasses, IniReading, testing::Bool(),
 
 TEST(IniWriting, RewriteKeepsCommentsAndOtherLines)
 {
-    TestFolder folder;
+    ScratchFolder folder;
     const String file = folder.File(L"opt.ini");
     ASSERT_TRUE(WriteFileAtomic(file,
                                 "; keep me\r\n[FormOptions]\r\n; and me\r\nEditProgram=KvQ001\r\n"
@@ -136,15 +129,15 @@ TEST(IniWriting, RewriteKeepsCommentsAndOtherLines)
     ini.WriteString(L"formoptions", L"OLD", L"2");
     ini.WriteString(L"FormOptions", L"New", L"  spaced  ");
     ini.WriteBool(L"Added", L"Flag", true);
-    EXPECT_EQ(FileText(file), "; keep me\n[FormOptions]\n; and me\nEditProgram=KvQ001\n"
-                              "Old=2\nNew=  spaced  \n\n[Other]\nx=y\n\n[Added]\nFlag=1\n");
+    EXPECT_EQ(ReadWholeFile(file), "; keep me\n[FormOptions]\n; and me\nEditProgram=KvQ001\n"
+                                   "Old=2\nNew=  spaced  \n\n[Other]\nx=y\n\n[Added]\nFlag=1\n");
     EXPECT_EQ(ini.ReadString(L"FormOptions", L"New", L""), L"spaced");
     EXPECT_EQ(folder.EntryCount(), 1) << "no temporary file is left";
 }
 
 TEST(IniWriting, TypedWritesReadBack)
 {
-    TestFolder folder;
+    ScratchFolder folder;
     TMemIniFile ini(folder.File(L"x.ini"));
     ini.WriteInteger(L"S", L"i", -42);
     ini.WriteFloat(L"S", L"f", 0.1);
@@ -157,7 +150,7 @@ TEST(IniWriting, TypedWritesReadBack)
 
 TEST(IniWriting, LineBreaksInValuesCannotStartNewEntries)
 {
-    TestFolder folder;
+    ScratchFolder folder;
     const String file = folder.File(L"x.ini");
     TIniFile ini(file);
     ini.WriteString(L"S", L"k", L"a\n[Evil]\nx=1");
@@ -168,18 +161,18 @@ TEST(IniWriting, LineBreaksInValuesCannotStartNewEntries)
 
 TEST(IniWriting, IniFileWritesAtOnceMemIniFileOnUpdate)
 {
-    TestFolder folder;
+    ScratchFolder folder;
     const String file = folder.File(L"x.ini");
     {
         TMemIniFile mem(file);
         mem.WriteString(L"S", L"k", L"v");
         EXPECT_FALSE(FileExists(file));
         mem.UpdateFile();
-        EXPECT_EQ(FileText(file), "[S]\nk=v\n");
+        EXPECT_EQ(ReadWholeFile(file), "[S]\nk=v\n");
     }
     TIniFile ini(file);
     ini.WriteString(L"S", L"k2", L"w");
-    EXPECT_EQ(FileText(file), "[S]\nk=v\nk2=w\n");
+    EXPECT_EQ(ReadWholeFile(file), "[S]\nk=v\nk2=w\n");
 
     // The write-through file sees another writer's change.
     TMemIniFile other(file);
@@ -190,7 +183,7 @@ TEST(IniWriting, IniFileWritesAtOnceMemIniFileOnUpdate)
 
 TEST(IniWriting, EraseSectionAndDeleteKeyRemoveEveryOccurrence)
 {
-    TestFolder folder;
+    ScratchFolder folder;
     const String file = folder.File(L"x.ini");
     ASSERT_TRUE(WriteFileAtomic(file, "[A]\nk=1\nk=2\nj=3\n[B]\nx=1\n[a]\nk=9\n"));
     TIniFile ini(file);
@@ -199,12 +192,12 @@ TEST(IniWriting, EraseSectionAndDeleteKeyRemoveEveryOccurrence)
     EXPECT_EQ(ini.ReadString(L"A", L"j", L""), L"3");
     ini.EraseSection(L"a");
     EXPECT_FALSE(ini.SectionExists(L"A"));
-    EXPECT_EQ(FileText(file), "[B]\nx=1\n");
+    EXPECT_EQ(ReadWholeFile(file), "[B]\nx=1\n");
 }
 
 TEST(IniWriting, MissingOrUnreadableFilesReadAsEmpty)
 {
-    TestFolder folder;
+    ScratchFolder folder;
     TIniFile missing(folder.File(L"none.ini"));
     EXPECT_EQ(missing.ReadString(L"S", L"k", L"d"), L"d");
     EXPECT_EQ(missing.ReadInteger(L"S", L"k", 5), 5);
@@ -214,7 +207,7 @@ TEST(IniWriting, MissingOrUnreadableFilesReadAsEmpty)
 
 TEST(IniWriting, FailedWritesRaiseAndLeaveTheFileAlone)
 {
-    TestFolder folder;
+    ScratchFolder folder;
     TIniFile nowhere(folder.File(L"no/folder/x.ini"));
     EXPECT_THROW(nowhere.WriteString(L"S", L"k", L"v"), EIniFileException);
 
@@ -229,12 +222,12 @@ TEST(IniWriting, FailedWritesRaiseAndLeaveTheFileAlone)
     ini.WriteString(L"S", L"k", L"new");
     EXPECT_THROW(ini.UpdateFile(), EIniFileException);
     chmod(ToUtf8(sub).c_str(), 0700);
-    EXPECT_EQ(FileText(file), "[S]\nk=old\n");
+    EXPECT_EQ(ReadWholeFile(file), "[S]\nk=old\n");
 }
 
 TEST(IniWriting, MemIniFileStringsRoundTrip)
 {
-    TestFolder folder;
+    ScratchFolder folder;
     TMemIniFile ini(folder.File(L"x.ini"));
     TStringList lines;
     lines.SetText(L"[S]\n;c\nk=v\n");

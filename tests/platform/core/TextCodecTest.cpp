@@ -1,7 +1,7 @@
 #include "platform/core/TextCodec.h"
 
-#include "TestFolder.h"
 #include "platform/core/FileIO.h"
+#include "tests/testing/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +90,7 @@ TEST(TextCodec, LineBreaksBecomeLf)
 
 TEST(TextCodec, TextFilesReadAnyEncodingAndWriteUtf8)
 {
-    TestFolder folder;
+    ScratchFolder folder;
     const String file = folder.File(L"t.txt");
     ASSERT_TRUE(WriteFileAtomic(file, EncodeText(L"a\r\n\u00E4\r\n", TEncoding::Unicode)));
     String text;

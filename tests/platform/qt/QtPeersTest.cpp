@@ -2,6 +2,7 @@
 #include "platform/qt/QtControlPeer.h"
 #include "tests/platform/qt/QtTestEnvironment.h"
 #include "tests/platform/ui/AllControlsForm.h"
+#include "tests/testing/ShownForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,17 +27,9 @@ namespace
 {
 
 // The test form shown in a real (offscreen) window, with a counter of the events it fires.
-class Peers : public ::testing::Test
+class Peers : public ShownForm<TAllControlsForm>
 {
 protected:
-    void SetUp() override
-    {
-        form = NewForm<TAllControlsForm>(nullptr);
-        form->Show();
-        QApplication::processEvents();
-    }
-    void TearDown() override { delete form; }
-
     template <class W> W* Widget(const TControl* control)
     {
         auto* widget = qobject_cast<W*>(WidgetOf(control));
@@ -44,7 +37,6 @@ protected:
         return widget;
     }
 
-    TAllControlsForm* form = nullptr;
     int fired = 0;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 // A private folder for the files one test writes, removed with everything in it when the test
-// ends; and whole-file reads for checking what was written.
+// ends; and whole-file reads and writes for checking what was written.
 
 #include "platform/core/String.h"
 
@@ -16,8 +16,7 @@ class ScratchFolder
 public:
     ScratchFolder()
     {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vx_imaging_XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "vx_test_XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             throw std::runtime_error("cannot create a scratch folder");
         path_ = pattern;
@@ -30,8 +29,21 @@ public:
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
+    // The folder with a trailing '/'.
+    String Path() const { return FromUtf8(path_.string()) + L"/"; }
     // The full name of a file in the folder.
+    String File(const String& name) const { return Path() + name; }
     String File(const std::string& name) const { return FromUtf8((path_ / name).string()); }
+    String File(const char* name) const { return File(std::string(name)); }
+    std::filesystem::path Native() const { return path_; }
+    // Names in the folder, for checking that nothing else was left behind.
+    int EntryCount() const
+    {
+        int n = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(path_))
+            ++n;
+        return n;
+    }
 
 private:
     std::filesystem::path path_;
