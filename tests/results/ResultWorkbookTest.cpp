@@ -51,6 +51,8 @@ TEST_F(ResultWorkbook, RowsTwoThreeThenFourAfterReopening)
     store.AddInt(L"Objects", 4);
     ASSERT_TRUE(WriteRow());
     EXPECT_EQ(TResult::ExcelLastRow, 3);
+    EXPECT_FALSE(store.IsExcelRowEmpty(3));
+    EXPECT_TRUE(store.IsExcelRowEmpty(4));
     EXPECT_FALSE(std::filesystem::exists(ToUtf8(file))) << "written before CloseExcel";
     ASSERT_TRUE(store.CloseExcel());
 
