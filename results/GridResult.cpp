@@ -6,6 +6,7 @@
 #include "options/FormOptions.h"
 #include "platform/ui/ExtControls.h"
 #include "platform/ui/Grids.h"
+#include "results/FormHistogram.h"
 #include "results/ResultFeatures.h"
 #include "results/ResultStore.h"
 #include "support/KvUtil_Ini.h"
@@ -300,6 +301,12 @@ void InitResultGrids(const TResultGridViews& views)
         FormatResultGridRow(*store.Item(i), *views.GlobalGridRows);
     views.GlobalDrawGrid->Invalidate();
     objects.Invalidate();
+}
+
+void ResetResultDisplays(const THistogramViews& histogram, const TResultGridViews& grids)
+{
+    ResetHistogramViews(histogram);
+    InitResultGrids(grids);
 }
 
 void PanelForDrawGridResultsResize(const TResultGridViews& views)

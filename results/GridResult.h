@@ -20,6 +20,7 @@ class TDrawGrid;
 class TPanel;
 class TResult;
 class TResultItem;
+struct THistogramViews;
 
 class TGridResult : public TObject
 {
@@ -98,6 +99,9 @@ void FormatResultGridRow(const TResultItem& item, const TGridRows& rows,
 
 // Rebuilds both grids' rows from a fresh layout (every value " - ") and sets the column widths.
 void InitResultGrids(const TResultGridViews& views);
+// Before an analysis and after options change: the histogram views are emptied (the main
+// plot's axes reset) and both grids rebuilt. The caller then updates its action states.
+void ResetResultDisplays(const THistogramViews& histogram, const TResultGridViews& grids);
 // Column widths of both grids; the object grid on its client width when it has more than 11
 // rows (a scroll bar), else on its full width, unless alwaysClient.
 void SetResultGridColumnWidths(const TResultGridViews& views, bool alwaysClient);
