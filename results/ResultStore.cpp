@@ -1,0 +1,207 @@
+#include "results/ResultStore.h"
+
+#include "platform/core/Services.h"
+#include "platform/core/SysUtils.h"
+#include "support/KvUtil_Files.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace
+{
+
+std::unique_ptr<TResultItem> FreshItem(int32_t kind)
+{
+    auto item = std::make_unique<TResultItem>();
+    item->Kind = kind;
+    item->Decimals = 1;
+    return item;
+}
+
+// A field may not break the line or shift the columns.
+String FieldText(const String& text)
+{
+    String field = text;
+    std::replace_if(
+        field.begin(), field.end(),
+        [](wchar_t c) { return c == L'\t' || c == L'\r' || c == L'\n'; }, L' ');
+    return field;
+}
+
+template <typename Member>
+String JoinedFields(const std::vector<std::unique_ptr<TResultItem>>& items, Member member)
+{
+    String line;
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        if (i > 0)
+            line += L'\t';
+        line += FieldText((*items[i]).*member);
+    }
+    return line;
+}
+
+// The first line of the file without its line end; empty tells whether the file holds no byte.
+// False when the file cannot be read.
+bool ReadFirstLine(const String& fileName, std::string& line, bool& empty)
+{
+    FILE* stream = std::fopen(ToUtf8(fileName).c_str(), "rb");
+    if (stream == nullptr)
+        return false;
+    line.clear();
+    int c = std::fgetc(stream);
+    empty = c == EOF;
+    for (; c != EOF && c != '\n'; c = std::fgetc(stream))
+        line += static_cast<char>(c);
+    const bool failed = std::ferror(stream) != 0;
+    std::fclose(stream);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return !failed;
+}
+
+} // namespace
+
+TResult::TResult() = default;
+
+TResult::~TResult()
+{
+    Clear();
+}
+
+void TResult::AddString(const String& name, const String& text)
+{
+    auto item = FreshItem(ResultKindString);
+    item->Text = text;
+    AddItem(std::move(item), name);
+}
+
+void TResult::AddInt(const String& name, int value)
+{
+    auto item = FreshItem(ResultKindInt);
+    item->IntValue = value;
+    item->Text = IntToStr(value);
+    AddItem(std::move(item), name);
+}
+
+void TResult::AddDouble(const String& name, double value)
+{
+    auto item = FreshItem(ResultKindDouble);
+    item->DoubleValue = value;
+    item->Text = FloatToStr(value, FormatSettings);
+    AddItem(std::move(item), name);
+}
+
+bool TResult::AddItem(std::unique_ptr<TResultItem> item, const String& name)
+{
+    item->Name = name;
+    item->Caption = name;
+    if (TResultItem* existing = Find(name))
+    {
+        // Display attributes and position stay: a layout step registers items before values.
+        existing->Kind = item->Kind;
+        existing->Name = item->Name;
+        existing->Text = item->Text;
+        existing->DoubleValue = item->DoubleValue;
+        existing->IntValue = item->IntValue;
+        return false;
+    }
+    Items.push_back(std::move(item));
+    return true;
+}
+
+bool TResult::Exists(const String& name) const
+{
+    return Find(name) != nullptr;
+}
+
+bool TResult::HasItem(const TResultItem* item) const
+{
+    return item != nullptr && Exists(item->Name);
+}
+
+TResultItem* TResult::Find(const String& name) const
+{
+    for (const auto& item : Items)
+        if (item->Name == name)
+            return item.get();
+    return nullptr;
+}
+
+String TResult::GetString(const String& name) const
+{
+    const TResultItem* item = Find(name);
+    return item != nullptr ? item->Text : String();
+}
+
+double TResult::GetDouble(const String& name) const
+{
+    const TResultItem* item = Find(name);
+    if (item == nullptr)
+        return 0.0;
+    if (item->Kind != ResultKindDouble)
+    {
+        ShowMessage(L"Internal error: Result " + name + L" is no double");
+        return 0.0;
+    }
+    return item->DoubleValue;
+}
+
+int TResult::GetInt(const String& name) const
+{
+    const TResultItem* item = Find(name);
+    if (item == nullptr)
+        return 0;
+    if (item->Kind != ResultKindInt)
+    {
+        ShowMessage(L"Internal error #233: Result '" + name + L"' is no int");
+        return 0;
+    }
+    return item->IntValue;
+}
+
+TResultItem* TResult::Item(int index) const
+{
+    if (index < 0 || index >= Count())
+        return nullptr;
+    return Items[static_cast<size_t>(index)].get();
+}
+
+int TResult::MaxGridRow() const
+{
+    int maxRow = -1;
+    for (const auto& item : Items)
+        maxRow = std::max(maxRow, static_cast<int>(item->GridRow));
+    return maxRow;
+}
+
+void TResult::Clear()
+{
+    Items.clear();
+}
+
+bool TResult::SaveToFile(const String& fileName)
+{
+    FILE* stream = OpenTextFileForAppend(fileName);
+    if (stream == nullptr)
+        return false;
+    bool written = true;
+    if (!Items.empty())
+    {
+        const String header = JoinedFields(Items, &TResultItem::Name);
+        std::string firstLine;
+        bool empty = true;
+        if (!ReadFirstLine(fileName, firstLine, empty))
+            written = false;
+        else if (empty)
+            written = WriteTextLine(stream, header);
+        else if (FromUtf8(firstLine) != header)
+        {
+            ShowMessage(L"Die Datei " + fileName +
+                        L" hat andere Spalten; die Ergebnisse werden nicht angehängt.");
+            written = false;
+        }
+        written = written && WriteTextLine(stream, JoinedFields(Items, &TResultItem::Text));
+    }
+    return std::fclose(stream) == 0 && written;
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The program's store of named result values. Items keep the order in which they were first
+// added: it is the column order of the result file and workbook and the order the result
+// digest concatenates, so it never changes. Names are compared case-sensitively.
+// The store writes itself as one TAB-separated line of a text file or as one row of the
+// worksheet "Tabelle1" of a workbook; the workbook stays open across rows and reaches the disk
+// when CloseExcel runs.
+
+#include "platform/core/Object.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TExcelOLE;
+class TXlsxWorkbook;
+class TXlsxSheet;
+
+// Values of TResultItem::Kind.
+constexpr int32_t ResultKindDouble = 1;
+constexpr int32_t ResultKindString = 2;
+constexpr int32_t ResultKindInt = 3;
+
+class TResultItem : public TObject
+{
+    VX_CLASS(TResultItem, TObject)
+public:
+    int32_t Kind = 0;
+    String Name;
+    // The value as text: what the text file, the grids and the digest use.
+    String Text;
+    String Caption;
+    double DoubleValue = 0.0;
+    int32_t IntValue = 0;
+    // Row of the result grid that shows the item; -1 = not shown.
+    int32_t GridRow = -1;
+    int32_t Decimals = 0;
+    String Unit;
+    // The item fills the SD column of its grid row instead of the value column.
+    bool IsSD = false;
+};
+
+class TResult : public TObject
+{
+    VX_CLASS(TResult, TObject)
+public:
+    TResult();
+    TResult(const TResult&) = delete;
+    TResult& operator=(const TResult&) = delete;
+    // Frees the items, then closes the workbook connection (saving it).
+    ~TResult() override;
+
+    // Add or replace by name: a new name is appended; an existing item takes the new kind and
+    // value and keeps its caption, grid row, decimals, unit, SD flag and position.
+    void AddString(const String& name, const String& text);
+    void AddInt(const String& name, int value);
+    // Text: 15 significant digits with the user's decimal separator ("12,5", "12").
+    void AddDouble(const String& name, double value);
+    // The step behind the adders: true when item was appended (the store keeps it), false
+    // when an item of that name took over its value (item is freed).
+    bool AddItem(std::unique_ptr<TResultItem> item, const String& name);
+
+    bool Exists(const String& name) const;
+    bool HasItem(const TResultItem* item) const;
+    // The first item of that name, or null.
+    TResultItem* Find(const String& name) const;
+    // Missing names give "", 0.0 and 0 without a message; an item of another kind shows an
+    // internal-error message and gives 0.
+    String GetString(const String& name) const;
+    double GetDouble(const String& name) const;
+    int GetInt(const String& name) const;
+    int Count() const { return static_cast<int>(Items.size()); }
+    // The item at a 0-based position in insertion order; null outside the list.
+    TResultItem* Item(int index) const;
+    // Largest GridRow over all items; -1 for an empty store.
+    int MaxGridRow() const;
+    // Frees every item; the workbook connection is untouched.
+    void Clear();
+
+    // Appends one line of the item texts to a UTF-8 text file, LF line ends, a header line of
+    // the names first when the file is new or empty. TAB, CR and LF inside a text become a
+    // blank. A file whose first line is another header is refused with a message (the columns
+    // would no longer match). False when the line could not be written.
+    bool SaveToFile(const String& fileName);
+    // Writes the store as one worksheet row through WriteExcelRow, whose result goes to status;
+    // with propagate false an exception inside shows "Internal error:
+    // TResult::SaveToFileAsExcel" and status keeps its value. True when status is 0.
+    bool SaveToFileAsExcel(const String& fileName, int& status, bool propagate);
+    // 0 = written, -1 = failed (the reason was shown). The row goes after the last row of the
+    // sheet that has any cell; a full sheet is refused, a row is never overwritten.
+    int WriteExcelRow(const String& fileName);
+    // True when column 1 of the row reads as empty text; false without an open sheet.
+    bool IsExcelRowEmpty(int row) const;
+    // Saves the open workbook over ExcelFileName and releases the connection; true when there
+    // was nothing to save or the save succeeded. ExcelLastRow keeps its value.
+    bool CloseExcel();
+
+    // The items in insertion order; owned.
+    std::vector<std::unique_ptr<TResultItem>> Items;
+    // The workbook connection kept open between rows (owned, freed by CloseExcel); null when
+    // none.
+    TExcelOLE* Excel = nullptr;
+    // Path of the workbook the open connection writes to; empty when none.
+    String ExcelFileName;
+    // The connection's workbook (owned by Excel) and its sheet "Tabelle1" (null when missing).
+    TXlsxWorkbook* Workbook = nullptr;
+    TXlsxSheet* Sheet = nullptr;
+
+    // Worksheet row of the last row written, shared by every store for the whole process.
+    static inline int32_t ExcelLastRow = -1;
+
+private:
+    void OpenExcelConnection(const String& fileName);
+    void WriteHeaderRow();
+    void WriteValueRow(int row);
+
+    // Set when the connection created a new workbook, cleared once its header row is written.
+    bool newWorkbook_ = false;
+};

@@ -1,0 +1,206 @@
+#include "results/ResultStore.h"
+
+#include "platform/core/Services.h"
+#include "platform/core/SysUtils.h"
+#include "tests/imaging/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// The user's decimal separator for the duration of a test.
+class DecimalSeparatorScope
+{
+public:
+    explicit DecimalSeparatorScope(wchar_t separator) : saved_(FormatSettings)
+    {
+        FormatSettings.DecimalSeparator = separator;
+    }
+    ~DecimalSeparatorScope() { FormatSettings = saved_; }
+    DecimalSeparatorScope(const DecimalSeparatorScope&) = delete;
+    DecimalSeparatorScope& operator=(const DecimalSeparatorScope&) = delete;
+
+private:
+    TFormatSettings saved_;
+};
+
+struct AddCase
+{
+    const char* label;
+    void (*add)(TResult& store);
+    int32_t kind;
+    const wchar_t* text;
+    double doubleValue;
+    int32_t intValue;
+};
+
+const AddCase addCases[] = {
+    {"double", [](TResult& r) { r.AddDouble(L"Count", 12.5); }, ResultKindDouble, L"12,5", 12.5, 0},
+    {"whole_double", [](TResult& r) { r.AddDouble(L"Count", 12.0); }, ResultKindDouble, L"12", 12.0,
+     0},
+    {"int", [](TResult& r) { r.AddInt(L"Count", -7); }, ResultKindInt, L"-7", 0.0, -7},
+    {"string", [](TResult& r) { r.AddString(L"Count", L"abc"); }, ResultKindString, L"abc", 0.0, 0},
+};
+
+class ResultAddReplace : public testing::TestWithParam<AddCase>
+{
+};
+
+// A replaced item takes kind and value and keeps its place and display attributes.
+TEST_P(ResultAddReplace, ReplacesValueKeepsPositionAndDisplay)
+{
+    DecimalSeparatorScope comma(L',');
+    TResult store;
+    store.AddString(L"First", L"x");
+    store.AddInt(L"Count", 99);
+    store.AddString(L"Last", L"y");
+    TResultItem* count = store.Find(L"Count");
+    count->Caption = L"Anzahl";
+    count->GridRow = 4;
+    count->Decimals = 3;
+    count->Unit = L"µm";
+    count->IsSD = true;
+
+    GetParam().add(store);
+
+    ASSERT_EQ(store.Count(), 3);
+    const TResultItem* item = store.Item(1);
+    EXPECT_EQ(item, count);
+    EXPECT_EQ(item->Name, L"Count");
+    EXPECT_EQ(item->Kind, GetParam().kind);
+    EXPECT_EQ(item->Text, GetParam().text);
+    EXPECT_EQ(item->DoubleValue, GetParam().doubleValue);
+    EXPECT_EQ(item->IntValue, GetParam().intValue);
+    EXPECT_EQ(item->Caption, L"Anzahl");
+    EXPECT_EQ(item->GridRow, 4);
+    EXPECT_EQ(item->Decimals, 3);
+    EXPECT_EQ(item->Unit, L"µm");
+    EXPECT_TRUE(item->IsSD);
+}
+
+// A new item has its name as caption, one decimal, no grid row.
+TEST_P(ResultAddReplace, AppendsFreshItem)
+{
+    DecimalSeparatorScope comma(L',');
+    TResult store;
+    store.AddString(L"count", L"lower case is another name");
+    GetParam().add(store);
+
+    ASSERT_EQ(store.Count(), 2);
+    const TResultItem* item = store.Item(1);
+    EXPECT_EQ(item->Name, L"Count");
+    EXPECT_EQ(item->Caption, L"Count");
+    EXPECT_EQ(item->Kind, GetParam().kind);
+    EXPECT_EQ(item->Text, GetParam().text);
+    EXPECT_EQ(item->Decimals, 1);
+    EXPECT_EQ(item->GridRow, -1);
+    EXPECT_FALSE(item->IsSD);
+    EXPECT_EQ(store.Item(0)->Text, L"lower case is another name");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ResultAddReplace, testing::ValuesIn(addCases),
+                         [](const auto& p) { return std::string(p.param.label); });
+
+TEST(ResultLookup, MissingNamesAndWrongKinds)
+{
+    TInstalledScriptedMessageBoxes boxes;
+    TResult store;
+    store.AddString(L"Text", L"abc");
+    store.AddDouble(L"Size", 2.5);
+    store.AddInt(L"Objects", 3);
+
+    EXPECT_EQ(store.Find(L"None"), nullptr);
+    EXPECT_EQ(store.GetString(L"None"), L"");
+    EXPECT_EQ(store.GetDouble(L"None"), 0.0);
+    EXPECT_EQ(store.GetInt(L"None"), 0);
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    EXPECT_EQ(store.GetDouble(L"Size"), 2.5);
+    EXPECT_EQ(store.GetInt(L"Objects"), 3);
+    EXPECT_EQ(store.GetString(L"Objects"), L"3");
+    EXPECT_EQ(store.GetDouble(L"Objects"), 0.0);
+    EXPECT_EQ(store.GetInt(L"Size"), 0);
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[0].Text, L"Internal error: Result Objects is no double");
+    EXPECT_EQ(boxes.Shown()[1].Text, L"Internal error #233: Result 'Size' is no int");
+}
+
+TEST(ResultLookup, GridRowsItemsAndClear)
+{
+    TResult store;
+    EXPECT_EQ(store.MaxGridRow(), -1);
+    store.AddInt(L"A", 1);
+    store.AddInt(L"B", 2);
+    store.Find(L"A")->GridRow = 7;
+    store.Find(L"B")->GridRow = 3;
+    EXPECT_EQ(store.MaxGridRow(), 7);
+    EXPECT_TRUE(store.HasItem(store.Item(1)));
+    EXPECT_EQ(store.Item(2), nullptr);
+    EXPECT_EQ(store.Item(-1), nullptr);
+
+    store.Clear();
+    EXPECT_EQ(store.Count(), 0);
+    EXPECT_FALSE(store.Exists(L"A"));
+}
+
+class ResultTextFile : public testing::Test
+{
+protected:
+    ResultTextFile()
+    {
+        store.AddString(L"File", L"a\tb\rc\nd");
+        store.AddInt(L"Count", 3);
+        store.AddDouble(L"Size", 1.5);
+    }
+    DecimalSeparatorScope point{L'.'};
+    ScratchFolder folder;
+    TResult store;
+    String file = folder.File("results.txt");
+};
+
+TEST_F(ResultTextFile, HeaderOnceThenValueLines)
+{
+    ASSERT_TRUE(store.SaveToFile(file));
+    store.AddInt(L"Count", 4);
+    ASSERT_TRUE(store.SaveToFile(file));
+    EXPECT_EQ(ReadWholeFile(file), "File\tCount\tSize\n"
+                                   "a b c d\t3\t1.5\n"
+                                   "a b c d\t4\t1.5\n");
+}
+
+TEST_F(ResultTextFile, EmptyFileGetsHeader)
+{
+    WriteWholeFile(file, "");
+    ASSERT_TRUE(store.SaveToFile(file));
+    EXPECT_EQ(ReadWholeFile(file), "File\tCount\tSize\na b c d\t3\t1.5\n");
+}
+
+// An old file with CR LF line ends and the same columns is appended to.
+TEST_F(ResultTextFile, SameHeaderWithCrLfAppends)
+{
+    WriteWholeFile(file, "File\tCount\tSize\r\nx\t1\t2\r\n");
+    ASSERT_TRUE(store.SaveToFile(file));
+    EXPECT_EQ(ReadWholeFile(file), "File\tCount\tSize\r\nx\t1\t2\r\na b c d\t3\t1.5\n");
+}
+
+TEST_F(ResultTextFile, ForeignHeaderIsRefused)
+{
+    TInstalledScriptedMessageBoxes boxes;
+    const std::string foreign = "File\tSize\nx\t2\n";
+    WriteWholeFile(file, foreign);
+    EXPECT_FALSE(store.SaveToFile(file));
+    EXPECT_EQ(ReadWholeFile(file), foreign);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_NE(boxes.Shown()[0].Text.find(file), String::npos);
+}
+
+TEST_F(ResultTextFile, EmptyStoreCreatesEmptyFileAndMissingFolderFails)
+{
+    TResult empty;
+    ASSERT_TRUE(empty.SaveToFile(file));
+    EXPECT_EQ(ReadWholeFile(file), "");
+    EXPECT_FALSE(store.SaveToFile(folder.File("missing/results.txt")));
+}
+
+} // namespace
