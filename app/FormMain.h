@@ -52,6 +52,11 @@ public:
     // Lays the progress bar over status panel 5.
     void StatusBarMainResize(TObject* Sender);
 
+    // ---- Saving results (FormMain_SaveResults.cpp) ------------------------------------------
+    void ActionSaveResultExecute(TObject* Sender);
+    void ActionSaveResultsAsExecute(TObject* Sender);
+    void ActionSaveDetailedResultsAsExecute(TObject* Sender);
+
     // ---- Components ------------------------------------------------------------------------
     TImageList* VirtualImageListToolBar = nullptr;
     TImageList* VirtualImageListOkCancel = nullptr;
@@ -191,6 +196,7 @@ private:
     // Frees the objects the window still holds; the close handling frees them first and leaves
     // null behind.
     void FreeWorkingState();
+    void BindSaveResultActions();
 
     TProgressBar* progressBar_ = nullptr;
     String thresholdInfo_;
