@@ -385,6 +385,22 @@ TEST_F(SavedWorkbooks, DetailRowsCarryTheStatusNames)
     EXPECT_EQ(Cell(lines, "A5"), "<empty>");
 }
 
+TEST_F(SavedWorkbooks, AFailedTestMarkRefusesRowsLoudlyUntilATestSucceeds)
+{
+    TSaveResultsHost host = Host();
+    AddObject(*picture->Records, osAuto, 1);
+    const String file = folder.File("detail.xlsx");
+    FormOptions->RadioGroupSaveKind->SetTag(-1);
+    EXPECT_FALSE(WriteDetailedResults(*picture->Records, L"/p.bmp", file, true, nullptr));
+    EXPECT_EQ(Messages(), std::vector<String>{SaveResultText(file)});
+    EXPECT_FALSE(FileExists(file));
+
+    dialogs.QueueFileName(file, 2);
+    SaveDetailedResultsAsAction(host);
+    EXPECT_TRUE(excelAvailable);
+    EXPECT_EQ(Cell(ReadWithIndependentReader(file), "D2"), "str 'Auto'");
+}
+
 // ---- The save actions -----------------------------------------------------------------------
 
 TEST_F(SavingResults, SaveWritesRecordAndDetailsAndReturnsToState3)
