@@ -121,6 +121,18 @@ int ChooseFile(TSaveResultsHost& host, TSaveDialog& dialog)
     return kind;
 }
 
+using TWriter = void (*)(const TSaveResultsHost& host, const String& fileName, bool workbook);
+
+void SaveUnderChosenName(TSaveResultsHost& host, TSaveDialog& dialog, TWriter write)
+{
+    if (!CanSave(host))
+        return;
+    TSavingState saving(host);
+    const int kind = ChooseFile(host, dialog);
+    if (kind >= 0)
+        write(host, dialog.FileName(), kind == WorkbookKind);
+}
+
 } // namespace
 
 void SaveResultsAction(TSaveResultsHost& host)
@@ -158,22 +170,12 @@ void SaveResultsAction(TSaveResultsHost& host)
 
 void SaveResultsAsAction(TSaveResultsHost& host)
 {
-    if (!CanSave(host))
-        return;
-    TSavingState saving(host);
-    const int kind = ChooseFile(host, *host.SaveDialogResults);
-    if (kind >= 0)
-        WriteRecordOrReport(host, host.SaveDialogResults->FileName(), kind == WorkbookKind);
+    SaveUnderChosenName(host, *host.SaveDialogResults, &WriteRecordOrReport);
 }
 
 void SaveDetailedResultsAsAction(TSaveResultsHost& host)
 {
-    if (!CanSave(host))
-        return;
-    TSavingState saving(host);
-    const int kind = ChooseFile(host, *host.SaveDialogDetailResult);
-    if (kind >= 0)
-        WriteDetails(host, host.SaveDialogDetailResult->FileName(), kind == WorkbookKind);
+    SaveUnderChosenName(host, *host.SaveDialogDetailResult, &WriteDetails);
 }
 
 bool IsExcelAvailable()

@@ -11,6 +11,7 @@
 #include "results/ResultStore.h"
 #include "support/Language.h"
 #include "tests/imaging/ScratchFolder.h"
+#include "tests/options/OptionsFixture.h"
 #include "tests/platform/xlsx/IndependentReader.h"
 
 #include <gtest/gtest.h>
@@ -49,15 +50,11 @@ std::string Field(const std::vector<Row>& table, size_t line, const std::string&
     return index < table.at(line).size() ? table.at(line)[index] : "<missing>";
 }
 
-class SavingResults : public ::testing::Test
+class SavingResults : public OptionsFixture
 {
 protected:
     SavingResults()
     {
-        if (!Application)
-            Application = new TApplication(nullptr);
-        FormLanguage = new TFormLanguage(Application);
-        FormOptions = new TFormOptions(Application);
         previousDialogs = SetDialogService(&dialogs);
         saved = FormatSettings;
         FormatSettings.DecimalSeparator = L'.';
@@ -66,24 +63,19 @@ protected:
     {
         FormatSettings = saved;
         SetDialogService(previousDialogs);
-        delete FormOptions;
-        FormOptions = nullptr;
-        delete FormLanguage;
-        FormLanguage = nullptr;
     }
 
-    std::vector<String> Messages() const
-    {
-        std::vector<String> texts;
-        for (const TShownMessage& shown : boxes.Shown())
-            texts.push_back(shown.Text);
-        return texts;
-    }
     static String SaveResultText(const String& file)
     {
-        TMessageArgs args;
-        args[0] = file;
-        return FormatLanguageText(FormLanguage->LSaveResult->Caption(), args);
+        return Text(&TFormLanguage::LSaveResult, file);
+    }
+    // The options' result files; an empty detail name leaves the detail switch off.
+    void SetResultFiles(const String& file, const String& detail)
+    {
+        FormOptions->EditResultFile->SetText(file);
+        FormOptions->EditResultFileDetail->SetText(detail);
+        FormOptions->CheckBoxResultDetail->SetChecked(!detail.empty());
+        FormOptions->OptionsFromControls();
     }
     void UseUnit(int unitIndex, const wchar_t* scale)
     {
@@ -144,7 +136,6 @@ protected:
         return host;
     }
 
-    TInstalledScriptedMessageBoxes boxes;
     TScriptedDialogService dialogs;
     IDialogService* previousDialogs = nullptr;
     TFormatSettings saved;
@@ -408,10 +399,7 @@ TEST_F(SavingResults, SaveWritesRecordAndDetailsAndReturnsToState3)
     FillStore();
     const String file = folder.File("r.txt");
     const String detail = folder.File("d.txt");
-    FormOptions->EditResultFile->SetText(file);
-    FormOptions->EditResultFileDetail->SetText(detail);
-    FormOptions->CheckBoxResultDetail->SetChecked(true);
-    FormOptions->OptionsFromControls();
+    SetResultFiles(file, detail);
     TSaveResultsHost host = Host();
     AddObject(*picture->Records, osAuto, 1);
 
@@ -433,8 +421,7 @@ TEST_F(SavingResults, SaveRefusesAForeignFileAndNamesIt)
     {
         std::ofstream(ToUtf8(file)) << "my own notes\n";
     }
-    FormOptions->EditResultFile->SetText(file);
-    FormOptions->OptionsFromControls();
+    SetResultFiles(file, L"");
     TSaveResultsHost host = Host();
     SaveResultsAction(host);
     EXPECT_EQ(ReadWholeFile(file), "my own notes\n");
@@ -446,9 +433,7 @@ TEST_F(SavingResults, SaveRefusesAForeignFileAndNamesIt)
 TEST_F(SavingResults, SaveWithoutResultFileStillWritesTheDetails)
 {
     const String detail = folder.File("d.txt");
-    FormOptions->EditResultFileDetail->SetText(detail);
-    FormOptions->CheckBoxResultDetail->SetChecked(true);
-    FormOptions->OptionsFromControls();
+    SetResultFiles(L"", detail);
     TSaveResultsHost host = Host();
     AddObject(*picture->Records, osAuto, 1);
     SaveResultsAction(host);
