@@ -189,6 +189,7 @@ private:
     void CreateResultGrids();
     void CreateStatusBar();
     void CreateDialogs();
+    void BindSaveResultActions();
     TAction* NewAction(const wchar_t* name, const wchar_t* caption, const wchar_t* hint,
                        bool enabled);
     TMenuItem* NewActionItem(TMenuItem* menu, const wchar_t* name, TAction* action);
@@ -196,7 +197,6 @@ private:
     // Frees the objects the window still holds; the close handling frees them first and leaves
     // null behind.
     void FreeWorkingState();
-    void BindSaveResultActions();
 
     TProgressBar* progressBar_ = nullptr;
     String thresholdInfo_;
