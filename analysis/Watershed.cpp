@@ -36,6 +36,11 @@ constexpr std::array<std::array<int, 2>, 8> NeighbourSteps{
 constexpr int32_t Waiting = -2;
 // Marks the pixels of a shallow minimum held back to the next level.
 constexpr int32_t HeldBack = -3;
+// Marks the pixels of the next level while a shallow minimum is looked for, and the pixels a
+// search has passed (restored when it ends). To the flooding they are all as Outside.
+constexpr int32_t NextLevel = -4;
+constexpr int32_t SearchedWaiting = -5;
+constexpr int32_t SearchedNext = -6;
 // The label of pixels left out of the flooding, and of the frame around the planes.
 constexpr int32_t Outside = -1;
 // The queue entry that separates one distance of the flood front from the next.
@@ -206,17 +211,14 @@ public:
     {
         std::vector<TLevelPixel> pixels = MaskPixels();
         SortElementsByKey(pixels);
-        if (repairs_.MergeNeckRipples)
-            RecordLevels(pixels);
         size_t first = 0;
         while (first < pixels.size())
         {
-            size_t end = first;
-            while (end < pixels.size() && pixels[end].Value == pixels[first].Value)
-                ++end;
+            const size_t end = LevelEnd(pixels, first);
             hasNextLevel_ = end < pixels.size();
-            if (hasNextLevel_)
-                nextLevel_ = pixels[end].Value;
+            if (repairs_.MergeNeckRipples)
+                for (size_t k = end; k < LevelEnd(pixels, end); ++k)
+                    labels_[static_cast<size_t>(pixels[k].Index)] = NextLevel;
             FloodLevel(pixels, first, end);
             first = end;
         }
@@ -286,16 +288,13 @@ private:
         head_ = 0;
     }
 
-    void RecordLevels(const std::vector<TLevelPixel>& pixels)
+    // The end of the run of pixels that share the level of pixels[first].
+    static size_t LevelEnd(const std::vector<TLevelPixel>& pixels, size_t first)
     {
-        levels_.assign(PlaneSize(), 0);
-        inMap_.assign(PlaneSize(), 0);
-        seen_.assign(PlaneSize(), 0);
-        for (const TLevelPixel& pixel : pixels)
-        {
-            levels_[static_cast<size_t>(pixel.Index)] = pixel.Value;
-            inMap_[static_cast<size_t>(pixel.Index)] = 1;
-        }
+        size_t end = first;
+        while (end < pixels.size() && pixels[end].Value == pixels[first].Value)
+            ++end;
+        return end;
     }
 
     // The pixels [first, end) of the sorted list share one level; the pixels held back from
@@ -343,37 +342,40 @@ private:
     {
         if (!repairs_.MergeNeckRipples || !hasNextLevel_)
             return false;
-        ++stamp_;
-        std::vector<int32_t>& reached = search_;
-        reached.assign(1, seed);
-        seen_[static_cast<size_t>(seed)] = stamp_;
+        const bool between = JoinsTwoBasins(seed);
+        for (const int32_t p : search_)
+        {
+            int32_t& label = labels_[static_cast<size_t>(p)];
+            label = label == SearchedWaiting ? Waiting : NextLevel;
+        }
+        if (between)
+            HoldBackComponent(seed);
+        return between;
+    }
+
+    // Searches the waiting pixels around the seed and the next level's pixels beyond them for
+    // two different basins; the pixels passed are left marked in search_.
+    bool JoinsTwoBasins(int32_t seed)
+    {
+        search_.assign(1, seed);
+        labels_[static_cast<size_t>(seed)] = SearchedWaiting;
         int32_t firstBasin = 0;
-        for (size_t read = 0; read < reached.size(); ++read)
+        for (size_t read = 0; read < search_.size(); ++read)
             for (const int step : steps_)
             {
-                const int32_t q = reached[read] + step;
-                const int32_t label = labels_[static_cast<size_t>(q)];
+                const int32_t q = search_[read] + step;
+                int32_t& label = labels_[static_cast<size_t>(q)];
                 if (label > 0 && firstBasin == 0)
                     firstBasin = label;
                 else if (label > 0 && label != firstBasin)
-                {
-                    HoldBackComponent(seed);
                     return true;
-                }
-                if (seen_[static_cast<size_t>(q)] != stamp_ &&
-                    (label == Waiting || IsNextLevelPixel(q)))
+                else if (label == Waiting || label == NextLevel)
                 {
-                    seen_[static_cast<size_t>(q)] = stamp_;
-                    reached.push_back(q);
+                    label = label == Waiting ? SearchedWaiting : SearchedNext;
+                    search_.push_back(q);
                 }
             }
         return false;
-    }
-
-    bool IsNextLevelPixel(int32_t q) const
-    {
-        const auto at = static_cast<size_t>(q);
-        return labels_[at] == Outside && inMap_[at] == 1 && levels_[at] == nextLevel_;
     }
 
     // Every waiting pixel connected to the seed waits for the next level.
@@ -498,15 +500,10 @@ private:
     std::vector<int32_t> queue_;
     size_t head_ = 0;
     int32_t basins_ = 0;
-    // Only when merging neck ripples: the level of every map pixel, which pixels belong to the map,
-    // the search marks, and the pixels held back to the next level.
-    std::vector<int32_t> levels_;
-    std::vector<uint8_t> inMap_;
-    std::vector<uint32_t> seen_;
-    uint32_t stamp_ = 0;
+    // Only when merging neck ripples: the pixels of the last search for two basins, and the
+    // pixels held back to the next level.
     std::vector<int32_t> search_;
     std::vector<int32_t> heldBack_;
-    int32_t nextLevel_ = 0;
     bool hasNextLevel_ = false;
 };
 
