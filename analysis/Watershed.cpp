@@ -217,8 +217,7 @@ public:
             const size_t end = LevelEnd(pixels, first);
             hasNextLevel_ = end < pixels.size();
             if (repairs_.MergeNeckRipples)
-                for (size_t k = end; k < LevelEnd(pixels, end); ++k)
-                    labels_[static_cast<size_t>(pixels[k].Index)] = NextLevel;
+                MarkNextLevel(pixels, end);
             FloodLevel(pixels, first, end);
             first = end;
         }
@@ -286,6 +285,13 @@ private:
     {
         queue_.clear();
         head_ = 0;
+    }
+
+    void MarkNextLevel(const std::vector<TLevelPixel>& pixels, size_t first)
+    {
+        const size_t end = LevelEnd(pixels, first);
+        for (size_t k = first; k < end; ++k)
+            labels_[static_cast<size_t>(pixels[k].Index)] = NextLevel;
     }
 
     // The end of the run of pixels that share the level of pixels[first].
