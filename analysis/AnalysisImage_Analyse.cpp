@@ -381,7 +381,8 @@ void TAnalysisImage::Analyse()
     const int automatic = AutomaticThreshold(*WorkData, kind);
     SetThresholdText(L"TP: " + IntToStr(automatic));
     Progress(36);
-    ShowData(WorkData.get(), true);
+    // The picture already shows WorkData as painted when the filters ended, and the threshold
+    // search only reads it: painting it again would change no pixel.
     if (PumpAborted())
         return;
 

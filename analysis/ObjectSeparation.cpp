@@ -74,9 +74,11 @@ void SetLabel(TQROII& map, int x, int y, int32_t value, uint8_t mask)
 }
 
 // The negated distance map of a component flooded, with the top clipped unless fraction is 1.
+// Ripples of the distances at a neck open no basin of their own (they left slivers between
+// the objects); with linesBetweenAllBasins no two basins touch without a line between them.
 // Null when the metric is refused.
 std::unique_ptr<TQROII> FloodDistanceMap(const TQROIL& component, int metric, int radius,
-                                         double fraction)
+                                         double fraction, bool linesBetweenAllBasins)
 {
     std::unique_ptr<TQROID> distances = EuclideanDistanceTransform(&component, metric, radius);
     if (!distances)
@@ -84,7 +86,7 @@ std::unique_ptr<TQROII> FloodDistanceMap(const TQROIL& component, int metric, in
     if (fraction != 1.0)
         ClipDistanceMapAtPercentile(distances.get(), fraction);
     distances->Negate(true);
-    return FloodFromMarkersInt(distances.get());
+    return FloodFromMarkersInt(distances.get(), TFloodRepairs{true, linesBetweenAllBasins});
 }
 
 bool HasBasin(const TQROII& labels)
@@ -225,14 +227,17 @@ std::unique_ptr<TQROII> FastPieceLabels(const TQROIL& component, int sizeLimit, 
     const double scale = ReductionScale(component, sizeLimit);
     if (scale >= 1.0)
     {
-        std::unique_ptr<TQROII> labels = FloodDistanceMap(component, metric, radius, fraction);
+        // The widening keeps the basins apart.
+        std::unique_ptr<TQROII> labels =
+            FloodDistanceMap(component, metric, radius, fraction, false);
         if (labels)
             WidenLines(*labels);
         return labels;
     }
     TQROIL reduced(&component);
     reduced.ResizeByFactor(scale, 0);
-    const std::unique_ptr<TQROII> labels = FloodDistanceMap(reduced, metric, radius, fraction);
+    const std::unique_ptr<TQROII> labels =
+        FloodDistanceMap(reduced, metric, radius, fraction, false);
     if (!labels)
         return nullptr;
     WidenLines(*labels);
@@ -485,7 +490,7 @@ std::unique_ptr<TQListROIL> SplitComponentsExact(const TQListROIL* components, i
     for (const TQROIL* component : components->Items)
     {
         const std::unique_ptr<TQROII> labels =
-            FloodDistanceMap(*component, metric, radius, fraction);
+            FloodDistanceMap(*component, metric, radius, fraction, true);
         if (!labels)
             continue;
         // Split by the basin numbers themselves: squeezing them into a byte range would merge
@@ -655,7 +660,7 @@ std::unique_ptr<TQROII> FloodDistanceComponentsMerged(const TQListROIL* componen
         return nullptr;
     TLabelMaps maps;
     for (const TQROIL* component : components->Items)
-        if (auto labels = FloodDistanceMap(*component, metric, radius, fraction))
+        if (auto labels = FloodDistanceMap(*component, metric, radius, fraction, true))
             maps.push_back(std::move(labels));
     return MergeLabelMaps(maps);
 }

@@ -8,6 +8,9 @@
 // basins, each flooded over its level at once.
 // The flooding runs on flat planes with a frame, the quicksort on (level, position) pairs with
 // int keys; both give exactly the order and labels of the plain steps.
+// The separation's repairs: a minimum one level deep between two basins waits for the next level
+// instead of opening a basin (one search over its level and the next), and a pixel labelled
+// beside another basin becomes a line pixel.
 // Cost: O(n log n) for the sort, O(n) for the flooding (n mask pixels).
 // Edges: the eight neighbours inside the map only, always in the order (-1,-1), (-1,0), (-1,1),
 // (0,1), (1,1), (1,0), (1,-1), (0,-1).
@@ -31,6 +34,13 @@ constexpr std::array<std::array<int, 2>, 8> NeighbourSteps{
 
 // Marks the pixels waiting at the current level.
 constexpr int32_t Waiting = -2;
+// Marks the pixels of a shallow minimum held back to the next level.
+constexpr int32_t HeldBack = -3;
+// Marks the pixels of the next level while a shallow minimum is looked for, and the pixels a
+// search has passed (restored when it ends). To the flooding they are all as Outside.
+constexpr int32_t NextLevel = -4;
+constexpr int32_t SearchedWaiting = -5;
+constexpr int32_t SearchedNext = -6;
 // The label of pixels left out of the flooding, and of the frame around the planes.
 constexpr int32_t Outside = -1;
 // The queue entry that separates one distance of the flood front from the next.
@@ -189,9 +199,9 @@ struct TLevelPixel
 class TFlooding
 {
 public:
-    explicit TFlooding(const TQROID& map)
+    TFlooding(const TQROID& map, TFloodRepairs repairs)
         : map_(map), width_(map.Width), height_(map.Height), stride_(height_ + 2),
-          labels_(PlaneSize(), Outside), front_(PlaneSize(), 0)
+          repairs_(repairs), labels_(PlaneSize(), Outside), front_(PlaneSize(), 0)
     {
         for (size_t k = 0; k < NeighbourSteps.size(); ++k)
             steps_[k] = NeighbourSteps[k][0] * stride_ + NeighbourSteps[k][1];
@@ -204,9 +214,10 @@ public:
         size_t first = 0;
         while (first < pixels.size())
         {
-            size_t end = first;
-            while (end < pixels.size() && pixels[end].Value == pixels[first].Value)
-                ++end;
+            const size_t end = LevelEnd(pixels, first);
+            hasNextLevel_ = end < pixels.size();
+            if (repairs_.MergeNeckRipples)
+                MarkNextLevel(pixels, end);
             FloodLevel(pixels, first, end);
             first = end;
         }
@@ -276,10 +287,31 @@ private:
         head_ = 0;
     }
 
-    // The pixels [first, end) of the sorted list share one level.
+    void MarkNextLevel(const std::vector<TLevelPixel>& pixels, size_t first)
+    {
+        const size_t end = LevelEnd(pixels, first);
+        for (size_t k = first; k < end; ++k)
+            labels_[static_cast<size_t>(pixels[k].Index)] = NextLevel;
+    }
+
+    // The end of the run of pixels that share the level of pixels[first].
+    static size_t LevelEnd(const std::vector<TLevelPixel>& pixels, size_t first)
+    {
+        size_t end = first;
+        while (end < pixels.size() && pixels[end].Value == pixels[first].Value)
+            ++end;
+        return end;
+    }
+
+    // The pixels [first, end) of the sorted list share one level; the pixels held back from
+    // the level before wait with them.
     void FloodLevel(const std::vector<TLevelPixel>& pixels, size_t first, size_t end)
     {
         ClearQueue();
+        std::vector<int32_t> heldBack;
+        heldBack.swap(heldBack_);
+        for (const int32_t p : heldBack)
+            labels_[static_cast<size_t>(p)] = Waiting;
         for (size_t k = first; k < end; ++k)
         {
             const int32_t p = pixels[k].Index;
@@ -295,9 +327,79 @@ private:
         {
             const int32_t p = pixels[k].Index;
             front_[static_cast<size_t>(p)] = 0;
+            if (labels_[static_cast<size_t>(p)] == Waiting && !HoldBackShallowMinimum(p))
+                OpenBasin(p);
+        }
+        for (const int32_t p : heldBack)
+        {
+            front_[static_cast<size_t>(p)] = 0;
             if (labels_[static_cast<size_t>(p)] == Waiting)
                 OpenBasin(p);
         }
+    }
+
+    // A minimum one level deep whose waiting pixels the next level joins to two existing basins
+    // is a ripple of the distances at the neck between them: opening a basin there would leave
+    // a sliver between the real ones, with no line to either. Its pixels wait for the next
+    // level instead, where the two basins flood them and meet in a line. A shallow minimum next
+    // to one basin only still opens its own, as a clipped top of two objects does. True when
+    // held back.
+    bool HoldBackShallowMinimum(int32_t seed)
+    {
+        if (!repairs_.MergeNeckRipples || !hasNextLevel_)
+            return false;
+        const bool between = JoinsTwoBasins(seed);
+        for (const int32_t p : search_)
+        {
+            int32_t& label = labels_[static_cast<size_t>(p)];
+            label = label == SearchedWaiting ? Waiting : NextLevel;
+        }
+        if (between)
+            HoldBackComponent(seed);
+        return between;
+    }
+
+    // Searches the waiting pixels around the seed and the next level's pixels beyond them for
+    // two different basins; the pixels passed are left marked in search_.
+    bool JoinsTwoBasins(int32_t seed)
+    {
+        search_.assign(1, seed);
+        labels_[static_cast<size_t>(seed)] = SearchedWaiting;
+        int32_t firstBasin = 0;
+        for (size_t read = 0; read < search_.size(); ++read)
+            for (const int step : steps_)
+            {
+                const int32_t q = search_[read] + step;
+                int32_t& label = labels_[static_cast<size_t>(q)];
+                if (label > 0 && firstBasin == 0)
+                    firstBasin = label;
+                else if (label > 0 && label != firstBasin)
+                    return true;
+                else if (label == Waiting || label == NextLevel)
+                {
+                    label = label == Waiting ? SearchedWaiting : SearchedNext;
+                    search_.push_back(q);
+                }
+            }
+        return false;
+    }
+
+    // Every waiting pixel connected to the seed waits for the next level.
+    void HoldBackComponent(int32_t seed)
+    {
+        labels_[static_cast<size_t>(seed)] = HeldBack;
+        const size_t begin = heldBack_.size();
+        heldBack_.push_back(seed);
+        for (size_t read = begin; read < heldBack_.size(); ++read)
+            for (const int step : steps_)
+            {
+                const int32_t q = heldBack_[read] + step;
+                if (labels_[static_cast<size_t>(q)] == Waiting)
+                {
+                    labels_[static_cast<size_t>(q)] = HeldBack;
+                    heldBack_.push_back(q);
+                }
+            }
     }
 
     // The labelled basins grow over the waiting pixels, one distance of the front at a time.
@@ -319,8 +421,29 @@ private:
 #pragma GCC unroll 8
             for (const int step : steps_)
                 Meet(p, p + step, distance);
+            if (repairs_.LineBetweenAllBasins)
+                KeepApartFromOtherBasins(p);
         }
         ClearQueue();
+    }
+
+    // The steps above only look at pixels reached before this front, and a line pixel takes
+    // the basin of any later neighbour, so two basins can end side by side with no line
+    // between them. A pixel labelled next to a pixel of another basin becomes the line.
+    void KeepApartFromOtherBasins(int32_t p)
+    {
+        int32_t& own = labels_[static_cast<size_t>(p)];
+        if (own <= 0)
+            return;
+        for (const int step : steps_)
+        {
+            const int32_t neighbour = labels_[static_cast<size_t>(p + step)];
+            if (neighbour > 0 && neighbour != own)
+            {
+                own = 0;
+                return;
+            }
+        }
     }
 
     void Meet(int32_t p, int32_t q, int distance)
@@ -373,6 +496,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     int stride_ = 0;
+    TFloodRepairs repairs_;
     std::array<int, 8> steps_{};
     // The labels being built; Outside on the frame and where the map's mask is not 1.
     std::vector<int32_t> labels_;
@@ -382,6 +506,11 @@ private:
     std::vector<int32_t> queue_;
     size_t head_ = 0;
     int32_t basins_ = 0;
+    // Only when merging neck ripples: the pixels of the last search for two basins, and the
+    // pixels held back to the next level.
+    std::vector<int32_t> search_;
+    std::vector<int32_t> heldBack_;
+    bool hasNextLevel_ = false;
 };
 
 } // namespace
@@ -467,11 +596,16 @@ bool HasLabelledNeighbour(const TQROII* labels, int x, int y)
 
 std::unique_ptr<TQROII> FloodFromMarkersInt(const TQROID* map)
 {
+    return FloodFromMarkersInt(map, TFloodRepairs{});
+}
+
+std::unique_ptr<TQROII> FloodFromMarkersInt(const TQROID* map, TFloodRepairs repairs)
+{
     if (map == nullptr)
         return nullptr;
     auto labels = std::make_unique<TQROII>(map->Width, map->Height);
     labels->X0 = map->X0;
     labels->Y0 = map->Y0;
-    TFlooding(*map).Run(*labels);
+    TFlooding(*map, repairs).Run(*labels);
     return labels;
 }

@@ -39,6 +39,19 @@ std::unique_ptr<TQROID> EuclideanDistanceTransform(const TQROIL* region, int met
 // zero, from the lowest level up. The label map has the map's size and offset. Null without a
 // map. The caller owns it.
 std::unique_ptr<TQROII> FloodFromMarkersInt(const TQROID* map);
+// Two repairs of the flooding for the separation of objects, both off in the plain form.
+struct TFloodRepairs
+{
+    // A minimum only one level deep that the next level joins to two existing basins opens no
+    // basin: its pixels wait for that level, where the two basins flood them. A distance map's
+    // ripple at the neck between two objects would otherwise become a sliver between them.
+    bool MergeNeckRipples = false;
+    // A pixel labelled next to a pixel of another basin becomes a line pixel. The plain steps
+    // look only at pixels reached before the current front, and let a line pixel take the basin
+    // of a later neighbour, so basins can end side by side with no line between them.
+    bool LineBetweenAllBasins = false;
+};
+std::unique_ptr<TQROII> FloodFromMarkersInt(const TQROID* map, TFloodRepairs repairs);
 
 // True when one of the eight neighbours of (x, y) inside the map holds 0 or more.
 bool HasLabelledNeighbour(const TQROII* labels, int x, int y);

@@ -1,9 +1,11 @@
-// analyse <picture> <options.ini> [runs]
+// analyse <picture> <options.ini> [runs] [records.tsv]
 // Runs the whole analysis headlessly, as the main window's run does: the options file is
 // loaded into the options form and parsed, the picture is loaded into a fresh analysed picture
 // and analysed, runs times (default 1). Prints a header and one TSV line per run: the seconds
 // of loading and of every pipeline step, the total, the peak resident memory of the process
-// so far (MB), the number of included objects and their summed area.
+// so far (MB), the number of included objects and their summed area. With a records file, the
+// last run's records are written to it, one line each with every measure in full precision, so
+// that two builds can be compared bit for bit.
 // The step times come from the progress values the pipeline reports: a step ends when the
 // value that follows it first arrives.
 
@@ -98,6 +100,45 @@ double PeakMegabytes()
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// One line per record: position, status and every measure, printed so that equal text means
+// equal bits.
+bool WriteRecords(const TObjectRecordList& records, const char* path)
+{
+    std::FILE* file = std::fopen(path, "w");
+    if (!file)
+        return false;
+    for (int i = 0; i < records.Items.Count(); ++i)
+    {
+        const TObjectRecord& r = *records.Record(i);
+        std::fprintf(file, "%d\t%d\t%d\t%.9g\t%.9g\t%.9g\t%.9g", r.ID, r.Status,
+                     r.TouchesBorder ? 1 : 0, r.X, r.Y, r.FormFactor, r.Brightness);
+        for (const double value : {r.Size,
+                                   r.Perimeter,
+                                   r.DiamFeretMin,
+                                   r.DiamFeretMax,
+                                   r.DiamFeretRatio,
+                                   r.RadiusInnerCircle,
+                                   r.RadiusOuterCircle,
+                                   r.RadiiRatio,
+                                   r.CircleDiameterFromArea,
+                                   r.CircleDiameterFromPerimeter,
+                                   r.WadellCircularityShapeRatio,
+                                   r.AreaRootToPerimeterDiameter,
+                                   r.DegreeOfCircularity,
+                                   r.HortonCompactnessFactor,
+                                   r.TickelRatio,
+                                   r.PentlandProjectionSphericityRatio,
+                                   r.ModificationRatio,
+                                   r.ExtentRatio,
+                                   r.ConvexityRatio,
+                                   r.RugosityCoefficient,
+                                   r.Solidity})
+            std::fprintf(file, "\t%.17g", value);
+        std::fprintf(file, "\n");
+    }
+    return std::fclose(file) == 0;
+}
+
 double Seconds(TClock::time_point from, TClock::time_point to)
 {
     return std::chrono::duration<double>(to - from).count();
@@ -109,7 +150,7 @@ int main(int argc, char** argv)
 {
     if (argc < 3)
     {
-        std::fprintf(stderr, "usage: analyse <picture> <options.ini> [runs]\n");
+        std::fprintf(stderr, "usage: analyse <picture> <options.ini> [runs] [records.tsv]\n");
         return 2;
     }
     const String picture = FromUtf8(argv[1]);
@@ -158,6 +199,11 @@ int main(int argc, char** argv)
         // A run that ends without any record would mean the pipeline stopped early.
         if (image->Records->Items.Count() == 0 || image->Records->Record(0)->OrigStatus < 0)
             ++failures;
+        if (run == runs && argc > 4 && !WriteRecords(*image->Records, argv[4]))
+        {
+            std::fprintf(stderr, "analyse: cannot write the records to %s\n", argv[4]);
+            ++failures;
+        }
     }
     AnalysisHost = nullptr;
     return failures == 0 ? 0 : 1;

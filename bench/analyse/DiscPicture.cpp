@@ -1,8 +1,11 @@
-// analyse-discs <out.bmp> <width> <height> <discs> [seed]
-// Draws the benchmark picture: bright discs of radius 8 to 14 on a dark ground, about one in
+// analyse-discs <out.bmp> <width> <height> <discs> [seed] [min radius] [max radius] [discs.tsv]
+// Draws the benchmark picture: bright discs of radius 8 to 14 (or the range given) on a dark
+// ground, about one in
 // five placed against an earlier disc so that the two touch, under lighting that falls off
 // across the picture and towards its corners, with pixel noise. The same seed draws the same
-// picture. Prints the number of discs drawn (a disc that finds no free place is left out).
+// picture. Prints the number of discs drawn (a disc that finds no free place is left out); with a
+// discs file, writes the centre and radius of every disc drawn to it, one line each, so that a
+// count can be matched disc by disc.
 
 #include "platform/core/String.h"
 #include "platform/graphics/Graphics.h"
@@ -40,14 +43,20 @@ bool Fits(const std::vector<TDisc>& discs, const TDisc& disc, const TDisc* partn
     return true;
 }
 
-std::vector<TDisc> PlaceDiscs(int width, int height, int count, std::mt19937& random)
+struct TRadii
+{
+    double Min = 8.0;
+    double Max = 14.0;
+};
+
+std::vector<TDisc> PlaceDiscs(int width, int height, int count, TRadii radii, std::mt19937& random)
 {
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::vector<TDisc> discs;
     for (int attempt = 0; attempt < count * 50 && static_cast<int>(discs.size()) < count; ++attempt)
     {
         TDisc disc;
-        disc.R = 8.0 + 6.0 * unit(random);
+        disc.R = radii.Min + (radii.Max - radii.Min) * unit(random);
         const TDisc* partner = nullptr;
         if (!discs.empty() && unit(random) < 0.2)
         {
@@ -70,26 +79,46 @@ std::vector<TDisc> PlaceDiscs(int width, int height, int count, std::mt19937& ra
     return discs;
 }
 
+bool WriteDiscs(const std::vector<TDisc>& discs, const char* path)
+{
+    std::FILE* file = std::fopen(path, "w");
+    if (!file)
+        return false;
+    for (const TDisc& disc : discs)
+        std::fprintf(file, "%.17g\t%.17g\t%.17g\n", disc.X, disc.Y, disc.R);
+    return std::fclose(file) == 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 5)
     {
-        std::fprintf(stderr, "usage: analyse-discs <out.bmp> <width> <height> <discs> [seed]\n");
+        std::fprintf(stderr, "usage: analyse-discs <out.bmp> <width> <height> <discs> [seed] [min "
+                             "radius] [max radius] [discs.tsv]\n");
         return 2;
     }
     const int width = std::atoi(argv[2]);
     const int height = std::atoi(argv[3]);
     const int count = std::atoi(argv[4]);
     const unsigned seed = argc > 5 ? static_cast<unsigned>(std::atoi(argv[5])) : 1u;
+    TRadii radii;
+    if (argc > 7)
+        radii = {std::atof(argv[6]), std::atof(argv[7])};
     if (width < 32 || height < 32 || count < 0)
     {
         std::fprintf(stderr, "analyse-discs: the picture must be at least 32 x 32\n");
         return 2;
     }
+    if (!(radii.Min >= 1.0 && radii.Max >= radii.Min &&
+          2 * radii.Max + 6 < std::min(width, height)))
+    {
+        std::fprintf(stderr, "analyse-discs: the radii must be at least 1, in order and fit\n");
+        return 2;
+    }
     std::mt19937 random(seed);
-    const std::vector<TDisc> discs = PlaceDiscs(width, height, count, random);
+    const std::vector<TDisc> discs = PlaceDiscs(width, height, count, radii, random);
 
     // Disc cover per pixel, antialiased over the disc's rim.
     std::vector<float> cover(static_cast<size_t>(width) * static_cast<size_t>(height), 0.0f);
@@ -131,6 +160,11 @@ int main(int argc, char** argv)
         }
     }
     bitmap.SaveToFile(FromUtf8(argv[1]));
+    if (argc > 8 && !WriteDiscs(discs, argv[8]))
+    {
+        std::fprintf(stderr, "analyse-discs: cannot write %s\n", argv[8]);
+        return 1;
+    }
     std::printf("%zu\n", discs.size());
     return 0;
 }

@@ -89,6 +89,24 @@ bool Touch(const TQROIL& a, const TQROIL& b)
     return false;
 }
 
+// No pixel of one piece is among the eight neighbours of a pixel of another.
+void ExpectNoPiecesTouch(const TQListROIL& pieces)
+{
+    std::map<TPixel, size_t> owner;
+    for (size_t i = 0; i < pieces.Items.size(); ++i)
+        for (const TPixel& p : PicturePixels(*pieces.Items[i]))
+            owner[p] = i;
+    for (const auto& [pixel, piece] : owner)
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+            {
+                const auto other = owner.find({pixel.first + dx, pixel.second + dy});
+                ASSERT_TRUE(other == owner.end() || other->second == piece)
+                    << "pieces " << piece << " and " << other->second << " touch at ("
+                    << pixel.first << ", " << pixel.second << ")";
+            }
+}
+
 // Every piece lies inside the region and no pixel is in two pieces.
 void ExpectDisjointInside(const TQListROIL& pieces, const TQROIL& region)
 {
@@ -203,6 +221,49 @@ TEST_P(SeparationRoutine, ThinRegionsDoNotBreakTheSeparation)
     }
 }
 
+// Three touching discs as the analysis thresholded them from a noisy picture. The distances
+// ripple at the neck between the lower two: the plain flooding opens a fourth basin there, a
+// sliver between the two pieces.
+const TMaskRows ThreeDiscsWithARippleAtANeck{
+    ".......######............................", ".....##########..........................",
+    "...##############........................", "..################.......................",
+    "..#################......................", ".##################......................",
+    "####################.....................", "####################.....................",
+    "####################.....................", "####################..........#####......",
+    "####################........#########....", "####################.......###########...",
+    "####################......#############..", "####################.....###############.",
+    "###################......###############.", ".##################......################",
+    "..##################....#################", "...######################################",
+    "....#####################################", ".....####################################",
+    "........################################.", ".........###############################.",
+    ".........##############################..", ".........#############################...",
+    ".........############################....", "........###########################......",
+    "........#####################............", "........#####################............",
+    "........#####################............", "........#####################............",
+    ".........###################.............", ".........###################.............",
+    "..........#################..............", "...........################..............",
+    "............##############...............", ".............############................",
+    "..............#########..................",
+};
+
+TEST_P(SeparationRoutine, ARippleAtANeckLeavesNoSliver)
+{
+    const auto region = MaskFromText(ThreeDiscsWithARippleAtANeck);
+    const auto distances = EuclideanDistanceTransform(region.get(), 0, 1);
+    distances->Negate(true);
+    int lowest = 0;
+    int basins = 0;
+    ASSERT_TRUE(FloodFromMarkersInt(distances.get())->GetMinMax(lowest, basins, false));
+    ASSERT_EQ(basins, 4) << "the fixture no longer holds the ripple";
+
+    const auto pieces = GetParam().Split(region.get(), 1.0);
+    ASSERT_EQ(pieces->Count(), 3);
+    ExpectDisjointInside(*pieces, *region);
+    for (const TQROIL* piece : pieces->Items)
+        EXPECT_GT(piece->CountPixels(false), 150);
+    ExpectNoPiecesTouch(*pieces);
+}
+
 TEST_P(SeparationRoutine, EmptyOrMissingRegionGivesNoPiece)
 {
     EXPECT_EQ(GetParam().Split(nullptr, 1.0)->Count(), 0);
@@ -215,20 +276,23 @@ INSTANTIATE_TEST_SUITE_P(ObjectSeparation, SeparationRoutine,
 
 // ---- the exact routine -------------------------------------------------------------------------
 
+// The exact routine floods with both repairs.
+constexpr TFloodRepairs SeparationRepairs{true, true};
+
 TEST(SplitTouchingObjectsExact, MoreThan256TouchingBasinsStayApart)
 {
     // One component of many overlapping random discs; its own flooding is the oracle.
     std::mt19937 random(11);
-    std::uniform_int_distribution<int> position(10, 289);
+    std::uniform_int_distribution<int> position(10, 369);
     std::uniform_int_distribution<int> radius(3, 7);
     std::vector<TDisc> discs;
-    for (int i = 0; i < 1400; ++i)
+    for (int i = 0; i < 2200; ++i)
         discs.push_back({position(random), position(random), radius(random)});
-    auto region = DiscsRegion(300, 300, discs);
+    auto region = DiscsRegion(380, 380, discs);
     ASSERT_TRUE(region->KeepLargestComponent(1));
     const auto distances = EuclideanDistanceTransform(region.get(), 0, 1);
     distances->Negate(true);
-    const auto basins = FloodFromMarkersInt(distances.get());
+    const auto basins = FloodFromMarkersInt(distances.get(), SeparationRepairs);
     int lowest = 0;
     int count = 0;
     ASSERT_TRUE(basins->GetMinMax(lowest, count, false));
@@ -236,6 +300,7 @@ TEST(SplitTouchingObjectsExact, MoreThan256TouchingBasinsStayApart)
 
     const auto pieces = SplitTouchingObjectsExact(region.get(), 0, 1, 1.0);
     ExpectDisjointInside(*pieces, *region);
+    ExpectNoPiecesTouch(*pieces);
     std::set<int> seen;
     for (const TQROIL* piece : pieces->Items)
     {
@@ -264,7 +329,8 @@ TEST(SplitTouchingObjectsExact, PiecesAreEachBasinsComponentsInValueOrder)
     {
         const auto distances = EuclideanDistanceTransform(component, 0, 1);
         distances->Negate(true);
-        const auto basins = SplitLabelImage(FloodFromMarkersInt(distances.get()).get());
+        const auto basins =
+            SplitLabelImage(FloodFromMarkersInt(distances.get(), SeparationRepairs).get());
         for (const TQROIL* basin : basins->Items)
         {
             TQROIL copy(basin);

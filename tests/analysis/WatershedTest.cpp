@@ -209,6 +209,48 @@ TEST(FloodFromMarkers, TwoValleysMeetOnALine)
     ExpectMaskFollowsLabels(*labels);
 }
 
+// ---- the repairs of the separation's flooding --------------------------------------------------
+
+struct TRepairCase
+{
+    std::string Name;
+    std::vector<double> Levels; // along one row
+    std::string Plain;
+    std::string Repaired;
+};
+
+class FloodRepairs : public testing::TestWithParam<TRepairCase>
+{
+};
+
+TEST_P(FloodRepairs, PlainStepsAndRepairedFlooding)
+{
+    const TRepairCase& c = GetParam();
+    TQROID map(static_cast<int>(c.Levels.size()), 1);
+    map.Fill(1);
+    for (size_t x = 0; x < c.Levels.size(); ++x)
+        map.Values[x][0] = c.Levels[x];
+    EXPECT_EQ(LabelText(*FloodFromMarkersInt(&map))[0], c.Plain);
+    const auto repaired = FloodFromMarkersInt(&map, TFloodRepairs{true, true});
+    EXPECT_EQ(LabelText(*repaired)[0], c.Repaired);
+    ExpectMaskFollowsLabels(*repaired);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FloodFromMarkers, FloodRepairs,
+    testing::Values(
+        // A dip one level deep between two basins: the plain steps open a sliver basin there.
+        TRepairCase{"RippleBetweenTwoBasins",
+                    {-6, -4, -3, -2, -3, -2, -3, -4, -5},
+                    "111030222",
+                    "111102222"},
+        // A dip beside one basin only is a basin of its own, as two clipped tops are.
+        TRepairCase{
+            "ShallowMinimumBesideOneBasin", {-6, -4, -3, -2, -3, -2, -1}, "1110222", "1110222"},
+        // Two fronts reaching neighbouring pixels at once: no line in the plain steps.
+        TRepairCase{"HeadOnFronts", {-4, -2, -1, -1, -2, -3}, "111222", "111022"}),
+    TCaseName());
+
 TEST(FloodFromMarkers, SeparatesTwoOverlappingCirclesLargerFirst)
 {
     // Radius 12 around (15, 15) and radius 8 around (33, 15): centres 18 apart, so they overlap.
