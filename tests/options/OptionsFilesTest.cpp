@@ -30,7 +30,7 @@ protected:
     String NewFile(const std::string& content)
     {
         const String path = NewScratchFolder() + L"options.ini";
-        WriteBytes(path, content);
+        WriteWholeFile(path, content);
         return path;
     }
     // Every control's state in one line each, for comparing two forms.
@@ -165,7 +165,8 @@ TEST_F(OptionsFiles, StartUpReadsTheDefaultFileOverTheDesignValues)
 TEST_F(OptionsFiles, ShippedDefaultsAreCompleteAndPassTheChecks)
 {
     const String shipped = FromUtf8(VX_RESOURCES) + L"/KvVxdefault.ini";
-    EXPECT_EQ(ReadBytes(FromUtf8(VX_PROGRAM_FOLDER) + L"/KvVxdefault.ini"), ReadBytes(shipped))
+    EXPECT_EQ(ReadWholeFile(FromUtf8(VX_PROGRAM_FOLDER) + L"/KvVxdefault.ini"),
+              ReadWholeFile(shipped))
         << "the build puts the defaults beside the program";
     ASSERT_TRUE(form->InitOptions(shipped));
     EXPECT_EQ(CheckedFeatures().size(), 22u);

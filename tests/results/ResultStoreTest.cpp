@@ -2,7 +2,7 @@
 
 #include "platform/core/Services.h"
 #include "platform/core/SysUtils.h"
-#include "tests/imaging/ScratchFolder.h"
+#include "tests/testing/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

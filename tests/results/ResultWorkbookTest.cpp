@@ -2,8 +2,8 @@
 #include "platform/xlsx/XlsxWorkbook.h"
 #include "results/ExcelOLE.h"
 #include "results/ResultStore.h"
-#include "tests/imaging/ScratchFolder.h"
 #include "tests/platform/xlsx/IndependentReader.h"
+#include "tests/testing/ScratchFolder.h"
 
 #include <cmath>
 #include <filesystem>

@@ -10,9 +10,9 @@
 #include "platform/ui/UIServices.h"
 #include "results/ResultStore.h"
 #include "support/Language.h"
-#include "tests/imaging/ScratchFolder.h"
 #include "tests/options/OptionsFixture.h"
 #include "tests/platform/xlsx/IndependentReader.h"
+#include "tests/testing/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <sstream>

@@ -1,7 +1,7 @@
 #include "results/Sha2.h"
 
 #include "results/Sha256_Blocks.h"
-#include "tests/imaging/ScratchFolder.h"
+#include "tests/testing/ScratchFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "platform/xlsx/XlsxWorkbook.h"
 
-#include "tests/imaging/ScratchFolder.h"
 #include "tests/platform/xlsx/IndependentReader.h"
+#include "tests/testing/ScratchFolder.h"
 
 #include <cmath>
 #include <filesystem>
