@@ -75,6 +75,7 @@ TFormOptions::TFormOptions(TComponent* AOwner) : TForm(AOwner)
 
     PaintSwatches();
     BindEnablingRules();
+    BindDialogHandlers();
     ApplyEnablingRules();
     SetOptionsModified(false);
 }

@@ -33,6 +33,70 @@ public:
     static double ParseFloat(const String& text, bool showMessage);
     static constexpr double NotANumber = -1e10;
 
+    // ---- Option checks and region fitting (FormOptions_Checks.cpp) -------------------------
+    // Checks the option inputs in a fixed order, shows the first bad value's message and
+    // corrects it; true when nothing is left that stops the check. focus shows and focuses
+    // the control in error while the dialog is visible.
+    bool CheckOptionInputs(bool focus);
+    // Exit handler of the option edits: the check without focusing.
+    void EditExit(TObject* Sender);
+    // Shows the page that holds control and focuses it (when it can take the focus).
+    void FocusOptionControl(TWinControl* control);
+    // Fits the inclusion circle and the test area into the picture of the image control; true
+    // when a value was corrected (reported once).
+    bool ClampRegionsToImage(const TImage* picture);
+    // HistogramMin, HistogramMax (NotANumber each for automatic limits) and the class count.
+    bool HistogramSettingsFromControls();
+
+    // ---- Options files and the dialog's lifecycle (FormOptions_Files.cpp) -----------------
+    // The identity tag every options file carries under [FormOptions] EditProgram.
+    static constexpr const wchar_t* ProgramTag = L"KvQ001";
+    // Start-up of the store with the default options file beside the program; true when that
+    // file is a valid options file.
+    bool InitOptions();
+    bool InitOptions(const String& defaultOptionsFile);
+    // The file exists and its [FormOptions] EditProgram equals the EditProgram text exactly.
+    bool IsValidOptionsFile(const String& path) const;
+    // Reads an options file the caller has checked into the controls, colours and checks.
+    void ReadOptionsFile(const String& path);
+    // Writes the options into path (created or updated); false when a write failed.
+    bool WriteOptionsFile(const String& path);
+    // Checks and reads a file; a file that cannot be read leaves the options, the modified
+    // flag and the current file as they were. True when the options were read.
+    bool LoadOptionsFromFile(const String& path);
+    // LoadOptionsFromFile, then ValidateAndWriteWorkingFile; when either fails the options,
+    // the modified flag and the current file are put back as they were before the load.
+    bool LoadValidatedOptionsFile(const String& path);
+    // CheckOptionInputs(true); when it passes the options go to the working copy.
+    bool ValidateAndWriteWorkingFile();
+    // The window positions file in the data folder: one section for every window.
+    static String FormPositionsFile();
+    bool RestoreFormPositions(TCustomForm* form);
+    bool SaveFormPositions(TCustomForm* form);
+    // [LL10] LL_Language of an existing file (2 when missing); false when there is no file.
+    bool ReadLanguageSetting(const String& path);
+    int LanguageSetting() const { return FLanguageSetting; }
+
+    void FormShow(TObject* Sender);
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void BitBtnOkClick(TObject* Sender);
+
+    // What the store asks of the parts above it: the dialog's test pictures and previews, the
+    // main window's histogram and options status text. Unset hooks do nothing (and report
+    // failure where they answer).
+    struct THostHooks
+    {
+        std::function<bool()> LoadTestImages; // both test pictures built
+        std::function<void()> UpdateTestControls;
+        std::function<void()> FormResize;
+        std::function<bool()> PrepareTestRegion;
+        std::function<void()> DrawTestRegions;
+        std::function<void()> UpdateHistogram;
+        std::function<void(const String&)> ShowMainOptionsStatus;
+    };
+    THostHooks Host;
+
     // ---- Options status ------------------------------------------------------------------
     void SetOptionsModified(bool flag);
     void SetCurrentOptionsFile(const String& path);
@@ -359,6 +423,12 @@ private:
     void ApplyEnablingRules();
     void EnableHistogramLimits();
     void OptionsStatusChanged();
+    void BindDialogHandlers();
+    bool ReadOptionsFileSafely(const String& path);
+    void ReadStartOptions(bool defaultValid);
+    void EnableStartControls();
+    void RestoreTestPreview();
+    void UpdateTestControls();
 
     std::shared_ptr<TAnalysisImage> FTestImage;
     std::shared_ptr<TAnalysisImage> FTestImageSmall;
@@ -404,6 +474,9 @@ private:
     String FBackupOptionsFile;
     String FDefaultOptionsFile;
     double FScale = -1.0;
+    int FLanguageSetting = 2;
+    // The modified flag when the dialog opened, which Cancel restores.
+    bool FModifiedAtShow = false;
 };
 
 // The one options form, created at start-up with the other forms.

@@ -1,0 +1,460 @@
+// Options files: the state of every option control under its name in [FormOptions], the
+// marking colours, the colour boxes and the result-feature checks, marked by the identity tag.
+// The start-up of the options, the dialog's opening and closing with its working copy and
+// backup in the private temporary folder, and the window positions file live here too.
+// A read that fails part-way puts the options back as they were: the state before it is kept
+// in a snapshot file.
+
+#include "options/FormOptions.h"
+#include "platform/core/Folders.h"
+#include "platform/core/IniFiles.h"
+#include "platform/core/SysUtils.h"
+#include "support/FormState.h"
+#include "support/KvUtil_Files.h"
+#include "support/KvUtil_Ini.h"
+#include "support/Language.h"
+#include "support/Version.h"
+
+namespace
+{
+
+const String Section = L"FormOptions";
+const String CheckListKey = L"CheckListResults";
+
+void ShowMessageLabel(TLabel* TFormLanguage::*label, const String& argument = L"")
+{
+    if (FormLanguage)
+        FormLanguage->ShowLanguageMessage(FormLanguage->*label, argument);
+}
+
+void DeleteIfExists(const String& path)
+{
+    if (!path.empty() && FileExists(path))
+        DeleteFile(path);
+}
+
+// The program's file version without its dots (1.2.3.4 gives 1234).
+String VersionKeyValue()
+{
+    return StringReplace(GetVersionInfoString(L"", 2), L".", L"", rfReplaceAll);
+}
+
+} // namespace
+
+// The options, the modified flag and the current file as they are now, to put back after a
+// load that failed; the copy lives in the private temporary folder for the snapshot's life.
+class TOptionsSnapshot
+{
+public:
+    explicit TOptionsSnapshot(TFormOptions& form)
+        : form_(form), modified_(form.OptionsModified()), current_(form.CurrentOptionsFile()),
+          file_(GetUniqueTempFileName(L"KvVxQ_LOAD", L"ini"))
+    {
+        saved_ = !file_.empty() && form_.WriteOptionsFile(file_);
+    }
+    ~TOptionsSnapshot() { DeleteIfExists(file_); }
+    TOptionsSnapshot(const TOptionsSnapshot&) = delete;
+    TOptionsSnapshot& operator=(const TOptionsSnapshot&) = delete;
+
+    void Restore()
+    {
+        if (saved_)
+            form_.ReadOptionsFile(file_);
+        form_.SetCurrentOptionsFile(current_);
+        form_.SetOptionsModified(modified_);
+    }
+
+private:
+    TFormOptions& form_;
+    bool modified_;
+    String current_;
+    String file_;
+    bool saved_ = false;
+};
+
+// ---- Files --------------------------------------------------------------------------------
+
+bool TFormOptions::IsValidOptionsFile(const String& path) const
+{
+    if (path.empty() || !FileExists(path))
+        return false;
+    try
+    {
+        TMemIniFile ini(path);
+        const String tag = ini.ReadString(Section, L"EditProgram", L"");
+        return !tag.empty() && tag == EditProgram->Text();
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
+void TFormOptions::ReadOptionsFile(const String& path)
+{
+    LoadFormStateFromIni(this, 2, path);
+
+    TMemIniFile ini(path);
+    auto readColour = [&](const wchar_t* key, TColor& field)
+    { field = static_cast<TColor>(ini.ReadInteger(Section, key, static_cast<int>(field))); };
+    readColour(L"ColorAutoIncl", FColorAutoIncl);
+    readColour(L"ColorManualIncl", FColorManualIncl);
+    readColour(L"ColorManualExcl", FColorManualExcl);
+    readColour(L"ColorExcl", FColorExcl);
+    readColour(L"ColorAutoExcl", FColorAutoExcl);
+    readColour(L"ColorShape", FColorShape);
+    for (TColorBox* box : {ColorBoxInclusion, ColorBoxExclusion, ColorBoxTest})
+        box->SetSelected(static_cast<TColor>(
+            ini.ReadInteger(Section, box->Name(), static_cast<int>(box->Selected()))));
+
+    for (int i = 0; i < CheckListResults->Items()->Count(); ++i)
+        CheckListResults->SetChecked(i,
+                                     IniReadBool(CheckListKey + IntToStr(i), Section, path, false));
+    PaintSwatches();
+}
+
+bool TFormOptions::WriteOptionsFile(const String& path)
+{
+    if (!SaveFormStateToIni(this, 2, path))
+        return false;
+    try
+    {
+        TMemIniFile ini(path);
+        ini.WriteString(L"General", L"Version", VersionKeyValue());
+        auto writeColour = [&](const String& key, TColor colour)
+        { ini.WriteInteger(Section, key, static_cast<int>(colour)); };
+        writeColour(L"ColorAutoIncl", FColorAutoIncl);
+        writeColour(L"ColorManualIncl", FColorManualIncl);
+        writeColour(L"ColorManualExcl", FColorManualExcl);
+        writeColour(L"ColorExcl", FColorExcl);
+        writeColour(L"ColorAutoExcl", FColorAutoExcl);
+        writeColour(L"ColorShape", FColorShape);
+        // The generic writer stored the boxes' item indexes; the colours replace them.
+        for (const TColorBox* box : {ColorBoxInclusion, ColorBoxExclusion, ColorBoxTest})
+            writeColour(box->Name(), box->Selected());
+        for (int i = 0; i < CheckListResults->Items()->Count(); ++i)
+            ini.WriteBool(Section, CheckListKey + IntToStr(i), CheckListResults->Checked(i));
+        ini.UpdateFile();
+        return true;
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
+bool TFormOptions::ReadOptionsFileSafely(const String& path)
+{
+    try
+    {
+        ReadOptionsFile(path);
+        return true;
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
+bool TFormOptions::LoadOptionsFromFile(const String& path)
+{
+    bool loaded = false;
+    if (IsValidOptionsFile(path))
+    {
+        TOptionsSnapshot before(*this);
+        loaded = ReadOptionsFileSafely(path);
+        if (loaded)
+        {
+            SetCurrentOptionsFile(path);
+            StatusBar1->Panels()->Items(4)->SetText(FCurrentOptionsFile);
+            ComboBoxThresholdKindChange(this);
+        }
+        else
+            before.Restore();
+    }
+    if (!loaded)
+        ShowMessageLabel(&TFormLanguage::OptionsIniTempWrong, path);
+    if (Application)
+        Application->ProcessMessages();
+    return loaded;
+}
+
+bool TFormOptions::LoadValidatedOptionsFile(const String& path)
+{
+    TOptionsSnapshot before(*this);
+    if (LoadOptionsFromFile(path) && ValidateAndWriteWorkingFile())
+        return true;
+    before.Restore();
+    return false;
+}
+
+bool TFormOptions::ValidateAndWriteWorkingFile()
+{
+    if (!CheckOptionInputs(true))
+        return false;
+    WriteOptionsFile(FWorkingOptionsFile);
+    return true;
+}
+
+// ---- Start-up -----------------------------------------------------------------------------
+
+bool TFormOptions::InitOptions()
+{
+    return InitOptions(ProgramFolder() + L"KvVxdefault.ini");
+}
+
+bool TFormOptions::InitOptions(const String& defaultOptionsFile)
+{
+    // The detail switch's handler asks for a file; reading the options must not.
+    const TNotifyEvent detailClick = CheckBoxResultDetail->OnClick;
+    CheckBoxResultDetail->OnClick = nullptr;
+
+    RadioGroupColor->SetItemIndex(0);
+    EditProgram->SetText(ProgramTag);
+    FWorkingOptionsFile = GetUniqueTempFileName(L"KvVxQ", L"ini");
+    FDefaultOptionsFile = defaultOptionsFile;
+    SetCurrentOptionsFile(FDefaultOptionsFile);
+
+    SetColorPanel(PanelButtonColorIncl, FColorAutoIncl, 0x00FF00);
+    SetColorPanel(PanelButtonColorManualIncl, FColorManualIncl, 0x008000);
+    SetColorPanel(PanelButtonColorManualExcl, FColorManualExcl, 0x00FFFF);
+    PanelButtonColorExclAna->SetColor(0x0000FF);
+    FColorExcl = ColorBoxInclusion->Selected();
+    FColorAutoExcl = ColorBoxExclusion->Selected();
+    SetColorPanel(PanelButtonColorShape, FColorShape, 0x008000);
+
+    const bool valid = IsValidOptionsFile(FDefaultOptionsFile);
+    ReadStartOptions(valid);
+
+    OptionsFromControls();
+    FTestState = 0;
+    UpdateTestControls();
+    EnableStartControls();
+    HistogramSettingsFromControls();
+    if (ComboBoxHistogramKind->ItemIndex() < 0)
+        ComboBoxHistogramKind->SetItemIndex(0);
+    ComboBoxThresholdKindChange(this);
+
+    CheckBoxResultDetail->OnClick = detailClick;
+    return valid;
+}
+
+void TFormOptions::ReadStartOptions(bool defaultValid)
+{
+    if (defaultValid && ReadOptionsFileSafely(FDefaultOptionsFile))
+    {
+        if (Host.ShowMainOptionsStatus)
+            Host.ShowMainOptionsStatus(L" - DEFAULT OPTIONS - ");
+        return;
+    }
+    ShowMessageLabel(&TFormLanguage::LNoDefaultOptionFile, FDefaultOptionsFile);
+    ShowMessageLabel(&TFormLanguage::LUseLastOptions);
+    if (!IsValidOptionsFile(FWorkingOptionsFile) || !ReadOptionsFileSafely(FWorkingOptionsFile))
+        ShowMessageLabel(&TFormLanguage::OptionsIniTempWrong, FWorkingOptionsFile);
+    if (Host.ShowMainOptionsStatus)
+        Host.ShowMainOptionsStatus(L" ??? ");
+}
+
+void TFormOptions::EnableStartControls()
+{
+    EnableHistogramLimits();
+    const bool units = CheckBoxUseUnit->Checked();
+    for (TControl* control : std::initializer_list<TControl*>{ComboBoxMeasureUnit, LabelMeasure,
+                                                              EditMeasure, ButtonMeasure})
+        control->SetEnabled(units);
+}
+
+// ---- The dialog ---------------------------------------------------------------------------
+
+void TFormOptions::BindDialogHandlers()
+{
+    OnShow = [this](TObject* Sender) { FormShow(Sender); };
+    OnCloseQuery = [this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); };
+    OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
+    BitBtnOk->OnClick = [this](TObject* Sender) { BitBtnOkClick(Sender); };
+    for (TEdit* edit : {EditMedianBackground,
+                        EditMeanFilter,
+                        EditRelThresCol,
+                        EditMedian,
+                        EditThresFixed,
+                        EditFormExcl,
+                        EditRelThresForm,
+                        EditMinSize,
+                        EditMaxSize,
+                        EditMinFormFaktor,
+                        EditMaxFormFaktor,
+                        EditMinBright,
+                        EditMaxBright,
+                        EditWaterShedPercentile,
+                        EditConvexity,
+                        EditAreaExclusion,
+                        EditFormExclusion,
+                        EditMeasure,
+                        EditResultFile,
+                        EditResultFileDetail,
+                        EditPrintFile,
+                        EditExclLeft,
+                        EditExclRight,
+                        EditExclUp,
+                        EditExclDown,
+                        EditSmallExclLeft,
+                        EditSmallExclUp,
+                        EditSmallWidth,
+                        EditSmallHeight,
+                        EditExclX,
+                        EditExclY,
+                        EditExclDiam})
+        edit->OnExit = [this](TObject* Sender) { EditExit(Sender); };
+}
+
+void TFormOptions::UpdateTestControls()
+{
+    if (Host.UpdateTestControls)
+        Host.UpdateTestControls();
+}
+
+void TFormOptions::FormShow(TObject* /*Sender*/)
+{
+    FModifiedAtShow = FOptionsModified;
+    FBackupOptionsFile = GetUniqueTempFileName(L"KvVxQ_BACKUP", L"ini");
+    WriteOptionsFile(FBackupOptionsFile);
+    WriteOptionsFile(FWorkingOptionsFile);
+
+    for (int i = 0; i <= 3; ++i)
+        StatusBar1->Panels()->Items(i)->SetText(L"");
+    FTestState = 0;
+    if (Screen)
+        Screen->SetCursor(crHourGlass);
+    FTestState = Host.LoadTestImages && Host.LoadTestImages() ? 1 : 0;
+    UpdateTestControls();
+    if (Screen)
+        Screen->SetCursor(crDefault);
+
+    if (Host.FormResize)
+        Host.FormResize();
+    UpdateTestControls();
+    if (Host.PrepareTestRegion)
+        Host.PrepareTestRegion();
+    if (Host.DrawTestRegions)
+        Host.DrawTestRegions();
+}
+
+void TFormOptions::FormCloseQuery(TObject* /*Sender*/, bool& CanClose)
+{
+    CanClose = true;
+    if (FTestState == 2)
+    {
+        CanClose = false;
+        return;
+    }
+    if (ModalResult() == mrOk)
+    {
+        OptionsFromControls();
+        if (!CheckOptionInputs(true))
+        {
+            CanClose = false;
+            return;
+        }
+        WriteOptionsFile(FWorkingOptionsFile);
+        SetOptionsModified(true);
+        RestoreTestPreview();
+        return;
+    }
+    if (FileExists(FBackupOptionsFile))
+        ReadOptionsFileSafely(FBackupOptionsFile);
+    OptionsFromControls();
+    UpdateTestControls();
+    RestoreTestPreview();
+    // Cancel gives back the options of the opening, and with them their modified flag.
+    SetOptionsModified(FModifiedAtShow);
+    DeleteIfExists(FBackupOptionsFile);
+}
+
+void TFormOptions::RestoreTestPreview()
+{
+    if (!Host.PrepareTestRegion || !Host.PrepareTestRegion())
+        return;
+    if (Host.DrawTestRegions)
+        Host.DrawTestRegions();
+    if (Host.UpdateHistogram)
+        Host.UpdateHistogram();
+}
+
+void TFormOptions::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/)
+{
+    DeleteIfExists(FWorkingOptionsFile);
+    // After OK nothing reads the backup again.
+    DeleteIfExists(FBackupOptionsFile);
+    SetTestImageSmall(nullptr);
+    SetTestImage(nullptr, TPoint());
+}
+
+void TFormOptions::BitBtnOkClick(TObject* /*Sender*/)
+{
+    SetModalResult(mrOk);
+}
+
+// ---- Window positions and the language setting --------------------------------------------
+
+String TFormOptions::FormPositionsFile()
+{
+    const String folder = GetDataFolder();
+    return folder.empty() ? String() : folder + L"VxGeneral.ini";
+}
+
+bool TFormOptions::RestoreFormPositions(TCustomForm* form)
+{
+    const String file = FormPositionsFile();
+    if (file.empty() || !FileExists(file))
+        return false;
+    try
+    {
+        TMemIniFile ini(file);
+        const String name = form->Name();
+        form->SetTop(ini.ReadInteger(Section, name + L"Top", form->Top()));
+        form->SetLeft(ini.ReadInteger(Section, name + L"Left", form->Left()));
+        form->SetWidth(ini.ReadInteger(Section, name + L"Width", form->Width()));
+        form->SetHeight(ini.ReadInteger(Section, name + L"Height", form->Height()));
+    }
+    catch (const std::exception&)
+    {
+    }
+    return true;
+}
+
+bool TFormOptions::SaveFormPositions(TCustomForm* form)
+{
+    const String file = FormPositionsFile();
+    if (file.empty())
+        return false;
+    try
+    {
+        TMemIniFile ini(file);
+        const String name = form->Name();
+        ini.WriteInteger(Section, name + L"Left", form->Left());
+        ini.WriteInteger(Section, name + L"Top", form->Top());
+        ini.WriteInteger(Section, name + L"Width", form->Width());
+        ini.WriteInteger(Section, name + L"Height", form->Height());
+        ini.UpdateFile();
+        return true;
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
+bool TFormOptions::ReadLanguageSetting(const String& path)
+{
+    if (!FileExists(path))
+        return false;
+    try
+    {
+        TMemIniFile ini(path);
+        FLanguageSetting = ini.ReadInteger(L"LL10", L"LL_Language", 2);
+    }
+    catch (const std::exception&)
+    {
+    }
+    return true;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The options form with the language form beside it and every message recorded instead of
+// shown; HOME, XDG_DATA_HOME and TMPDIR point into a scratch root for the whole test program.
+
+#include "options/FormOptions.h"
+#include "platform/core/Services.h"
+#include "support/Language.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+class OptionsFixture : public ::testing::Test
+{
+protected:
+    OptionsFixture()
+    {
+        if (!Application)
+            Application = new TApplication(nullptr);
+        FormLanguage = new TFormLanguage(Application);
+        form = new TFormOptions(Application);
+        FormOptions = form;
+    }
+    ~OptionsFixture() override
+    {
+        FormOptions = nullptr;
+        delete form;
+        delete FormLanguage;
+        FormLanguage = nullptr;
+    }
+
+    // The texts shown so far, in order; Clear forgets them.
+    std::vector<String> Messages() const
+    {
+        std::vector<String> texts;
+        for (const TShownMessage& shown : boxes.Shown())
+            texts.push_back(shown.Text);
+        return texts;
+    }
+    static String Text(TLabel* TFormLanguage::*label, const String& argument = L"")
+    {
+        TMessageArgs args;
+        args[0] = argument;
+        return FormatLanguageText((FormLanguage->*label)->Caption(), args);
+    }
+
+    // Visible as the shown dialog is, without the opening's side effects.
+    void ShowWithoutOpening()
+    {
+        const TNotifyEvent onShow = form->OnShow;
+        form->OnShow = nullptr;
+        form->SetVisible(true);
+        form->OnShow = onShow;
+    }
+
+    TInstalledScriptedMessageBoxes boxes;
+    TFormOptions* form = nullptr;
+};
