@@ -241,6 +241,8 @@ TCanvas* TCustomGrid::Canvas()
 void TCustomGrid::Paint()
 {
     TCanvas* canvas = Canvas();
+    // Cells draw with the grid's font, as on the platform.
+    canvas->Font.Assign(*Font());
     canvas->Brush.Color = Color();
     canvas->FillRect(ClientRect());
     const TGridRect sel = Selection();

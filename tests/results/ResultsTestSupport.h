@@ -1,0 +1,67 @@
+#pragma once
+// The forms the result views read: the application, the language form and the options form
+// with its check list holding the 22 feature items, and a language file of a few captions.
+
+#include "options/FormOptions.h"
+#include "platform/core/SysUtils.h"
+#include "platform/ui/Forms.h"
+#include "results/ResultFeatures.h"
+#include "support/Language.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+class ResultViewsTest : public ::testing::Test
+{
+protected:
+    ResultViewsTest()
+    {
+        if (!Application)
+            Application = new TApplication(nullptr);
+        FormLanguage = new TFormLanguage(Application);
+        FormOptions = new TFormOptions(Application);
+        std::ofstream(languageFile_) << "[FormLanguage]\n"
+                                        "FormLanguage.ValueListEditorResultNames.Count=Anzahl\n"
+                                        "FormLanguage.ValueListEditorResultNames.Area=Fläche\n"
+                                        "FormLanguage.ValueListEditorResultNames.Size=Größe\n"
+                                        "[FormMain]\n"
+                                        "FormMain.ResObjects.Caption=Objekte\n"
+                                        "FormMain.ResGlobal.Caption=Global\n";
+        for (int i = 0; i < 22; ++i)
+        {
+            items_.emplace_back(NewResultItem(i, LanguageFile()));
+            FormOptions->CheckListResults->Items()->AddObject(items_.back()->FeatureName,
+                                                              items_.back().get());
+        }
+        german_.DecimalSeparator = L',';
+        savedSettings_ = FormatSettings;
+        FormatSettings = german_;
+    }
+    ~ResultViewsTest() override
+    {
+        FormatSettings = savedSettings_;
+        delete FormOptions;
+        FormOptions = nullptr;
+        delete FormLanguage;
+        FormLanguage = nullptr;
+        std::filesystem::remove(languageFile_);
+    }
+
+    String LanguageFile() const { return languageFile_.wstring(); }
+    const TFormatSettings& German() const { return german_; }
+    void Check(std::initializer_list<int> lines)
+    {
+        for (int line : lines)
+            FormOptions->CheckListResults->SetChecked(line, true);
+    }
+
+private:
+    std::filesystem::path languageFile_ =
+        std::filesystem::path(::testing::TempDir()) / "ResultViewsLang.ini";
+    std::vector<std::unique_ptr<TCheckListBoxResultItem>> items_;
+    TFormatSettings german_ = TFormatSettings::Invariant();
+    TFormatSettings savedSettings_;
+};
