@@ -67,6 +67,7 @@ TResult::TResult() = default;
 TResult::~TResult()
 {
     Clear();
+    CloseExcel();
 }
 
 void TResult::AddString(const String& name, const String& text)

@@ -111,6 +111,8 @@ public:
 
 private:
     void OpenExcelConnection(const String& fileName);
+    // Releases the connection without saving.
+    void DropExcelConnection();
     void WriteHeaderRow();
     void WriteValueRow(int row);
 

@@ -5,7 +5,7 @@
 //                          tif/tiff, gif)
 
 #include "platform/graphics/PictureFormats.h"
-#include "tools/pictool/Sha256.h"
+#include "results/Sha2.h"
 
 #include <algorithm>
 #include <cctype>
@@ -43,8 +43,11 @@ int Info(const std::string& file)
     natural.Assign(*picture.Graphic());
     TBitmap pixels;
     LoadPictureFile(FromUtf8(file), pixels);
+    const std::vector<uint8_t> packed = PackedPixels(pixels);
+    char digest[2 * Sha256DigestBytes + 1];
+    Sha256Hex(packed.data(), packed.size(), digest);
     std::printf("width %d\nheight %d\nbits per pixel %d\nsha256 %s\n", natural.Width(),
-                natural.Height(), natural.BitsPerPixel(), Sha256Hex(PackedPixels(pixels)).c_str());
+                natural.Height(), natural.BitsPerPixel(), digest);
     return 0;
 }
 

@@ -1,0 +1,177 @@
+#include "results/ExcelOLE.h"
+
+#include "platform/core/Services.h"
+#include "platform/xlsx/XlsxWorkbook.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace
+{
+
+void ShowError(const String& text)
+{
+    ShowMessageBox(text, L"Fehler", MB_OK);
+}
+
+String Quoted(const String& name)
+{
+    return L"\"" + name + L"\"";
+}
+
+// Runs one operation; any failure inside shows the operation's message and gives false.
+template <typename Operation> bool Guarded(const String& message, Operation operation)
+{
+    try
+    {
+        operation();
+        return true;
+    }
+    catch (const std::exception&)
+    {
+        ShowError(message);
+        return false;
+    }
+}
+
+void RequireStarted(bool started)
+{
+    if (!started)
+        throw std::logic_error("the wrapper is not started");
+}
+
+void Require(const void* reference)
+{
+    if (reference == nullptr)
+        throw std::invalid_argument("no workbook or sheet");
+}
+
+} // namespace
+
+TExcelOLE::TExcelOLE() = default;
+
+TExcelOLE::~TExcelOLE() = default;
+
+bool TExcelOLE::StartExcel(bool /*visible*/)
+{
+    ExcelApp = true;
+    return true;
+}
+
+TXlsxWorkbook* TExcelOLE::NewWorkbook(int index)
+{
+    TXlsxWorkbook* workbook = nullptr;
+    Guarded(L"Fehler beim Oeffnen der OLE-Schnittstelle",
+            [&]
+            {
+                RequireStarted(ExcelApp);
+                workbooks_.push_back(TXlsxWorkbook::CreateNew(L"Tabelle1"));
+                if (index < 1 || index > static_cast<int>(workbooks_.size()))
+                    throw std::out_of_range("no workbook of that index");
+                workbook = workbooks_[static_cast<size_t>(index - 1)].get();
+            });
+    return workbook;
+}
+
+bool TExcelOLE::OpenWorkbook(const String& fileName, TXlsxWorkbook*& workbook)
+{
+    return Guarded(L"Fehler beim oeffnen der Arbeitsmappe " + Quoted(fileName),
+                   [&]
+                   {
+                       RequireStarted(ExcelApp);
+                       workbooks_.push_back(TXlsxWorkbook::Open(fileName));
+                       ExcelBooks = workbooks_.back().get();
+                       workbook = ExcelBooks;
+                   });
+}
+
+bool TExcelOLE::CloseWorkbook(const String& fileName)
+{
+    return Guarded(L"Fehler beim Schliessen der Arbeitsmappe " + Quoted(fileName),
+                   [&]
+                   {
+                       RequireStarted(ExcelApp);
+                       if (ExcelBooks == nullptr)
+                       {
+                           workbooks_.clear();
+                           return;
+                       }
+                       std::erase_if(workbooks_,
+                                     [&](const auto& book) { return book.get() == ExcelBooks; });
+                       ExcelBooks = nullptr;
+                   });
+}
+
+TXlsxSheet* TExcelOLE::GetSheet(TXlsxWorkbook* workbook, const String& sheetName)
+{
+    TXlsxSheet* sheet = nullptr;
+    Guarded(L"Fehler beim Ermitteln der Tabelle " + Quoted(sheetName),
+            [&]
+            {
+                RequireStarted(ExcelApp);
+                Require(workbook);
+                sheet = workbook->Sheet(sheetName);
+                Require(sheet);
+            });
+    return sheet;
+}
+
+void TExcelOLE::WriteCell(TXlsxWorkbook* workbook, const String& sheetName, int row, int column,
+                          const TCellValue& value)
+{
+    TXlsxSheet* sheet = GetSheet(workbook, sheetName);
+    if (sheet != nullptr)
+        SetCellValue(sheet, row, column, value);
+}
+
+void TExcelOLE::SetCellValue(TXlsxSheet* sheet, int row, int column, const TCellValue& value)
+{
+    Guarded(L"Fehler beim Schreiben einer Zelle",
+            [&]
+            {
+                RequireStarted(ExcelApp);
+                Require(sheet);
+                if (const auto* text = std::get_if<String>(&value))
+                    sheet->WriteText(row, column, *text);
+                else if (const auto* whole = std::get_if<int64_t>(&value))
+                    sheet->WriteInt(row, column, *whole);
+                else
+                    sheet->WriteNumber(row, column, std::get<double>(value));
+            });
+}
+
+String TExcelOLE::ReadCell(TXlsxWorkbook* workbook, const String& sheetName, int row, int column)
+{
+    TXlsxSheet* sheet = GetSheet(workbook, sheetName);
+    if (sheet == nullptr)
+        return L"0";
+    String text = L"0";
+    Guarded(L"Fehler beim Lesen einer Zelle",
+            [&] { text = sheet->ReadText(row, column, FormatSettings); });
+    return text;
+}
+
+bool TExcelOLE::SaveWorkbookAs(TXlsxWorkbook* workbook, const String& fileName, bool /*alerts*/)
+{
+    return Guarded(L"Fehler beim Speichern einer Arbeitsmappe",
+                   [&]
+                   {
+                       RequireStarted(ExcelApp);
+                       Require(workbook);
+                       if (IsWorkbookLockedByOffice(fileName))
+                           throw std::runtime_error("the file is open in LibreOffice");
+                       workbook->SaveAs(fileName);
+                   });
+}
+
+void TExcelOLE::QuitExcel()
+{
+    Guarded(L"Fehler beim Beenden von Excel",
+            [&]
+            {
+                RequireStarted(ExcelApp);
+                workbooks_.clear();
+                ExcelBooks = nullptr;
+                ExcelApp = false;
+            });
+}

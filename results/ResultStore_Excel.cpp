@@ -1,0 +1,142 @@
+// The store as one row of the worksheet "Tabelle1". The workbook stays open in memory across
+// rows for the same file and is saved by CloseExcel only: the per-object writer adds a row per
+// object, and rewriting the package for every row would cost time quadratic in the rows.
+
+#include "platform/core/Services.h"
+#include "platform/core/SysUtils.h"
+#include "platform/xlsx/XlsxWorkbook.h"
+#include "results/ExcelOLE.h"
+#include "results/ResultStore.h"
+
+#include <cmath>
+
+namespace
+{
+
+const wchar_t* const SheetName = L"Tabelle1";
+
+// Numbers that have no finite value (or lost it in their text) leave their cell empty.
+bool HasNumber(const TResultItem& item)
+{
+    if (item.Text.empty() || item.Text == L"NAN" || item.Text == L"INF" || item.Text == L"-INF")
+        return false;
+    return item.Kind != ResultKindDouble || std::isfinite(item.DoubleValue);
+}
+
+TCellValue CellValue(const TResultItem& item)
+{
+    if (item.Kind != ResultKindInt && item.Kind != ResultKindDouble)
+        return item.Text;
+    if (!HasNumber(item))
+        return String();
+    if (item.Kind == ResultKindInt)
+        return int64_t{item.IntValue};
+    return item.DoubleValue;
+}
+
+} // namespace
+
+bool TResult::SaveToFileAsExcel(const String& fileName, int& status, bool propagate)
+{
+    try
+    {
+        status = WriteExcelRow(fileName);
+    }
+    catch (const std::exception&)
+    {
+        if (propagate)
+            throw;
+        ShowMessage(L"Internal error: TResult::SaveToFileAsExcel");
+    }
+    return status == 0;
+}
+
+void TResult::OpenExcelConnection(const String& fileName)
+{
+    Excel = new TExcelOLE();
+    Excel->StartExcel(false);
+    newWorkbook_ = !FileExists(fileName);
+    if (!newWorkbook_)
+    {
+        if (!Excel->OpenWorkbook(fileName, Workbook))
+            ShowMessage(L"Fehler beim Öffnen der Datei " + fileName);
+    }
+    else
+        Workbook = Excel->NewWorkbook(1);
+    if (Workbook != nullptr)
+        Sheet = Excel->GetSheet(Workbook, SheetName);
+}
+
+int TResult::WriteExcelRow(const String& fileName)
+{
+    if (fileName != ExcelFileName)
+        CloseExcel();
+    ExcelFileName = fileName;
+    if (Excel == nullptr)
+        OpenExcelConnection(fileName);
+    if (Sheet == nullptr)
+    {
+        // The reason was shown once; a later row opens the file afresh.
+        DropExcelConnection();
+        return -1;
+    }
+    if (newWorkbook_)
+    {
+        WriteHeaderRow();
+        newWorkbook_ = false;
+    }
+    // After the last row with any cell, so no row is ever overwritten.
+    const int target = Sheet->LastRow() + 1;
+    if (target > TXlsxSheet::MaxRows)
+    {
+        ShowMessage(L"Die Tabelle " + String(SheetName) + L" der Datei " + fileName +
+                    L" ist voll.");
+        DropExcelConnection();
+        return -1;
+    }
+    ExcelLastRow = target;
+    WriteValueRow(target);
+    return 0;
+}
+
+void TResult::WriteHeaderRow()
+{
+    for (int i = 0; i < Count(); ++i)
+        Excel->SetCellValue(Sheet, 1, i + 1, Item(i)->Name);
+}
+
+void TResult::WriteValueRow(int row)
+{
+    for (int i = 0; i < Count(); ++i)
+        Excel->SetCellValue(Sheet, row, i + 1, CellValue(*Item(i)));
+}
+
+bool TResult::IsExcelRowEmpty(int row) const
+{
+    if (Excel == nullptr || Sheet == nullptr)
+        return false;
+    return Excel->ReadCell(Workbook, SheetName, row, 1).empty();
+}
+
+bool TResult::CloseExcel()
+{
+    bool saved = true;
+    if (Excel != nullptr && !ExcelFileName.empty() && Workbook != nullptr)
+    {
+        saved = Excel->SaveWorkbookAs(Workbook, ExcelFileName, false);
+        Excel->CloseWorkbook(ExcelFileName);
+        Excel->QuitExcel();
+    }
+    DropExcelConnection();
+    return saved;
+}
+
+void TResult::DropExcelConnection()
+{
+    delete Excel;
+    Excel = nullptr;
+    Workbook = nullptr;
+    Sheet = nullptr;
+    ExcelFileName.clear();
+    newWorkbook_ = false;
+}

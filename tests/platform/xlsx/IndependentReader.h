@@ -1,0 +1,69 @@
+#pragma once
+// Reads a workbook with another reader than ours (openpyxl under python3), so a test sees what
+// other programs see. Each cell with a value becomes a line "sheet!A1 type repr", e.g.
+// "Tabelle1!B2 float 0.30000000000000004"; sheets are listed in order as "sheet <name>".
+
+#include "platform/core/String.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The first python3 that has openpyxl: the one on the path, else the system's own (a version
+// manager's python3 may come first on the path without the system's packages). "" for none.
+inline const std::string& IndependentReaderPython()
+{
+    static const std::string python = []
+    {
+        for (const char* candidate : {"python3", "/usr/bin/python3"})
+            if (std::system(
+                    (std::string(candidate) + " -c 'import openpyxl' >/dev/null 2>&1").c_str()) ==
+                0)
+                return std::string(candidate);
+        return std::string();
+    }();
+    return python;
+}
+
+inline bool IndependentReaderAvailable()
+{
+    return !IndependentReaderPython().empty();
+}
+
+// The lines of every sheet; empty when the reader failed. The path must not hold a quote; the
+// script is left beside the workbook.
+inline std::vector<std::string> ReadWithIndependentReader(const String& fileName)
+{
+    static const char* const script = "import sys, openpyxl\n"
+                                      "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                                      "for ws in wb.worksheets:\n"
+                                      "    print('sheet', ws.title)\n"
+                                      "    for row in ws.iter_rows():\n"
+                                      "        for c in row:\n"
+                                      "            if c.value is not None:\n"
+                                      "                print(f'{ws.title}!{c.coordinate} "
+                                      "{type(c.value).__name__} {c.value!r}')\n";
+    const std::string workbook = ToUtf8(fileName);
+    const std::string scriptFile = workbook + ".py";
+    std::ofstream(scriptFile) << script;
+    const std::string command =
+        IndependentReaderPython() + " '" + scriptFile + "' '" + workbook + "' 2>/dev/null";
+    std::vector<std::string> lines;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return lines;
+    std::string line;
+    for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe))
+    {
+        if (c != '\n')
+            line += static_cast<char>(c);
+        else
+            lines.push_back(std::exchange(line, std::string()));
+    }
+    if (pclose(pipe) != 0)
+        lines.clear();
+    return lines;
+}

@@ -1,0 +1,235 @@
+#include "platform/xlsx/XlsxWorkbook.h"
+
+#include "tests/imaging/ScratchFolder.h"
+#include "tests/platform/xlsx/IndependentReader.h"
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+const String CalcFixture = FromUtf8(VX_TEST_DATA "/xlsx/calc-saved.xlsx");
+
+struct CellCase
+{
+    const char* label;
+    std::function<void(TXlsxSheet&, int row)> write;
+    const wchar_t* readBack; // through our reader, '.' as separator
+    const char* otherReader; // "type repr" as openpyxl sees it; null: no value
+};
+
+const CellCase cellCases[] = {
+    {"text", [](TXlsxSheet& s, int r) { s.WriteText(r, 2, L"Größe µm"); }, L"Größe µm",
+     "str 'Größe µm'"},
+    {"markup_escaped", [](TXlsxSheet& s, int r) { s.WriteText(r, 2, L"<a & \"b\">"); },
+     L"<a & \"b\">", "str '<a & \"b\">'"},
+    {"blanks_kept", [](TXlsxSheet& s, int r) { s.WriteText(r, 2, L" x "); }, L" x ", "str ' x '"},
+    {"forbidden_dropped",
+     [](TXlsxSheet& s, int r)
+     {
+         s.WriteText(r, 2,
+                     L"a\x01\x0b"
+                     L"b\tc");
+     },
+     L"ab\tc", "str 'ab\\tc'"},
+    {"text_cut", [](TXlsxSheet& s, int r) { s.WriteText(r, 2, String(40000, L'x')); }, nullptr,
+     nullptr},
+    {"empty_text", [](TXlsxSheet& s, int r) { s.WriteText(r, 2, L""); }, L"", nullptr},
+    {"whole_number", [](TXlsxSheet& s, int r) { s.WriteInt(r, 2, -2147483648LL); }, L"-2147483648",
+     "int -2147483648"},
+    {"double_full_precision", [](TXlsxSheet& s, int r) { s.WriteNumber(r, 2, 0.1 + 0.2); }, L"0.3",
+     "float 0.30000000000000004"},
+    {"tiny_double", [](TXlsxSheet& s, int r) { s.WriteNumber(r, 2, 5e-300); }, L"5E-300",
+     "float 5e-300"},
+    {"nan_empty", [](TXlsxSheet& s, int r) { s.WriteNumber(r, 2, std::nan("")); }, L"", nullptr},
+    {"rewrite_replaces_value",
+     [](TXlsxSheet& s, int r)
+     {
+         s.WriteNumber(r, 2, 1.0);
+         s.WriteText(r, 2, L"last");
+     },
+     L"last", "str 'last'"},
+};
+
+class XlsxCell : public testing::TestWithParam<CellCase>
+{
+protected:
+    ScratchFolder folder;
+    String file = folder.File("cells.xlsx");
+};
+
+// The same write reads back through our reader after a reopen and through another reader.
+TEST_P(XlsxCell, WrittenCellReadsBack)
+{
+    const CellCase& cell = GetParam();
+    auto workbook = TXlsxWorkbook::CreateNew(L"Tabelle1");
+    cell.write(*workbook->Sheet(L"Tabelle1"), 3);
+    workbook->SaveAs(file);
+
+    auto reopened = TXlsxWorkbook::Open(file);
+    ASSERT_EQ(reopened->SheetCount(), 1);
+    TXlsxSheet* sheet = reopened->Sheet(L"Tabelle1");
+    ASSERT_NE(sheet, nullptr);
+    const String text = sheet->ReadText(3, 2, TFormatSettings::Invariant());
+    if (cell.readBack != nullptr)
+        EXPECT_EQ(text, cell.readBack);
+    else
+        EXPECT_EQ(text, String(TXlsxSheet::MaxTextLength, L'x'));
+    EXPECT_EQ(sheet->LastRow(), text.empty() ? 0 : 3);
+
+    if (!IndependentReaderAvailable())
+        GTEST_SKIP() << "python3 with openpyxl is missing";
+    std::vector<std::string> expected = {"sheet Tabelle1"};
+    if (cell.otherReader != nullptr)
+        expected.push_back(std::string("Tabelle1!B3 ") + cell.otherReader);
+    const auto lines = ReadWithIndependentReader(file);
+    if (cell.readBack == nullptr)
+    {
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[1].size(), std::string("Tabelle1!B3 str ''").size() + 32767);
+    }
+    else
+    {
+        EXPECT_EQ(lines, expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, XlsxCell, testing::ValuesIn(cellCases),
+                         [](const auto& p) { return std::string(p.param.label); });
+
+std::map<std::string, std::string> PartsOf(const String& fileName)
+{
+    std::map<std::string, std::string> parts;
+    TXlsxPackage package = TXlsxPackage::Read(fileName);
+    for (TXlsxPart& part : package.Parts())
+        parts[part.Name] = part.Bytes;
+    return parts;
+}
+
+TEST(XlsxWorkbook, CalcSavedWorkbookReadsEveryKindOfCell)
+{
+    auto workbook = TXlsxWorkbook::Open(CalcFixture);
+    ASSERT_EQ(workbook->SheetCount(), 2);
+    TXlsxSheet* sheet = workbook->Sheet(L"Tabelle1");
+    ASSERT_NE(sheet, nullptr);
+    TFormatSettings comma = TFormatSettings::Invariant();
+    comma.DecimalSeparator = L',';
+    const struct
+    {
+        int row, column;
+        const wchar_t* text;
+    } cells[] = {
+        {1, 1, L"Name"},            // shared string
+        {2, 2, L"42"},              // number
+        {2, 3, L"fett und normal"}, // rich-text runs
+        {3, 2, L"plainx"},          // formula with its cached string
+        {3, 3, L"1"},               // a boolean as Calc stores it: a formatted number
+        {4, 2, L"1,5"},             // styled number, the caller's separator
+        {4, 3, L""},                // no cell
+        {5, 4, L"7"},               // a row whose first cells are empty
+        {99, 1, L""},               // no row
+    };
+    for (const auto& cell : cells)
+    {
+        EXPECT_EQ(sheet->ReadText(cell.row, cell.column, comma), cell.text)
+            << "row " << cell.row << ", column " << cell.column;
+    }
+    EXPECT_EQ(sheet->LastRow(), 5);
+    ASSERT_NE(workbook->Sheet(L"Zweite"), nullptr);
+    EXPECT_EQ(workbook->Sheet(L"Zweite")->ReadText(1, 1, comma), L"second sheet");
+    EXPECT_EQ(workbook->Sheet(L"tabelle1"), nullptr);
+}
+
+// Appending rewrites only the target sheet; every other part keeps its bytes, and the old
+// cells, the second sheet and the formula stay.
+TEST(XlsxWorkbook, AppendToCalcSavedWorkbookKeepsTheRest)
+{
+    ScratchFolder folder;
+    const String file = folder.File("calc.xlsx");
+    std::filesystem::copy_file(ToUtf8(CalcFixture), ToUtf8(file));
+    auto workbook = TXlsxWorkbook::Open(file);
+    TXlsxSheet* sheet = workbook->Sheet(L"Tabelle1");
+    sheet->WriteText(6, 1, L"appended");
+    sheet->WriteNumber(6, 5, 2.25);
+    workbook->SaveAs(file);
+
+    auto before = PartsOf(CalcFixture);
+    auto after = PartsOf(file);
+    ASSERT_EQ(before.size(), after.size());
+    for (const auto& [name, bytes] : before)
+    {
+        if (name != "xl/worksheets/sheet1.xml")
+            EXPECT_EQ(after[name], bytes) << name;
+    }
+    EXPECT_NE(after["xl/worksheets/sheet1.xml"].find("<dimension ref=\"A1:E6\"/>"),
+              std::string::npos);
+
+    if (!IndependentReaderAvailable())
+        GTEST_SKIP() << "python3 with openpyxl is missing";
+    const auto lines = ReadWithIndependentReader(file);
+    auto has = [&](const std::string& line)
+    { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    EXPECT_TRUE(has("Tabelle1!A6 str 'appended'"));
+    EXPECT_TRUE(has("Tabelle1!E6 float 2.25"));
+    EXPECT_TRUE(has("Tabelle1!C2 str 'fett und normal'"));
+    EXPECT_TRUE(has("Tabelle1!B3 str '=A2&\"x\"'"));
+    EXPECT_TRUE(has("Tabelle1!D5 int 7"));
+    EXPECT_TRUE(has("sheet Zweite"));
+    EXPECT_TRUE(has("Zweite!A1 str 'second sheet'"));
+}
+
+// Rows are kept in order when written out of order, and cells within a row too.
+TEST(XlsxWorkbook, RowsAndCellsStayOrdered)
+{
+    ScratchFolder folder;
+    const String file = folder.File("order.xlsx");
+    auto workbook = TXlsxWorkbook::CreateNew(L"Tabelle1");
+    TXlsxSheet* sheet = workbook->Sheet(L"Tabelle1");
+    sheet->WriteInt(5, 3, 53);
+    sheet->WriteInt(2, 28, 228);
+    sheet->WriteInt(5, 1, 51);
+    sheet->WriteInt(2, 2, 22);
+    workbook->SaveAs(file);
+    const std::string xml = PartsOf(file)["xl/worksheets/sheet1.xml"];
+    const size_t b2 = xml.find("r=\"B2\""), ab2 = xml.find("r=\"AB2\"");
+    const size_t a5 = xml.find("r=\"A5\""), c5 = xml.find("r=\"C5\"");
+    EXPECT_LT(b2, ab2);
+    EXPECT_LT(ab2, a5);
+    EXPECT_LT(a5, c5);
+    EXPECT_NE(c5, std::string::npos);
+    EXPECT_NE(xml.find("<dimension ref=\"A2:AB5\"/>"), std::string::npos);
+    EXPECT_EQ(XlsxColumnName(16384), "XFD");
+}
+
+TEST(XlsxWorkbook, FailuresRaiseAndLeaveTheOldFile)
+{
+    ScratchFolder folder;
+    const String notZip = folder.File("broken.xlsx");
+    WriteWholeFile(notZip, "not a zip file");
+    EXPECT_THROW(TXlsxWorkbook::Open(notZip), EXlsxError);
+    EXPECT_THROW(TXlsxWorkbook::Open(folder.File("missing.xlsx")), EXlsxError);
+
+    auto workbook = TXlsxWorkbook::CreateNew(L"Tabelle1");
+    TXlsxSheet* sheet = workbook->Sheet(L"Tabelle1");
+    EXPECT_THROW(sheet->WriteInt(0, 1, 1), EXlsxError);
+    EXPECT_THROW(sheet->WriteInt(TXlsxSheet::MaxRows + 1, 1, 1), EXlsxError);
+    EXPECT_THROW(sheet->WriteInt(1, TXlsxSheet::MaxColumns + 1, 1), EXlsxError);
+    sheet->WriteInt(TXlsxSheet::MaxRows, TXlsxSheet::MaxColumns, 1);
+    EXPECT_EQ(sheet->LastRow(), TXlsxSheet::MaxRows);
+    EXPECT_THROW(workbook->SaveAs(folder.File("missing/out.xlsx")), EXlsxError);
+    EXPECT_EQ(ReadWholeFile(notZip), "not a zip file");
+}
+
+TEST(XlsxWorkbook, OfficeLockFileBesideTheWorkbook)
+{
+    ScratchFolder folder;
+    const String file = folder.File("Ergebnis ä.xlsx");
+    EXPECT_FALSE(IsWorkbookLockedByOffice(file));
+    WriteWholeFile(folder.File(".~lock.Ergebnis ä.xlsx#"), "user");
+    EXPECT_TRUE(IsWorkbookLockedByOffice(file));
+}
+
+} // namespace

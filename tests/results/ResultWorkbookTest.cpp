@@ -1,0 +1,240 @@
+#include "platform/core/Services.h"
+#include "platform/xlsx/XlsxWorkbook.h"
+#include "results/ExcelOLE.h"
+#include "results/ResultStore.h"
+#include "tests/imaging/ScratchFolder.h"
+#include "tests/platform/xlsx/IndependentReader.h"
+
+#include <cmath>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class ResultWorkbook : public testing::Test
+{
+protected:
+    ResultWorkbook()
+    {
+        TResult::ExcelLastRow = -1;
+        store.AddString(L"File", L"bild.png");
+        store.AddInt(L"Objects", 3);
+        store.AddDouble(L"Count", 2.5);
+    }
+
+    bool WriteRow()
+    {
+        int status = -1;
+        return store.SaveToFileAsExcel(file, status, false) && status == 0;
+    }
+
+    std::vector<std::string> OtherReaderLines()
+    {
+        auto lines = ReadWithIndependentReader(file);
+        EXPECT_FALSE(lines.empty()) << "the other reader could not read the workbook";
+        return lines;
+    }
+
+    TInstalledScriptedMessageBoxes boxes;
+    ScratchFolder folder;
+    String file = folder.File("Ergebnisse.xlsx");
+    TResult store;
+};
+
+// Names in row 1, values in rows 2 and 3 through one connection, row 4 through a new one;
+// cells typed as their items are.
+TEST_F(ResultWorkbook, RowsTwoThreeThenFourAfterReopening)
+{
+    ASSERT_TRUE(WriteRow());
+    EXPECT_EQ(TResult::ExcelLastRow, 2);
+    store.AddInt(L"Objects", 4);
+    ASSERT_TRUE(WriteRow());
+    EXPECT_EQ(TResult::ExcelLastRow, 3);
+    EXPECT_FALSE(std::filesystem::exists(ToUtf8(file))) << "written before CloseExcel";
+    ASSERT_TRUE(store.CloseExcel());
+
+    TResult later;
+    later.AddString(L"File", L"zwei.png");
+    later.AddInt(L"Objects", 5);
+    later.AddDouble(L"Count", 0.1 + 0.2);
+    int status = -1;
+    ASSERT_TRUE(later.SaveToFileAsExcel(file, status, false));
+    EXPECT_EQ(TResult::ExcelLastRow, 4);
+    ASSERT_TRUE(later.CloseExcel());
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    if (!IndependentReaderAvailable())
+        GTEST_SKIP() << "python3 with openpyxl is missing";
+    const std::vector<std::string> expected = {
+        "sheet Tabelle1",
+        "Tabelle1!A1 str 'File'",
+        "Tabelle1!B1 str 'Objects'",
+        "Tabelle1!C1 str 'Count'",
+        "Tabelle1!A2 str 'bild.png'",
+        "Tabelle1!B2 int 3",
+        "Tabelle1!C2 float 2.5",
+        "Tabelle1!A3 str 'bild.png'",
+        "Tabelle1!B3 int 4",
+        "Tabelle1!C3 float 2.5",
+        "Tabelle1!A4 str 'zwei.png'",
+        "Tabelle1!B4 int 5",
+        "Tabelle1!C4 float 0.30000000000000004",
+    };
+    EXPECT_EQ(OtherReaderLines(), expected);
+}
+
+// A number that has no value leaves its cell empty and the rest of the row is written; a
+// replaced value comes from the item's number, not from its text.
+TEST_F(ResultWorkbook, NumbersWithoutValueLeaveEmptyCells)
+{
+    store.AddDouble(L"Count", std::nan(""));
+    store.AddString(L"After", L"written");
+    store.Find(L"Objects")->Text = L"";
+    ASSERT_TRUE(WriteRow());
+    ASSERT_TRUE(store.CloseExcel());
+    EXPECT_EQ(store.GetString(L"Count"), L"NAN");
+
+    if (!IndependentReaderAvailable())
+        GTEST_SKIP() << "python3 with openpyxl is missing";
+    const std::vector<std::string> expected = {
+        "sheet Tabelle1",
+        "Tabelle1!A1 str 'File'",
+        "Tabelle1!B1 str 'Objects'",
+        "Tabelle1!C1 str 'Count'",
+        "Tabelle1!D1 str 'After'",
+        "Tabelle1!A2 str 'bild.png'",
+        "Tabelle1!D2 str 'written'",
+    };
+    EXPECT_EQ(OtherReaderLines(), expected);
+}
+
+// The row goes after the last row that has any cell, whichever column it is in; the second
+// sheet of a workbook Calc saved survives.
+TEST_F(ResultWorkbook, AppendsAfterTheLastUsedRowOfACalcWorkbook)
+{
+    std::filesystem::copy_file(VX_TEST_DATA "/xlsx/calc-saved.xlsx", ToUtf8(file));
+    TResult::ExcelLastRow = 2; // a remembered row that is filled must not be reused
+    ASSERT_TRUE(WriteRow());
+    EXPECT_EQ(TResult::ExcelLastRow, 6);
+    ASSERT_TRUE(store.CloseExcel());
+
+    auto workbook = TXlsxWorkbook::Open(file);
+    ASSERT_EQ(workbook->SheetCount(), 2);
+    const TFormatSettings fs = TFormatSettings::Invariant();
+    TXlsxSheet* sheet = workbook->Sheet(L"Tabelle1");
+    EXPECT_EQ(sheet->ReadText(1, 1, fs), L"Name"); // no header row for an existing workbook
+    EXPECT_EQ(sheet->ReadText(6, 1, fs), L"bild.png");
+    EXPECT_EQ(sheet->ReadText(6, 3, fs), L"2.5");
+    EXPECT_EQ(sheet->ReadText(5, 4, fs), L"7");
+    EXPECT_EQ(workbook->Sheet(L"Zweite")->ReadText(1, 1, fs), L"second sheet");
+}
+
+struct RefusalCase
+{
+    const char* label;
+    void (*prepare)(const String& file);
+    std::vector<String> messages;
+};
+
+void WriteWorkbook(const String& file, const String& sheetName, int row)
+{
+    auto workbook = TXlsxWorkbook::CreateNew(sheetName);
+    workbook->Sheet(sheetName)->WriteInt(row, 1, 1);
+    workbook->SaveAs(file);
+}
+
+const RefusalCase refusalCases[] = {
+    {"missing_sheet",
+     [](const String& f) { WriteWorkbook(f, L"Blatt", 1); },
+     {L"Fehler beim Ermitteln der Tabelle \"Tabelle1\""}},
+    {"full_sheet",
+     [](const String& f) { WriteWorkbook(f, L"Tabelle1", TXlsxSheet::MaxRows); },
+     {L"Die Tabelle Tabelle1 der Datei %s ist voll."}},
+    {"no_workbook",
+     [](const String& f) { WriteWholeFile(f, "a,b\n1,2\n"); },
+     {L"Fehler beim oeffnen der Arbeitsmappe \"%s\"", L"Fehler beim Öffnen der Datei %s"}},
+};
+
+class ResultWorkbookRefusal : public ResultWorkbook, public testing::WithParamInterface<RefusalCase>
+{
+};
+
+// Each refusal is reported once, the file is left as it was, and nothing is overwritten.
+TEST_P(ResultWorkbookRefusal, RefusedWithOneReportAndFileUnchanged)
+{
+    GetParam().prepare(file);
+    const std::string before = ReadWholeFile(file);
+    int status = 7;
+    EXPECT_FALSE(store.SaveToFileAsExcel(file, status, false));
+    EXPECT_EQ(status, -1);
+    EXPECT_TRUE(store.CloseExcel()); // nothing was open to save
+    EXPECT_EQ(ReadWholeFile(file), before);
+    std::vector<String> shown;
+    for (const TShownMessage& message : boxes.Shown())
+        shown.push_back(message.Text);
+    std::vector<String> expected;
+    for (const String& message : GetParam().messages)
+        expected.push_back(StringReplace(message, L"%s", file, {rfReplaceAll}));
+    EXPECT_EQ(shown, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ResultWorkbookRefusal, testing::ValuesIn(refusalCases),
+                         [](const auto& p) { return std::string(p.param.label); });
+
+// While Calc holds the file open its lock file lies beside it: the save is refused and
+// CloseExcel says so.
+TEST_F(ResultWorkbook, SaveRefusedWhileCalcHoldsTheFile)
+{
+    WriteWorkbook(file, L"Tabelle1", 1);
+    const std::string before = ReadWholeFile(file);
+    WriteWholeFile(folder.File(".~lock.Ergebnisse.xlsx#"), "user");
+    ASSERT_TRUE(WriteRow());
+    EXPECT_FALSE(store.CloseExcel());
+    EXPECT_EQ(ReadWholeFile(file), before);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Text, L"Fehler beim Speichern einer Arbeitsmappe");
+    EXPECT_EQ(boxes.Shown()[0].Caption, L"Fehler");
+}
+
+// An open connection is saved when another file is written and when the store goes.
+TEST_F(ResultWorkbook, ConnectionSavedOnOtherFileAndDestruction)
+{
+    const String other = folder.File("other.xlsx");
+    ASSERT_TRUE(WriteRow());
+    int status = -1;
+    ASSERT_TRUE(store.SaveToFileAsExcel(other, status, false));
+    EXPECT_TRUE(std::filesystem::exists(ToUtf8(file)));
+    EXPECT_FALSE(std::filesystem::exists(ToUtf8(other)));
+    {
+        TResult scoped;
+        scoped.AddInt(L"Objects", 1);
+        ASSERT_TRUE(scoped.SaveToFileAsExcel(other, status, false));
+    }
+    store.Clear();
+    auto workbook = TXlsxWorkbook::Open(other);
+    EXPECT_EQ(workbook->Sheet(L"Tabelle1")->ReadText(2, 1, TFormatSettings::Invariant()), L"1");
+}
+
+TEST(ExcelOLE, NotStartedOrEmptyCells)
+{
+    TInstalledScriptedMessageBoxes boxes;
+    TExcelOLE excel;
+    EXPECT_EQ(excel.NewWorkbook(1), nullptr);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Text, L"Fehler beim Oeffnen der OLE-Schnittstelle");
+
+    ASSERT_TRUE(excel.StartExcel(false));
+    TXlsxWorkbook* workbook = excel.NewWorkbook(1);
+    ASSERT_NE(workbook, nullptr);
+    excel.WriteCell(workbook, L"Tabelle1", 2, 2, int64_t{5});
+    EXPECT_EQ(excel.ReadCell(workbook, L"Tabelle1", 2, 2), L"5");
+    EXPECT_EQ(excel.ReadCell(workbook, L"Tabelle1", 2, 3), L"");
+    EXPECT_EQ(excel.ReadCell(workbook, L"Blatt", 2, 2), L"0");
+    excel.WriteCell(workbook, L"Tabelle1", 0, 1, String(L"x"));
+    ASSERT_EQ(boxes.Shown().size(), 3u);
+    EXPECT_EQ(boxes.Shown()[1].Text, L"Fehler beim Ermitteln der Tabelle \"Blatt\"");
+    EXPECT_EQ(boxes.Shown()[2].Text, L"Fehler beim Schreiben einer Zelle");
+}
+
+} // namespace
