@@ -3,6 +3,7 @@
 // query.
 
 #include "analysis/AnalysisImage.h"
+#include "platform/core/Classes.h"
 #include "platform/core/Folders.h"
 #include "platform/core/SysUtils.h"
 #include "results/ResultStore.h"
@@ -150,6 +151,56 @@ TEST_F(AnalysisRun, AnotherPictureReplacesTheTemporaryFileACancelKeepsIt)
     EXPECT_FALSE(FileExists(first));
     EXPECT_TRUE(FileExists(FormOptions->ImagePath()));
     EXPECT_EQ(FormMain->UIState, 1);
+}
+
+TEST_F(AnalysisRun, TheMarkedPictureIsSavedByItsExtensionOnlyAsBmpOrJpg)
+{
+    Start(Schaum);
+    FormMain->ActionStart->Execute();
+    ASSERT_EQ(FormMain->UIState, 3);
+    struct TRow
+    {
+        const wchar_t* Name;
+        std::string Magic; // empty: refused
+    };
+    const String folder = GetTempFolder();
+    for (const TRow& row : {TRow{L"marked.JPG", "\xFF\xD8\xFF"}, TRow{L"marked.bmp", "BM"},
+                            TRow{L"marked.jpeg", ""}, TRow{L"marked.png", ""}})
+    {
+        SCOPED_TRACE(ToUtf8(row.Name));
+        boxes.Clear();
+        const String path = folder + row.Name;
+        dialogs.QueueFileName(path);
+        FormMain->ActionSaveImage->Execute();
+        if (row.Magic.empty())
+        {
+            EXPECT_FALSE(FileExists(path));
+            EXPECT_EQ(Messages(),
+                      std::vector<String>{FormatLanguageText(
+                          FormLanguage->LSaveImageError->Caption(), TMessageArgs{path})});
+            continue;
+        }
+        ASSERT_TRUE(FileExists(path));
+        TMemoryStream bytes;
+        bytes.LoadFromFile(path);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.Memory()), row.Magic.size()),
+                  row.Magic);
+        EXPECT_TRUE(Messages().empty());
+    }
+}
+
+TEST_F(AnalysisRun, HelpOpensOnlyWebAddressesAndNamesAMissingManual)
+{
+    Start(-1);
+    boxes.Clear();
+    FormMain->MManual->Click();
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    for (const wchar_t* address : {L"file:///etc/passwd", L"https://www.kelvane.example/vendrix"})
+    {
+        FormLanguage->LabelVxURL->SetCaption(address);
+        FormMain->MWWW->Click();
+    }
+    EXPECT_EQ(shell.Opened(), std::vector<String>{L"https://www.kelvane.example/vendrix"});
 }
 
 struct TCloseCase
