@@ -7,7 +7,9 @@
 #include "app/FormMain.h"
 #include "app/PictureFit.h"
 #include "options/FormOptions.h"
+#include "platform/core/Classes.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/Folders.h"
 #include "platform/core/SysUtils.h"
 #include "platform/core/TextCodec.h"
 #include "platform/graphics/Graphics.h"
@@ -24,12 +26,14 @@ namespace
 constexpr const wchar_t* kTitles[] = {L"Hafer", L"Hirse", L"Bakterienkolonien", L"Schaum"};
 constexpr TColor kTitleColor = 0xE18559;
 
-// A new name in the private temporary folder; the folder must be writable.
-String NewTempFile(const wchar_t* extension)
+// A new file of the private temporary folder holding the bytes. The name is reserved by an
+// exclusive creation and the bytes go into a file created exclusively again (never through a
+// link); a scratch file needs no flush to the disk.
+String WriteTempFile(const wchar_t* extension, std::string_view bytes)
 {
     const String name = GetUniqueTempFileName(L"VxDemo", extension);
-    if (name.empty())
-        throw EFCreateError(L"Cannot create a file in the temporary folder for the sample");
+    if (name.empty() || !DeleteFile(name) || !WriteNewFile(name, bytes))
+        throw EFCreateError(L"Cannot write the sample's file in the temporary folder: " + name);
     return name;
 }
 } // namespace
@@ -115,11 +119,14 @@ void TFormDemoSelect::ImageClick(TObject* Sender)
         ++k;
     if (k == 4)
         return;
-    const String picturePath = NewTempFile(L"bmp");
-    const String optionsPath = NewTempFile(L"ini");
+    TMemoryStream picture;
+    Image[k]->Picture()->Bitmap()->SaveToStream(picture);
+    const String picturePath =
+        WriteTempFile(L"bmp", std::string_view(static_cast<const char*>(picture.Memory()),
+                                               static_cast<size_t>(picture.Size())));
+    const String optionsPath =
+        WriteTempFile(L"ini", EncodeText(Memo[k]->Lines()->Text(), TEncoding::UTF8NoBOM));
     FormOptions->SetImagePath(picturePath);
-    Image[k]->Picture()->Bitmap()->SaveToFile(picturePath);
-    Memo[k]->Lines()->SaveToFile(optionsPath);
     FormOptions->SetOptionsModified(false);
     FormMain->LoadOptionsFile(optionsPath);
     FormMain->OpenChosenImage();
