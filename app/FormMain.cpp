@@ -41,6 +41,7 @@ TFormMain::TFormMain(TComponent* AOwner) : TForm(AOwner)
     CreateBottomPanels();
     CreatePictures();
     CreateDialogs();
+    BindSaveResultActions();
 
     SetCaption(Application->Title());
     progressBar_ = Build<TProgressBar>(StatusBarMain, StatusBarMain, L"ProgressBar",

@@ -54,6 +54,11 @@ public:
     // Lays the progress bar over status panel 5.
     void StatusBarMainResize(TObject* Sender);
 
+    // ---- Saving results (FormMain_SaveResults.cpp) ------------------------------------------
+    void ActionSaveResultExecute(TObject* Sender);
+    void ActionSaveResultsAsExecute(TObject* Sender);
+    void ActionSaveDetailedResultsAsExecute(TObject* Sender);
+
     // ---- Components ------------------------------------------------------------------------
     TImageList* VirtualImageListToolBar = nullptr;
     TImageList* VirtualImageListOkCancel = nullptr;
@@ -243,6 +248,7 @@ private:
     void CreateResultGrids();
     void CreateStatusBar();
     void CreateDialogs();
+    void BindSaveResultActions();
     TAction* NewAction(const wchar_t* name, const wchar_t* caption, const wchar_t* hint,
                        bool enabled);
     TMenuItem* NewActionItem(TMenuItem* menu, const wchar_t* name, TAction* action);

@@ -349,5 +349,5 @@ void TFormMain::CreateDialogs()
     for (auto [dialog, name] : {std::pair{&SaveDialogResults, L"SaveDialogResults"},
                                 std::pair{&SaveDialogDetailResult, L"SaveDialogDetailResult"}})
         *dialog = Build<TSaveDialog>(this, nullptr, name,
-                                     {{L"Filter", L"Text files|*.txt|Excel files|*.xls"}});
+                                     {{L"Filter", L"Text files|*.txt|Excel files|*.xlsx"}});
 }

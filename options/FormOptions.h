@@ -10,6 +10,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdControls.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -424,6 +425,8 @@ private:
     void EnableHistogramLimits();
     void OptionsStatusChanged();
     void BindDialogHandlers();
+    // The marking colours under their file keys.
+    std::array<std::pair<const wchar_t*, TColor*>, 6> MarkingColours();
     bool ReadOptionsFileSafely(const String& path);
     void ReadStartOptions(bool defaultValid);
     void EnableStartControls();

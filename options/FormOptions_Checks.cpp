@@ -150,11 +150,13 @@ void TFormOptions::FocusOptionControl(TWinControl* control)
     for (int step = 0; parent && step < 10; ++step, parent = parent->Parent())
         if (parent->ClassName() == L"TTabSheet")
         {
-            PageControl1->SetActivePage(static_cast<TTabSheet*>(parent));
+            // The region values sit on a page whose tab is never shown: the user stays on the
+            // page in front, and the value becomes the active control without the focus.
+            auto* page = static_cast<TTabSheet*>(parent);
+            if (page->TabVisible())
+                PageControl1->SetActivePage(page);
             break;
         }
-    // The region edits sit on a page that is never shown: they become the active control
-    // without taking the focus, where focusing would fail.
     if (control->CanFocus())
         control->SetFocus();
     else

@@ -90,19 +90,23 @@ bool TFormOptions::IsValidOptionsFile(const String& path) const
     }
 }
 
+std::array<std::pair<const wchar_t*, TColor*>, 6> TFormOptions::MarkingColours()
+{
+    return {{{L"ColorAutoIncl", &FColorAutoIncl},
+             {L"ColorManualIncl", &FColorManualIncl},
+             {L"ColorManualExcl", &FColorManualExcl},
+             {L"ColorExcl", &FColorExcl},
+             {L"ColorAutoExcl", &FColorAutoExcl},
+             {L"ColorShape", &FColorShape}}};
+}
+
 void TFormOptions::ReadOptionsFile(const String& path)
 {
     LoadFormStateFromIni(this, 2, path);
 
     TMemIniFile ini(path);
-    auto readColour = [&](const wchar_t* key, TColor& field)
-    { field = static_cast<TColor>(ini.ReadInteger(Section, key, static_cast<int>(field))); };
-    readColour(L"ColorAutoIncl", FColorAutoIncl);
-    readColour(L"ColorManualIncl", FColorManualIncl);
-    readColour(L"ColorManualExcl", FColorManualExcl);
-    readColour(L"ColorExcl", FColorExcl);
-    readColour(L"ColorAutoExcl", FColorAutoExcl);
-    readColour(L"ColorShape", FColorShape);
+    for (const auto& [key, field] : MarkingColours())
+        *field = static_cast<TColor>(ini.ReadInteger(Section, key, static_cast<int>(*field)));
     for (TColorBox* box : {ColorBoxInclusion, ColorBoxExclusion, ColorBoxTest})
         box->SetSelected(static_cast<TColor>(
             ini.ReadInteger(Section, box->Name(), static_cast<int>(box->Selected()))));
@@ -123,12 +127,8 @@ bool TFormOptions::WriteOptionsFile(const String& path)
         ini.WriteString(L"General", L"Version", VersionKeyValue());
         auto writeColour = [&](const String& key, TColor colour)
         { ini.WriteInteger(Section, key, static_cast<int>(colour)); };
-        writeColour(L"ColorAutoIncl", FColorAutoIncl);
-        writeColour(L"ColorManualIncl", FColorManualIncl);
-        writeColour(L"ColorManualExcl", FColorManualExcl);
-        writeColour(L"ColorExcl", FColorExcl);
-        writeColour(L"ColorAutoExcl", FColorAutoExcl);
-        writeColour(L"ColorShape", FColorShape);
+        for (const auto& [key, field] : MarkingColours())
+            writeColour(key, *field);
         // The generic writer stored the boxes' item indexes; the colours replace them.
         for (const TColorBox* box : {ColorBoxInclusion, ColorBoxExclusion, ColorBoxTest})
             writeColour(box->Name(), box->Selected());

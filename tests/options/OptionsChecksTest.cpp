@@ -53,10 +53,13 @@ TEST_P(BadRowWhileVisible, StopsWithItsMessageCorrectionAndFocus)
     EXPECT_EQ((form->*c.Checked)->Text(), c.TextAfter);
     TWinControl* focused = form->*c.Focused;
     EXPECT_EQ(form->ActiveControl(), focused);
-    TWinControl* page = focused->Parent();
-    while (page->ClassName() != L"TTabSheet")
-        page = page->Parent();
-    EXPECT_EQ(form->PageControl1->ActivePage(), page);
+    TWinControl* parent = focused->Parent();
+    while (parent->ClassName() != L"TTabSheet")
+        parent = parent->Parent();
+    auto* page = static_cast<TTabSheet*>(parent);
+    // The hidden page of the region values is never brought to the front.
+    EXPECT_EQ(form->PageControl1->ActivePage(),
+              page->TabVisible() ? page : form->PageControl1->Pages(0));
 }
 
 using F = TFormOptions;

@@ -1,6 +1,6 @@
 #pragma once
-// The options form with the language form beside it and every message recorded instead of
-// shown; HOME, XDG_DATA_HOME and TMPDIR point into a scratch root for the whole test program.
+// The options form (also as the global FormOptions) with the language form beside it and every
+// message recorded instead of shown.
 
 #include "options/FormOptions.h"
 #include "platform/core/Services.h"

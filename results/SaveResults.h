@@ -1,0 +1,66 @@
+#pragma once
+// Saving results: the result record (one line or worksheet row per analysed picture, 83
+// columns) and the detail file (one line or row per object, 36 columns), written through
+// private result stores, and the three save actions of the main window.
+//
+// Units: with the unit switch on and a usable scale s (pixels per unit, finite and above 0)
+// lengths are divided by s, areas by s² and densities multiplied by s²; otherwise s is 1 and
+// the unit is "px". A selected unit line "Pixel/mm" gives "mm" in the record and the whole
+// line in the detail file.
+// Workbook names end in ".xlsx"; ".xls" is refused as an invalid file type.
+
+#include "platform/core/String.h"
+
+#include <functional>
+
+class TAnalysisImage;
+class TObjectRecordList;
+class TProgressBar;
+class TResult;
+class TSaveDialog;
+
+// The unit of both writers, read from the options when a write starts.
+struct TSaveUnit
+{
+    double Scale = 1.0;
+    String RecordUnit = L"px";
+    String DetailUnit = L"px";
+    bool On = false;
+};
+TSaveUnit SaveUnitFromOptions();
+
+// The 83 columns of the record from the main store, "-1" marks and values that do not exist
+// as empty fields.
+void BuildResultRecord(const TResult& store, const TSaveUnit& unit, TResult& record);
+// The 36 columns of one object's detail line.
+void BuildDetailLine(const struct TObjectRecord& object, const String& imagePath,
+                     const String& dateTime, const TSaveUnit& unit, TResult& line);
+
+// Builds the record and writes it as a text line or a workbook row; true when it was written.
+bool WriteResultRecord(const TResult& store, const String& fileName, bool workbook);
+// One detail line per record, stopping at the first that fails; a failure is reported once,
+// naming the file. True when every line was written.
+bool WriteDetailedResults(const TObjectRecordList& records, const String& imagePath,
+                          const String& fileName, bool workbook, TProgressBar* bar);
+// True when workbooks can be written.
+bool IsExcelAvailable();
+
+// What the save actions use of the main window.
+struct TSaveResultsHost
+{
+    TAnalysisImage* AnalysisImage = nullptr;
+    const TResult* ResultStore = nullptr;
+    int* UIState = nullptr;
+    bool* ExcelAvailable = nullptr;
+    std::function<void()> UpdateActionStates;
+    TProgressBar* ProgressBar = nullptr;
+    String LanguageFilePath;
+    TSaveDialog* SaveDialogResults = nullptr;
+    TSaveDialog* SaveDialogDetailResult = nullptr;
+};
+
+// "Speichern": the record to the options' result file and, when asked, the detail file.
+void SaveResultsAction(TSaveResultsHost& host);
+// The record, or the detail file, under a name chosen in the host's dialog.
+void SaveResultsAsAction(TSaveResultsHost& host);
+void SaveDetailedResultsAsAction(TSaveResultsHost& host);

@@ -1,0 +1,334 @@
+#include "options/FormOptions.h"
+#include "platform/core/IniFiles.h"
+#include "platform/core/SysUtils.h"
+#include "platform/ui/UIServices.h"
+#include "support/KvUtil_Files.h"
+#include "tests/options/OptionsFixture.h"
+#include "tests/options/OptionsFormControls.h"
+#include "tests/support/KvUtil_TestFolders.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using L = TFormLanguage;
+
+class OptionsFiles : public OptionsFixture
+{
+protected:
+    OptionsFiles()
+    {
+        // The result features the program adds at start.
+        for (int i = 0; i < 22; ++i)
+            form->CheckListResults->Items()->Add(L"Feature" + IntToStr(i));
+        form->Host.ShowMainOptionsStatus = [this](const String& text) { mainStatus = text; };
+        previousForms = SetFormService(&forms);
+    }
+    ~OptionsFiles() override { SetFormService(previousForms); }
+
+    String NewFile(const std::string& content)
+    {
+        const String path = NewScratchFolder() + L"options.ini";
+        WriteBytes(path, content);
+        return path;
+    }
+    // Every control's state in one line each, for comparing two forms.
+    static std::vector<String> ControlStates(const TFormOptions& options)
+    {
+        std::vector<String> states;
+        for (int i = 0; i < options.ComponentCount(); ++i)
+            states.push_back(options.Components(i)->Name() + L"=" +
+                             DesignValue(options.Components(i)));
+        for (int i = 0; i < options.CheckListResults->Items()->Count(); ++i)
+            states.push_back(options.CheckListResults->Checked(i) ? L"1" : L"0");
+        for (TColor colour :
+             {options.ColorAutoIncl(), options.ColorManualIncl(), options.ColorManualExcl(),
+              options.ColorExcl(), options.ColorAutoExcl(), options.ColorShape()})
+            states.push_back(IntToStr(colour));
+        return states;
+    }
+    std::vector<int> CheckedFeatures() const
+    {
+        std::vector<int> checked;
+        for (int i = 0; i < form->CheckListResults->Items()->Count(); ++i)
+            if (form->CheckListResults->Checked(i))
+                checked.push_back(i);
+        return checked;
+    }
+
+    TScriptedFormService forms;
+    IFormService* previousForms = nullptr;
+    String mainStatus;
+};
+
+// ---- Identity and round trip ----------------------------------------------------------------
+
+struct TTagCase
+{
+    const char* Name;
+    const char* Content; // nullptr: no file
+    bool Valid;
+};
+
+class IdentityTag : public OptionsFiles, public ::testing::WithParamInterface<TTagCase>
+{
+};
+
+TEST_P(IdentityTag, MakesAValidOptionsFile)
+{
+    form->EditProgram->SetText(TFormOptions::ProgramTag);
+    const String path =
+        GetParam().Content ? NewFile(GetParam().Content) : NewScratchFolder() + L"missing.ini";
+    EXPECT_EQ(form->IsValidOptionsFile(path), GetParam().Valid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, IdentityTag,
+    ::testing::Values(TTagCase{"Tagged", "[FormOptions]\nEditProgram=KvQ001\n", true},
+                      TTagCase{"SectionInOtherCase", "[formoptions]\neditprogram=KvQ001\n", true},
+                      TTagCase{"TagInOtherCase", "[FormOptions]\nEditProgram=kvq001\n", false},
+                      TTagCase{"EmptyTag", "[FormOptions]\nEditProgram=\n", false},
+                      TTagCase{"TagInOtherSection", "[General]\nEditProgram=KvQ001\n", false},
+                      TTagCase{"NoFile", nullptr, false}),
+    [](const auto& row) { return std::string(row.param.Name); });
+
+TEST_F(OptionsFiles, WritingAndReadingBackRestoresEveryOption)
+{
+    form->InitOptions(NewScratchFolder() + L"none.ini");
+    boxes.Clear();
+    form->CheckBoxSeparation->SetChecked(true);
+    form->RadioButtonFastWS->SetChecked(true);
+    form->EditMaxSize->SetText(L"5000");
+    form->EditResultFile->SetText(L"/data/r\u00e4sults.txt");
+    form->LabeledEditHistogramNumber->SetText(L"12");
+    form->RadioGroupSaveKind->SetItemIndex(1);
+    form->ComboBoxMeasureUnit->SetItemIndex(4);
+    form->ColorBoxTest->SetSelected(clFuchsia);
+    TColor shape = 0;
+    TFormOptions::SetColorPanel(form->PanelButtonColorShape, shape, 0x123456);
+    form->CheckListResults->SetChecked(3, true);
+    form->CheckListResults->SetChecked(21, true);
+    const String path = NewScratchFolder() + L"all.ini";
+    ASSERT_TRUE(form->WriteOptionsFile(path));
+
+    TFormOptions copy(nullptr);
+    for (int i = 0; i < 22; ++i)
+        copy.CheckListResults->Items()->Add(L"Feature" + IntToStr(i));
+    copy.EditProgram->SetText(TFormOptions::ProgramTag);
+    ASSERT_TRUE(copy.IsValidOptionsFile(path));
+    copy.ReadOptionsFile(path);
+
+    std::vector<String> written = ControlStates(*form);
+    std::vector<String> read = ControlStates(copy);
+    EXPECT_EQ(read, written);
+    EXPECT_EQ(IntToStr(copy.ColorBoxTest->Selected()), IntToStr(clFuchsia));
+    TMemIniFile ini(path);
+    EXPECT_EQ(ini.ReadString(L"General", L"Version", L""), L"1000");
+    EXPECT_EQ(ini.ReadString(L"FormOptions", L"ColorBoxTest", L""), IntToStr(clFuchsia));
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(OptionsFiles, AFailedWriteIsReported)
+{
+    EXPECT_FALSE(form->WriteOptionsFile(NewScratchFolder() + L"no/such/folder/o.ini"));
+}
+
+// ---- Start-up -------------------------------------------------------------------------------
+
+TEST_F(OptionsFiles, StartUpWithoutDefaultFileKeepsTheDesignValues)
+{
+    const String missing = NewScratchFolder() + L"KvVxdefault.ini";
+    EXPECT_FALSE(form->InitOptions(missing));
+    EXPECT_EQ(Messages(), (std::vector<String>{
+                              Text(&L::LNoDefaultOptionFile, missing), Text(&L::LUseLastOptions),
+                              Text(&L::OptionsIniTempWrong, form->WorkingOptionsFile())}));
+    EXPECT_EQ(mainStatus, L" ??? ");
+    EXPECT_EQ(form->CurrentOptionsFile(), missing);
+    EXPECT_EQ(form->EditMaxSize->Text(), L"10000");
+    EXPECT_EQ(form->EditProgram->Text(), L"KvQ001");
+    EXPECT_EQ(ExtractFilePath(form->WorkingOptionsFile()), GetTempFolder());
+}
+
+TEST_F(OptionsFiles, StartUpReadsTheDefaultFileOverTheDesignValues)
+{
+    const String path = NewFile("[FormOptions]\nEditProgram=KvQ001\nCheckListResults3=1\n");
+    EXPECT_TRUE(form->InitOptions(path));
+    EXPECT_EQ(CheckedFeatures(), std::vector<int>{3});
+    EXPECT_EQ(mainStatus, L" - DEFAULT OPTIONS - ");
+    EXPECT_EQ(form->EditMaxSize->Text(), L"10000") << "missing keys keep their controls";
+    EXPECT_EQ(form->ColorAutoIncl(), 0x00FF00);
+    EXPECT_EQ(form->PanelButtonColorShape->Color(), 0x008000);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(OptionsFiles, ShippedDefaultsAreCompleteAndPassTheChecks)
+{
+    const String shipped = FromUtf8(VX_RESOURCES) + L"/KvVxdefault.ini";
+    EXPECT_EQ(ReadBytes(FromUtf8(VX_PROGRAM_FOLDER) + L"/KvVxdefault.ini"), ReadBytes(shipped))
+        << "the build puts the defaults beside the program";
+    ASSERT_TRUE(form->InitOptions(shipped));
+    EXPECT_EQ(CheckedFeatures().size(), 22u);
+    ShowWithoutOpening();
+    EXPECT_TRUE(form->CheckOptionInputs(true));
+    EXPECT_TRUE(Messages().empty());
+
+    // Every key the writer writes is in the file (it is complete), and nothing else.
+    const String written = NewScratchFolder() + L"written.ini";
+    form->WriteOptionsFile(written);
+    TMemIniFile a(shipped), b(written);
+    TStringList keysShipped, keysWritten;
+    a.ReadSection(L"FormOptions", keysShipped);
+    b.ReadSection(L"FormOptions", keysWritten);
+    keysShipped.Sort();
+    keysWritten.Sort();
+    EXPECT_EQ(keysShipped.Text(), keysWritten.Text());
+}
+
+// ---- The dialog -----------------------------------------------------------------------------
+
+TEST_F(OptionsFiles, OkWithABadValueStaysOpenUntilTheValueIsGood)
+{
+    form->InitOptions(NewScratchFolder() + L"none.ini");
+    boxes.Clear();
+    forms.QueueModal(
+        [](TCustomForm* shown)
+        {
+            auto* options = static_cast<TFormOptions*>(shown);
+            options->EditMedianBackground->SetText(L"-4");
+            options->BitBtnOk->Click();
+        });
+    bool workingExisted = false;
+    forms.QueueModal(
+        [&](TCustomForm* shown)
+        {
+            auto* options = static_cast<TFormOptions*>(shown);
+            workingExisted = FileExists(options->WorkingOptionsFile());
+            EXPECT_EQ(options->ActiveControl(), options->EditMedianBackground);
+            options->BitBtnOk->Click();
+        });
+
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_EQ(forms.PendingModal(), 0);
+    EXPECT_EQ(form->EditMedianBackground->Text(), L"0");
+    EXPECT_EQ(Messages(), std::vector<String>{Text(&L::SettinigsBackgroundMedian)});
+    EXPECT_TRUE(form->OptionsModified());
+    EXPECT_TRUE(workingExisted);
+    EXPECT_FALSE(FileExists(form->WorkingOptionsFile()));
+    EXPECT_FALSE(FileExists(form->BackupOptionsFile()));
+}
+
+TEST_F(OptionsFiles, CancelRestoresTheOptionsAndTheFlagOfTheOpening)
+{
+    form->InitOptions(NewScratchFolder() + L"none.ini");
+    auto change = [](const wchar_t* size, TModalResult result)
+    {
+        return [=](TCustomForm* shown)
+        {
+            static_cast<TFormOptions*>(shown)->EditMaxSize->SetText(size);
+            shown->SetModalResult(result);
+        };
+    };
+
+    forms.QueueModal(change(L"700", mrCancel));
+    EXPECT_EQ(form->ShowModal(), mrCancel);
+    EXPECT_EQ(form->EditMaxSize->Text(), L"10000");
+    EXPECT_FALSE(form->OptionsModified());
+
+    forms.QueueModal(change(L"500", mrOk));
+    form->ShowModal();
+    forms.QueueModal(change(L"900", mrCancel));
+    form->ShowModal();
+    EXPECT_EQ(form->EditMaxSize->Text(), L"500") << "the options confirmed before";
+    EXPECT_EQ(form->MaxSize(), 500);
+    EXPECT_TRUE(form->OptionsModified()) << "still not saved";
+    EXPECT_FALSE(FileExists(form->BackupOptionsFile()));
+}
+
+TEST_F(OptionsFiles, ClosingIsRefusedWhileTheTestAnalysisRuns)
+{
+    form->SetTestState(2);
+    bool canClose = true;
+    form->SetModalResult(mrOk);
+    form->FormCloseQuery(form, canClose);
+    EXPECT_FALSE(canClose);
+    EXPECT_TRUE(Messages().empty());
+}
+
+// ---- Loading --------------------------------------------------------------------------------
+
+TEST_F(OptionsFiles, LoadingAFileWithoutTheTagChangesNothing)
+{
+    form->InitOptions(NewScratchFolder() + L"none.ini");
+    boxes.Clear();
+    const String current = form->CurrentOptionsFile();
+    const String path = NewFile("[FormOptions]\nEditProgram=other\nEditMaxSize=5\n");
+    EXPECT_FALSE(form->LoadOptionsFromFile(path));
+    EXPECT_EQ(Messages(), std::vector<String>{Text(&L::OptionsIniTempWrong, path)});
+    EXPECT_EQ(form->EditMaxSize->Text(), L"10000");
+    EXPECT_EQ(form->CurrentOptionsFile(), current);
+}
+
+TEST_F(OptionsFiles, LoadingSetsTheOptionsTheFileAndTheFormBounds)
+{
+    form->InitOptions(NewScratchFolder() + L"none.ini");
+    const String path = NewFile("[FormOptions]\nEditProgram=KvQ001\nEditMaxSize=5000\n"
+                                "FormOptionsLeft=10\nFormOptionsTop=20\nFormOptionsWidth=700\n"
+                                "FormOptionsHeight=600\n");
+    EXPECT_TRUE(form->LoadOptionsFromFile(path));
+    EXPECT_EQ(form->EditMaxSize->Text(), L"5000");
+    EXPECT_EQ(form->CurrentOptionsFile(), path);
+    EXPECT_EQ(form->StatusBar1->Panels()->Items(4)->Text(), path);
+    EXPECT_EQ(form->BoundsRect(), TRect(10, 20, 710, 620));
+}
+
+TEST_F(OptionsFiles, ALoadThatFailsTheChecksPutsEverythingBack)
+{
+    form->InitOptions(NewScratchFolder() + L"none.ini");
+    form->SetOptionsModified(true);
+    const String current = form->CurrentOptionsFile();
+    const String path = NewFile("[FormOptions]\nEditProgram=KvQ001\nEditMinSize=100\n"
+                                "EditMaxSize=100\nEditMedian=-2\n");
+    EXPECT_FALSE(form->LoadValidatedOptionsFile(path));
+    EXPECT_EQ(form->EditMinSize->Text(), L"0");
+    EXPECT_EQ(form->EditMaxSize->Text(), L"10000");
+    EXPECT_EQ(form->EditMedian->Text(), L"0");
+    EXPECT_EQ(form->CurrentOptionsFile(), current);
+    EXPECT_TRUE(form->OptionsModified());
+
+    const String good = NewFile("[FormOptions]\nEditProgram=KvQ001\nEditMaxSize=700\n");
+    EXPECT_TRUE(form->LoadValidatedOptionsFile(good));
+    EXPECT_EQ(form->CurrentOptionsFile(), good);
+    TMemIniFile working(form->WorkingOptionsFile());
+    EXPECT_EQ(working.ReadString(L"FormOptions", L"EditMaxSize", L""), L"700");
+}
+
+// ---- Window positions -----------------------------------------------------------------------
+
+TEST_F(OptionsFiles, WindowPositionsShareOneSectionInTheDataFolder)
+{
+    TForm window(Application);
+    window.SetName(L"FormDetail");
+    window.SetBounds(30, 40, 500, 400);
+    ASSERT_TRUE(form->SaveFormPositions(&window));
+    window.SetBounds(0, 0, 200, 200);
+    EXPECT_TRUE(form->RestoreFormPositions(&window));
+    EXPECT_EQ(window.BoundsRect(), TRect(30, 40, 530, 440));
+
+    TMemIniFile ini(TFormOptions::FormPositionsFile());
+    EXPECT_EQ(ini.ReadInteger(L"FormOptions", L"FormDetailWidth", 0), 500);
+    TForm other(Application);
+    other.SetName(L"FormOther");
+    other.SetBounds(1, 2, 300, 300);
+    form->RestoreFormPositions(&other);
+    EXPECT_EQ(other.BoundsRect(), TRect(1, 2, 301, 302)) << "missing keys keep the bounds";
+}
+
+TEST_F(OptionsFiles, LanguageSettingComesFromAnExistingFile)
+{
+    EXPECT_FALSE(form->ReadLanguageSetting(NewScratchFolder() + L"none.ini"));
+    EXPECT_TRUE(form->ReadLanguageSetting(NewFile("[LL10]\nLL_Language=5\n")));
+    EXPECT_EQ(form->LanguageSetting(), 5);
+}
+
+} // namespace

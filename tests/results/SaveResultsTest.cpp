@@ -1,0 +1,504 @@
+#include "results/SaveResults.h"
+
+#include "analysis/AnalysisData.h"
+#include "analysis/AnalysisImage.h"
+#include "analysis/ObjectRecord.h"
+#include "options/FormOptions.h"
+#include "platform/core/Services.h"
+#include "platform/core/SysUtils.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/ui/UIServices.h"
+#include "results/ResultStore.h"
+#include "support/Language.h"
+#include "tests/imaging/ScratchFolder.h"
+#include "tests/options/OptionsFixture.h"
+#include "tests/platform/xlsx/IndependentReader.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace
+{
+
+using Row = std::vector<std::string>;
+
+// The lines of a text file, each cut at its TABs.
+std::vector<Row> ReadTable(const String& fileName)
+{
+    std::vector<Row> rows;
+    std::istringstream lines(ReadWholeFile(fileName));
+    for (std::string line; std::getline(lines, line);)
+    {
+        Row fields;
+        std::istringstream cells(line);
+        for (std::string field; std::getline(cells, field, '\t');)
+            fields.push_back(field);
+        if (!line.empty() && line.back() == '\t')
+            fields.emplace_back();
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+// The field under a column of the header.
+std::string Field(const std::vector<Row>& table, size_t line, const std::string& column)
+{
+    const Row& header = table.at(0);
+    const auto at = std::find(header.begin(), header.end(), column);
+    EXPECT_NE(at, header.end()) << column;
+    const size_t index = static_cast<size_t>(at - header.begin());
+    return index < table.at(line).size() ? table.at(line)[index] : "<missing>";
+}
+
+class SavingResults : public OptionsFixture
+{
+protected:
+    SavingResults()
+    {
+        previousDialogs = SetDialogService(&dialogs);
+        saved = FormatSettings;
+        FormatSettings.DecimalSeparator = L'.';
+    }
+    ~SavingResults() override
+    {
+        FormatSettings = saved;
+        SetDialogService(previousDialogs);
+    }
+
+    static String SaveResultText(const String& file)
+    {
+        return Text(&TFormLanguage::LSaveResult, file);
+    }
+    // The options' result files; an empty detail name leaves the detail switch off.
+    void SetResultFiles(const String& file, const String& detail)
+    {
+        FormOptions->EditResultFile->SetText(file);
+        FormOptions->EditResultFileDetail->SetText(detail);
+        FormOptions->CheckBoxResultDetail->SetChecked(!detail.empty());
+        FormOptions->OptionsFromControls();
+    }
+    void UseUnit(int unitIndex, const wchar_t* scale)
+    {
+        FormOptions->CheckBoxUseUnit->SetChecked(true);
+        FormOptions->ComboBoxMeasureUnit->SetItemIndex(unitIndex);
+        FormOptions->EditMeasure->SetText(scale);
+        FormOptions->OptionsFromControls();
+    }
+    // A main store as the result computation leaves it, in part.
+    void FillStore()
+    {
+        store.AddString(L"Date", L"15.12.2026");
+        store.AddString(L"Time", L"10:20:30");
+        store.AddString(L"FileName", L"Sch\taum.bmp");
+        store.AddString(L"FilePath", L"/pictures/");
+        store.AddInt(L"Count", 3);
+        store.AddDouble(L"Area", 400.0);
+        store.AddDouble(L"Density", 0.5);
+        store.AddDouble(L"SizeMean", 12.5);
+        store.AddDouble(L"PerimeterMean", 10.0);
+        store.AddString(L"BrightMean", L"99.5");
+        store.AddString(L"FormSD", L"0.25");
+        store.AddDouble(L"SolidityMedian", -1.0);
+        store.AddString(L"TickelRatioMean", L"abc");
+        store.AddString(L"ModificationRatioMean", L"");
+    }
+    TObjectRecord* AddObject(TObjectRecordList& list, int status, int id)
+    {
+        auto* data = new TAnalysisData(4, 3);
+        data->X0 = 10 * id;
+        data->Y0 = 5;
+        TObjectRecord* record = list.AddRecord(data, status);
+        record->ID = id;
+        record->Size = 8.0;
+        record->RadiusInnerCircle = 1.5;
+        record->RadiusOuterCircle = 2.5;
+        return record;
+    }
+    // The host with a loaded picture, results available.
+    TSaveResultsHost Host()
+    {
+        if (!picture)
+        {
+            TBitmap bitmap;
+            bitmap.SetPixelFormat(pf24bit);
+            bitmap.SetSize(8, 8);
+            bitmap.SaveToFile(folder.File("p.bmp"));
+            picture = std::make_unique<TAnalysisImage>(&image, 0, folder.File("p.bmp"));
+        }
+        TSaveResultsHost host;
+        host.AnalysisImage = picture.get();
+        host.ResultStore = &store;
+        host.UIState = &uiState;
+        host.ExcelAvailable = &excelAvailable;
+        host.UpdateActionStates = [this] { states.push_back(uiState); };
+        host.SaveDialogResults = &saveDialog;
+        host.SaveDialogDetailResult = &saveDialog;
+        return host;
+    }
+
+    TScriptedDialogService dialogs;
+    IDialogService* previousDialogs = nullptr;
+    TFormatSettings saved;
+    ScratchFolder folder;
+    TResult store;
+    TImage image{nullptr};
+    TSaveDialog saveDialog{nullptr};
+    std::unique_ptr<TAnalysisImage> picture;
+    int uiState = 3;
+    bool excelAvailable = false;
+    std::vector<int> states;
+};
+
+// ---- The result record ----------------------------------------------------------------------
+
+TEST_F(SavingResults, TwoSavesGiveOneHeaderAndTwoRecordLines)
+{
+    FillStore();
+    FormOptions->SetCurrentOptionsFile(L"/data/opt.ini");
+    const String file = folder.File("results.txt");
+    ASSERT_TRUE(WriteResultRecord(store, file, false));
+    ASSERT_TRUE(WriteResultRecord(store, file, false));
+
+    const std::vector<Row> table = ReadTable(file);
+    ASSERT_EQ(table.size(), 3u);
+    const Row& header = table[0];
+    ASSERT_EQ(header.size(), 83u);
+    EXPECT_EQ(Row(header.begin(), header.begin() + 18),
+              (Row{"DateTime", "FileName", "FilePath", "Unit", "Count", "ManIncl", "ManExcl",
+                   "Area", "ObjectArea", "Density", "Porosity", "EdgePercent", "SHAFile",
+                   "SHAOptions", "SHAResult", "OptionFileName", "OptionFilePath", "SizeMean"}));
+    EXPECT_EQ(header[18], "SizeSD");
+    EXPECT_EQ(header[33], "BrightnessSD");
+    EXPECT_EQ(header[82], "SolidityMedian");
+    EXPECT_EQ(table[1], table[2]);
+    ASSERT_EQ(table[1].size(), 83u);
+
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"DateTime", "15.12.2026 10:20:30"},
+        {"FileName", "Sch aum.bmp"},
+        {"Unit", "px"},
+        {"Count", "3"},
+        {"ManIncl", ""},
+        {"Area", "400"},
+        {"ObjectArea", "0"},
+        {"Density", "0.5"},
+        {"OptionFileName", "opt.ini"},
+        {"OptionFilePath", "/data"},
+        {"SizeMean", "12.5"},
+        {"BrightnessMean", "99.5"},
+        {"FormFactorSD", "0.25"},
+        {"SolidityMedian", ""},
+        {"TickelRatioMean", "0"},
+        {"ModificationRatioMean", ""},
+        {"SizeSD", ""},
+    };
+    for (const auto& [column, value] : expected)
+        EXPECT_EQ(Field(table, 1, column), value) << column;
+}
+
+struct TUnitCase
+{
+    const char* Name;
+    bool UseUnit;
+    int UnitIndex;
+    const wchar_t* Scale;
+    const wchar_t* RecordUnit;
+    const wchar_t* DetailUnit;
+    double Factor; // the scale the values are converted with
+};
+
+class SaveUnits : public SavingResults, public ::testing::WithParamInterface<TUnitCase>
+{
+};
+
+TEST_P(SaveUnits, ConvertLengthsAreasAndDensities)
+{
+    const TUnitCase& c = GetParam();
+    if (c.UseUnit)
+        UseUnit(c.UnitIndex, c.Scale);
+    const TSaveUnit unit = SaveUnitFromOptions();
+    EXPECT_EQ(unit.RecordUnit, c.RecordUnit);
+    EXPECT_EQ(unit.DetailUnit, c.DetailUnit);
+
+    FillStore();
+    TResult record;
+    BuildResultRecord(store, unit, record);
+    EXPECT_DOUBLE_EQ(record.Find(L"Area")->DoubleValue, 400.0 / (c.Factor * c.Factor));
+    EXPECT_DOUBLE_EQ(record.Find(L"Density")->DoubleValue, 0.5 * c.Factor * c.Factor);
+    EXPECT_DOUBLE_EQ(record.Find(L"PerimeterMean")->DoubleValue, 10.0 / c.Factor);
+    EXPECT_DOUBLE_EQ(record.Find(L"BrightnessMean")->DoubleValue, 99.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, SaveUnits,
+    ::testing::Values(TUnitCase{"Off", false, 2, L"", L"px", L"px", 1.0},
+                      TUnitCase{"Micrometre", true, 1, L"2", L"\u00b5m", L"Pixel/\u00b5m", 2.0},
+                      TUnitCase{"Metre", true, 4, L"0,5", L"m", L"Pixel/m", 0.5},
+                      TUnitCase{"ScaleZero", true, 2, L"0", L"px", L"px", 1.0},
+                      TUnitCase{"NoScale", true, 2, L"", L"px", L"px", 1.0},
+                      TUnitCase{"NoUnitLine", true, -1, L"2", L"px", L"px", 1.0}),
+    [](const auto& row) { return std::string(row.param.Name); });
+
+TEST_F(SavingResults, AnEmptyMainStoreStillGivesAllColumns)
+{
+    FormOptions->SetCurrentOptionsFile(L"/opt.ini");
+    TResult record;
+    BuildResultRecord(store, TSaveUnit(), record);
+    ASSERT_EQ(record.Count(), 83);
+    EXPECT_EQ(record.Item(0)->Text, L" ");
+    for (const wchar_t* area : {L"Area", L"ObjectArea", L"Density"})
+        EXPECT_EQ(record.Find(area)->Text, L"0");
+    EXPECT_EQ(record.Find(L"OptionFilePath")->Text, L"/");
+    for (int i = 17; i < 83; ++i)
+        EXPECT_EQ(record.Item(i)->Text, L"") << ToUtf8(record.Item(i)->Name);
+}
+
+// ---- The detail file ------------------------------------------------------------------------
+
+TEST_F(SavingResults, DetailLinesNameEveryStatusAndShareTheTime)
+{
+    TObjectRecordList records;
+    AddObject(records, osAuto, 1);
+    AddObject(records, osManualExcl, 2);
+    AddObject(records, osHold, 3)->OrigStatus = osAuto;
+    const String file = folder.File("detail.txt");
+    TProgressBar bar(nullptr);
+    ASSERT_TRUE(WriteDetailedResults(records, L"/pictures/Schaum.bmp", file, false, &bar));
+
+    const std::vector<Row> table = ReadTable(file);
+    ASSERT_EQ(table.size(), 4u);
+    ASSERT_EQ(table[0].size(), 36u);
+    EXPECT_EQ(table[0][35], "Solidity");
+    const char* statuses[] = {"Auto", "ManualExcl", "Hold"};
+    for (size_t line = 1; line <= 3; ++line)
+    {
+        EXPECT_EQ(table[line].size(), 36u);
+        EXPECT_EQ(Field(table, line, "Status"), statuses[line - 1]);
+        EXPECT_EQ(Field(table, line, "DateTime"), Field(table, 1, "DateTime"));
+        EXPECT_EQ(Field(table, line, "FileName"), "Schaum.bmp");
+        EXPECT_EQ(Field(table, line, "FilePath"), "/pictures/");
+        EXPECT_EQ(Field(table, line, "X0"), std::to_string(10 * line));
+        EXPECT_EQ(Field(table, line, "maxX"), "4");
+        EXPECT_EQ(Field(table, line, "RadiusInnerCircle"), "1.5");
+        EXPECT_EQ(Field(table, line, "RadiusOuterCircle"), "2.5");
+        EXPECT_EQ(Field(table, line, "Measure"), "-1");
+        EXPECT_EQ(Field(table, line, "sUnit"), "px");
+    }
+    EXPECT_EQ(bar.Position(), 3);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(SavingResults, DetailLinesInUnits)
+{
+    UseUnit(2, L"2");
+    TObjectRecordList records;
+    AddObject(records, osAuto, 1);
+    TResult line;
+    BuildDetailLine(*records.Record(0), L"/p.bmp", L"now", SaveUnitFromOptions(), line);
+    EXPECT_EQ(line.GetString(L"lUnit"), L"1");
+    EXPECT_EQ(line.GetString(L"sUnit"), L"Pixel/mm");
+    EXPECT_EQ(line.GetString(L"Measure"), L"2");
+    EXPECT_EQ(line.GetString(L"Size"), L"2");
+    EXPECT_EQ(line.GetString(L"RadiusOuterCircle"), L"1.25");
+}
+
+TEST_F(SavingResults, ADetailFileThatCannotBeWrittenIsReportedOnce)
+{
+    TObjectRecordList records;
+    AddObject(records, osAuto, 1);
+    AddObject(records, osAuto, 2);
+    const String file = folder.File("missing/detail.txt");
+    EXPECT_FALSE(WriteDetailedResults(records, L"/p.bmp", file, false, nullptr));
+    EXPECT_EQ(Messages(), std::vector<String>{SaveResultText(file)});
+}
+
+// ---- Workbooks, as another reader sees them ---------------------------------------------------
+
+class SavedWorkbooks : public SavingResults
+{
+protected:
+    void SetUp() override
+    {
+        if (!IndependentReaderAvailable())
+            GTEST_SKIP() << "python3 with openpyxl is missing";
+    }
+    // The cell lines of the reader that begin with the cell's name.
+    static std::string Cell(const std::vector<std::string>& lines, const std::string& cell)
+    {
+        const std::string prefix = "Tabelle1!" + cell + " ";
+        for (const std::string& line : lines)
+            if (line.rfind(prefix, 0) == 0)
+                return line.substr(prefix.size());
+        return "<empty>";
+    }
+};
+
+TEST_F(SavedWorkbooks, TwoRecordsGiveOneHeaderRowAndTwoValueRows)
+{
+    FillStore();
+    const String file = folder.File("results.xlsx");
+    ASSERT_TRUE(WriteResultRecord(store, file, true));
+    ASSERT_TRUE(WriteResultRecord(store, file, true));
+    const std::vector<std::string> lines = ReadWithIndependentReader(file);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"A1", "str 'DateTime'"},
+        {"CE1", "str 'SolidityMedian'"},
+        {"A2", "str '15.12.2026 10:20:30'"},
+        {"B2", "str 'Sch aum.bmp'"},
+        {"E2", "str '3'"},
+        {"H2", "int 400"},
+        {"J2", "float 0.5"},
+        {"R2", "float 12.5"},
+        {"CE2", "<empty>"},
+        {"E3", "str '3'"},
+        {"A4", "<empty>"},
+    };
+    for (const auto& [cell, value] : expected)
+        EXPECT_EQ(Cell(lines, cell), value) << cell;
+}
+
+TEST_F(SavedWorkbooks, DetailRowsCarryTheStatusNames)
+{
+    TObjectRecordList records;
+    AddObject(records, osAuto, 1);
+    AddObject(records, osManualExcl, 2);
+    AddObject(records, osHold, 3);
+    const String file = folder.File("detail.xlsx");
+    ASSERT_TRUE(WriteDetailedResults(records, L"/p/Schaum.bmp", file, true, nullptr));
+    const std::vector<std::string> lines = ReadWithIndependentReader(file);
+    EXPECT_EQ(Cell(lines, "D1"), "str 'Status'");
+    EXPECT_EQ(Cell(lines, "AJ1"), "str 'Solidity'");
+    EXPECT_EQ(Cell(lines, "D2"), "str 'Auto'");
+    EXPECT_EQ(Cell(lines, "D3"), "str 'ManualExcl'");
+    EXPECT_EQ(Cell(lines, "D4"), "str 'Hold'");
+    EXPECT_EQ(Cell(lines, "E4"), "int 3");
+    EXPECT_EQ(Cell(lines, "V4"), "float 1.5");
+    EXPECT_EQ(Cell(lines, "A5"), "<empty>");
+}
+
+TEST_F(SavedWorkbooks, AFailedTestMarkRefusesRowsLoudlyUntilATestSucceeds)
+{
+    TSaveResultsHost host = Host();
+    AddObject(*picture->Records, osAuto, 1);
+    const String file = folder.File("detail.xlsx");
+    FormOptions->RadioGroupSaveKind->SetTag(-1);
+    EXPECT_FALSE(WriteDetailedResults(*picture->Records, L"/p.bmp", file, true, nullptr));
+    EXPECT_EQ(Messages(), std::vector<String>{SaveResultText(file)});
+    EXPECT_FALSE(FileExists(file));
+
+    dialogs.QueueFileName(file, 2);
+    SaveDetailedResultsAsAction(host);
+    EXPECT_TRUE(excelAvailable);
+    EXPECT_EQ(Cell(ReadWithIndependentReader(file), "D2"), "str 'Auto'");
+}
+
+// ---- The save actions -----------------------------------------------------------------------
+
+TEST_F(SavingResults, SaveWritesRecordAndDetailsAndReturnsToState3)
+{
+    FillStore();
+    const String file = folder.File("r.txt");
+    const String detail = folder.File("d.txt");
+    SetResultFiles(file, detail);
+    TSaveResultsHost host = Host();
+    AddObject(*picture->Records, osAuto, 1);
+
+    SaveResultsAction(host);
+    EXPECT_EQ(states, (std::vector<int>{4, 3}));
+    EXPECT_EQ(ReadTable(file).size(), 2u);
+    EXPECT_EQ(ReadTable(detail).size(), 2u);
+    EXPECT_TRUE(Messages().empty());
+
+    uiState = 1; // no results: nothing happens
+    SaveResultsAction(host);
+    EXPECT_EQ(ReadTable(file).size(), 2u);
+}
+
+TEST_F(SavingResults, SaveRefusesAForeignFileAndNamesIt)
+{
+    FillStore();
+    const String file = folder.File("notes.txt");
+    {
+        std::ofstream(ToUtf8(file)) << "my own notes\n";
+    }
+    SetResultFiles(file, L"");
+    TSaveResultsHost host = Host();
+    SaveResultsAction(host);
+    EXPECT_EQ(ReadWholeFile(file), "my own notes\n");
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages().back(), SaveResultText(file));
+    EXPECT_EQ(uiState, 3);
+}
+
+TEST_F(SavingResults, SaveWithoutResultFileStillWritesTheDetails)
+{
+    const String detail = folder.File("d.txt");
+    SetResultFiles(L"", detail);
+    TSaveResultsHost host = Host();
+    AddObject(*picture->Records, osAuto, 1);
+    SaveResultsAction(host);
+    EXPECT_EQ(Messages(), std::vector<String>{FormLanguage->LResultFileMissing->Caption()});
+    EXPECT_EQ(ReadTable(detail).size(), 2u);
+}
+
+struct TChoiceCase
+{
+    const char* Name;
+    const char* File;
+    int FilterIndex;
+    bool Written;
+};
+
+class SaveAsChoices : public SavingResults, public ::testing::WithParamInterface<TChoiceCase>
+{
+};
+
+TEST_P(SaveAsChoices, WriteOnlyWhenFilterAndExtensionAgree)
+{
+    const TChoiceCase& c = GetParam();
+    FillStore();
+    TSaveResultsHost host = Host();
+    AddObject(*picture->Records, osAuto, 1);
+    const String file = folder.File(c.File);
+    for (auto action : {&SaveResultsAsAction, &SaveDetailedResultsAsAction})
+    {
+        boxes.Clear();
+        DeleteFile(file);
+        dialogs.QueueFileName(file, c.FilterIndex);
+        action(host);
+        EXPECT_EQ(FileExists(file), c.Written);
+        const std::vector<String> refused = {FormLanguage->InvalidFiletype->Caption()};
+        EXPECT_EQ(Messages(), c.Written ? std::vector<String>() : refused);
+    }
+    EXPECT_EQ(states, (std::vector<int>{4, 3, 4, 3}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, SaveAsChoices,
+                         ::testing::Values(TChoiceCase{"Text", "r.txt", 1, true},
+                                           TChoiceCase{"TextUnderWorkbookFilter", "r.txt", 2,
+                                                       false},
+                                           TChoiceCase{"UpperCaseExtension", "r.TXT", 1, false},
+                                           TChoiceCase{"OldWorkbookFormat", "r.xls", 2, false},
+                                           TChoiceCase{"NoExtension", "r", 1, false},
+                                           TChoiceCase{"Workbook", "r.xlsx", 2, true}),
+                         [](const auto& row) { return std::string(row.param.Name); });
+
+// A dialog service that fails, as a writer might: the window must not stay in state 4.
+class FailingDialogs : public TScriptedDialogService
+{
+public:
+    bool ExecuteSave(TOpenDialog&) override { throw std::runtime_error("no dialog"); }
+};
+
+TEST_F(SavingResults, TheStateReturnsAlsoWhenTheSaveThrows)
+{
+    FailingDialogs failing;
+    SetDialogService(&failing);
+    TSaveResultsHost host = Host();
+    EXPECT_THROW(SaveResultsAsAction(host), std::runtime_error);
+    SetDialogService(&dialogs);
+    EXPECT_EQ(uiState, 3);
+    EXPECT_EQ(states, (std::vector<int>{4, 3}));
+}
+
+} // namespace
