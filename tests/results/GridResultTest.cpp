@@ -234,6 +234,25 @@ TEST_F(ResultGrids, CellsPaintTheRowColoursAndRightAlignedValues)
     EXPECT_FALSE(HasInk(bitmap, objects.CellRect(1, 0), 0xE18559));
 }
 
+// The global grid shows its values without a statistic mark, flush right, under the same
+// header colour.
+TEST_F(ResultGrids, GlobalCellsShowPlainValuesFlushRight)
+{
+    InitResultGrids(views);
+    ConnectResultGrids(views);
+    globalRows[3]->Value = L"42";
+    global.Paint();
+    TBitmap& bitmap = *global.CanvasBitmap();
+    const TRect header = global.CellRect(1, 0);
+    EXPECT_EQ(bitmap.Canvas()->Pixels(header.Left + 1, header.Top + 1), 0xE18559u);
+    const TRect value = global.CellRect(1, 3);
+    const int width = bitmap.Canvas()->TextWidth(L"42");
+    EXPECT_TRUE(
+        HasInk(bitmap, {value.Right - width, value.Top, value.Right, value.Bottom}, 0xFFFFFF));
+    EXPECT_FALSE(
+        HasInk(bitmap, {value.Left, value.Top, value.Right - width, value.Bottom}, 0xFFFFFF));
+}
+
 TEST_F(ResultGrids, StatisticLineChoosesTheValueMark)
 {
     Check({0});

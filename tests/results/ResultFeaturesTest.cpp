@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
+#include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -91,8 +93,8 @@ TEST(ResultFeatures, AnIndexOutsideTheTableIsTheSize)
 
 TEST(ResultFeatures, NewItemCarriesNameDimensionAndTranslatedCaption)
 {
-    const std::filesystem::path file =
-        std::filesystem::path(::testing::TempDir()) / "ResultFeaturesLang.ini";
+    const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) /
+                                       ("ResultFeaturesLang" + std::to_string(getpid()) + ".ini");
     std::ofstream(file) << "[FormLanguage]\n"
                            "FormLanguage.ValueListEditorResultNames.Perimeter=Umfang\n";
     const String path = file.wstring();

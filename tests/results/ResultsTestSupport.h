@@ -12,6 +12,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 class ResultViewsTest : public ::testing::Test
@@ -59,8 +61,9 @@ protected:
     }
 
 private:
-    std::filesystem::path languageFile_ =
-        std::filesystem::path(::testing::TempDir()) / "ResultViewsLang.ini";
+    // One file per process: CTest may run the tests side by side.
+    std::filesystem::path languageFile_ = std::filesystem::path(::testing::TempDir()) /
+                                          ("ResultViewsLang" + std::to_string(getpid()) + ".ini");
     std::vector<std::unique_ptr<TCheckListBoxResultItem>> items_;
     TFormatSettings german_ = TFormatSettings::Invariant();
     TFormatSettings savedSettings_;
