@@ -210,6 +210,25 @@ void FinishSha512(uint8_t* digest, Sha512Context* context, int words)
     std::memset(context, 0, sizeof *context);
 }
 
+template <typename Context, int Bytes, void (*Final)(uint8_t*, Context*)>
+void FinalHexWith(Context* context, char* text)
+{
+    uint8_t digest[Bytes];
+    Final(text != nullptr ? digest : nullptr, context);
+    if (text != nullptr)
+        WriteHex(digest, Bytes, text);
+}
+
+template <typename Context, void (*Init)(Context*), void (*Update)(Context*, const void*, uint64_t),
+          void (*FinalHex)(Context*, char*)>
+void HexWith(const void* data, uint64_t length, char* text)
+{
+    Context context;
+    Init(&context);
+    Update(&context, data, length);
+    FinalHex(&context, text);
+}
+
 void InitSha512(Sha512Context* context, const uint64_t (&initial)[8])
 {
     if (context == nullptr)
@@ -237,6 +256,7 @@ void Sha256PortableBlocks(uint32_t state[8], const uint8_t* data, uint64_t block
         }
         uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
         uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
+#pragma GCC unroll 64
         for (int i = 0; i < 64; ++i)
         {
             const uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) +
@@ -290,18 +310,12 @@ void Sha256Final(uint8_t* digest, Sha256Context* context)
 
 void Sha256FinalHex(Sha256Context* context, char* text)
 {
-    uint8_t digest[Sha256DigestBytes];
-    Sha256Final(text != nullptr ? digest : nullptr, context);
-    if (text != nullptr)
-        WriteHex(digest, Sha256DigestBytes, text);
+    FinalHexWith<Sha256Context, Sha256DigestBytes, Sha256Final>(context, text);
 }
 
 void Sha256Hex(const void* data, uint64_t length, char* text)
 {
-    Sha256Context context;
-    Sha256Init(&context);
-    Sha256Update(&context, data, length);
-    Sha256FinalHex(&context, text);
+    HexWith<Sha256Context, Sha256Init, Sha256Update, Sha256FinalHex>(data, length, text);
 }
 
 // ---- SHA-384 and SHA-512 ---------------------------------------------------------------------
@@ -323,18 +337,12 @@ void Sha384Final(uint8_t* digest, Sha512Context* context)
 
 void Sha384FinalHex(Sha512Context* context, char* text)
 {
-    uint8_t digest[Sha384DigestBytes];
-    Sha384Final(text != nullptr ? digest : nullptr, context);
-    if (text != nullptr)
-        WriteHex(digest, Sha384DigestBytes, text);
+    FinalHexWith<Sha512Context, Sha384DigestBytes, Sha384Final>(context, text);
 }
 
 void Sha384Hex(const void* data, uint64_t length, char* text)
 {
-    Sha512Context context;
-    Sha384Init(&context);
-    Sha384Update(&context, data, length);
-    Sha384FinalHex(&context, text);
+    HexWith<Sha512Context, Sha384Init, Sha384Update, Sha384FinalHex>(data, length, text);
 }
 
 void Sha512Init(Sha512Context* context)
@@ -359,18 +367,12 @@ void Sha512Final(uint8_t* digest, Sha512Context* context)
 
 void Sha512FinalHex(Sha512Context* context, char* text)
 {
-    uint8_t digest[Sha512DigestBytes];
-    Sha512Final(text != nullptr ? digest : nullptr, context);
-    if (text != nullptr)
-        WriteHex(digest, Sha512DigestBytes, text);
+    FinalHexWith<Sha512Context, Sha512DigestBytes, Sha512Final>(context, text);
 }
 
 void Sha512Hex(const void* data, uint64_t length, char* text)
 {
-    Sha512Context context;
-    Sha512Init(&context);
-    Sha512Update(&context, data, length);
-    Sha512FinalHex(&context, text);
+    HexWith<Sha512Context, Sha512Init, Sha512Update, Sha512FinalHex>(data, length, text);
 }
 
 // ---- Program digests -------------------------------------------------------------------------

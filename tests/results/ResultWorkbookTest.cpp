@@ -51,6 +51,8 @@ TEST_F(ResultWorkbook, RowsTwoThreeThenFourAfterReopening)
     store.AddInt(L"Objects", 4);
     ASSERT_TRUE(WriteRow());
     EXPECT_EQ(TResult::ExcelLastRow, 3);
+    EXPECT_FALSE(store.IsExcelRowEmpty(3));
+    EXPECT_TRUE(store.IsExcelRowEmpty(4));
     EXPECT_FALSE(std::filesystem::exists(ToUtf8(file))) << "written before CloseExcel";
     ASSERT_TRUE(store.CloseExcel());
 
@@ -89,6 +91,8 @@ TEST_F(ResultWorkbook, RowsTwoThreeThenFourAfterReopening)
 TEST_F(ResultWorkbook, NumbersWithoutValueLeaveEmptyCells)
 {
     store.AddDouble(L"Count", std::nan(""));
+    store.AddDouble(L"Size", 1.25);
+    store.Find(L"Size")->Text = L"1,25"; // another separator: a parsed text would fail
     store.AddString(L"After", L"written");
     store.Find(L"Objects")->Text = L"";
     ASSERT_TRUE(WriteRow());
@@ -102,9 +106,11 @@ TEST_F(ResultWorkbook, NumbersWithoutValueLeaveEmptyCells)
         "Tabelle1!A1 str 'File'",
         "Tabelle1!B1 str 'Objects'",
         "Tabelle1!C1 str 'Count'",
-        "Tabelle1!D1 str 'After'",
+        "Tabelle1!D1 str 'Size'",
+        "Tabelle1!E1 str 'After'",
         "Tabelle1!A2 str 'bild.png'",
-        "Tabelle1!D2 str 'written'",
+        "Tabelle1!D2 float 1.25",
+        "Tabelle1!E2 str 'written'",
     };
     EXPECT_EQ(OtherReaderLines(), expected);
 }

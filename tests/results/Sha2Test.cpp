@@ -77,6 +77,29 @@ const DigestCase digestCases[] = {
      "667807ed300314b95cacdd579f3e33abdfbe351909519a846d465c59582f321"},
 };
 
+// The digest text of bytes fed through Update in pieces of the sizes nextPiece gives.
+template <typename NextPiece>
+String DigestInPieces(const std::string& bytes, int bits, NextPiece nextPiece)
+{
+    Sha512Context wide;
+    Sha256Context narrow;
+    bits == 384 ? Sha384Init(&wide) : Sha512Init(&wide);
+    Sha256Init(&narrow);
+    for (size_t at = 0; at < bytes.size();)
+    {
+        const size_t piece = std::min<size_t>(nextPiece(), bytes.size() - at);
+        bits == 256 ? Sha256Update(&narrow, bytes.data() + at, piece)
+                    : Sha384Update(&wide, bytes.data() + at, piece);
+        at += piece;
+    }
+    char text[129];
+    if (bits == 256)
+        Sha256FinalHex(&narrow, text);
+    else
+        (bits == 384 ? Sha384FinalHex : Sha512FinalHex)(&wide, text);
+    return FromUtf8(text);
+}
+
 class Sha2Digest : public testing::TestWithParam<DigestCase>
 {
 };
@@ -100,19 +123,10 @@ TEST_P(Sha2Digest, MatchesTheStandard)
     WriteWholeFile(file, c.message);
     EXPECT_EQ(HashFile(file, c.bits), expected);
 
-    if (c.message.size() > 1000)
-        return;
-    Sha512Context wide;
-    Sha256Context narrow;
-    c.bits == 384 ? Sha384Init(&wide) : Sha512Init(&wide);
-    Sha256Init(&narrow);
-    for (char byte : c.message)
-        c.bits == 256 ? Sha256Update(&narrow, &byte, 1) : Sha512Update(&wide, &byte, 1);
-    if (c.bits == 256)
-        Sha256FinalHex(&narrow, text);
-    else
-        (c.bits == 384 ? Sha384FinalHex : Sha512FinalHex)(&wide, text);
-    EXPECT_STREQ(text, c.digest);
+    if (c.message.size() <= 1000)
+    {
+        EXPECT_EQ(DigestInPieces(c.message, c.bits, [] { return 1; }), expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Vectors, Sha2Digest, testing::ValuesIn(digestCases),
@@ -142,24 +156,9 @@ TEST(Sha2, PiecesAndFilesEqualOneShot)
             const String oneShot = HashBuffer(bytes.data(), static_cast<int32_t>(size), bits);
             EXPECT_EQ(HashFile(file, bits), oneShot) << size << " bytes, " << bits;
 
-            Sha512Context wide;
-            Sha256Context narrow;
-            bits == 384 ? Sha384Init(&wide) : Sha512Init(&wide);
-            Sha256Init(&narrow);
             std::mt19937 random(7);
-            for (size_t at = 0; at < size;)
-            {
-                const size_t piece = std::min<size_t>(random() % 300, size - at);
-                bits == 256 ? Sha256Update(&narrow, bytes.data() + at, piece)
-                            : Sha512Update(&wide, bytes.data() + at, piece);
-                at += piece;
-            }
-            char text[129];
-            if (bits == 256)
-                Sha256FinalHex(&narrow, text);
-            else
-                (bits == 384 ? Sha384FinalHex : Sha512FinalHex)(&wide, text);
-            EXPECT_EQ(FromUtf8(text), oneShot) << size << " bytes, " << bits;
+            EXPECT_EQ(DigestInPieces(bytes, bits, [&] { return random() % 300; }), oneShot)
+                << size << " bytes, " << bits;
         }
     }
 }

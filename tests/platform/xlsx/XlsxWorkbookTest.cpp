@@ -17,8 +17,8 @@ struct CellCase
 {
     const char* label;
     std::function<void(TXlsxSheet&, int row)> write;
-    const wchar_t* readBack; // through our reader, '.' as separator
-    const char* otherReader; // "type repr" as openpyxl sees it; null: no value
+    String readBack;         // through our reader, '.' as separator
+    std::string otherReader; // "type repr" as openpyxl sees it; "" for no value
 };
 
 const CellCase cellCases[] = {
@@ -35,16 +35,16 @@ const CellCase cellCases[] = {
                      L"b\tc");
      },
      L"ab\tc", "str 'ab\\tc'"},
-    {"text_cut", [](TXlsxSheet& s, int r) { s.WriteText(r, 2, String(40000, L'x')); }, nullptr,
-     nullptr},
-    {"empty_text", [](TXlsxSheet& s, int r) { s.WriteText(r, 2, L""); }, L"", nullptr},
+    {"text_cut", [](TXlsxSheet& s, int r) { s.WriteText(r, 2, String(40000, L'x')); },
+     String(TXlsxSheet::MaxTextLength, L'x'), "str '" + std::string(32767, 'x') + "'"},
+    {"empty_text", [](TXlsxSheet& s, int r) { s.WriteText(r, 2, L""); }, L"", ""},
     {"whole_number", [](TXlsxSheet& s, int r) { s.WriteInt(r, 2, -2147483648LL); }, L"-2147483648",
      "int -2147483648"},
     {"double_full_precision", [](TXlsxSheet& s, int r) { s.WriteNumber(r, 2, 0.1 + 0.2); }, L"0.3",
      "float 0.30000000000000004"},
     {"tiny_double", [](TXlsxSheet& s, int r) { s.WriteNumber(r, 2, 5e-300); }, L"5E-300",
      "float 5e-300"},
-    {"nan_empty", [](TXlsxSheet& s, int r) { s.WriteNumber(r, 2, std::nan("")); }, L"", nullptr},
+    {"nan_empty", [](TXlsxSheet& s, int r) { s.WriteNumber(r, 2, std::nan("")); }, L"", ""},
     {"rewrite_replaces_value",
      [](TXlsxSheet& s, int r)
      {
@@ -54,51 +54,37 @@ const CellCase cellCases[] = {
      L"last", "str 'last'"},
 };
 
-class XlsxCell : public testing::TestWithParam<CellCase>
+// Each case writes its own row of one workbook: after a reopen our reader and another reader
+// see the value the case expects.
+TEST(XlsxCell, WrittenCellsReadBack)
 {
-protected:
     ScratchFolder folder;
-    String file = folder.File("cells.xlsx");
-};
-
-// The same write reads back through our reader after a reopen and through another reader.
-TEST_P(XlsxCell, WrittenCellReadsBack)
-{
-    const CellCase& cell = GetParam();
+    const String file = folder.File("cells.xlsx");
     auto workbook = TXlsxWorkbook::CreateNew(L"Tabelle1");
-    cell.write(*workbook->Sheet(L"Tabelle1"), 3);
+    const int rows = static_cast<int>(std::size(cellCases));
+    for (int i = 0; i < rows; ++i)
+        cellCases[i].write(*workbook->Sheet(L"Tabelle1"), i + 2);
     workbook->SaveAs(file);
 
     auto reopened = TXlsxWorkbook::Open(file);
     ASSERT_EQ(reopened->SheetCount(), 1);
     TXlsxSheet* sheet = reopened->Sheet(L"Tabelle1");
     ASSERT_NE(sheet, nullptr);
-    const String text = sheet->ReadText(3, 2, TFormatSettings::Invariant());
-    if (cell.readBack != nullptr)
-        EXPECT_EQ(text, cell.readBack);
-    else
-        EXPECT_EQ(text, String(TXlsxSheet::MaxTextLength, L'x'));
-    EXPECT_EQ(sheet->LastRow(), text.empty() ? 0 : 3);
+    std::vector<std::string> expected = {"sheet Tabelle1"};
+    for (int i = 0; i < rows; ++i)
+    {
+        const CellCase& cell = cellCases[i];
+        EXPECT_EQ(sheet->ReadText(i + 2, 2, TFormatSettings::Invariant()), cell.readBack)
+            << cell.label;
+        if (!cell.otherReader.empty())
+            expected.push_back("Tabelle1!B" + std::to_string(i + 2) + " " + cell.otherReader);
+    }
+    EXPECT_EQ(sheet->LastRow(), rows + 1);
 
     if (!IndependentReaderAvailable())
         GTEST_SKIP() << "python3 with openpyxl is missing";
-    std::vector<std::string> expected = {"sheet Tabelle1"};
-    if (cell.otherReader != nullptr)
-        expected.push_back(std::string("Tabelle1!B3 ") + cell.otherReader);
-    const auto lines = ReadWithIndependentReader(file);
-    if (cell.readBack == nullptr)
-    {
-        ASSERT_EQ(lines.size(), 2u);
-        EXPECT_EQ(lines[1].size(), std::string("Tabelle1!B3 str ''").size() + 32767);
-    }
-    else
-    {
-        EXPECT_EQ(lines, expected);
-    }
+    EXPECT_EQ(ReadWithIndependentReader(file), expected);
 }
-
-INSTANTIATE_TEST_SUITE_P(Values, XlsxCell, testing::ValuesIn(cellCases),
-                         [](const auto& p) { return std::string(p.param.label); });
 
 std::map<std::string, std::string> PartsOf(const String& fileName)
 {
@@ -162,7 +148,9 @@ TEST(XlsxWorkbook, AppendToCalcSavedWorkbookKeepsTheRest)
     for (const auto& [name, bytes] : before)
     {
         if (name != "xl/worksheets/sheet1.xml")
+        {
             EXPECT_EQ(after[name], bytes) << name;
+        }
     }
     EXPECT_NE(after["xl/worksheets/sheet1.xml"].find("<dimension ref=\"A1:E6\"/>"),
               std::string::npos);
