@@ -1,17 +1,10 @@
 // The program entry: creates the application's forms in their fixed order (the first is the
 // main form), then runs the Qt message loop. No command line and no environment are read.
 
-#include "app/About.h"
-#include "app/DemoSelect.h"
-#include "app/FormMain.h"
-#include "options/FormOptions.h"
+#include "app/ProgramForms.h"
 #include "platform/core/Exceptions.h"
 #include "platform/qt/QtPlatform.h"
-#include "results/FormHistogram.h"
-#include "results/FormSHADlg.h"
-#include "support/Language.h"
-
-#include <exception>
+#include "platform/ui/Forms.h"
 
 int main()
 {
@@ -21,14 +14,7 @@ int main()
         Application->Initialize();
         Application->SetMainFormOnTaskBar(true);
         Application->SetTitle(L"Vendrix");
-        Application->CreateForm(FormMain);
-        Application->CreateForm(AboutBox);
-        Application->CreateForm(FormSHADlg);
-        Application->CreateForm(FormOptions);
-        Application->CreateForm(FormHistogram);
-        Application->CreateForm(FormHistogramBuffer);
-        Application->CreateForm(FormLanguage);
-        Application->CreateForm(FormDemoSelect);
+        CreateProgramForms(*Application);
         Application->Run();
     }
     catch (const Exception& error)
@@ -39,6 +25,6 @@ int main()
     {
         Application->ShowException(Exception(L""));
     }
-    Application->DestroyForms();
+    DestroyProgramForms(*Application);
     return 0;
 }

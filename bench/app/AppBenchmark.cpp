@@ -5,15 +5,13 @@
 // Run on one core for the figures: taskset -c 0 bench_app.
 
 #include "analysis/ObjectRecord.h"
-#include "app/About.h"
 #include "app/DemoSelect.h"
 #include "app/FormMain.h"
+#include "app/ProgramForms.h"
 #include "options/FormOptions.h"
 #include "platform/core/Services.h"
 #include "platform/ui/UIServices.h"
 #include "results/ComputeResults.h"
-#include "results/FormHistogram.h"
-#include "results/FormSHADlg.h"
 #include "results/ResultFeatures.h"
 #include "results/ResultStore.h"
 #include "support/Language.h"
@@ -46,14 +44,7 @@ struct TScriptedServices
 void CreateForms()
 {
     Application->SetTitle(L"Vendrix");
-    Application->CreateForm(FormMain);
-    Application->CreateForm(AboutBox);
-    Application->CreateForm(FormSHADlg);
-    Application->CreateForm(FormOptions);
-    Application->CreateForm(FormHistogram);
-    Application->CreateForm(FormHistogramBuffer);
-    Application->CreateForm(FormLanguage);
-    Application->CreateForm(FormDemoSelect);
+    CreateProgramForms(*Application);
 }
 
 // Start-up with the chooser answered by step (a Cancel when it does nothing).
@@ -72,7 +63,7 @@ void BM_StartUpUntilTheChooser(benchmark::State& state)
         CreateForms();
         StartUp(services, [](TCustomForm*) {});
         state.PauseTiming();
-        Application->DestroyForms();
+        DestroyProgramForms(*Application);
         state.ResumeTiming();
     }
 }
@@ -103,7 +94,7 @@ void BM_SampleChosenAndAnalysed(benchmark::State& state)
     }
     state.counters["choose_ms"] = benchmark::Counter(choosing, benchmark::Counter::kAvgIterations);
     state.counters["run_ms"] = benchmark::Counter(running, benchmark::Counter::kAvgIterations);
-    Application->DestroyForms();
+    DestroyProgramForms(*Application);
 }
 BENCHMARK(BM_SampleChosenAndAnalysed)
     ->ArgName("sample")

@@ -1,7 +1,6 @@
 #include "tests/app/AppFixture.h"
 
-#include "results/FormHistogram.h"
-#include "results/FormSHADlg.h"
+#include "app/ProgramForms.h"
 
 AppFixture::AppFixture()
     : previousForms_(SetFormService(&forms)), previousTimers_(SetTimerService(&timers)),
@@ -9,19 +8,12 @@ AppFixture::AppFixture()
       previousDialogs_(SetDialogService(&dialogs)), previousScreen_(SetScreenService(&screen))
 {
     Application->SetTitle(L"Vendrix");
-    Application->CreateForm(FormMain);
-    Application->CreateForm(AboutBox);
-    Application->CreateForm(FormSHADlg);
-    Application->CreateForm(FormOptions);
-    Application->CreateForm(FormHistogram);
-    Application->CreateForm(FormHistogramBuffer);
-    Application->CreateForm(FormLanguage);
-    Application->CreateForm(FormDemoSelect);
+    CreateProgramForms(*Application);
 }
 
 AppFixture::~AppFixture()
 {
-    Application->DestroyForms();
+    DestroyProgramForms(*Application);
     SetScreenService(previousScreen_);
     SetDialogService(previousDialogs_);
     SetShellService(previousShell_);
