@@ -87,6 +87,9 @@ void TFormMain::CreateResultFeatures()
 void TFormMain::Timer1Timer(TObject* /*Sender*/)
 {
     Timer1->SetEnabled(false);
+    // A main window shown on its own (a tool, a peer test) has no start-up to run.
+    if (!FormOptions || !FormLanguage)
+        return;
     ConnectOptionsStore();
     LanguageFilePath = ProgramFolder() + L"VxLang.ini";
     if (!FormLanguage->ApplyLanguageFile(LanguageFilePath))
