@@ -3,9 +3,16 @@
 
 #include "app/FormMain.h"
 
+#include "analysis/AnalysisImage.h"
 #include "imaging/QStatus.h"
+#include "options/FormOptions.h"
 #include "platform/core/Classes.h"
+#include "platform/core/SysUtils.h"
 #include "platform/ui/FormBuilder.h"
+#include "results/FormHistogram.h"
+#include "results/GridResult.h"
+#include "results/ResultFeatures.h"
+#include "results/ResultStore.h"
 #include "support/KvUtil_Forms.h"
 
 TFormMain* FormMain = nullptr;
@@ -46,11 +53,13 @@ TFormMain::TFormMain(TComponent* AOwner) : TForm(AOwner)
     delete QStatus;
     QStatus = new TQStatus;
     AnalysisAbortFlag = 0;
-    StreamMarked = new TMemoryStream;
-    StreamLeftPlain = new TMemoryStream;
-    StreamRightPlain = new TMemoryStream;
+    StreamMarked = std::make_unique<TMemoryStream>();
+    StreamLeftPlain = std::make_unique<TMemoryStream>();
+    StreamRightPlain = std::make_unique<TMemoryStream>();
+    ResultStore = std::make_unique<TResult>();
     StaticTextHistogram->SetColor(0xE18559);
     AnalysisHost = this;
+    BindEvents();
 }
 
 TFormMain::~TFormMain()
@@ -64,13 +73,85 @@ TFormMain::~TFormMain()
 
 void TFormMain::FreeWorkingState()
 {
-    for (TMemoryStream** stream : {&StreamMarked, &StreamLeftPlain, &StreamRightPlain})
+    StreamMarked.reset();
+    StreamLeftPlain.reset();
+    StreamRightPlain.reset();
+    ViewLeft.reset();
+    ViewRight.reset();
+    AnalysisImage.reset();
+    if (ResultStore)
+        ResultStore->Clear();
+    ResultStore.reset();
+    for (TCheckListBoxResultItem*& item : ResultItems)
     {
-        delete *stream;
-        *stream = nullptr;
+        delete item;
+        item = nullptr;
     }
+    FreeGridRows();
     delete QStatus;
     QStatus = nullptr;
+}
+
+void TFormMain::FreeGridRows()
+{
+    for (std::vector<TGridResult*>* rows : {&ResultGridRows, &GlobalGridRows})
+    {
+        for (TGridResult* row : *rows)
+            delete row;
+        rows->clear();
+    }
+    ResultGridRowCount = 0;
+    GlobalGridRowCount = 0;
+}
+
+void TFormMain::BindEvents()
+{
+    const auto bind = [this](TAction* action, void (TFormMain::*handler)(TObject*))
+    { action->OnExecute = [this, handler](TObject* sender) { (this->*handler)(sender); }; };
+    bind(ActionOpen, &TFormMain::ActionOpenExecute);
+    bind(ActionClose, &TFormMain::ActionCloseExecute);
+    bind(ActionStart, &TFormMain::ActionStartExecute);
+    bind(ActionAbort, &TFormMain::ActionAbortExecute);
+    bind(ActionDetail, &TFormMain::ActionDetailExecute);
+    bind(ActionMarker, &TFormMain::ActionMarkerExecute);
+    bind(ActionSaveImage, &TFormMain::ActionSaveImageExecute);
+    bind(ActionOptLoad, &TFormMain::ActionOptLoadExecute);
+    bind(ActionOptLoadDefault, &TFormMain::ActionOptLoadDefaultExecute);
+    bind(ActionOptChange, &TFormMain::ActionOptChangeExecute);
+    bind(ActionOptSave, &TFormMain::ActionOptSaveExecute);
+    bind(ActionOptSaveAs, &TFormMain::ActionOptSaveAsExecute);
+    bind(ActionOptSaveAsDefault, &TFormMain::ActionOptSaveAsDefaultExecute);
+    bind(ActionInfo, &TFormMain::ActionInfoExecute);
+    bind(ActionGeneralOption, &TFormMain::ActionGeneralOptionExecute);
+    bind(ActionSHA, &TFormMain::ActionSHAExecute);
+    MManual->OnClick = [this](TObject* sender) { MManualClick(sender); };
+    MWWW->OnClick = [this](TObject* sender) { MWWWClick(sender); };
+
+    OnCreate = [this](TObject* sender) { FormCreate(sender); };
+    OnShow = [this](TObject* sender) { FormShow(sender); };
+    OnCloseQuery = [this](TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
+    OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
+    OnResize = [this](TObject* sender) { FormResize(sender); };
+    SplitterMain->OnMoved = [this](TObject* sender) { FormResize(sender); };
+    sp_XYPlotSize->OnClick = [this](TObject*) { HistogramPlotClick(HistogramViews()); };
+    Timer1->OnTimer = [this](TObject* sender) { Timer1Timer(sender); };
+}
+
+void TFormMain::DeleteTempFile(String& path)
+{
+    if (!path.empty() && FileExists(path))
+        DeleteFile(path);
+    path.clear();
+}
+
+void TFormMain::SetStatusPanel(int index, const String& text)
+{
+    StatusBarMain->Panels()->Items(index)->SetText(text);
+}
+
+String TFormMain::StatusPanel(int index) const
+{
+    return StatusBarMain->Panels()->Items(index)->Text();
 }
 
 void TFormMain::StatusBarMainResize(TObject* /*Sender*/)
@@ -82,6 +163,8 @@ void TFormMain::StatusBarMainResize(TObject* /*Sender*/)
 void TFormMain::SetProgress(int value)
 {
     progressBar_->SetPosition(value);
+    if (OnProgress)
+        OnProgress(value);
 }
 
 void TFormMain::ShowStatusText(const String& /*text*/)
@@ -90,5 +173,51 @@ void TFormMain::ShowStatusText(const String& /*text*/)
 
 void TFormMain::SetStatusText(const String& text)
 {
-    StatusBarMain->Panels()->Items(0)->SetText(text);
+    SetStatusPanel(0, text);
+}
+
+TResultGridViews TFormMain::GridViews()
+{
+    TResultGridViews views;
+    views.ResultStore = ResultStore.get();
+    views.PanelForDrawGridResults = PanelForDrawGridResults;
+    views.GlobalDrawGrid = GlobalDrawGrid;
+    views.GlobalGridRows = &GlobalGridRows;
+    views.GlobalGridRowCount = &GlobalGridRowCount;
+    views.ResultDrawGrid = ResultDrawGrid;
+    views.ResultGridRows = &ResultGridRows;
+    views.ResultGridRowCount = &ResultGridRowCount;
+    views.LanguageFilePath = LanguageFilePath;
+    return views;
+}
+
+THistogramViews TFormMain::HistogramViews()
+{
+    THistogramViews views;
+    views.sp_XYPlotSize = sp_XYPlotSize;
+    views.sp_SpectrLinesSize = sp_SpectrLinesSize;
+    views.StaticTextHistogramPart = StaticTextHistogramPart;
+    views.StaticTextHistogramUnitX = StaticTextHistogramUnitX;
+    views.StaticTextHistogramUnitY = StaticTextHistogramUnitY;
+    views.Image1 = Image1;
+    return views;
+}
+
+void TFormMain::ResetDisplays()
+{
+    ResetResultDisplays(HistogramViews(), GridViews());
+}
+
+void TFormMain::UpdateHistogramViews()
+{
+    if (AnalysisImage)
+        UpdateHistogram(HistogramViews(), *AnalysisImage->Records);
+}
+
+void TFormMain::ConnectOptionsStore()
+{
+    FormOptions->OnOptionsStatusChanged = [this] { UpdateOptionsStatus(); };
+    FormOptions->Host.ShowMainOptionsStatus = [this](const String& text)
+    { SetStatusPanel(4, text); };
+    FormOptions->Host.UpdateHistogram = [this] { UpdateHistogramViews(); };
 }

@@ -5,6 +5,7 @@
 // to it through IAnalysisHost; the window registers itself as AnalysisHost while it exists.
 
 #include "analysis/AnalysisHost.h"
+#include "platform/core/Classes.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/CommonControls.h"
 #include "platform/ui/Dialogs.h"
@@ -15,13 +16,14 @@
 #include "platform/ui/Plot.h"
 #include "platform/ui/StdControls.h"
 #include "platform/ui/Timers.h"
+#include "results/FormHistogram.h"
+#include "results/GridResult.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
-class TMemoryStream;
 class TCheckListBoxResultItem;
-class TGridResult;
 class TVxImage;
 class TAnalysisImage;
 class TResult;
@@ -154,6 +156,63 @@ public:
     TSaveDialog* SaveDialogResults = nullptr;
     TSaveDialog* SaveDialogDetailResult = nullptr;
 
+    // ---- Lifecycle -------------------------------------------------------------------------
+    void FormCreate(TObject* Sender);
+    void FormShow(TObject* Sender);
+    // The deferred start-up, on the first tick after the window was shown.
+    void Timer1Timer(TObject* Sender);
+    void FormCloseQuery(TObject* Sender, bool& canClose);
+    void FormClose(TObject* Sender, TCloseAction& action);
+    void FormResize(TObject* Sender);
+    // Writes [General] ProgramName, ResultCount and Version into the file (nothing calls it).
+    void WriteProgramInfoIni(const String& fileName);
+
+    // ---- UI states and the analysis run ----------------------------------------------------
+    void UpdateActionStates();
+    bool PrepareImage();
+    void RunAnalysis();
+    void OpenChosenImage();
+    void ActionStartExecute(TObject* Sender);
+    void ActionAbortExecute(TObject* Sender);
+    void ActionCloseExecute(TObject* Sender);
+    void ActionDetailExecute(TObject* Sender);
+    void ActionMarkerExecute(TObject* Sender);
+    void ActionOpenExecute(TObject* Sender);
+    void SpeedButtonRightClick(TObject* Sender);
+    // True while RunAnalysis is on the stack: nothing may free what it uses.
+    bool AnalysisRunning() const { return analysisRunning_; }
+    // Told every progress value right after the bar shows it (a run's values in order).
+    std::function<void(int)> OnProgress;
+    // Shows the detail window modally and answers its modal result; the detail window sets it
+    // when it is created. Without it the detail action does nothing.
+    std::function<TModalResult()> ShowDetailWindow;
+
+    // ---- Options, help and the marked picture ----------------------------------------------
+    void UpdateOptionSaveActions();
+    void UpdateOptionsStatus();
+    int AskSaveChangedOptions();
+    bool LoadOptionsFile(const String& path);
+    void ActionOptLoadExecute(TObject* Sender);
+    void ActionOptLoadDefaultExecute(TObject* Sender);
+    void ActionOptChangeExecute(TObject* Sender);
+    void ActionOptSaveExecute(TObject* Sender);
+    void ActionOptSaveAsExecute(TObject* Sender);
+    void ActionOptSaveAsDefaultExecute(TObject* Sender);
+    void ActionInfoExecute(TObject* Sender);
+    void ActionGeneralOptionExecute(TObject* Sender);
+    void MManualClick(TObject* Sender);
+    void MWWWClick(TObject* Sender);
+    void ActionSaveImageExecute(TObject* Sender);
+    bool SaveDetailImage(const String& path);
+    void PreviewAnalysisRegion();
+
+    // ---- Results -----------------------------------------------------------------------------
+    // Fills the result store from the records, then the grids, the histogram and the
+    // snapshots.
+    void ComputeResults();
+    // The three digests of the last computation in the digest dialog.
+    void ActionSHAExecute(TObject* Sender);
+
     // ---- Working state (the window owns every object member) ------------------------------
     std::array<TCheckListBoxResultItem*, ResultFeatureCount> ResultItems{};
     // The run closes the window at its end when set; nothing in the program sets it.
@@ -168,15 +227,15 @@ public:
     std::vector<TGridResult*> GlobalGridRows;
     int GlobalGridRowCount = 0;
     int ResultGridRowCount = 0;
-    TVxImage* ViewLeft = nullptr;
-    TVxImage* ViewRight = nullptr;
-    TAnalysisImage* AnalysisImage = nullptr;
+    std::unique_ptr<TVxImage> ViewLeft;
+    std::unique_ptr<TVxImage> ViewRight;
+    std::unique_ptr<TAnalysisImage> AnalysisImage;
     // BMP snapshots of the views.
-    TMemoryStream* StreamMarked = nullptr;
-    TMemoryStream* StreamLeftPlain = nullptr;
-    TMemoryStream* StreamRightPlain = nullptr;
+    std::unique_ptr<TMemoryStream> StreamMarked;
+    std::unique_ptr<TMemoryStream> StreamLeftPlain;
+    std::unique_ptr<TMemoryStream> StreamRightPlain;
     String LanguageFilePath;
-    TResult* ResultStore = nullptr;
+    std::unique_ptr<TResult> ResultStore;
 
 private:
     // The component tree, part by part.
@@ -194,12 +253,40 @@ private:
                        bool enabled);
     TMenuItem* NewActionItem(TMenuItem* menu, const wchar_t* name, TAction* action);
     TMenuItem* NewItem(TMenuItem* menu, const wchar_t* name, const wchar_t* caption);
+    void BindEvents();
+    // The hooks the options store calls on the main window.
+    void ConnectOptionsStore();
+    // The window's grids, rows and store for the result views.
+    TResultGridViews GridViews();
+    THistogramViews HistogramViews();
+    // Empties the histogram views and rebuilds the grids.
+    void ResetDisplays();
+    // The histogram of the analysed picture's records, when there is one.
+    void UpdateHistogramViews();
     // Frees the objects the window still holds; the close handling frees them first and leaves
     // null behind.
     void FreeWorkingState();
+    void FreeGridRows();
+    // Start-up steps.
+    void CreateResultFeatures();
+    // The picture controls' click handler: the detail window in state 3, nothing otherwise.
+    void SetPictureClicks(bool detail);
+    // Status panel 4 without its leading "*".
+    void RemoveOptionsMark();
+    void SetStatusPanel(int index, const String& text);
+    String StatusPanel(int index) const;
+    // ReportDesignerFound from the desktop's top-level windows.
+    void FindReportDesignerWindow();
+    static void SaveSnapshot(TImage* image, TMemoryStream& stream);
+    // Deletes the file when it exists and empties the name.
+    static void DeleteTempFile(String& path);
 
     TProgressBar* progressBar_ = nullptr;
     String thresholdInfo_;
+    bool analysisRunning_ = false;
 };
 
 extern TFormMain* FormMain;
+
+// Set while a window titled "Report Designer" was found by the last close request.
+inline unsigned char ReportDesignerFound = 0;

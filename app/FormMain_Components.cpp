@@ -4,6 +4,7 @@
 // replaces them at start-up.
 
 #include "app/FormMain.h"
+#include "app/Icons.h"
 #include "platform/core/SysUtils.h"
 #include "platform/ui/FormBuilder.h"
 
@@ -157,6 +158,12 @@ void TFormMain::CreateToolBar()
                                  {{L"Align", alLeft}, {L"Width", 280}, {L"BevelOuter", bvNone}});
     ToolBar1 = Build<TToolBar>(this, PanelToolBar, L"ToolBar1",
                                {{L"Align", alClient}, {L"ButtonWidth", 35}, {L"ButtonHeight", 35}});
+    for (int i = 0; i < ToolBarIconCount; ++i)
+    {
+        TBitmap icon;
+        DrawToolBarIcon(i, icon);
+        VirtualImageListToolBar->Add(&icon, nullptr);
+    }
     ToolBar1->SetImages(VirtualImageListToolBar);
     TToolButton** buttons[] = {&ToolButton1, &ToolButton2, &ToolButton3, &ToolButton4,
                                &ToolButton5, &ToolButton6, &ToolButton8, &ToolButton7};

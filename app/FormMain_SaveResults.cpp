@@ -9,8 +9,9 @@ namespace
 TSaveResultsHost HostOf(TFormMain& window)
 {
     TSaveResultsHost host;
-    host.AnalysisImage = window.AnalysisImage;
-    host.ResultStore = window.ResultStore;
+    host.AnalysisImage = window.AnalysisImage.get();
+    host.ResultStore = window.ResultStore.get();
+    host.UpdateActionStates = [&window] { window.UpdateActionStates(); };
     host.UIState = &window.UIState;
     host.ExcelAvailable = &window.ExcelAvailable;
     host.ProgressBar = window.ProgressBar();

@@ -180,7 +180,15 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count)
     const int64_t overwritten = std::min(count, Size() - position_);
     if (overwritten > 0)
         std::memcpy(data_.data() + position_, bytes, static_cast<size_t>(overwritten));
-    data_.insert(data_.end(), bytes + overwritten, bytes + count);
+    // resize leaves the new bytes unset (the allocator's default construction), so the tail
+    // is one block copy rather than a copy byte by byte through the allocator.
+    const size_t end = data_.size();
+    const auto appended = static_cast<size_t>(count - std::max<int64_t>(overwritten, 0));
+    if (appended > 0)
+    {
+        data_.resize(end + appended);
+        std::memcpy(data_.data() + end, bytes + (count - static_cast<int64_t>(appended)), appended);
+    }
     position_ += count;
     return count;
 }

@@ -43,12 +43,6 @@ void TQtPlotPeer::SyncState()
 bool TQtPlotPeer::HandleEvent(QObject* watched, QEvent* event)
 {
     const bool consumed = TQtControlPeer::HandleEvent(watched, event);
-    if (event->type() == QEvent::MouseButtonRelease)
-    {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton &&
-            Widget()->rect().contains(mouse->position().toPoint()))
-            Control()->Click();
-    }
+    ClickOnLeftRelease(event);
     return consumed;
 }

@@ -157,6 +157,18 @@ QWidget* TQtPanelPeer::CreateWidget()
     return frame;
 }
 
+bool TQtPanelPeer::HandleEvent(QObject* watched, QEvent* event)
+{
+    const bool consumed = TQtControlPeer::HandleEvent(watched, event);
+    // A release over a child widget reaches the panel too when the child leaves it; that is
+    // the child's click.
+    if (event->type() == QEvent::MouseButtonRelease &&
+        !Widget()->childAt(
+            Widget()->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint())))
+        ClickOnLeftRelease(event);
+    return consumed;
+}
+
 void TQtPanelPeer::SyncState()
 {
     auto* frame = static_cast<QFrame*>(Widget());

@@ -56,6 +56,7 @@ protected:
     QWidget* CreateWidget() override;
     void SyncState() override;
     void ApplyColor() override { ApplyBackground(false); }
+    bool HandleEvent(QObject* watched, QEvent* event) override;
 
 private:
     class QLabel* caption_ = nullptr;

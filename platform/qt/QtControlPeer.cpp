@@ -301,6 +301,16 @@ bool TQtControlPeer::ForwardMouse(QEvent* event)
     return false;
 }
 
+void TQtControlPeer::ClickOnLeftRelease(QEvent* event)
+{
+    if (event->type() != QEvent::MouseButtonRelease)
+        return;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton &&
+        widget_->rect().contains(widget_->mapFromGlobal(mouse->globalPosition().toPoint())))
+        control_->Click();
+}
+
 bool TQtControlPeer::ForwardKey(QEvent* event)
 {
     auto* win = dynamic_cast<TWinControl*>(control_);

@@ -63,6 +63,9 @@ protected:
     // Events of the widget before it sees them; true consumes. The base forwards mouse, key
     // and focus input to the model.
     virtual bool HandleEvent(QObject* watched, QEvent* event);
+    // A left-button release inside the widget clicks the model (controls whose widget has no
+    // click of its own: pictures, panels, the plot).
+    void ClickOnLeftRelease(QEvent* event);
     // The widget whose coordinates mouse positions are given in (the control's client area).
     virtual QWidget* MouseOrigin() const { return widget_; }
     // Also watch a child widget that receives the input (a viewport, an inner line edit).

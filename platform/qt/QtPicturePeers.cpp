@@ -82,6 +82,13 @@ void TQtImagePeer::SyncState()
     Invalidate();
 }
 
+bool TQtImagePeer::HandleEvent(QObject* watched, QEvent* event)
+{
+    const bool consumed = TQtControlPeer::HandleEvent(watched, event);
+    ClickOnLeftRelease(event);
+    return consumed;
+}
+
 void TQtImagePeer::Paint(QPainter& painter)
 {
     const auto& model = ModelOf<TImage>(*this);

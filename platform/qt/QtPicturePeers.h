@@ -24,6 +24,7 @@ public:
 protected:
     QWidget* CreateWidget() override;
     void SyncState() override;
+    bool HandleEvent(QObject* watched, QEvent* event) override;
 
 private:
     void Paint(class QPainter& painter);

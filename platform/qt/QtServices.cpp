@@ -52,8 +52,13 @@ void TQtFormService::RunModal(TCustomForm* form)
     while (alive && window->property("vxPeer").isValid() && form->ModalResult() == mrNone &&
            !(Application && Application->Terminated()))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // Qt drops a window from its modal list only when it hides while still modal; a modality
+    // reset on a shown window would leave every other window blocked.
     if (alive)
+    {
+        window->hide();
         window->setWindowModality(Qt::NonModal);
+    }
 }
 
 void TQtFormService::RunMainLoop(TApplication& application)

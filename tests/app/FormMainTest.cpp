@@ -5,6 +5,7 @@
 
 #include "imaging/QStatus.h"
 #include "platform/core/Classes.h"
+#include "results/ResultStore.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -362,7 +363,7 @@ TEST(FormMainConstruction, StartsWithAFreshStateAndRegistersAsTheHost)
         EXPECT_TRUE(form.PrintTempPath1.empty());
         EXPECT_TRUE(form.PrintTempPath2.empty());
         for (TMemoryStream* stream :
-             {form.StreamMarked, form.StreamLeftPlain, form.StreamRightPlain})
+             {form.StreamMarked.get(), form.StreamLeftPlain.get(), form.StreamRightPlain.get()})
         {
             ASSERT_NE(stream, nullptr);
             EXPECT_EQ(stream->Size(), 0);
@@ -370,7 +371,8 @@ TEST(FormMainConstruction, StartsWithAFreshStateAndRegistersAsTheHost)
         EXPECT_EQ(form.ViewLeft, nullptr);
         EXPECT_EQ(form.ViewRight, nullptr);
         EXPECT_EQ(form.AnalysisImage, nullptr);
-        EXPECT_EQ(form.ResultStore, nullptr);
+        ASSERT_NE(form.ResultStore, nullptr);
+        EXPECT_EQ(form.ResultStore->Count(), 0);
         for (const TCheckListBoxResultItem* item : form.ResultItems)
             EXPECT_EQ(item, nullptr);
         // Parent backgrounds are switched off for the window's controls.

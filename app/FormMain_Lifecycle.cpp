@@ -1,0 +1,211 @@
+// The main window's lifecycle: the deferred start-up on the first timer tick, the close query
+// and the close, and the resize layout of the two pictures, the histogram and the grids.
+
+#include "analysis/AnalysisImage.h"
+#include "app/DemoSelect.h"
+#include "app/FormMain.h"
+#include "app/PictureFit.h"
+#include "options/FormOptions.h"
+#include "platform/core/Folders.h"
+#include "platform/core/IniFiles.h"
+#include "platform/core/Services.h"
+#include "platform/core/SysUtils.h"
+#include "platform/ui/UIServices.h"
+#include "results/FormHistogram.h"
+#include "results/GridResult.h"
+#include "results/ResultFeatures.h"
+#include "results/ResultStore.h"
+#include "support/KvUtil_Ini.h"
+#include "support/Language.h"
+#include "support/Version.h"
+
+#include <cmath>
+
+namespace
+{
+// The forms whose positions the window positions file keeps, besides the main window.
+std::vector<TCustomForm*> PositionedForms()
+{
+    std::vector<TCustomForm*> forms;
+    for (TCustomForm* form :
+         std::initializer_list<TCustomForm*>{FormOptions, FormHistogram, FormDemoSelect})
+        if (form)
+            forms.push_back(form);
+    return forms;
+}
+
+constexpr const wchar_t* kOptionMemos[] = {
+    L"MemoColor",     L"MemoExclusion", L"MemoAnalysisI",    L"MemoAnalysisII",
+    L"MemoWaterShed", L"MemoResults",   L"MemoSelectParams", L"MemoMeasure",
+    L"MemoHistogram", L"MemoMarker",    L"MemoResultSaving", L"MemoPrint"};
+} // namespace
+
+void TFormMain::FormCreate(TObject* /*Sender*/)
+{
+    for (TWinControl* control : std::initializer_list<TWinControl*>{
+             this, PanelTop, PanelImageRight, PanelImageLeft, PanelBottom, PanelHistogram,
+             PanelForDrawGridResults, sp_XYPlotSize, GlobalDrawGrid, ResultDrawGrid,
+             StaticTextHistogram, StaticTextHistogramPart, StaticTextHistogramUnitY,
+             StaticTextHistogramUnitX})
+        control->SetDoubleBuffered(true);
+    ResultDrawGrid->SetRowCount(1);
+    GlobalDrawGrid->SetRowCount(1);
+    FreeGridRows();
+    for (std::vector<TGridResult*>* rows : {&ResultGridRows, &GlobalGridRows})
+    {
+        auto* header = new TGridResult;
+        header->IsHeader = true;
+        rows->push_back(header);
+    }
+    GlobalGridRowCount = 1;
+    ResultGridRowCount = 1;
+}
+
+void TFormMain::FormShow(TObject* /*Sender*/)
+{
+    if (FormOptions)
+        FormOptions->RestoreFormPositions(this);
+    Timer1->SetEnabled(true);
+}
+
+void TFormMain::CreateResultFeatures()
+{
+    const String defaults = ProgramFolder() + L"KvVxdefault.ini";
+    TStrings* checks = FormOptions->CheckListResults->Items();
+    TStrings* kinds = FormOptions->ComboBoxHistogramKind->Items();
+    for (int i = 0; i < ResultFeatureCount; ++i)
+    {
+        delete ResultItems[i];
+        ResultItems[i] = NewResultItem(i, LanguageFilePath);
+        checks->AddObject(ResultItems[i]->Caption, ResultItems[i]);
+        kinds->AddObject(ResultItems[i]->Caption, ResultItems[i]);
+        FormOptions->CheckListResults->SetChecked(
+            i, IniReadBool(L"CheckListResults" + IntToStr(i), L"FormOptions", defaults, false));
+    }
+}
+
+void TFormMain::Timer1Timer(TObject* /*Sender*/)
+{
+    Timer1->SetEnabled(false);
+    // A main window shown on its own (a tool, a peer test) has no start-up to run.
+    if (!FormOptions || !FormLanguage)
+        return;
+    ConnectOptionsStore();
+    LanguageFilePath = ProgramFolder() + L"VxLang.ini";
+    if (!FormLanguage->ApplyLanguageFile(LanguageFilePath))
+        ShowMessage(L"Sprachdatei fehlt.\nNo language file.\n\n[" + LanguageFilePath + L"]");
+    FormOptions->ReadLanguageSetting(LanguageFilePath);
+    SetCaption(Application->Title());
+    for (const wchar_t* name : kOptionMemos)
+        if (auto* memo = dynamic_cast<TMemo*>(FormOptions->FindComponent(name)))
+            memo->SetWordWrap(true);
+    CreateResultFeatures();
+    // The object grid's painting reads the options, which exist from here on.
+    ConnectResultGrids(GridViews());
+    InitResultGrids(GridViews());
+    for (int i = 0; i <= 4; ++i)
+        SetStatusPanel(i, L"");
+    for (TCustomForm* form : PositionedForms())
+        FormOptions->RestoreFormPositions(form);
+    FormOptions->InitOptions();
+    if (FormOptions->ComboBoxThresholdKind->ItemIndex() == -1)
+        FormOptions->ComboBoxThresholdKind->SetItemIndex(0);
+    UpdateOptionSaveActions();
+    UIState = FormDemoSelect && FormDemoSelect->ShowModal() == mrOk ? 1 : 0;
+    ResetDisplays();
+    UpdateActionStates();
+    FormResize(this);
+    StaticTextHistogramUnitX->SetCaption(L"");
+    FormOptions->SetOptionsModified(false);
+    Application->ProcessMessages();
+}
+
+void TFormMain::FindReportDesignerWindow()
+{
+    // The platform walks the windows and stops at the first match.
+    ReportDesignerFound = 0;
+    for (const String& title : WindowFinderService().TopLevelWindowTitles())
+    {
+        if (title.empty())
+            continue;
+        if (title.substr(0, 180).find(L"Report Designer") != String::npos)
+        {
+            ReportDesignerFound = 1;
+            WindowFinderService().RestoreAndActivate(title);
+            return;
+        }
+    }
+}
+
+void TFormMain::FormCloseQuery(TObject* /*Sender*/, bool& canClose)
+{
+    canClose = true;
+    // A run on the stack still uses the pictures, also after an abort already set state 1;
+    // saving results holds the store as a report does.
+    if (UIState == 5 || UIState == 4)
+    {
+        canClose = false;
+        return;
+    }
+    if (UIState == 2 || analysisRunning_)
+    {
+        canClose = false;
+        if (UIState == 2)
+            ActionAbortExecute(this);
+        else
+            AnalysisAbortFlag = 1;
+        return;
+    }
+    FindReportDesignerWindow();
+    if (ReportDesignerFound == 1)
+    {
+        canClose = false;
+        return;
+    }
+    if (FormOptions && FormOptions->OptionsModified())
+    {
+        const int answer = AskSaveChangedOptions();
+        canClose = answer == mrNo || !FormOptions->OptionsModified();
+    }
+}
+
+void TFormMain::FormClose(TObject* /*Sender*/, TCloseAction& /*action*/)
+{
+    if (FormOptions)
+    {
+        FormOptions->SaveFormPositions(this);
+        for (TCustomForm* form : PositionedForms())
+            FormOptions->SaveFormPositions(form);
+    }
+    String imagePath = FormOptions ? FormOptions->ImagePath() : String();
+    FreeWorkingState();
+    DeleteTempFile(PrintTempPath1);
+    DeleteTempFile(PrintTempPath2);
+    DeleteTempFile(imagePath);
+}
+
+void TFormMain::FormResize(TObject* /*Sender*/)
+{
+    const int width = PanelTop->ClientWidth() / 2 - 12;
+    const int height = PanelTop->ClientHeight() - 16;
+    PanelImageLeft->SetBounds(8, 8, width, height);
+    PanelImageRight->SetBounds(PanelImageLeft->Width() + 16, 8, width, height);
+    FitPictureInParent(Image1, PanelImageLeft, 4);
+    FitPictureInParent(Image2, PanelImageRight, 4);
+    const int points = sp_SpectrLinesSize->Count();
+    if (points > 0)
+        sp_SpectrLinesSize->LineAttr()->SetWidth(
+            static_cast<int>(std::trunc(sp_XYPlotSize->ClientWidth() * 0.67 / points)));
+    PanelForDrawGridResults->SetWidth(PanelBottom->Width() / 2);
+    ResultDrawGrid->SetWidth(static_cast<int>(std::trunc(PanelForDrawGridResults->Width() * 0.6)));
+}
+
+void TFormMain::WriteProgramInfoIni(const String& fileName)
+{
+    TMemIniFile ini(fileName);
+    ini.Clear();
+    ini.WriteString(L"General", L"ProgramName", L"Vendrix");
+    ini.WriteInteger(L"General", L"ResultCount", 6);
+    ini.WriteString(L"General", L"Version", GetVersionInfoString(L"", 2));
+    ini.UpdateFile();
+}

@@ -1,0 +1,284 @@
+// The main window's "Optionen" and "Hilfe" menus and "Bild speichern": loading, changing and
+// saving options with the question before changed options are lost, the options file shown in
+// status panel 4, the manual, the web address, the about box and the marked picture as a file.
+
+#include "analysis/AnalysisImage.h"
+#include "app/About.h"
+#include "app/FormMain.h"
+#include "options/FormOptions.h"
+#include "platform/core/Folders.h"
+#include "platform/core/Services.h"
+#include "platform/core/SysUtils.h"
+#include "platform/graphics/PictureFormats.h"
+#include "platform/ui/UIServices.h"
+#include "results/FormHistogram.h"
+#include "support/KvUtil_Ini.h"
+#include "support/Language.h"
+
+namespace
+{
+// File names compared without regard to letter case, as the options files are.
+bool SameFile(const String& a, const String& b)
+{
+    return UpperCase(a) == UpperCase(b);
+}
+
+bool IsReservedOptionsFile(const String& path)
+{
+    return SameFile(path, FormOptions->WorkingOptionsFile()) ||
+           SameFile(path, FormOptions->DefaultOptionsFile());
+}
+
+// The hourglass for the scope of a long step.
+class TBusyCursor
+{
+public:
+    TBusyCursor() { Screen->SetCursor(crHourGlass); }
+    ~TBusyCursor() { Screen->SetCursor(crDefault); }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+};
+} // namespace
+
+void TFormMain::UpdateOptionSaveActions()
+{
+    if (!FormOptions->OptionsModified())
+    {
+        ActionOptSave->SetEnabled(false);
+        return;
+    }
+    ActionOptSaveAs->SetEnabled(true);
+    ActionOptSaveAsDefault->SetEnabled(true);
+    const String& current = FormOptions->CurrentOptionsFile();
+    ActionOptSave->SetEnabled(!current.empty() && !IsReservedOptionsFile(current));
+}
+
+void TFormMain::UpdateOptionsStatus()
+{
+    const bool marked = StatusPanel(4).starts_with(L'*') || FormOptions->OptionsModified();
+    const String& current = FormOptions->CurrentOptionsFile();
+    String text;
+    if (!IsReservedOptionsFile(current) && FileExists(current))
+        text = (marked ? L"* " : L"") + ExtractFileName(current);
+    if (SameFile(current, FormOptions->DefaultOptionsFile()))
+        text = marked ? L"*  - DEFAULT OPTIONS - " : L" - DEFAULT OPTIONS - ";
+    SetStatusPanel(4, text);
+}
+
+void TFormMain::RemoveOptionsMark()
+{
+    const String text = StatusPanel(4);
+    if (text.starts_with(L'*'))
+        SetStatusPanel(4, text.substr(1));
+}
+
+int TFormMain::AskSaveChangedOptions()
+{
+    const String& current = FormOptions->CurrentOptionsFile();
+    if (current != FormOptions->DefaultOptionsFile())
+    {
+        const int answer =
+            FormLanguage->LanguageMessageBox(FormLanguage->DSaveOptions, 35, current);
+        if (answer != mrYes)
+            return answer;
+        if (ActionOptSave->Enabled())
+            ActionOptSaveExecute(this);
+        else
+            ActionOptSaveAsExecute(this);
+        return mrYes;
+    }
+    const int answer = FormLanguage->LanguageMessageBox(FormLanguage->DefaultSaveOptions, 35);
+    if (answer == mrYes)
+        ActionOptSaveAsDefaultExecute(this);
+    return answer;
+}
+
+bool TFormMain::LoadOptionsFile(const String& path)
+{
+    TBusyCursor busy;
+    if (!FormOptions->LoadOptionsFromFile(path) || !FormOptions->ValidateAndWriteWorkingFile())
+    {
+        FormLanguage->ShowLanguageMessage(FormLanguage->LLoadOptionsError, path);
+        return false;
+    }
+    FormOptions->OptionsFromControls();
+    FormOptions->SetCurrentOptionsFile(path);
+    ResetDisplays();
+    if (PrepareImage())
+        UIState = 1;
+    UpdateActionStates();
+    return true;
+}
+
+void TFormMain::ActionOptLoadExecute(TObject* /*Sender*/)
+{
+    TOpenDialog* dialog = FormOptions->OpenDialogEinstellungen;
+    if (!dialog->Execute() || !FileExists(dialog->FileName()))
+        return;
+    if (FormOptions->OptionsModified() && AskSaveChangedOptions() == mrCancel)
+        return;
+    LoadOptionsFile(dialog->FileName());
+    FormOptions->SetOptionsModified(false);
+    RemoveOptionsMark();
+}
+
+void TFormMain::ActionOptLoadDefaultExecute(TObject* /*Sender*/)
+{
+    if (analysisRunning_)
+        return;
+    const String path = FormOptions->DefaultOptionsFile();
+    if (!FormOptions->LoadOptionsFromFile(path))
+    {
+        FormLanguage->ShowLanguageMessage(FormLanguage->LLoadOptionsError, path);
+        return;
+    }
+    const bool valid = FormOptions->ValidateAndWriteWorkingFile();
+    if (valid)
+    {
+        FormOptions->OptionsFromControls();
+        FormOptions->SetCurrentOptionsFile(path);
+        ResetDisplays();
+        if (PrepareImage())
+            UIState = 1;
+        UpdateActionStates();
+    }
+    RemoveOptionsMark();
+    FormOptions->SetOptionsModified(false);
+    if (!valid)
+        FormLanguage->ShowLanguageMessage(FormLanguage->LLoadOptionsError, path);
+}
+
+void TFormMain::PreviewAnalysisRegion()
+{
+    if (!AnalysisImage || !ViewLeft)
+        return;
+    AnalysisImage->WorkData->ApplyAnalysisRegion();
+    AnalysisImage->DrawContour(AnalysisImage->WorkData.get(),
+                               FormOptions->ColorBoxInclusion->Selected(), ViewLeft.get(), true);
+    Application->ProcessMessages();
+}
+
+void TFormMain::ActionOptChangeExecute(TObject* /*Sender*/)
+{
+    if (analysisRunning_)
+        return;
+    if (FormOptions->ShowModal() != mrOk)
+        return;
+    FormOptions->SetOptionsModified(true);
+    UpdateOptionSaveActions();
+    ResetDisplays();
+    if (PrepareImage())
+        UIState = 1;
+    UpdateActionStates();
+    SetPictureClicks(false);
+    PreviewAnalysisRegion();
+}
+
+void TFormMain::ActionOptSaveExecute(TObject* /*Sender*/)
+{
+    const String current = FormOptions->CurrentOptionsFile();
+    if (IsReservedOptionsFile(current))
+    {
+        FormLanguage->ShowLanguageMessage(FormLanguage->SettingsReservedFileName, current);
+        return;
+    }
+    if (!FileExists(current))
+    {
+        FormLanguage->ShowLanguageMessage(FormLanguage->LOptSaveErrorFileNotExist, current);
+        return;
+    }
+    FormOptions->SetOptionsModified(false);
+    RemoveOptionsMark();
+    FormOptions->WriteOptionsFile(current);
+}
+
+void TFormMain::ActionOptSaveAsExecute(TObject* /*Sender*/)
+{
+    TSaveDialog* dialog = FormOptions->SaveDialogEinstellungen;
+    if (!dialog->Execute())
+        return;
+    const String chosen = dialog->FileName();
+    if (IsReservedOptionsFile(chosen))
+    {
+        FormLanguage->ShowLanguageMessage(FormLanguage->SettingsReservedFileName, chosen);
+        return;
+    }
+    FormOptions->SetOptionsModified(false);
+    RemoveOptionsMark();
+    FormOptions->WriteOptionsFile(chosen);
+    FormOptions->SetCurrentOptionsFile(chosen);
+}
+
+void TFormMain::ActionOptSaveAsDefaultExecute(TObject* /*Sender*/)
+{
+    FormOptions->WriteOptionsFile(FormOptions->DefaultOptionsFile());
+    FormOptions->SetOptionsModified(false);
+    RemoveOptionsMark();
+}
+
+void TFormMain::ActionInfoExecute(TObject* /*Sender*/)
+{
+    AboutBox->ShowModal();
+}
+
+void TFormMain::ActionGeneralOptionExecute(TObject* /*Sender*/)
+{
+}
+
+void TFormMain::MManualClick(TObject* /*Sender*/)
+{
+    const String path = ProgramFolder() + L"manual.pdf";
+    if (FileExists(path))
+        OpenDocument(path);
+    else
+        ShowMessage(
+            IniReadString(L"FormLanguage.NoManual", L"FormLanguage", LanguageFilePath, L""));
+}
+
+void TFormMain::MWWWClick(TObject* /*Sender*/)
+{
+    // OpenDocument refuses anything but an http or https address.
+    OpenDocument(FormLanguage->LabelVxURL->Caption());
+}
+
+void TFormMain::ActionSaveImageExecute(TObject* /*Sender*/)
+{
+    if (!SavePictureDialog1->Execute())
+        return;
+    const String path = SavePictureDialog1->FileName();
+    if (!SaveDetailImage(path))
+        FormLanguage->ShowLanguageMessage(FormLanguage->LSaveImageError, path);
+}
+
+bool TFormMain::SaveDetailImage(const String& path)
+{
+    const String extension = UpperCase(ExtractFileExt(path));
+    if ((extension != L".BMP" && extension != L".JPG") || !AnalysisImage)
+        return false;
+    // The detail picture: the plain left snapshot with every object marked in the colour of
+    // its status, as the detail window shows it before any manual change.
+    TImage picture(nullptr);
+    StreamLeftPlain->SetPosition(0);
+    TVxImage view(&picture, 1, StreamLeftPlain.get());
+    if (view.LoadFailed)
+        return false;
+    AnalysisImage->DrawObjectMarks(&view);
+    TBitmap* bitmap = picture.Picture()->Bitmap();
+    try
+    {
+        if (extension == L".BMP")
+            bitmap->SaveToFile(path);
+        else
+        {
+            TJPEGImage jpeg;
+            jpeg.Assign(*bitmap);
+            jpeg.SaveToFile(path);
+        }
+    }
+    catch (const std::exception&)
+    {
+        // A folder that cannot be written is reported as a picture that could not be saved.
+        return false;
+    }
+    return true;
+}

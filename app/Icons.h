@@ -1,0 +1,12 @@
+#pragma once
+// The program's own small pictures, drawn in code: the eight tool-bar icons and the program
+// icon of the about box.
+
+#include "platform/graphics/Graphics.h"
+
+// 24 x 24 icons in tool-bar order: open, load options, options, start, abort, details, save,
+// print preview.
+constexpr int ToolBarIconCount = 8;
+void DrawToolBarIcon(int index, TBitmap& icon);
+// A square picture of the given side: objects in a dish, some marked.
+void DrawProgramIcon(int side, TBitmap& icon);

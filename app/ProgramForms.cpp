@@ -1,0 +1,34 @@
+#include "app/ProgramForms.h"
+
+#include "app/About.h"
+#include "app/DemoSelect.h"
+#include "app/FormMain.h"
+#include "options/FormOptions.h"
+#include "results/FormHistogram.h"
+#include "results/FormSHADlg.h"
+#include "support/Language.h"
+
+void CreateProgramForms(TApplication& application)
+{
+    application.CreateForm(FormMain);
+    application.CreateForm(AboutBox);
+    application.CreateForm(FormSHADlg);
+    application.CreateForm(FormOptions);
+    application.CreateForm(FormHistogram);
+    application.CreateForm(FormHistogramBuffer);
+    application.CreateForm(FormLanguage);
+    application.CreateForm(FormDemoSelect);
+}
+
+void DestroyProgramForms(TApplication& application)
+{
+    application.DestroyForms();
+    FormMain = nullptr;
+    AboutBox = nullptr;
+    FormSHADlg = nullptr;
+    FormOptions = nullptr;
+    FormHistogram = nullptr;
+    FormHistogramBuffer = nullptr;
+    FormLanguage = nullptr;
+    FormDemoSelect = nullptr;
+}

@@ -1,0 +1,251 @@
+// The whole program headless: start-up, the picture chooser, the analysis run with its
+// progress, abort, the guard that keeps a running analysis' pictures alive, and the close
+// query.
+
+#include "analysis/AnalysisImage.h"
+#include "platform/core/Classes.h"
+#include "platform/core/Folders.h"
+#include "platform/core/SysUtils.h"
+#include "results/ResultStore.h"
+#include "support/KvUtil_Files.h"
+#include "tests/app/AppFixture.h"
+
+#include <algorithm>
+
+namespace
+{
+class AnalysisRun : public AppFixture
+{
+protected:
+    // Progress 1 to 4 from the run, 5 to 89 climbing from the analysis, 90 to 100, then 0.
+    static void ExpectRunSequence(const std::vector<int>& values)
+    {
+        ASSERT_GE(values.size(), 17u);
+        const std::vector<int> head(values.begin(), values.begin() + 6);
+        EXPECT_EQ(head, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+        const std::vector<int> tail(values.end() - 12, values.end());
+        EXPECT_EQ(tail, (std::vector<int>{90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 0}));
+        const std::vector<int> analysis(values.begin() + 5, values.end() - 12);
+        EXPECT_TRUE(std::is_sorted(analysis.begin(), analysis.end()));
+        EXPECT_LE(analysis.back(), 89);
+    }
+    static bool Guarded()
+    {
+        return !FormMain->ActionStart->Enabled() && !FormMain->ActionOpen->Enabled() &&
+               !FormMain->ActionOptChange->Enabled() && !FormMain->ActionDetail->Enabled() &&
+               !FormMain->ActionOptLoadDefault->Enabled();
+    }
+};
+
+TEST_F(AnalysisRun, WithoutLanguageFileStartsInGermanAndNamesTheMissingFile)
+{
+    Start(-1);
+    const String expected =
+        L"Sprachdatei fehlt.\nNo language file.\n\n[" + ProgramFolder() + L"VxLang.ini]";
+    const std::vector<String> messages = Messages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(), expected), messages.end());
+    EXPECT_EQ(FormMain->ActionOpen->Caption(), L"Bild laden");
+    EXPECT_EQ(FormDemoSelect->Caption(), L"Demobild auswählen");
+    EXPECT_EQ(FormMain->Caption(), L"Vendrix");
+    // The chooser was cancelled: no picture, only loading stays possible.
+    EXPECT_EQ(FormMain->UIState, 0);
+    EXPECT_TRUE(FormMain->ActionOpen->Enabled());
+    EXPECT_FALSE(FormMain->ActionStart->Enabled());
+    EXPECT_EQ(FormOptions->CheckListResults->Items()->Count(), ResultFeatureCount);
+}
+
+class EverySample : public AnalysisRun, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(EverySample, RunsToResultsWithTheProgressInOrder)
+{
+    Start(GetParam());
+    ASSERT_EQ(FormMain->UIState, 1);
+    // The chosen picture is a new file of the private temporary folder.
+    EXPECT_TRUE(FormOptions->ImagePath().starts_with(GetTempFolder()));
+    EXPECT_TRUE(FileExists(FormOptions->ImagePath()));
+    RecordProgress();
+    FormMain->ActionStart->Execute();
+    EXPECT_EQ(FormMain->UIState, 3);
+    ExpectRunSequence(progress);
+    EXPECT_GT(FormMain->AnalysisImage->Records->CountIncluded(), 0);
+    EXPECT_EQ(FormMain->ResultStore->GetString(L"Count"),
+              IntToStr(FormMain->AnalysisImage->Records->CountIncluded()));
+    EXPECT_TRUE(FormMain->ActionDetail->Enabled());
+    EXPECT_TRUE(FormMain->ActionMarker->Checked());
+    EXPECT_GT(FormMain->StreamMarked->Size(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, EverySample,
+                         ::testing::Values(Hafer, Hirse, Bakterienkolonien, Schaum));
+
+TEST_F(AnalysisRun, AbortAtTenEndsInStateOneWithoutResults)
+{
+    Start(Schaum);
+    RecordProgress();
+    bool aborted = false;
+    FormMain->OnProgress = [&](int value)
+    {
+        progress.push_back(value);
+        if (value >= 10 && !aborted)
+        {
+            aborted = true;
+            FormMain->ActionAbortExecute(nullptr);
+        }
+    };
+    FormMain->ActionStart->Execute();
+    EXPECT_TRUE(aborted);
+    EXPECT_EQ(FormMain->UIState, 1);
+    EXPECT_TRUE(FormMain->ResultStore->GetString(L"Count").empty());
+    EXPECT_FALSE(FormMain->ResultStore->Exists(L"SizeMedian"));
+    EXPECT_EQ(FormMain->StreamMarked->Size(), 0);
+    EXPECT_TRUE(FormMain->ActionStart->Enabled());
+    EXPECT_FALSE(FormMain->ActionDetail->Enabled());
+    const std::vector<int> end(progress.end() - 3, progress.end());
+    EXPECT_EQ(end, (std::vector<int>{99, 100, 0}));
+}
+
+TEST_F(AnalysisRun, WhileRunningNothingFreesThePictures)
+{
+    Start(Hirse);
+    const TAnalysisImage* analysed = nullptr;
+    bool checked = false;
+    FormMain->OnProgress = [&](int value)
+    {
+        if (value != 50 || checked)
+            return;
+        checked = true;
+        analysed = FormMain->AnalysisImage.get();
+        // Abort puts the state back to 1 at once, but the run is still on the stack.
+        FormMain->ActionAbortExecute(nullptr);
+        EXPECT_EQ(FormMain->UIState, 1);
+        EXPECT_TRUE(Guarded());
+        EXPECT_FALSE(FormMain->PrepareImage());
+        FormMain->ActionStart->Execute();
+        FormMain->ActionOpenExecute(nullptr);
+        FormMain->ActionOptLoadDefaultExecute(nullptr);
+        EXPECT_EQ(FormMain->AnalysisImage.get(), analysed);
+        EXPECT_FALSE(FormMain->CloseQuery());
+    };
+    FormMain->ActionStart->Execute();
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(FormMain->AnalysisImage.get(), analysed);
+    EXPECT_EQ(FormMain->UIState, 1);
+    EXPECT_FALSE(Guarded());
+}
+
+TEST_F(AnalysisRun, AnotherPictureReplacesTheTemporaryFileACancelKeepsIt)
+{
+    Start(Hafer);
+    const String first = FormOptions->ImagePath();
+    forms.QueueModalResult(mrCancel);
+    FormMain->ActionOpen->Execute();
+    EXPECT_EQ(FormOptions->ImagePath(), first);
+    EXPECT_TRUE(FileExists(first));
+    EXPECT_EQ(FormMain->UIState, 1);
+
+    QueueSampleClick(Hirse);
+    FormMain->ActionOpen->Execute();
+    EXPECT_NE(FormOptions->ImagePath(), first);
+    EXPECT_FALSE(FileExists(first));
+    EXPECT_TRUE(FileExists(FormOptions->ImagePath()));
+    EXPECT_EQ(FormMain->UIState, 1);
+}
+
+TEST_F(AnalysisRun, TheMarkedPictureIsSavedByItsExtensionOnlyAsBmpOrJpg)
+{
+    Start(Schaum);
+    FormMain->ActionStart->Execute();
+    ASSERT_EQ(FormMain->UIState, 3);
+    struct TRow
+    {
+        const wchar_t* Name;
+        std::string Magic; // empty: refused
+    };
+    const String folder = GetTempFolder();
+    for (const TRow& row : {TRow{L"marked.JPG", "\xFF\xD8\xFF"}, TRow{L"marked.bmp", "BM"},
+                            TRow{L"marked.jpeg", ""}, TRow{L"marked.png", ""}})
+    {
+        SCOPED_TRACE(ToUtf8(row.Name));
+        boxes.Clear();
+        const String path = folder + row.Name;
+        dialogs.QueueFileName(path);
+        FormMain->ActionSaveImage->Execute();
+        if (row.Magic.empty())
+        {
+            EXPECT_FALSE(FileExists(path));
+            EXPECT_EQ(Messages(),
+                      std::vector<String>{FormatLanguageText(
+                          FormLanguage->LSaveImageError->Caption(), TMessageArgs{path})});
+            continue;
+        }
+        ASSERT_TRUE(FileExists(path));
+        TMemoryStream bytes;
+        bytes.LoadFromFile(path);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.Memory()), row.Magic.size()),
+                  row.Magic);
+        EXPECT_TRUE(Messages().empty());
+    }
+}
+
+TEST_F(AnalysisRun, HelpOpensOnlyWebAddressesAndNamesAMissingManual)
+{
+    Start(-1);
+    boxes.Clear();
+    FormMain->MManual->Click();
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    for (const wchar_t* address : {L"file:///etc/passwd", L"https://www.kelvane.example/vendrix"})
+    {
+        FormLanguage->LabelVxURL->SetCaption(address);
+        FormMain->MWWW->Click();
+    }
+    EXPECT_EQ(shell.Opened(), std::vector<String>{L"https://www.kelvane.example/vendrix"});
+}
+
+struct TCloseCase
+{
+    const char* Name;
+    int State;
+    bool ReportDesigner;
+    bool Modified;
+    int Answer; // 0: no question expected
+    bool CanClose;
+};
+
+class CloseQuery : public AnalysisRun, public ::testing::WithParamInterface<TCloseCase>
+{
+};
+
+TEST_P(CloseQuery, DecidesByStateWindowsAndChangedOptions)
+{
+    const TCloseCase& c = GetParam();
+    Start(Hafer);
+    boxes.Clear();
+    FormMain->UIState = c.State;
+    if (c.ReportDesigner)
+        windows.SetTitles({L"", L"List & Label Report Designer - bericht"});
+    FormOptions->SetOptionsModified(c.Modified);
+    if (c.Answer)
+        boxes.QueueAnswer(c.Answer);
+    AnalysisAbortFlag = 0;
+    EXPECT_EQ(FormMain->CloseQuery(), c.CanClose);
+    EXPECT_EQ(boxes.PendingAnswers(), 0);
+    EXPECT_EQ(AnalysisAbortFlag, c.State == 2 ? 1 : 0);
+    EXPECT_EQ(windows.Activated().size(),
+              c.ReportDesigner && c.State < 4 && c.State != 2 ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CloseQuery,
+                         ::testing::Values(TCloseCase{"Report", 5, false, true, 0, false},
+                                           TCloseCase{"Saving", 4, false, true, 0, false},
+                                           TCloseCase{"Running", 2, false, false, 0, false},
+                                           TCloseCase{"Designer", 1, true, false, 0, false},
+                                           TCloseCase{"Unchanged", 3, false, false, 0, true},
+                                           TCloseCase{"ChangedNo", 1, false, true, mrNo, true},
+                                           TCloseCase{"ChangedCancel", 1, false, true, mrCancel,
+                                                      false}),
+                         [](const ::testing::TestParamInfo<TCloseCase>& row)
+                         { return std::string(row.param.Name); });
+
+} // namespace

@@ -1,0 +1,58 @@
+#pragma once
+// The program's forms created as the entry creates them, with every outside service scripted:
+// message boxes recorded and answered from a queue, modal forms answered by queued steps,
+// timers fired by hand, the desktop's windows and the shell recorded. Start() runs the
+// start-up as the first timer tick does, choosing a sample in the picture chooser.
+
+#include "app/About.h"
+#include "app/DemoSelect.h"
+#include "app/FormMain.h"
+#include "options/FormOptions.h"
+#include "platform/core/Services.h"
+#include "platform/ui/UIServices.h"
+#include "support/Language.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+// Sample numbers of the chooser.
+enum TSample
+{
+    Hafer = 0,
+    Hirse = 1,
+    Bakterienkolonien = 2,
+    Schaum = 3
+};
+
+class AppFixture : public ::testing::Test
+{
+protected:
+    AppFixture();
+    ~AppFixture() override;
+
+    // The main window shown and its start-up run; the chooser answers with a click on the
+    // sample, or Cancel for a negative number.
+    void Start(int sample);
+    // Queues a click on a sample for the next chooser.
+    void QueueSampleClick(int sample);
+    // Progress values from now on, in order.
+    void RecordProgress();
+    std::vector<String> Messages() const;
+
+    TInstalledScriptedMessageBoxes boxes;
+    TScriptedFormService forms;
+    TScriptedTimerService timers;
+    TScriptedWindowFinderService windows;
+    TScriptedShellService shell;
+    TScriptedDialogService dialogs;
+    TScriptedScreenService screen;
+    std::vector<int> progress;
+
+private:
+    IFormService* previousForms_ = nullptr;
+    ITimerService* previousTimers_ = nullptr;
+    IWindowFinderService* previousWindows_ = nullptr;
+    IShellService* previousShell_ = nullptr;
+    IDialogService* previousDialogs_ = nullptr;
+    IScreenService* previousScreen_ = nullptr;
+};
