@@ -382,22 +382,26 @@ TQROIL* TQROIU::DetectEdgesISEF(int mode, double b, double threshold, int window
     return new TQROIL(static_cast<const TQROIL*>(&copy));
 }
 
-TQROIU* TQROIU::SmoothISEF(double b) const
+namespace
+{
+// A copy of region through one entry of a detector with smoothing b, with a full mask.
+TQROIU* RunDetector(const TQROIU* region, double b, void (TQISEF::*entry)(TQROIU*))
 {
     TQISEF detector;
     detector.B = b;
-    auto* copy = new TQROIU(this);
-    detector.Smooth(copy);
+    auto* copy = new TQROIU(region);
+    (detector.*entry)(copy);
     copy->Fill(1);
     return copy;
+}
+} // namespace
+
+TQROIU* TQROIU::SmoothISEF(double b) const
+{
+    return RunDetector(this, b, &TQISEF::Smooth);
 }
 
 TQROIU* TQROIU::EdgeStrengthISEF(double b) const
 {
-    TQISEF detector;
-    detector.B = b;
-    auto* copy = new TQROIU(this);
-    detector.EdgeStrength(copy);
-    copy->Fill(1);
-    return copy;
+    return RunDetector(this, b, &TQISEF::EdgeStrength);
 }

@@ -4,6 +4,7 @@
 
 #include "imaging/QROID.h"
 #include "imaging/QROIRGB.h"
+#include "imaging/QROIScalarFilters.h"
 #include "platform/core/Services.h"
 
 #include <cmath>
@@ -217,28 +218,10 @@ bool TQROIRGB::Equals(const TQROIRGB* other, bool allPixels) const
 
 TQListTemplate<TQROIRGB>* TQROIRGB::SplitColourComponents(int connectivity)
 {
-    TComponentLabels labels(*this, connectivity);
-    auto* list = new TQListTemplate<TQROIRGB>();
-    for (int k = 1; k < labels.Count; ++k)
-    {
-        const int left = labels.XMin[k];
-        const int top = labels.YMin[k];
-        auto* item =
-            static_cast<TQROIRGB*>(CreateNew(labels.XMax[k] - left + 1, labels.YMax[k] - top + 1));
-        list->Add(item);
-        item->X0 = X0 + left;
-        item->Y0 = Y0 + top;
-        for (int i = 0; i < item->Width; ++i)
-            for (int j = 0; j < item->Height; ++j)
-            {
-                const int x = left + i;
-                const int y = top + j;
-                item->Mask[i][j] = labels.Labels[x][y] == k ? Mask[x][y] : 0;
-                item->Values[i][j] = Values[x][y];
-                item->Colours[i][j] = Colours[x][y] & 0xFFFFFFu;
-            }
-    }
-    return list;
+    return SplitComponentsInto<TQListTemplate<TQROIRGB>, TQROIRGB>(
+        *this, connectivity,
+        [this](TQROIRGB& part, int x, int y, int sx, int sy)
+        { part.Colours[x][y] = Colours[sx][sy] & 0xFFFFFFu; });
 }
 
 TQROIL* TQROIRGB::SelectRegionAtPoint(int tolerance, int x, int y)

@@ -2,31 +2,15 @@
 
 #include "imaging/QListROIL.h"
 #include "imaging/QListROIU.h"
+#include "imaging/QROIScalarFilters.h"
 #include "imaging/QROIU.h"
 
 #include <memory>
 
 TQListROIU* TQROIU::SplitComponents(int connectivity)
 {
-    TComponentLabels labels(*this, connectivity);
-    auto* list = new TQListROIU();
-    for (int k = 1; k < labels.Count; ++k)
-    {
-        const int left = labels.XMin[k];
-        const int top = labels.YMin[k];
-        auto* item =
-            static_cast<TQROIU*>(CreateNew(labels.XMax[k] - left + 1, labels.YMax[k] - top + 1));
-        list->Add(item);
-        item->X0 = X0 + left;
-        item->Y0 = Y0 + top;
-        for (int i = 0; i < item->Width; ++i)
-            for (int j = 0; j < item->Height; ++j)
-            {
-                item->Mask[i][j] = labels.Labels[left + i][top + j] == k ? 1 : 0;
-                item->Values[i][j] = Values[left + i][top + j];
-            }
-    }
-    return list;
+    return SplitComponentsInto<TQListROIU, TQROIU>(*this, connectivity,
+                                                   [](TQROIU&, int, int, int, int) {});
 }
 
 void KeepComponentAt(TQROIL& selection, int x, int y)
