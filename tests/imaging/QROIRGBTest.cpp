@@ -196,8 +196,8 @@ TEST(TQROIRGB, AbortedBitmapImportLeavesZeros)
     bitmap.SetPixelFormat(pf32bit);
     for (int y = 0; y < 2; ++y)
         std::fill_n(bitmap.ScanLine(y), 60 * 4, uint8_t{0x77});
+    TQROIRGB region; // makes QStatus exist
     QStatus->Abort = true;
-    TQROIRGB region;
     region.FromBitmap(&bitmap, 0);
     QStatus->Abort = false;
     ASSERT_EQ(region.Width, 60);
