@@ -3,6 +3,7 @@
 // column) and TQListTemplate, the drawable list that owns its items.
 
 #include "imaging/QObject.h"
+#include "platform/core/BulkMemory.h"
 #include "platform/core/Exceptions.h"
 
 #include <algorithm>
@@ -25,7 +26,11 @@ template <class T> bool CreateMatrix(T**& m, long maxX, long maxY)
     try
     {
         columns = new T*[maxX > 0 ? static_cast<size_t>(maxX) : 1];
-        block = new T[static_cast<size_t>(count)]();
+        // Zeroed after the huge-page advice: faulting a fresh block of megabytes in 4 KiB at a
+        // time costs more than most filters that run on it.
+        block = new T[static_cast<size_t>(count)];
+        AdviseHugePages(block, static_cast<size_t>(count) * sizeof(T));
+        std::fill_n(block, count, T{});
     }
     catch (const std::bad_alloc&)
     {

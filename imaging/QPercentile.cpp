@@ -3,6 +3,7 @@
 #include "imaging/QPercentile.h"
 
 #include "imaging/QROII.h"
+#include "imaging/QROIRGB.h"
 #include "imaging/QROIU.h"
 #include "imaging/QStatus.h"
 
@@ -40,16 +41,16 @@ int ReportStep()
     return std::max(1, static_cast<int>(QStatus->ReportStep));
 }
 
-// Filters row y of destination from source for either value type. bins holds binCount zeroed
-// counts and is zero again on return; binOf maps a counting value to its bin, valueOf back.
-template <class T, class BinOf, class ValueOf>
-void PercentileRow(const TQROITemplate<T>& source, TQROITemplate<T>& destination, int y, int radius,
-                   double fraction, bool allPixels, bool markWritten, uint32_t* bins, int binCount,
-                   BinOf binOf, ValueOf valueOf)
+// Filters row y of a plane (mask and values of width x height) for any value type. bins holds
+// binCount zeroed counts and is zero again on return; binOf maps a counting value to its bin;
+// write(x, r) stores the result bin r of pixel x. counts(m) and inScope(m) decide by mask byte.
+template <class V, class Counts, class InScope, class BinOf, class Write>
+void PercentileRow(const uint8_t* const* sourceMask, const V* const* sourceValues, int width,
+                   int height, int y, int radius, double fraction, Counts counts, InScope inScope,
+                   uint32_t* bins, int binCount, BinOf binOf, Write write)
 {
-    const int width = source.Width;
     const int ylo = std::max(y - radius, 0);
-    const int yhi = std::min(y + radius, destination.Height - 1);
+    const int yhi = std::min(y + radius, height - 1);
     uint32_t count = 0;
     uint32_t below = 0;
     int r = 0;
@@ -57,17 +58,16 @@ void PercentileRow(const TQROITemplate<T>& source, TQROITemplate<T>& destination
     // bins might alias them otherwise, which costs a memory round trip per pixel.
     auto moveColumn = [&](int x, uint32_t delta)
     {
-        const unsigned char* mask = source.Mask[x];
-        const T* values = source.Values[x];
+        const uint8_t* mask = sourceMask[x];
+        const V* values = sourceValues[x];
         uint32_t* const histogram = bins;
         const int first = ylo;
         const int last = yhi;
-        const bool all = allPixels;
         const int current = r;
         uint32_t moved = 0;
         uint32_t movedBelow = 0;
         for (int yy = first; yy <= last; ++yy)
-            if (all || mask[yy] != 0)
+            if (counts(mask[yy]))
             {
                 const int bin = binOf(values[yy]);
                 histogram[bin] += delta;
@@ -80,14 +80,14 @@ void PercentileRow(const TQROITemplate<T>& source, TQROITemplate<T>& destination
     bool built = false;
     for (int x = 0; x < width; ++x)
     {
-        const bool inScope = allPixels || source.Mask[x][y] == 1;
+        const bool selected = inScope(sourceMask[x][y]);
         if (!built)
         {
-            if (!inScope)
+            if (!selected)
                 continue;
             built = true;
             // The pixel's own value is a start near the result, so the search stays short.
-            r = binOf(source.Values[x][y]);
+            r = binOf(sourceValues[x][y]);
             for (int wx = std::max(x - radius, 0); wx <= std::min(x + radius, width - 1); ++wx)
                 moveColumn(wx, 1u);
         }
@@ -98,13 +98,11 @@ void PercentileRow(const TQROITemplate<T>& source, TQROITemplate<T>& destination
             if (x + radius < width)
                 moveColumn(x + radius, 1u);
         }
-        if (!inScope || count == 0)
+        if (!selected || count == 0)
             continue;
         const auto t = static_cast<uint32_t>(static_cast<double>(count - 1) * fraction);
         r = RankSearch(bins, binCount - 1, t, r, below);
-        destination.Values[x][y] = valueOf(r);
-        if (markWritten)
-            destination.Mask[x][y] = 1;
+        write(x, r);
     }
     if (!built)
         return;
@@ -115,6 +113,25 @@ void PercentileRow(const TQROITemplate<T>& source, TQROITemplate<T>& destination
     else
         for (int wx = std::max(width - 1 - radius, 0); wx < width; ++wx)
             moveColumn(wx, ~0u);
+}
+
+// The grey and int rows: counting pixels have mask byte not 0 (or all), written ones mask byte 1
+// (or all).
+template <class T, class BinOf, class ValueOf>
+void ScalarPercentileRow(const TQROITemplate<T>& source, TQROITemplate<T>& destination, int y,
+                         int radius, double fraction, bool allPixels, bool markWritten,
+                         uint32_t* bins, int binCount, BinOf binOf, ValueOf valueOf)
+{
+    PercentileRow(
+        source.Mask, source.Values, source.Width, source.Height, y, radius, fraction,
+        [allPixels](uint8_t m) { return allPixels || m != 0; },
+        [allPixels](uint8_t m) { return allPixels || m == 1; }, bins, binCount, binOf,
+        [&](int x, int r)
+        {
+            destination.Values[x][y] = valueOf(r);
+            if (markWritten)
+                destination.Mask[x][y] = 1;
+        });
 }
 } // namespace
 
@@ -162,7 +179,7 @@ void FilterPercentileRow(const TQROIU& source, TQROIU& destination, int y, int r
                          double fraction, bool allPixels, bool markWritten)
 {
     std::array<uint32_t, 256> bins{};
-    PercentileRow(
+    ScalarPercentileRow(
         source, destination, y, radius, fraction, allPixels, markWritten, bins.data(), 256,
         [](unsigned char v) { return static_cast<int>(v); },
         [](int r) { return static_cast<unsigned char>(r); });
@@ -173,10 +190,34 @@ void FilterPercentileRow(const TQROII& source, TQROII& destination, int y, int r
                          int binCount)
 {
     const auto base = static_cast<uint32_t>(smallest);
-    PercentileRow(
+    ScalarPercentileRow(
         source, destination, y, radius, fraction, allPixels, false, bins, binCount,
         [base](int v) { return static_cast<int>(static_cast<uint32_t>(v) - base); },
         [base](int r) { return static_cast<int>(base + static_cast<uint32_t>(r)); });
+}
+
+void FilterPercentileRow(const TQROIRGB& source, TQROIRGB& destination, int y, int radius,
+                         double fraction, bool allPixels, bool countOnlyOnes, bool markWritten)
+{
+    std::array<uint32_t, 256> bins{};
+    auto counts = [=](uint8_t m) { return countOnlyOnes ? m == 1 : allPixels || m != 0; };
+    // The single-thread form takes every pixel with a mask byte; the workers mask bytes 1.
+    auto inScope = [=](uint8_t m) { return allPixels || (countOnlyOnes ? m != 0 : m == 1); };
+    for (const int shift : {16, 8, 0})
+    {
+        const uint32_t keep = 0xFFFFFFu & ~(255u << shift);
+        PercentileRow(
+            source.Mask, source.Colours, source.Width, source.Height, y, radius, fraction, counts,
+            inScope, bins.data(), 256,
+            [shift](uint32_t c) { return static_cast<int>((c >> shift) & 255u); },
+            [&](int x, int r)
+            {
+                uint32_t& c = destination.Colours[x][y];
+                c = (c & keep) | (static_cast<uint32_t>(r) << shift);
+                if (markWritten)
+                    destination.Mask[x][y] = 1;
+            });
+    }
 }
 
 TQPercentileWorker::TQPercentileWorker(int firstRow, int endRow, int radius, double fraction,
@@ -245,6 +286,26 @@ TQThreadTQROIUFilterPercentile::~TQThreadTQROIUFilterPercentile()
 void TQThreadTQROIUFilterPercentile::FilterRow(int y)
 {
     FilterPercentileRow(*Source, *Destination, y, Radius, Fraction, AllPixels, false);
+}
+
+TQThreadTQROIRGBFilterPercentile::TQThreadTQROIRGBFilterPercentile(
+    bool createSuspended, const TQROIRGB* source, TQROIRGB* destination, int firstRow, int endRow,
+    int radius, double fraction, bool allPixels, bool reportProgress)
+    : TQPercentileWorker(firstRow, endRow, radius, fraction, allPixels, reportProgress),
+      Source(source), Destination(destination)
+{
+    if (!createSuspended)
+        Start();
+}
+
+TQThreadTQROIRGBFilterPercentile::~TQThreadTQROIRGBFilterPercentile()
+{
+    Stop();
+}
+
+void TQThreadTQROIRGBFilterPercentile::FilterRow(int y)
+{
+    FilterPercentileRow(*Source, *Destination, y, Radius, Fraction, AllPixels, false, false);
 }
 
 namespace

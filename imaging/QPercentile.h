@@ -19,6 +19,7 @@
 
 class TQROII;
 class TQROIL;
+class TQROIRGB;
 class TQROIU;
 
 // Normalises the arguments of a percentile filter: a negative radius is 0, one beyond the
@@ -122,4 +123,30 @@ private:
     int Largest = 0;
     int BinCount = 0;
     std::unique_ptr<uint32_t[]> Histogram;
+};
+
+// The colour row filter: each channel of the colours on its own, written into the destination's
+// colours (top byte cleared); grey values untouched. countOnlyOnes: only mask bytes 1 count and
+// every pixel with a mask byte (or all) is written, as by the single-thread form; otherwise the
+// rule of the grey row. With markWritten every written pixel also gets mask byte 1.
+void FilterPercentileRow(const TQROIRGB& source, TQROIRGB& destination, int y, int radius,
+                         double fraction, bool allPixels, bool countOnlyOnes, bool markWritten);
+
+class TQThreadTQROIRGBFilterPercentile : public TQPercentileWorker
+{
+    VX_CLASS(TQThreadTQROIRGBFilterPercentile, TQPercentileWorker)
+
+public:
+    // Starts at once unless createSuspended. source and destination are not owned.
+    TQThreadTQROIRGBFilterPercentile(bool createSuspended, const TQROIRGB* source,
+                                     TQROIRGB* destination, int firstRow, int endRow, int radius,
+                                     double fraction, bool allPixels, bool reportProgress);
+    ~TQThreadTQROIRGBFilterPercentile() override;
+
+protected:
+    void FilterRow(int y) override;
+
+private:
+    const TQROIRGB* Source = nullptr;
+    TQROIRGB* Destination = nullptr;
 };

@@ -1,5 +1,9 @@
 #include "imaging/QPixel.h"
 
+#include "imaging/QROID.h"
+#include "imaging/QROII.h"
+#include "imaging/QROIU.h"
+
 namespace
 {
 constexpr uint32_t GreyStep = 65793; // 0x010101
@@ -34,4 +38,19 @@ void AddRegionPixels(TQListTemplate<TQPixelL>* list, const TQROIL* region, bool 
 {
     AppendRegionPixels(list, region, allPixels,
                        [region](int x, int y) { return region->Mask[x][y] != 0; });
+}
+
+void AddRegionPixels(TQListTemplate<TQPixelU>* list, const TQROIU* region, bool allPixels)
+{
+    AddRegionPixelValues(list, region, region->Values, allPixels);
+}
+
+void AddRegionPixels(TQListTemplate<TQPixelI>* list, const TQROII* region, bool allPixels)
+{
+    AddRegionPixelValues(list, region, region->Values, allPixels);
+}
+
+void AddRegionPixels(TQListTemplate<TQPixelD>* list, const TQROID* region, bool allPixels)
+{
+    AddRegionPixelValues(list, region, region->Values, allPixels);
 }

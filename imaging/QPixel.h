@@ -13,6 +13,10 @@
 #include <complex>
 #include <cstdint>
 
+class TQROID;
+class TQROII;
+class TQROIU;
+
 template <class V> class TQPixelTemplate : public TQDataObject
 {
     VX_CLASS(TQPixelTemplate, TQDataObject)
@@ -91,6 +95,10 @@ void AppendRegionPixels(TQListTemplate<Pixel>* list, const TQROIL* region, bool 
 
 // The mask pixels; the value is the mask byte.
 void AddRegionPixels(TQListTemplate<TQPixelL>* list, const TQROIL* region, bool allPixels);
+// The same with the region's value.
+void AddRegionPixels(TQListTemplate<TQPixelU>* list, const TQROIU* region, bool allPixels);
+void AddRegionPixels(TQListTemplate<TQPixelI>* list, const TQROII* region, bool allPixels);
+void AddRegionPixels(TQListTemplate<TQPixelD>* list, const TQROID* region, bool allPixels);
 
 // For a region with a value matrix laid out like its mask: values[x][y] becomes the pixel's
 // value. The typed regions' forms of AddRegionPixels hand their value matrix to this.

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <cstring>
 
-// Paints each pixel whose mask byte is exactly 1 onto (X0 + x, Y0 + y) of the bitmap, all four
-// bytes of the 32-bit pixel set to greyAt(x, y). Clipped to the bitmap on all four sides; the
-// bitmap keeps its pixel format. Cost: O(pixels of the overlap).
-template <class TGreyAt>
-void PaintSelectedPixels(const TQROIL& region, TBitmap& bitmap, TGreyAt greyAt)
+// Paints each pixel whose mask byte is exactly 1 onto (X0 + x, Y0 + y) of the bitmap as the 32-bit
+// value pixelAt(x, y) (bytes B, G, R, X). Clipped to the bitmap on all four sides; the bitmap is
+// drawn as 32-bit and keeps its pixel format. Cost: O(pixels of the overlap).
+template <class TPixelAt>
+void PaintSelectedPixelValues(const TQROIL& region, TBitmap& bitmap, TPixelAt pixelAt)
 {
     const TPixelFormat format = bitmap.PixelFormat();
     bitmap.SetPixelFormat(pf32bit);
@@ -29,7 +29,19 @@ void PaintSelectedPixels(const TQROIL& region, TBitmap& bitmap, TGreyAt greyAt)
         uint8_t* row = bitmap.ScanLine(static_cast<int>(y0 + y));
         for (int64_t x = xFirst; x < xEnd; ++x)
             if (region.Mask[x][y] == 1)
-                std::memset(row + 4 * (x0 + x), greyAt(x, y), 4);
+            {
+                const uint32_t value = pixelAt(x, y);
+                std::memcpy(row + 4 * (x0 + x), &value, 4);
+            }
     }
     bitmap.SetPixelFormat(format);
+}
+
+// The same with all four bytes of the 32-bit pixel set to greyAt(x, y).
+template <class TGreyAt>
+void PaintSelectedPixels(const TQROIL& region, TBitmap& bitmap, TGreyAt greyAt)
+{
+    PaintSelectedPixelValues(region, bitmap,
+                             [&](int64_t x, int64_t y)
+                             { return static_cast<uint32_t>(greyAt(x, y)) * 0x01010101u; });
 }

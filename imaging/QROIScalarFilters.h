@@ -234,20 +234,22 @@ TRegion* FitIntoSquare(const TRegion* source, int n, typename TRegion::ValueType
 
 // One new region per component in label order, placed at its box (origin plus box corner,
 // wrapping like every origin sum); its mask is 1 exactly on the component and its values are
-// the box's values, also where the label differs. The caller owns the list.
-template <class TRegion>
-TQListTemplate<TRegion>* SplitValueComponents(TRegion& region, int connectivity)
+// the box's values, also where the label differs; copyMore(part, x, y, sx, sy) copies what else
+// the region carries. The items are made by CreateNew and added to a new TList; the caller owns
+// it.
+template <class TList, class TItem, class TRegion, class CopyMore>
+TList* SplitComponentsInto(TRegion& region, int connectivity, CopyMore copyMore)
 {
     const TComponentLabels components(region, connectivity);
     const int* xMin = components.XMin;
     const int* xMax = components.XMax;
     const int* yMin = components.YMin;
     const int* yMax = components.YMax;
-    auto* list = new TQListTemplate<TRegion>;
+    auto* list = new TList;
     for (int k = 1; k < components.Count; ++k)
     {
         auto* part =
-            static_cast<TRegion*>(region.CreateNew(xMax[k] - xMin[k] + 1, yMax[k] - yMin[k] + 1));
+            static_cast<TItem*>(region.CreateNew(xMax[k] - xMin[k] + 1, yMax[k] - yMin[k] + 1));
         list->Add(part);
         part->X0 =
             static_cast<int32_t>(static_cast<uint32_t>(region.X0) + static_cast<uint32_t>(xMin[k]));
@@ -258,9 +260,17 @@ TQListTemplate<TRegion>* SplitValueComponents(TRegion& region, int connectivity)
             {
                 part->Mask[x][y] = components.Labels[xMin[k] + x][yMin[k] + y] == k ? 1 : 0;
                 part->Values[x][y] = region.Values[xMin[k] + x][yMin[k] + y];
+                copyMore(*part, x, y, xMin[k] + x, yMin[k] + y);
             }
     }
     return list;
+}
+
+template <class TRegion>
+TQListTemplate<TRegion>* SplitValueComponents(TRegion& region, int connectivity)
+{
+    return SplitComponentsInto<TQListTemplate<TRegion>, TRegion>(
+        region, connectivity, [](TRegion&, int, int, int, int) {});
 }
 
 // "i\tj\tl\tg\n", then one line "x\ty\tmask byte\t" per pixel, rows outer, ended by

@@ -330,20 +330,39 @@ protected:
     {
         return m < 2 ? 0.0 : static_cast<double>(static_cast<int64_t>(n - 1) * i) / (m - 1.0);
     }
+    // The target positions of the geometry operations (QROITemplate_Geometry.h): visit(x, y, fx,
+    // fy) for every target pixel that samples the source at (fx, fy), with the operations'
+    // progress reports and abort. Shared by every region that carries more matrices.
+    template <class Visit> void WalkResize(int width, int height, Visit visit) const;
+    template <class Visit> void WalkDistortion(double k, int width, int height, Visit visit) const;
+    template <class Visit>
+    void WalkRotation(double angle, int width, int height, Visit visit) const;
+    // The angle reduced to 0 .. 360; false when it is not finite.
+    static bool NormaliseAngle(double degrees, double& angle);
     // Runs op on each value whose mask byte is not 0 (onlyOnes: equal to 1), or on all.
     template <class Op> void ForSelected(bool allPixels, bool onlyOnes, Op op)
+    {
+        ForSelectedAt(allPixels, onlyOnes, [&](int x, int y) { op(Values[x][y]); });
+    }
+    // The same with the pixel's position, for regions that carry more than one matrix.
+    template <class Op> void ForSelectedAt(bool allPixels, bool onlyOnes, Op op)
     {
         for (int x = 0; x < Width; ++x)
             for (int y = 0; y < Height; ++y)
             {
                 const uint8_t m = Mask[x][y];
                 if (allPixels || (onlyOnes ? m == 1 : m != 0))
-                    op(Values[x][y]);
+                    op(x, y);
             }
     }
     // op(value, other value) at the same (x, y). Without allPixels only pixels whose own mask
     // byte is 1 and whose other byte is set are combined; every other pixel's mask is cleared.
     template <class Op> void CombineWith(const TQROITemplate* other, bool allPixels, Op op)
+    {
+        CombineAt(other, allPixels, [&](int x, int y) { op(Values[x][y], other->Values[x][y]); });
+    }
+    // The same rule with op(x, y), for regions that carry more than one matrix.
+    template <class Op> void CombineAt(const TQROIL* other, bool allPixels, Op op)
     {
         const int commonWidth = std::min(Width, other->Width);
         const int commonHeight = std::min(Height, other->Height);
@@ -354,7 +373,7 @@ protected:
                 if (!allPixels && (Mask[x][y] != 1 || !covered || other->Mask[x][y] == 0))
                     Mask[x][y] = 0;
                 else if (covered)
-                    op(Values[x][y], other->Values[x][y]);
+                    op(x, y);
             }
     }
 

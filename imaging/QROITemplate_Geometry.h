@@ -10,6 +10,13 @@
 
 #include <cmath>
 
+// Shown once per call of a geometry operation that met an interpolation kind other than 0 and 1.
+inline void ReportUndefinedInterpolation(const wchar_t* errorNumber)
+{
+    ShowMessage(String(L"Internal error #") + errorNumber +
+                L": Undefinded interpolation function in method resize.");
+}
+
 template <class T> class TQValueSampler
 {
 public:
@@ -49,8 +56,7 @@ public:
         if (!reported_)
         {
             reported_ = true;
-            ShowMessage(String(L"Internal error #") + errorNumber_ +
-                        L": Undefinded interpolation function in method resize.");
+            ReportUndefinedInterpolation(errorNumber_);
         }
         value = T{};
         mask = 0;
@@ -71,24 +77,31 @@ template <class T> void TQROITemplate<T>::Install(TQROITemplate& target)
     Height = target.Height;
 }
 
+template <class T>
+template <class Visit>
+void TQROITemplate<T>::WalkResize(int width, int height, Visit visit) const
+{
+    if (Width < 1 || Height < 1)
+        return;
+    QStatus->InitProgress(2, 0, width - 1, 0);
+    const int step = std::max(1, static_cast<int>(QStatus->ReportStep));
+    for (int x = 0; x < width; ++x)
+    {
+        if (x % step == 0 && QStatus->ReportProgress(2, x))
+            break;
+        const double fx = ScaledPosition(x, Width, width);
+        for (int y = 0; y < height; ++y)
+            visit(x, y, fx, ScaledPosition(y, Height, height));
+    }
+}
+
 template <class T> void TQROITemplate<T>::Resize(int width, int height, int interpolation)
 {
     TQROITemplate target(std::max(0, width), std::max(0, height));
-    if (Width > 0 && Height > 0)
-    {
-        TQValueSampler<T> sampler(*this, interpolation, L"733");
-        QStatus->InitProgress(2, 0, target.Width - 1, 0);
-        const int step = std::max(1, static_cast<int>(QStatus->ReportStep));
-        for (int x = 0; x < target.Width; ++x)
-        {
-            if (x % step == 0 && QStatus->ReportProgress(2, x))
-                break;
-            const double fx = ScaledPosition(x, Width, target.Width);
-            for (int y = 0; y < target.Height; ++y)
-                sampler.At(fx, ScaledPosition(y, Height, target.Height), target.Values[x][y],
-                           target.Mask[x][y]);
-        }
-    }
+    TQValueSampler<T> sampler(*this, interpolation, L"733");
+    WalkResize(target.Width, target.Height,
+               [&](int x, int y, double fx, double fy)
+               { sampler.At(fx, fy, target.Values[x][y], target.Mask[x][y]); });
     Install(target);
 }
 
@@ -103,6 +116,22 @@ void TQROITemplate<T>::ResizeByFactors(double factorX, double factorY, int inter
     Resize(TruncToInt(Width * factorX + 0.5), TruncToInt(Height * factorY + 0.5), interpolation);
 }
 
+template <class T>
+template <class Visit>
+void TQROITemplate<T>::WalkDistortion(double k, int width, int height, Visit visit) const
+{
+    if (Width < 1 || Height < 1)
+        return;
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y)
+        {
+            double sx = 0;
+            double sy = 0;
+            if (MapDistortedPoint(k, x, y, sx, sy, width, height))
+                visit(x, y, sx, sy);
+        }
+}
+
 template <class T> void TQROITemplate<T>::CorrectDistortion(double k, int interpolation, bool grow)
 {
     if (!std::isfinite(k))
@@ -111,18 +140,10 @@ template <class T> void TQROITemplate<T>::CorrectDistortion(double k, int interp
     int height = 0;
     CalcDistortedSize(k, width, height, grow);
     TQROITemplate target(width, height);
-    if (Width > 0 && Height > 0)
-    {
-        TQValueSampler<T> sampler(*this, interpolation, L"1628");
-        for (int x = 0; x < width; ++x)
-            for (int y = 0; y < height; ++y)
-            {
-                double sx = 0;
-                double sy = 0;
-                if (MapDistortedPoint(k, x, y, sx, sy, width, height))
-                    sampler.At(sx, sy, target.Values[x][y], target.Mask[x][y]);
-            }
-    }
+    TQValueSampler<T> sampler(*this, interpolation, L"1628");
+    WalkDistortion(k, width, height,
+                   [&](int x, int y, double fx, double fy)
+                   { sampler.At(fx, fy, target.Values[x][y], target.Mask[x][y]); });
     Install(target);
 }
 
@@ -149,29 +170,27 @@ template <class T> void TQROITemplate<T>::RotateQuarterTurn(int degrees)
     Install(target);
 }
 
-template <class T> void TQROITemplate<T>::RotateByAngle(double degrees, int interpolation)
+template <class T> bool TQROITemplate<T>::NormaliseAngle(double degrees, double& angle)
 {
     if (!std::isfinite(degrees))
-        return;
-    double angle = std::fmod(degrees, 360.0);
+        return false;
+    angle = std::fmod(degrees, 360.0);
     if (angle < 0)
         angle += 360.0;
-    if (angle >= 360.0 || angle == 0.0)
-        return;
-    if (angle == 180.0)
-        return RotateHalfTurn();
-    if (angle == 90.0 || angle == 270.0)
-        return RotateQuarterTurn(static_cast<int>(angle));
-    int width = 0;
-    int height = 0;
-    CalcRotatedSize(angle, width, height);
-    TQROITemplate target(width, height);
+    if (angle >= 360.0)
+        angle = 0.0;
+    return true;
+}
+
+template <class T>
+template <class Visit>
+void TQROITemplate<T>::WalkRotation(double angle, int width, int height, Visit visit) const
+{
     QStatus->InitProgress(5, 0, width - 1, 0);
     const int step = std::max(1, static_cast<int>(QStatus->ReportStep));
     const double t = angle * 3.14159265358979323846 / 180.0;
     const double c = std::cos(t);
     const double s = std::sin(t);
-    TQValueSampler<T> sampler(*this, interpolation, L"860");
     for (int x = 0; x < width; ++x)
     {
         if (x % step == 0 && QStatus->ReportProgress(2, x))
@@ -183,9 +202,28 @@ template <class T> void TQROITemplate<T>::RotateByAngle(double degrees, int inte
             const double sx = dx * c - dy * s + Width / 2.0;
             const double sy = dx * s + dy * c + Height / 2.0;
             if (sx >= 0 && sx < Width - 1 && sy >= 0 && sy < Height - 1)
-                sampler.At(sx, sy, target.Values[x][y], target.Mask[x][y]);
+                visit(x, y, sx, sy);
         }
     }
+}
+
+template <class T> void TQROITemplate<T>::RotateByAngle(double degrees, int interpolation)
+{
+    double angle = 0.0;
+    if (!NormaliseAngle(degrees, angle) || angle == 0.0)
+        return;
+    if (angle == 180.0)
+        return RotateHalfTurn();
+    if (angle == 90.0 || angle == 270.0)
+        return RotateQuarterTurn(static_cast<int>(angle));
+    int width = 0;
+    int height = 0;
+    CalcRotatedSize(angle, width, height);
+    TQROITemplate target(width, height);
+    TQValueSampler<T> sampler(*this, interpolation, L"860");
+    WalkRotation(angle, width, height,
+                 [&](int x, int y, double fx, double fy)
+                 { sampler.At(fx, fy, target.Values[x][y], target.Mask[x][y]); });
     Install(target);
 }
 

@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 
+class TQListROIU;
+
 class TQROIU : public TQROITemplate<unsigned char>
 {
     VX_CLASS(TQROIU, TQROITemplate<unsigned char>)
@@ -109,6 +111,27 @@ public:
     // clamped to 0 .. 255.
     virtual bool SubtractBackground(int radius, bool addMean, bool allPixels);
     bool FilterMedianTo(TQROIU** dest, int radius, bool allPixels);
+    // Square-window median of side 2 * radius + 1 over the whole rectangle (mask ignored, edges
+    // replicated) by MedianFilterConstantTime; the mask is unchanged.
+    virtual void FilterMedianConstantTime(int radius);
+
+    // ---- components (QROIU_Components.cpp) ----
+    // One new region per component (made by CreateNew), mask 1 on the component, every box
+    // value copied. The caller owns the list.
+    virtual TQListROIU* SplitComponents(int connectivity);
+    // A new base region of this size whose mask is the 8-connected set of pixels with values
+    // within tolerance of the value at (x, y) that holds (x, y); empty for a point outside.
+    virtual TQROIL* SelectRegionAtPoint(int tolerance, int x, int y);
+
+    // ---- edges by the ISEF detector (QISEF.cpp) ----
+    // Mode 0: high threshold from the gradient histogram (threshold = share of pixels above
+    // it), 1: threshold times the mean gradient; -1 takes 0.05, respectively 1.0. The edge
+    // pixels as a new base region; the caller owns it.
+    TQROIL* DetectEdgesISEF(int mode, double b, double threshold, int window, int thinningStep,
+                            bool hysteresis) const;
+    // The band-limited Laplacian and the zero-crossing gradient, as new regions with a full mask.
+    TQROIU* SmoothISEF(double b) const;
+    TQROIU* EdgeStrengthISEF(double b) const;
 
     // ---- copy-then-operate: *dest becomes a copy of this region, then the operation runs ----
     bool FilterMeanTo(TQROIU** dest, int radius, bool allPixels);
@@ -125,6 +148,10 @@ public:
 // them with a full mask, else those whose four neighbours and own byte are 1); false, result 0,
 // when the gradient sum does not exceed 1.
 bool MeanGradient(const TQROIU* region, uint8_t& result);
+
+// Clears every set mask byte of selection but those of the 8-connected component holding (x, y)
+// (all when that pixel is not set).
+void KeepComponentAt(TQROIL& selection, int x, int y);
 
 // An n x n region filled with fill and a full mask, with source pasted at its origin (scaled
 // down to fit when its larger side exceeds n). The caller owns it.

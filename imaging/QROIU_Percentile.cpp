@@ -1,12 +1,15 @@
 // The grey region's percentile filters and what stands on them: median, minimum and maximum
-// filters and the background subtraction. The row filter and the threaded frame are in
-// QPercentile.cpp (its header holds the algorithm's contract).
+// filters and the background subtraction; the constant-time median. The row filter and the threaded
+// frame are in QPercentile.cpp (its header holds the algorithm's contract).
 
+#include "imaging/QMedianCT.h"
 #include "imaging/QPercentile.h"
 #include "imaging/QROIU.h"
 #include "imaging/QStatus.h"
+#include "platform/core/BulkMemory.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -84,4 +87,20 @@ bool TQROIU::FilterMedianTo(TQROIU** dest, int radius, bool allPixels)
 {
     (*dest)->CopyFrom(this);
     return (*dest)->FilterMedian(radius, allPixels);
+}
+
+void TQROIU::FilterMedianConstantTime(int radius)
+{
+    if (Width < 1 || Height < 1)
+        return;
+    const size_t count = static_cast<size_t>(Width) * static_cast<size_t>(Height);
+    // A plain buffer, not a region copy: the filter writes every byte, and fresh zeroed matrices
+    // cost more in page faults than the filter itself.
+    TBulkBytes filtered(count);
+    // The block holds column after column: the filter sees the region transposed, which leaves a
+    // square-window median unchanged.
+    const auto budget = static_cast<unsigned>(std::min<uint64_t>(count, UINT_MAX));
+    MedianFilterConstantTime(Values[0], filtered.data(), Height, Width, Height, Height, radius, 1,
+                             budget);
+    std::copy(filtered.begin(), filtered.end(), Values[0]);
 }

@@ -1,6 +1,9 @@
 #include "imaging/QPixel.h"
 
 #include "MaskText.h"
+#include "imaging/QROID.h"
+#include "imaging/QROII.h"
+#include "imaging/QROIU.h"
 #include "platform/graphics/Graphics.h"
 
 #include <gtest/gtest.h>
@@ -112,5 +115,32 @@ TEST(AddRegionPixels, ValuesComeFromTheValueMatrix)
     EXPECT_EQ(list.Items[2]->Value, 4.5);
     EXPECT_EQ(list.Items[2]->x, 1);
     EXPECT_EQ(list.Items[2]->y, 1);
+}
+
+// The typed regions' forms take the value of each selected pixel, column by column.
+template <class TRegion, class TPixel> void ExpectRegionValues()
+{
+    TRegion region(2, 2);
+    SetMaskText(region, {"#.", "##"});
+    region.Values[0][0] = 1;
+    region.Values[1][0] = 2;
+    region.Values[0][1] = 3;
+    region.Values[1][1] = 4;
+    TQListTemplate<TPixel> list;
+    AddRegionPixels(&list, &region, false);
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.Items[0]->Value, 1);
+    EXPECT_EQ(list.Items[1]->Value, 3);
+    EXPECT_EQ(list.Items[2]->Value, 4);
+    AddRegionPixels(&list, &region, true);
+    EXPECT_EQ(list.Count(), 7);
+    EXPECT_EQ(list.Items[5]->Value, 2);
+}
+
+TEST(AddRegionPixels, TypedRegionsGiveTheirValues)
+{
+    ExpectRegionValues<TQROIU, TQPixelU>();
+    ExpectRegionValues<TQROII, TQPixelI>();
+    ExpectRegionValues<TQROID, TQPixelD>();
 }
 } // namespace
