@@ -3,8 +3,8 @@
 #include "imaging/QListROIU.h"
 
 #include "MaskText.h"
-#include "ScratchFolder.h"
 #include "imaging/QROIRGB.h"
+#include "tests/testing/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <memory>

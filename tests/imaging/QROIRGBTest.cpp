@@ -3,11 +3,11 @@
 #include "imaging/QROIRGB.h"
 
 #include "MaskText.h"
-#include "ScratchFolder.h"
 #include "imaging/QListROIU.h"
 #include "imaging/QROID.h"
 #include "imaging/QStatus.h"
 #include "platform/core/Services.h"
+#include "tests/testing/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <memory>
