@@ -2,6 +2,7 @@
 // Places a picture control inside its parent with the picture's aspect, centred, margin pixels
 // from the parent's client edge on the side that limits it.
 
+#include "platform/graphics/Graphics.h"
 #include "platform/ui/ExtControls.h"
 
 #include <cmath>
