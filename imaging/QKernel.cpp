@@ -10,11 +10,12 @@
 #include "imaging/QListPoint.h"
 #include "imaging/QMatrix.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/FileIO.h"
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <numbers>
+#include <sstream>
 
 namespace
 {
@@ -167,9 +168,9 @@ void TQFilter::WriteRows(std::ostream& file) const
 
 void TQFilter::SaveToFile(const String& fileName)
 {
-    std::ofstream file(ToUtf8(fileName), std::ios::out | std::ios::trunc);
-    if (file)
-        WriteRows(file);
+    std::ostringstream file;
+    WriteRows(file);
+    SaveFileAtomic(fileName, file.str());
 }
 
 // ---- TQFilterSet --------------------------------------------------------------------------
@@ -257,12 +258,11 @@ void TQFilterSet::RemoveDuplicates()
 
 void TQFilterSet::SaveToFile(const String& fileName)
 {
-    std::ofstream file(ToUtf8(fileName), std::ios::out | std::ios::trunc);
-    if (!file)
-        return;
+    std::ostringstream file;
     for (size_t k = 0; k < Filters.size(); ++k)
     {
         file << "\nFilter " << k << '\n';
         Filters[k]->WriteRows(file);
     }
+    SaveFileAtomic(fileName, file.str());
 }

@@ -2,12 +2,13 @@
 
 #include "imaging/QImage.h"
 #include "imaging/QROIL.h"
+#include "platform/core/FileIO.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <numbers>
+#include <sstream>
 #include <string>
 
 namespace
@@ -73,12 +74,11 @@ void TQLine::GetExtent(int& width, int& height)
 
 void TQLine::SaveToFile(const String& fileName)
 {
-    std::ofstream file(ToUtf8(fileName), std::ios::out | std::ios::trunc);
-    if (!file)
-        return;
+    std::ostringstream file;
     file << "Xi\tYi\tXf\tYf\tX0\tY0\n"
          << FixedSix(Xi) << '\t' << FixedSix(Yi) << '\t' << FixedSix(Xf) << '\t' << FixedSix(Yf)
          << '\t' << X0 << '\t' << Y0 << '\n';
+    SaveFileAtomic(fileName, file.str());
 }
 
 void TQLine::Set(double xi, double yi, double xf, double yf)

@@ -9,6 +9,7 @@
 #include "imaging/QROIL.h"
 #include "platform/core/Classes.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/FileIO.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Graphics.h"
 
@@ -16,8 +17,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
+#include <sstream>
 
 namespace
 {
@@ -404,12 +405,11 @@ void TQListPoint::FilterChains()
 
 void TQListPoint::SaveToFile(const String& fileName)
 {
-    std::ofstream file(ToUtf8(fileName), std::ios::out | std::ios::trunc);
-    if (!file)
-        return;
+    std::ostringstream file;
     file << "i\tx\ty\n";
     for (size_t i = 0; i < Items.size(); ++i)
         file << i << '\t' << Items[i]->x << '\t' << Items[i]->y << '\n';
+    SaveFileAtomic(fileName, file.str());
 }
 
 bool TQListPoint::LoadFromFile(const String& fileName)

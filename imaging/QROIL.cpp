@@ -3,11 +3,12 @@
 #include "imaging/QROIL.h"
 
 #include "imaging/QROIL_Drawing.h"
+#include "platform/core/FileIO.h"
 #include "platform/graphics/Graphics.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <string>
 
 TQROIL::TQROIL(int width, int height) : Width(width), Height(height)
@@ -160,11 +161,10 @@ int TQROIL::CountNeighbours(int x, int y) const
 
 void TQROIL::SaveToFile(const String& fileName)
 {
-    std::ofstream file(ToUtf8(fileName), std::ios::out | std::ios::trunc);
-    if (!file)
-        return;
+    std::ostringstream file;
     file << "i\tj\tl\n";
     for (int y = 0; y < Height; ++y)
         for (int x = 0; x < Width; ++x)
             file << x << '\t' << y << '\t' << static_cast<int>(Mask[x][y]) << '\n';
+    SaveFileAtomic(fileName, file.str());
 }

@@ -16,10 +16,13 @@
 
 #include "imaging/QROITemplate.h"
 #include "imaging/QStatus.h"
+#include "platform/core/FileIO.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <stdio.h>
 
 namespace QROIScalarFilters
 {
@@ -274,15 +277,18 @@ TQListTemplate<TRegion>* SplitValueComponents(TRegion& region, int connectivity)
 }
 
 // "i\tj\tl\tg\n", then one line "x\ty\tmask byte\t" per pixel, rows outer, ended by
-// printValue(file, value). Nothing is written without a name or when the file cannot be created.
+// printValue(file, value). Nothing is written without a name; the table is made in memory and
+// replaces the file atomically, and a file that cannot be written raises EFCreateError.
 template <class TRegion, class PrintValue>
 void SavePixelTable(const TRegion& region, const String& fileName, PrintValue printValue)
 {
     if (fileName.empty())
         return;
-    std::FILE* file = std::fopen(ToUtf8(fileName).c_str(), "w");
+    char* text = nullptr;
+    size_t length = 0;
+    std::FILE* file = ::open_memstream(&text, &length);
     if (!file)
-        return;
+        throw EOutOfMemory(L"Saving \"" + fileName + L"\": out of memory");
     std::fputs("i\tj\tl\tg\n", file);
     for (int y = 0; y < region.Height; ++y)
         for (int x = 0; x < region.Width; ++x)
@@ -291,4 +297,6 @@ void SavePixelTable(const TRegion& region, const String& fileName, PrintValue pr
             printValue(file, region.Values[x][y]);
         }
     std::fclose(file);
+    const std::unique_ptr<char, decltype(&std::free)> owned(text, &std::free);
+    SaveFileAtomic(fileName, std::string_view(text, length));
 }

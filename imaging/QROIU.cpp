@@ -4,9 +4,10 @@
 #include "imaging/QROIU.h"
 
 #include "imaging/QROIL_Drawing.h"
+#include "platform/core/FileIO.h"
 
-#include <fstream>
 #include <memory>
+#include <sstream>
 
 namespace
 {
@@ -37,14 +38,13 @@ void TQROIU::SaveToFile(const String& fileName)
 {
     if (fileName.empty())
         return;
-    std::ofstream file(ToUtf8(fileName), std::ios::out | std::ios::trunc);
-    if (!file)
-        return;
+    std::ostringstream file;
     file << "i\tj\tl\tg\n";
     for (int y = 0; y < Height; ++y)
         for (int x = 0; x < Width; ++x)
             file << x << '\t' << y << '\t' << static_cast<int>(Mask[x][y]) << '\t'
                  << static_cast<int>(Values[x][y]) << '\n';
+    SaveFileAtomic(fileName, file.str());
 }
 
 bool TQROIU::Negate(bool allPixels)

@@ -12,6 +12,8 @@
 #include "analysis/AnalysisHost.h"
 #include "analysis/AnalysisImage.h"
 #include "options/FormOptions.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Services.h"
 #include "platform/core/String.h"
 #include "platform/ui/ExtControls.h"
 #include "support/FormState.h"
@@ -144,9 +146,48 @@ double Seconds(TClock::time_point from, TClock::time_point to)
     return std::chrono::duration<double>(to - from).count();
 }
 
+// The program's messages (a picture that cannot be read, with the decoder's reason) go to
+// stderr instead of a dialog.
+class TStderrMessages : public IMessageBoxService
+{
+public:
+    int MessageBox(const String& text, const String& caption, int flags) override
+    {
+        std::fprintf(stderr, "analyse: %s: %s\n", ToUtf8(caption).c_str(), ToUtf8(text).c_str());
+        return DefaultButtonFor(flags);
+    }
+    void ShowMessage(const String& text) override
+    {
+        std::fprintf(stderr, "analyse: %s\n", ToUtf8(text).c_str());
+    }
+};
+
+int Run(int argc, char** argv);
+
 } // namespace
 
 int main(int argc, char** argv)
+{
+    TStderrMessages messages;
+    SetMessageBoxService(&messages);
+    try
+    {
+        return Run(argc, argv);
+    }
+    catch (const Exception& e)
+    {
+        std::fprintf(stderr, "analyse: %s\n", e.what());
+    }
+    catch (const std::exception& e) // memory that ran out outside our own guards
+    {
+        std::fprintf(stderr, "analyse: %s\n", e.what());
+    }
+    return 1;
+}
+
+namespace
+{
+int Run(int argc, char** argv)
 {
     if (argc < 3)
     {
@@ -208,3 +249,4 @@ int main(int argc, char** argv)
     AnalysisHost = nullptr;
     return failures == 0 ? 0 : 1;
 }
+} // namespace

@@ -242,16 +242,18 @@ void TMemoryStream::LoadFromFile(const String& fileName)
 {
     TBulkBytes bytes;
     if (!ReadFileBytes(fileName, bytes))
-        throw EFOpenError(L"Cannot open file \"" + fileName + L"\". " + ErrnoText());
+    {
+        const int error = errno;
+        throw EFOpenError(L"Cannot open file \"" + fileName + L"\". " + FileFaultText(error));
+    }
     data_ = std::move(bytes);
     position_ = 0;
 }
 
 void TMemoryStream::SaveToFile(const String& fileName) const
 {
-    const std::string_view bytes(reinterpret_cast<const char*>(data_.data()), data_.size());
-    if (!WriteFileAtomic(fileName, bytes))
-        throw EFCreateError(L"Cannot create file \"" + fileName + L"\". " + ErrnoText());
+    SaveFileAtomic(fileName,
+                   std::string_view(reinterpret_cast<const char*>(data_.data()), data_.size()));
 }
 
 // ---- TFileStream ----

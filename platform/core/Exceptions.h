@@ -4,6 +4,7 @@
 #include "platform/core/Object.h"
 
 #include <exception>
+#include <new>
 #include <string>
 
 class Exception : public std::exception
@@ -38,3 +39,17 @@ VX_EXCEPTION(EInvalidOperation, Exception)
 VX_EXCEPTION(EAbort, Exception)
 VX_EXCEPTION(EIniFileException, Exception)
 VX_EXCEPTION(EThread, Exception)
+
+// Runs work and turns the standard library's allocation failure into EOutOfMemory naming what
+// was being done, so callers that report Exception also report memory that ran out.
+template <class Work> decltype(auto) GuardAllocation(const String& what, Work&& work)
+{
+    try
+    {
+        return work();
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw EOutOfMemory(what + L": out of memory");
+    }
+}

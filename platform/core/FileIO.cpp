@@ -1,13 +1,21 @@
 // Whole-file reads and atomic replacing writes.
-// Algorithm of WriteFileAtomic: mkstemp a hidden sibling ".name.XXXXXX" in the target's folder
-// (so rename stays on one file system), write all bytes, copy the old file's mode, fsync,
-// rename over the target. Any failure unlinks the temporary file.
+// Algorithm of WriteFileAtomic: follow a link to its file, mkstemp a hidden sibling
+// ".name.XXXXXX" in that file's folder (so rename stays on one file system), write all bytes,
+// give it the old file's mode and owner (a new file: 0666 less the umask), fsync, rename over
+// the target, fsync the folder. Any failure unlinks the temporary file.
 
 #include "platform/core/FileIO.h"
 
+#include "platform/core/Exceptions.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -27,50 +35,63 @@ bool WriteAllBytes(int fd, std::string_view bytes)
     return true;
 }
 
-namespace
+String FileFaultText(int error)
 {
-std::string TempPatternFor(const std::string& target)
-{
-    const size_t slash = target.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    return folder + "." + name + ".XXXXXX";
+    switch (error)
+    {
+    case EISDIR:
+        return L"It is a folder, not a file.";
+    case EINVAL:
+        return L"It is not a regular file (a pipe, a device or a socket).";
+    case 0:
+        return L"The file could not be read.";
+    default:
+        return FromUtf8(std::strerror(error));
+    }
 }
 
-// Closes the descriptor on every way out, keeping the errno of a failed read for the caller.
-struct TReadDescriptor
+namespace
+{
+// Closes the descriptor on every way out, keeping errno for the caller.
+struct TDescriptor
 {
     int fd = -1;
-    ~TReadDescriptor()
+    ~TDescriptor()
     {
         const int saved = errno;
-        ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
         errno = saved;
     }
 };
 
-// Reads a file to its end. The buffer starts one byte larger than fstat's size, so a file that
-// keeps its size is read straight into it and its end seen without growing; a file that grows
-// meanwhile, or one without a size (a pipe), doubles the buffer whenever it is full.
+// Opens without waiting (a FIFO's open would block until a writer comes) and refuses anything
+// that is not a regular file before a byte is read.
 template <class Bytes> bool ReadWholeFile(const String& fileName, Bytes& bytes)
 {
-    TReadDescriptor file{::open(ToUtf8(fileName).c_str(), O_RDONLY | O_CLOEXEC)};
+    TDescriptor file{::open(ToUtf8(fileName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (file.fd < 0)
         return false;
     struct stat st = {};
-    if (::fstat(file.fd, &st) != 0 || S_ISDIR(st.st_mode))
+    if (::fstat(file.fd, &st) != 0)
         return false;
-    constexpr size_t smallestRoom = 4096;
-    const size_t statedSize = S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
-    Bytes out;
-    out.resize(std::max(statedSize + 1, smallestRoom));
-    size_t done = 0;
-    while (true)
+    if (!S_ISREG(st.st_mode))
     {
-        if (done == out.size())
-            out.resize(out.size() * 2);
-        const ssize_t n = ::read(file.fd, out.data() + done, out.size() - done);
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
+    const auto size = static_cast<size_t>(st.st_size);
+    Bytes out = GuardAllocation(L"Reading \"" + fileName + L"\"",
+                                [&]
+                                {
+                                    Bytes room;
+                                    room.resize(size);
+                                    return room;
+                                });
+    size_t done = 0;
+    while (done < size) // bytes appended meanwhile are not read: the size bounds the read
+    {
+        const ssize_t n = ::read(file.fd, out.data() + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -82,6 +103,103 @@ template <class Bytes> bool ReadWholeFile(const String& fileName, Bytes& bytes)
     out.resize(done);
     bytes = std::move(out);
     return true;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NameOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a chain of links ends at (the path itself when it is no link); a dangling link
+// gives the path the link names, so the write creates that file.
+std::string FollowLinks(std::string path)
+{
+    for (int hops = 0; hops < 40; ++hops)
+    {
+        struct stat st = {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        std::vector<char> target(PATH_MAX + 1);
+        const ssize_t n = ::readlink(path.c_str(), target.data(), PATH_MAX);
+        if (n <= 0)
+            return path;
+        const std::string next(target.data(), static_cast<size_t>(n));
+        path = next.front() == '/' ? next : FolderOf(path) + next;
+    }
+    return path;
+}
+
+// The process's umask, read without changing it (umask(2) can only read by setting).
+mode_t CurrentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8) & 0777);
+    return 022;
+}
+
+// True for a name mkstemp makes from ".name.XXXXXX".
+bool IsOurTemporary(const std::string& entry, const std::string& name)
+{
+    const std::string prefix = "." + name + ".";
+    return entry.size() == prefix.size() + 6 && entry.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Removes temporaries of the target's name that a killed writer left: ours (same owner), and
+// old enough that no running writer can still be filling them.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& name)
+{
+    constexpr time_t StaleSeconds = 15 * 60;
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return;
+    const time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(dir))
+    {
+        if (!IsOurTemporary(entry->d_name, name))
+            continue;
+        struct stat st = {};
+        const std::string path = folder + entry->d_name;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            st.st_mtime + StaleSeconds < now)
+            ::unlink(path.c_str());
+    }
+    ::closedir(dir);
+}
+
+bool SyncFolder(const std::string& folder)
+{
+    TDescriptor dir{
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    // Some file systems cannot sync a folder (EINVAL); the rename stands there all the same.
+    return dir.fd >= 0 && (::fsync(dir.fd) == 0 || errno == EINVAL);
+}
+
+// The folder refuses new files but the file may be writable: rewrite it where it is.
+bool RewriteInPlace(const std::string& target, std::string_view bytes)
+{
+    TDescriptor file{::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW)};
+    return file.fd >= 0 && WriteAllBytes(file.fd, bytes) && ::fsync(file.fd) == 0;
+}
+
+// Gives the temporary file the mode and owner the target has, or a new file's mode.
+bool TakeOverAttributes(int fd, const std::string& target)
+{
+    struct stat old = {};
+    if (::stat(target.c_str(), &old) != 0)
+        return ::fchmod(fd, 0666 & ~CurrentUmask()) == 0;
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && errno != EPERM)
+        return false; // someone else's file keeps its mode; the owner becomes ours
+    return ::fchmod(fd, old.st_mode & 07777) == 0;
 }
 } // namespace
 
@@ -97,23 +215,42 @@ bool ReadFileBytes(const String& fileName, TBulkBytes& bytes)
 
 bool WriteFileAtomic(const String& fileName, std::string_view bytes)
 {
-    const std::string target = ToUtf8(fileName);
-    if (target.empty() || target.back() == '/')
-        return false;
-    std::string pattern = TempPatternFor(target);
-    std::vector<char> path(pattern.begin(), pattern.end());
-    path.push_back('\0');
-    const int fd = ::mkstemp(path.data());
-    if (fd < 0)
-        return false;
-    struct stat old = {};
-    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    const bool ok = WriteAllBytes(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!ok || !closed || ::rename(path.data(), target.c_str()) != 0)
+    const std::string given = ToUtf8(fileName);
+    if (given.empty() || given.back() == '/')
     {
-        ::unlink(path.data());
+        errno = EISDIR;
         return false;
     }
-    return true;
+    const std::string target = FollowLinks(given);
+    const std::string folder = FolderOf(target), name = NameOf(target);
+    RemoveStaleTemporaries(folder, name);
+    std::string path = folder + "." + name + ".XXXXXX";
+    TDescriptor file{::mkstemp(path.data())};
+    if (file.fd < 0)
+    {
+        const bool folderRefuses = errno == EACCES || errno == EPERM;
+        return folderRefuses && ::access(target.c_str(), W_OK) == 0 &&
+               RewriteInPlace(target, bytes);
+    }
+    const bool written = WriteAllBytes(file.fd, bytes) && TakeOverAttributes(file.fd, target) &&
+                         ::fsync(file.fd) == 0;
+    const int fd = std::exchange(file.fd, -1);
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(path.c_str(), target.c_str()) != 0)
+    {
+        const int saved = errno;
+        ::unlink(path.c_str());
+        errno = saved;
+        return false;
+    }
+    return SyncFolder(folder);
+}
+
+void SaveFileAtomic(const String& fileName, std::string_view bytes)
+{
+    if (!WriteFileAtomic(fileName, bytes))
+    {
+        const int error = errno;
+        throw EFCreateError(L"Cannot create file \"" + fileName + L"\". " + FileFaultText(error));
+    }
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Whole-file reads and atomic whole-file writes. A replacing write
-// goes to a new temporary file in the target's folder, is flushed to disk and then renamed over
-// the target, so a reader sees either the old or the new contents, never a part.
+// Whole-file reads and atomic whole-file writes. A replacing write goes to a new temporary file
+// in the target's folder, is flushed to disk and then renamed over the target, so a reader sees
+// either the old or the new contents, never a part.
 
 #include "platform/core/BulkMemory.h"
 #include "platform/core/String.h"
@@ -10,12 +10,24 @@
 #include <string>
 #include <string_view>
 
-// Reads all bytes of a file (in one read when its size holds still); false when it cannot be
-// opened or read, and bytes is unchanged then.
+// Reads all bytes of a regular file, at most its size when opened; false (bytes unchanged) when
+// it cannot be opened or read, with errno set: EISDIR for a folder, EINVAL for anything else
+// that is not a regular file (a pipe, a device, a socket: never waited on nor read). Raises
+// EOutOfMemory when its contents do not fit in memory.
 bool ReadFileBytes(const String& fileName, std::string& bytes);
 bool ReadFileBytes(const String& fileName, TBulkBytes& bytes);
-// Replaces (or creates) fileName with bytes atomically; an existing file keeps its permission
-// bits. On failure the old file is unchanged, no temporary file is left, and false returned.
+// Why a read or open failed, for messages: the errno of ReadFileBytes in words.
+String FileFaultText(int error);
+
+// Replaces (or creates) fileName with bytes atomically and durably (the file and its folder
+// are synced). An existing file keeps its mode and, where allowed, its owner; a new one gets
+// 0666 less the umask. A link is written through to the file it points to. Where the folder
+// cannot take a new file but the file itself is writable, the file is rewritten in place.
+// Temporary files of this naming left by a killed process are removed. On failure the old
+// file is unchanged (except after a failed in-place rewrite), no temporary file is left, and
+// false is returned with errno set.
 bool WriteFileAtomic(const String& fileName, std::string_view bytes);
+// WriteFileAtomic that raises EFCreateError naming the file and the reason when it fails.
+void SaveFileAtomic(const String& fileName, std::string_view bytes);
 // Writes all bytes to an open descriptor, retrying short writes; false on an error.
 bool WriteAllBytes(int fd, std::string_view bytes);

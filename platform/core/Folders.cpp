@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -31,7 +32,26 @@ String HomeFolder()
     const passwd* entry = ::getpwuid(::getuid());
     return entry != nullptr && entry->pw_dir != nullptr ? FromUtf8(entry->pw_dir) : String(L"/tmp");
 }
+
+std::mutex tempMutex;
+String tempFolder;
+pid_t tempFolderMaker = 0; // a forked child that exits leaves its parent's folder alone
+
+void RemoveAtExit()
+{
+    RemovePrivateTempFolder();
+}
 } // namespace
+
+void RemovePrivateTempFolder()
+{
+    std::lock_guard lock(tempMutex);
+    if (tempFolder.empty() || tempFolderMaker != ::getpid())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(ToUtf8(tempFolder), ignored);
+    tempFolder.clear();
+}
 
 String ProgramFilePath()
 {
@@ -55,11 +75,9 @@ String DataFolderRoot()
 
 String PrivateTempFolder()
 {
-    static std::mutex mutex;
-    static String folder;
-    std::lock_guard lock(mutex);
-    if (!folder.empty() && DirectoryExists(folder))
-        return folder;
+    std::lock_guard lock(tempMutex);
+    if (!tempFolder.empty() && tempFolderMaker == ::getpid() && DirectoryExists(tempFolder))
+        return tempFolder;
     String root = EnvironmentFolder("TMPDIR");
     if (root.empty() || !DirectoryExists(root))
         root = L"/tmp";
@@ -69,8 +87,10 @@ String PrivateTempFolder()
     // mkdtemp makes the folder with mode 0700.
     if (::mkdtemp(path.data()) == nullptr)
         return String();
-    folder = IncludeTrailingPathDelimiter(FromUtf8(path.data()));
-    return folder;
+    [[maybe_unused]] static const bool removedAtExit = std::atexit(RemoveAtExit) == 0;
+    tempFolder = IncludeTrailingPathDelimiter(FromUtf8(path.data()));
+    tempFolderMaker = ::getpid();
+    return tempFolder;
 }
 
 int CreateFileExclusive(const String& fileName)

@@ -13,8 +13,12 @@ String ProgramFolder();
 // ${XDG_DATA_HOME:-$HOME/.local/share}/ (not created here).
 String DataFolderRoot();
 // One private folder per process, mode 0700, made with mkdtemp under ${TMPDIR:-/tmp} on first
-// use. Empty when it cannot be made.
+// use (again when it was removed meanwhile). Empty when it cannot be made. The folder and all
+// it holds are removed when the process exits normally.
 String PrivateTempFolder();
+// Removes the private temporary folder with its contents now; the next PrivateTempFolder makes
+// a new one. Only the process that made the folder removes it.
+void RemovePrivateTempFolder();
 
 // Creates a new file that must not exist yet and may not be a link (O_EXCL | O_NOFOLLOW),
 // mode 0600. Returns the open descriptor, or -1 with errno set.

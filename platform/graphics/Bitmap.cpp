@@ -370,7 +370,7 @@ void TBitmap::CopyPixelsFrom(const TBitmap& source)
 {
     // A buffer of the same length is reused: no new pages to fault in.
     if (source.bits_.size() != bits_.size())
-        bits_ = TBulkBytes(source.bits_.size());
+        bits_ = GuardAllocation(L"Bitmap copy", [&] { return TBulkBytes(source.bits_.size()); });
     if (!bits_.empty())
         std::memcpy(bits_.data(), source.bits_.data(), bits_.size());
     palette_ = source.palette_;

@@ -119,7 +119,7 @@ Header ReadHeader(const Reader& in)
         Fail("run-length data cannot be top-down");
     if (h.width < 0)
         Fail("negative width");
-    CheckPictureSize(h.width, h.height, "BMP");
+    CheckDecodedSize(h.width, h.height, "BMP");
     if (h.bits <= 8)
     {
         const int most = 1 << h.bits;
@@ -129,14 +129,14 @@ Header ReadHeader(const Reader& in)
     return h;
 }
 
-// Scales a masked channel to 0 .. 255.
+// Scales a masked channel to 0 .. 255, rounded like every other decoder's narrowing.
 uint8_t Channel(uint32_t value, uint32_t mask)
 {
     if (mask == 0)
         return 0;
     const int shift = std::countr_zero(mask);
-    const uint32_t top = mask >> shift;
-    return static_cast<uint8_t>(((value & mask) >> shift) * 255u / top);
+    const uint64_t top = mask >> shift;
+    return static_cast<uint8_t>((((value & mask) >> shift) * uint64_t(255) + top / 2) / top);
 }
 
 // Rows stored in the bitmap's own layout are copied whole, padding included.
@@ -153,8 +153,6 @@ size_t SourceStride(const Header& h)
 void DecodeUncompressed(const Reader& in, const Header& h, TBitmap& bitmap)
 {
     const size_t stride = SourceStride(h);
-    if (stride == 0)
-        return; // no columns
     const int width = static_cast<int>(h.width);
     const bool directCopy = CopiesWholeRows(h);
     for (int64_t r = 0; r < h.height; ++r)
@@ -186,29 +184,39 @@ void DecodeUncompressed(const Reader& in, const Header& h, TBitmap& bitmap)
     }
 }
 
-// RLE8 and RLE4: pixels not reached stay at palette index 0.
-void DecodeRunLength(const Reader& in, const Header& h, TBitmap& bitmap)
+struct RunLengthWalk
+{
+    int64_t pixels = 0;  // pixels put inside the picture
+    int64_t lastRow = 0; // the row the data ended on
+};
+
+// Walks RLE8 or RLE4 data, calling put(x, row, index) for every pixel inside the picture. Data
+// that stop before their end-of-bitmap mark are truncated.
+template <class Put> RunLengthWalk WalkRunLength(const Reader& in, const Header& h, Put put)
 {
     const bool four = h.compression == BiRle4;
     const int64_t width = h.width, height = h.height;
     size_t at = h.pixelOffset;
-    int64_t x = 0, row = 0;
-    auto put = [&](uint8_t index)
+    int64_t x = 0, row = 0, count = 0;
+    auto emit = [&](uint8_t index)
     {
         if (x < width && row < height)
-            bitmap.ScanLine(static_cast<int>(height - 1 - row))[x] = index;
+        {
+            put(x, row, index);
+            ++count;
+        }
         ++x;
     };
     in.Need(at, 0);
     while (row < height)
     {
         in.Need(at, 2);
-        const uint8_t count = in.bytes[at], value = in.bytes[at + 1];
+        const uint8_t run = in.bytes[at], value = in.bytes[at + 1];
         at += 2;
-        if (count > 0)
+        if (run > 0)
         {
-            for (int i = 0; i < count; ++i)
-                put(four ? ((i & 1) ? (value & 0x0F) : (value >> 4)) : value);
+            for (int i = 0; i < run; ++i)
+                emit(four ? ((i & 1) ? (value & 0x0F) : (value >> 4)) : value);
             continue;
         }
         if (value == 0) // end of line
@@ -217,7 +225,7 @@ void DecodeRunLength(const Reader& in, const Header& h, TBitmap& bitmap)
             ++row;
         }
         else if (value == 1) // end of bitmap
-            return;
+            break;
         else if (value == 2) // delta
         {
             in.Need(at, 2);
@@ -232,11 +240,34 @@ void DecodeRunLength(const Reader& in, const Header& h, TBitmap& bitmap)
             for (int i = 0; i < value; ++i)
             {
                 const uint8_t b = in.bytes[at + (four ? size_t(i / 2) : size_t(i))];
-                put(four ? ((i & 1) ? (b & 0x0F) : (b >> 4)) : b);
+                emit(four ? ((i & 1) ? (b & 0x0F) : (b >> 4)) : b);
             }
             at += (dataBytes + 1) & ~size_t(1);
         }
     }
+    return {count, row};
+}
+
+// RLE8 and RLE4: pixels skipped by a delta stay at palette index 0. The data are walked once
+// before the picture is allocated, so data that hold no pixel, or end before the last row (the
+// blank picture of a cut file), fail without allocating.
+void CheckRunLength(const Reader& in, const Header& h)
+{
+    const RunLengthWalk walk = WalkRunLength(in, h, [](int64_t, int64_t, uint8_t) {});
+    if (walk.pixels == 0)
+        Fail("the run-length data hold no pixel");
+    if (walk.lastRow < h.height - 1)
+        Fail("the run-length data end at row " + std::to_string(walk.lastRow + 1) + " of " +
+             std::to_string(h.height));
+}
+
+void DecodeRunLength(const Reader& in, const Header& h, TBitmap& bitmap)
+{
+    for (int y = 0; y < bitmap.Height(); ++y)
+        std::memset(bitmap.ScanLine(y), 0, static_cast<size_t>(bitmap.BytesPerLine()));
+    WalkRunLength(in, h,
+                  [&](int64_t x, int64_t row, uint8_t index)
+                  { bitmap.ScanLine(static_cast<int>(h.height - 1 - row))[x] = index; });
 }
 
 void Put16(std::vector<uint8_t>& out, uint32_t v)
@@ -266,19 +297,42 @@ void CheckPictureSize(int64_t width, int64_t height, std::string_view format)
                                         " pixels is larger than the limit of 2^30 pixels");
 }
 
+void CheckDecodedSize(int64_t width, int64_t height, std::string_view format)
+{
+    CheckPictureSize(width, height, format);
+    if (width == 0 || height == 0)
+        ThrowInvalidGraphic(format, std::to_string(width) + " x " + std::to_string(height) +
+                                        " pixels: the file holds no picture");
+}
+
+void CheckDataCanHold(int64_t width, int64_t height, uint64_t dataBytes, uint64_t pixelsPerByte,
+                      std::string_view format)
+{
+    CheckDecodedSize(width, height, format);
+    // Both factors stay below 2^31 after CheckDecodedSize's limits, so nothing overflows.
+    const uint64_t most = std::min<uint64_t>(dataBytes, uint64_t(1) << 32) * pixelsPerByte;
+    if (uint64_t(width) * uint64_t(height) > most)
+        ThrowInvalidGraphic(format, std::to_string(width) + " x " + std::to_string(height) +
+                                        " pixels cannot come out of " + std::to_string(dataBytes) +
+                                        " bytes of data: the file is truncated");
+}
+
 void DecodeBmp(std::span<const uint8_t> bytes, TBitmap& bitmap)
 {
     const Reader in{bytes};
     const Header h = ReadHeader(in);
     const bool runLength = h.compression == BiRle8 || h.compression == BiRle4;
-    if (!runLength) // a short file must not make us allocate its claimed size
+    // A short file must not make us allocate its claimed size.
+    if (runLength)
+        CheckRunLength(in, h);
+    else
         in.Need(h.pixelOffset, SourceStride(h) * static_cast<size_t>(h.height));
     TBitmap decoded;
     decoded.SetPixelFormat(h.bits == 1    ? pf1bit
                            : h.bits <= 8  ? pf8bit
                            : h.bits == 32 ? pf32bit
                                           : pf24bit);
-    if (CopiesWholeRows(h))
+    if (CopiesWholeRows(h) || runLength)
         decoded.SetSizeForOverwrite(static_cast<int>(h.width), static_cast<int>(h.height));
     else
         decoded.SetSize(static_cast<int>(h.width), static_cast<int>(h.height));
@@ -294,11 +348,7 @@ void DecodeBmp(std::span<const uint8_t> bytes, TBitmap& bitmap)
         decoded.SetPaletteColor(i, color);
     }
     if (runLength)
-    {
-        for (int y = 0; y < decoded.Height(); ++y)
-            std::memset(decoded.ScanLine(y), 0, static_cast<size_t>(decoded.BytesPerLine()));
         DecodeRunLength(in, h, decoded);
-    }
     else
         DecodeUncompressed(in, h, decoded);
     bitmap.Assign(std::move(decoded));

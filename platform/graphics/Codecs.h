@@ -16,6 +16,14 @@ constexpr int64_t MaxPicturePixels = int64_t(1) << 30;
 // Raises EInvalidGraphic unless 0 <= width, height and width x height <= MaxPicturePixels.
 void CheckPictureSize(int64_t width, int64_t height, std::string_view format);
 [[noreturn]] void ThrowInvalidGraphic(std::string_view format, std::string_view fault);
+// CheckPictureSize for a decoded picture, which must have pixels: zero width or height is no
+// picture and raises EInvalidGraphic.
+void CheckDecodedSize(int64_t width, int64_t height, std::string_view format);
+// A header may claim more pixels than its file holds. Raises EInvalidGraphic when width x height
+// pixels cannot come out of dataBytes of coded data that yield at most pixelsPerByte pixels
+// each; decoders call it before they allocate the picture.
+void CheckDataCanHold(int64_t width, int64_t height, uint64_t dataBytes, uint64_t pixelsPerByte,
+                      std::string_view format);
 
 // BMP: 1, 4, 8, 16, 24 and 32 bits, bottom-up and top-down, uncompressed, RLE and bit fields.
 // 1-bit files give pf1bit, 4- and 8-bit pf8bit with the file's palette, 16 and 24 bits pf24bit,

@@ -1,7 +1,8 @@
-// JPEG file images through libjpeg (the 62 API of libjpeg-turbo). Errors and the warning for a
-// premature end of data leave by longjmp into the function that started the work; those
-// functions own no C++ object across setjmp, and the caller turns the message into
-// EInvalidGraphic. Warnings otherwise stay silent and libjpeg never exits the process.
+// JPEG file images through libjpeg (the 62 API of libjpeg-turbo). Errors, and the warnings that
+// mean made-up pixels, leave by longjmp into the step that called libjpeg; those steps own no
+// C++ object across setjmp, and the caller turns the message into EInvalidGraphic. Other
+// warnings stay silent and libjpeg never exits the process. The size is checked after the
+// header, rows are kept as they arrive, and libjpeg's working memory is bounded by the file's.
 // Colour output is B,G,R straight from the library (JCS_EXT_BGR); CMYK files are converted here.
 
 #include "platform/graphics/Codecs.h"
@@ -31,10 +32,18 @@ struct ErrorManager
     std::longjmp(err->jump, 1);
 }
 
+// Warnings that mean pixels were made up rather than decoded.
+bool LosesData(int code)
+{
+    return code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC;
+}
+
 void OnMessage(j_common_ptr cinfo, int level)
 {
-    // A truncated file is an error for us, not a grey lower half.
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+    // A truncated or resynchronised file is an error for us, not a grey lower half; so is a
+    // file that keeps warning (libjpeg would go on guessing through all of it).
+    constexpr long MostWarnings = 100;
+    if (level < 0 && (LosesData(cinfo->err->msg_code) || cinfo->err->num_warnings++ > MostWarnings))
         OnError(cinfo);
 }
 
@@ -51,19 +60,38 @@ struct Decoded
     bool cmyk = false;
 };
 
-// Reads the header; with `rows` decodes into them (one pointer per row, sized by the caller
-// after a first call without rows).
-bool Decompress(std::span<const uint8_t> bytes, bool grayscale, Decoded& info, uint8_t** rows,
-                ErrorManager& err)
+// A decompressor whose steps each catch libjpeg's longjmp themselves, so the C++ code between
+// them (which allocates) never has a jump cross it. Destroyed on every way out.
+struct Decompressor
 {
-    jpeg_decompress_struct cinfo;
-    Install(err, *reinterpret_cast<jpeg_common_struct*>(&cinfo));
-    if (setjmp(err.jump))
+    jpeg_decompress_struct cinfo = {};
+    ErrorManager err;
+    bool created = false;
+    ~Decompressor()
     {
-        jpeg_destroy_decompress(&cinfo);
-        return false;
+        if (created)
+            jpeg_destroy_decompress(&cinfo);
     }
+};
+
+// The working memory libjpeg may take beyond its row buffers (a progressive file's coefficients)
+// grows with the file: a short file cannot need gigabytes.
+long MemoryLimitFor(size_t fileBytes)
+{
+    constexpr uint64_t Floor = uint64_t(64) << 20, PerFileByte = 1024;
+    return long(std::min<uint64_t>(std::max<uint64_t>(Floor, fileBytes * PerFileByte), 1ull << 40));
+}
+
+// Reads the header and fixes the output size and colour space.
+bool ReadHeader(Decompressor& d, std::span<const uint8_t> bytes, bool grayscale, Decoded& info)
+{
+    jpeg_decompress_struct& cinfo = d.cinfo;
+    Install(d.err, *reinterpret_cast<jpeg_common_struct*>(&cinfo));
+    if (setjmp(d.err.jump))
+        return false;
     jpeg_create_decompress(&cinfo);
+    d.created = true;
+    cinfo.mem->max_memory_to_use = MemoryLimitFor(bytes.size());
     jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&cinfo, TRUE);
     info.cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
@@ -73,17 +101,32 @@ bool Decompress(std::span<const uint8_t> bytes, bool grayscale, Decoded& info, u
         cinfo.out_color_space = JCS_CMYK;
     else
         cinfo.out_color_space = JCS_EXT_BGR;
-    info.width = int(cinfo.image_width);
-    info.height = int(cinfo.image_height);
+    jpeg_calc_output_dimensions(&cinfo);
+    info.width = int(cinfo.output_width);
+    info.height = int(cinfo.output_height);
     info.components = cinfo.out_color_space == JCS_GRAYSCALE ? 1 : info.cmyk ? 4 : 3;
-    if (rows)
+    return true;
+}
+
+bool StartDecompress(Decompressor& d)
+{
+    if (setjmp(d.err.jump))
+        return false;
+    jpeg_start_decompress(&d.cinfo);
+    return true;
+}
+
+// Decodes the next count rows; the last call also finishes the picture.
+bool ReadRows(Decompressor& d, uint8_t** rows, int count)
+{
+    jpeg_decompress_struct& cinfo = d.cinfo;
+    if (setjmp(d.err.jump))
+        return false;
+    for (int i = 0; i < count; i += int(jpeg_read_scanlines(&cinfo, rows + i, 1)))
     {
-        jpeg_start_decompress(&cinfo);
-        while (cinfo.output_scanline < cinfo.output_height)
-            jpeg_read_scanlines(&cinfo, rows + cinfo.output_scanline, 1);
-        jpeg_finish_decompress(&cinfo);
     }
-    jpeg_destroy_decompress(&cinfo);
+    if (cinfo.output_scanline == cinfo.output_height)
+        jpeg_finish_decompress(&cinfo);
     return true;
 }
 
@@ -115,61 +158,93 @@ bool Compress(uint8_t** rows, int width, int height, int quality, bool grayscale
     return true;
 }
 
-Decoded ReadHeader(std::span<const uint8_t> bytes, bool grayscale)
+// Rows decoded so far, in blocks of about 4 MiB: memory grows with the data that really
+// arrive, not with the size a header claims.
+struct RowBlocks
 {
-    if (bytes.empty())
-        ThrowInvalidGraphic("JPEG", "the file is empty");
-    Decoded info;
-    ErrorManager err;
-    if (!Decompress(bytes, grayscale, info, nullptr, err))
-        ThrowInvalidGraphic("JPEG", err.message);
-    CheckPictureSize(info.width, info.height, "JPEG");
-    return info;
+    int64_t rowBytes = 0;
+    int rowsPerBlock = 1;
+    std::vector<TBulkBytes> blocks;
+
+    const uint8_t* Row(int y) const
+    {
+        return blocks[size_t(y / rowsPerBlock)].data() + (y % rowsPerBlock) * rowBytes;
+    }
+};
+
+RowBlocks DecodeRows(Decompressor& d, const Decoded& info)
+{
+    RowBlocks out;
+    out.rowBytes = int64_t(info.width) * info.components;
+    out.rowsPerBlock = int(std::clamp<int64_t>((int64_t(4) << 20) / out.rowBytes, 1, info.height));
+    std::vector<uint8_t*> rows(size_t(out.rowsPerBlock));
+    for (int top = 0; top < info.height; top += out.rowsPerBlock)
+    {
+        const int count = std::min(out.rowsPerBlock, info.height - top);
+        TBulkBytes& block = out.blocks.emplace_back(size_t(out.rowBytes) * size_t(count));
+        for (int i = 0; i < count; ++i)
+            rows[size_t(i)] = block.data() + i * out.rowBytes;
+        if (!ReadRows(d, rows.data(), count))
+            ThrowInvalidGraphic("JPEG", d.err.message);
+    }
+    return out;
+}
+
+// Adobe writes CMYK inverted: each channel is already 255 - ink.
+void CmykRowToBgr(const uint8_t* src, uint8_t* dst, int width)
+{
+    for (int x = 0; x < width; ++x)
+    {
+        const uint8_t* p = src + 4 * x;
+        const unsigned k = p[3];
+        dst[3 * x] = uint8_t((p[2] * k + 127) / 255);
+        dst[3 * x + 1] = uint8_t((p[1] * k + 127) / 255);
+        dst[3 * x + 2] = uint8_t((p[0] * k + 127) / 255);
+    }
+}
+
+void DecodeStarted(Decompressor& d, const Decoded& info, TBitmap& bitmap)
+{
+    const RowBlocks rows = DecodeRows(d, info);
+    TBitmap decoded;
+    decoded.SetPixelFormat(info.components == 1 ? pf8bit : pf24bit);
+    decoded.SetSizeForOverwrite(info.width, info.height);
+    for (int y = 0; y < info.height; ++y)
+    {
+        if (info.components == 4)
+            CmykRowToBgr(rows.Row(y), decoded.ScanLine(y), info.width);
+        else
+            std::memcpy(decoded.ScanLine(y), rows.Row(y), static_cast<size_t>(rows.rowBytes));
+    }
+    bitmap.Assign(std::move(decoded));
 }
 } // namespace
 
 void ReadJpegSize(std::span<const uint8_t> bytes, int& width, int& height)
 {
-    const Decoded info = ReadHeader(bytes, false);
+    if (bytes.empty())
+        ThrowInvalidGraphic("JPEG", "the file is empty");
+    Decompressor d;
+    Decoded info;
+    if (!ReadHeader(d, bytes, false, info))
+        ThrowInvalidGraphic("JPEG", d.err.message);
+    CheckDecodedSize(info.width, info.height, "JPEG");
     width = info.width;
     height = info.height;
 }
 
 void DecodeJpeg(std::span<const uint8_t> bytes, TBitmap& bitmap, bool grayscale)
 {
-    Decoded info = ReadHeader(bytes, grayscale);
-    const int64_t rowBytes = int64_t(info.width) * info.components;
-    std::vector<uint8_t> pixels(static_cast<size_t>(rowBytes * info.height));
-    std::vector<uint8_t*> rows(static_cast<size_t>(info.height));
-    for (int y = 0; y < info.height; ++y)
-        rows[size_t(y)] = pixels.data() + y * rowBytes;
-    ErrorManager err;
-    if (!Decompress(bytes, grayscale, info, rows.data(), err))
-        ThrowInvalidGraphic("JPEG", err.message);
-
-    TBitmap decoded;
-    decoded.SetPixelFormat(info.components == 1 ? pf8bit : pf24bit);
-    decoded.SetSize(info.width, info.height);
-    for (int y = 0; y < info.height; ++y)
-    {
-        const uint8_t* src = rows[size_t(y)];
-        uint8_t* dst = decoded.ScanLine(y);
-        if (info.components != 4)
-        {
-            std::memcpy(dst, src, static_cast<size_t>(rowBytes));
-            continue;
-        }
-        // Adobe writes CMYK inverted: each channel is already 255 - ink.
-        for (int x = 0; x < info.width; ++x)
-        {
-            const uint8_t* p = src + 4 * x;
-            const unsigned k = p[3];
-            dst[3 * x] = uint8_t(p[2] * k / 255);
-            dst[3 * x + 1] = uint8_t(p[1] * k / 255);
-            dst[3 * x + 2] = uint8_t(p[0] * k / 255);
-        }
-    }
-    bitmap.Assign(std::move(decoded));
+    if (bytes.empty())
+        ThrowInvalidGraphic("JPEG", "the file is empty");
+    Decompressor d;
+    Decoded info;
+    if (!ReadHeader(d, bytes, grayscale, info))
+        ThrowInvalidGraphic("JPEG", d.err.message);
+    CheckDecodedSize(info.width, info.height, "JPEG");
+    if (!StartDecompress(d))
+        ThrowInvalidGraphic("JPEG", d.err.message);
+    GuardAllocation(L"JPEG picture", [&] { DecodeStarted(d, info, bitmap); });
 }
 
 std::vector<uint8_t> EncodeJpeg(const TBitmap& source, int quality, bool grayscale)

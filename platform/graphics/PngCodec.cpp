@@ -1,7 +1,8 @@
-// PNG file images through libpng. Reading uses the simplified API (every colour type and depth
-// converted to 8-bit B,G,R or B,G,R,A; libpng reports errors as a message, never exits); the size
-// is checked after the header, before the pixels are allocated. Writing uses the full API for the
-// compression level, its errors come back by longjmp into one function that owns no C++ object.
+// PNG file images through libpng's full API. Reading: every colour type and depth becomes 8-bit
+// B,G,R or B,G,R,A with the samples as stored: no gamma conversion, 16-bit samples rounded to
+// 8 bits (the rule of every 16-bit format). The size is checked against the IDAT data before
+// the pixels are allocated. Errors come back by longjmp into the step that called libpng; those
+// steps own no C++ object across setjmp.
 
 #include "platform/graphics/Codecs.h"
 
@@ -62,33 +63,143 @@ bool WriteRows(WriteState& state, png_bytepp rows, int width, int height, int le
 }
 } // namespace
 
+namespace
+{
+struct ReadState
+{
+    std::span<const uint8_t> bytes;
+    size_t position = 0;
+    char message[200] = {};
+};
+
+void ReadBytes(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* state = static_cast<ReadState*>(png_get_io_ptr(png));
+    if (length > state->bytes.size() - state->position)
+        png_error(png, "the file is truncated");
+    std::memcpy(data, state->bytes.data() + state->position, length);
+    state->position += length;
+}
+
+void OnReadError(png_structp png, png_const_charp message)
+{
+    auto* state = static_cast<ReadState*>(png_get_error_ptr(png));
+    std::snprintf(state->message, sizeof state->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+// Frees libpng's structures on every way out.
+struct PngReader
+{
+    ReadState state;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~PngReader() { png_destroy_read_struct(&png, &info, nullptr); }
+};
+
+struct PngLayout
+{
+    uint32_t width = 0, height = 0;
+    uint64_t storedRowBytes = 0; // as filtered in the file, the filter byte included
+    bool alpha = false;
+};
+
+// Reads up to the first IDAT and sets the transforms to 8-bit B,G,R(,A) as stored.
+bool ReadPngHeader(PngReader& r, PngLayout& layout)
+{
+    if (setjmp(png_jmpbuf(r.png)))
+        return false;
+    png_set_read_fn(r.png, &r.state, ReadBytes);
+    png_set_user_limits(r.png, 0x7FFFFFFF, 0x7FFFFFFF);
+    png_set_chunk_malloc_max(r.png, size_t(8) << 20);
+    png_read_info(r.png, r.info);
+    const int colorType = png_get_color_type(r.png, r.info);
+    layout.width = png_get_image_width(r.png, r.info);
+    layout.height = png_get_image_height(r.png, r.info);
+    layout.storedRowBytes = 1 + (uint64_t(layout.width) * png_get_bit_depth(r.png, r.info) *
+                                     png_get_channels(r.png, r.info) +
+                                 7) /
+                                    8;
+    layout.alpha =
+        (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(r.png, r.info, PNG_INFO_tRNS);
+    png_set_expand(r.png);
+    png_set_scale_16(r.png);
+    if (!(colorType & PNG_COLOR_MASK_COLOR))
+        png_set_gray_to_rgb(r.png);
+    png_set_bgr(r.png);
+    png_set_interlace_handling(r.png);
+    png_read_update_info(r.png, r.info);
+    return true;
+}
+
+bool ReadPngRows(PngReader& r, png_bytepp rows)
+{
+    if (setjmp(png_jmpbuf(r.png)))
+        return false;
+    png_read_image(r.png, rows); // what follows the pixels is not needed
+    return true;
+}
+
+// The length of the IDAT data, read from the chunk headers (each counted only as far as the
+// file reaches).
+uint64_t IdatBytes(std::span<const uint8_t> bytes)
+{
+    uint64_t total = 0;
+    for (size_t at = 8; at + 8 <= bytes.size();)
+    {
+        const uint64_t length = (uint64_t(bytes[at]) << 24) | (uint64_t(bytes[at + 1]) << 16) |
+                                (uint64_t(bytes[at + 2]) << 8) | bytes[at + 3];
+        const uint64_t left = bytes.size() - at - 8;
+        if (std::memcmp(&bytes[at + 4], "IDAT", 4) == 0)
+            total += std::min(length, left);
+        if (length + 4 > left)
+            break;
+        at += size_t(length) + 12;
+    }
+    return total;
+}
+
+// zlib's deflate never expands more than 1032 times.
+constexpr uint64_t DeflateExpansion = 1032;
+
+void CheckPngData(const PngLayout& layout, std::span<const uint8_t> bytes)
+{
+    CheckDecodedSize(layout.width, layout.height, "PNG");
+    // An interlaced file's seven passes add at most one filter byte per row and pass.
+    const uint64_t raw = layout.storedRowBytes * layout.height;
+    const uint64_t idat = IdatBytes(bytes);
+    if (raw > (idat + 1) * DeflateExpansion + 7 * uint64_t(layout.height))
+        ThrowInvalidGraphic("PNG", std::to_string(layout.width) + " x " +
+                                       std::to_string(layout.height) +
+                                       " pixels cannot come out of " + std::to_string(idat) +
+                                       " bytes of data: the file is truncated");
+}
+} // namespace
+
 void DecodePng(std::span<const uint8_t> bytes, TBitmap& bitmap, bool& hasAlpha)
 {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
-        ThrowInvalidGraphic("PNG", image.message);
-    const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    try
-    {
-        CheckPictureSize(image.width, image.height, "PNG");
-        TBitmap decoded;
-        decoded.SetPixelFormat(alpha ? pf32bit : pf24bit);
-        decoded.SetSize(int(image.width), int(image.height));
-        image.format = alpha ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
-        if (!decoded.Empty() && !png_image_finish_read(&image, nullptr, decoded.ScanLine(0),
-                                                       decoded.BytesPerLine(), nullptr))
-            ThrowInvalidGraphic("PNG", image.message);
-        png_image_free(&image);
-        bitmap.Assign(std::move(decoded));
-        hasAlpha = alpha;
-    }
-    catch (...)
-    {
-        png_image_free(&image);
-        throw;
-    }
+    PngReader r;
+    r.state.bytes = bytes;
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r.state, OnReadError, OnWarning);
+    r.info = r.png ? png_create_info_struct(r.png) : nullptr;
+    if (!r.info)
+        throw EOutOfMemory(L"PNG picture: out of memory");
+    PngLayout layout;
+    if (!ReadPngHeader(r, layout))
+        ThrowInvalidGraphic("PNG", r.state.message);
+    CheckPngData(layout, bytes);
+    TBitmap decoded;
+    decoded.SetPixelFormat(layout.alpha ? pf32bit : pf24bit);
+    decoded.SetSizeForOverwrite(int(layout.width), int(layout.height));
+    if (png_get_rowbytes(r.png, r.info) != size_t(layout.width) * (layout.alpha ? 4 : 3))
+        ThrowInvalidGraphic("PNG", "unexpected row layout");
+    std::vector<png_bytep> rows(layout.height);
+    for (uint32_t y = 0; y < layout.height; ++y)
+        rows[y] = decoded.ScanLine(int(y));
+    if (!ReadPngRows(r, rows.data()))
+        ThrowInvalidGraphic("PNG", r.state.message);
+    bitmap.Assign(std::move(decoded));
+    hasAlpha = layout.alpha;
 }
 
 std::vector<uint8_t> EncodePng(const TBitmap& source, int level, bool withAlpha)

@@ -116,6 +116,7 @@ TIFF* OpenTiff(TiffMemory& memory, const char* mode)
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, TiffError, &memory);
     TIFFOpenOptionsSetWarningHandlerExtR(options, TiffWarning, &memory);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(1) << 30);
     TIFF* tif = TIFFClientOpenExt("memory", mode, &memory, TiffRead, TiffWrite, TiffSeek, TiffClose,
                                   TiffSize, TiffMap, TiffUnmap, options);
     TIFFOpenOptionsFree(options);
@@ -181,6 +182,9 @@ int TransparentIndex(const GifByteType* extension)
     return -1;
 }
 
+// LZW codes are at least 3 bits long and none stands for more than 4096 pixels.
+constexpr uint64_t LzwPixelsPerByte = 4096 * 8 / 3 + 1;
+
 void ReadFrame(GifFileType* gif, int transparent, TBitmap& bitmap)
 {
     if (DGifGetImageDesc(gif) == GIF_ERROR)
@@ -189,11 +193,16 @@ void ReadFrame(GifFileType* gif, int transparent, TBitmap& bitmap)
     const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
     if (!map)
         ThrowInvalidGraphic("GIF", "the file has no colour table");
-    CheckPictureSize(d.Width, d.Height, "GIF");
+    const auto* input = static_cast<const GifInput*>(gif->UserData);
+    const uint64_t dataBytes = input->bytes.size() - input->position;
+    CheckDataCanHold(d.Width, d.Height, dataBytes, LzwPixelsPerByte, "GIF");
     int64_t screenW = gif->SWidth, screenH = gif->SHeight;
     if (screenW <= 0 || screenH <= 0)
         screenW = d.Left + int64_t(d.Width), screenH = d.Top + int64_t(d.Height);
-    CheckPictureSize(screenW, screenH, "GIF");
+    if (d.Left >= screenW || d.Top >= screenH)
+        ThrowInvalidGraphic("GIF", "the picture lies wholly outside its screen");
+    // The screen around the frame is no data either: it may not hold more than the data could.
+    CheckDataCanHold(screenW, screenH, dataBytes, LzwPixelsPerByte, "GIF");
     bitmap.SetPixelFormat(pf24bit);
     bitmap.SetSize(0, 0);
     bitmap.SetSize(int(screenW), int(screenH)); // white
@@ -224,6 +233,113 @@ void ReadFrame(GifFileType* gif, int transparent, TBitmap& bitmap)
             const GifColorType c =
                 index < map->ColorCount ? map->Colors[index] : GifColorType{0, 0, 0};
             bitmap.SetPixelColor(int(sx), int(y), RGB(c.Red, c.Green, c.Blue));
+        }
+    }
+}
+
+// ---- TIFF reading ----------------------------------------------------------------------------
+
+// The most raw bytes one coded byte of a strip or tile can give, by compression: exact bounds
+// for none, PackBits, Deflate and LZW, a wide one for the rest (fax, LZMA, ZSTD, JPEG).
+uint64_t TiffExpansion(uint16_t compression)
+{
+    switch (compression)
+    {
+    case COMPRESSION_NONE:
+        return 1;
+    case COMPRESSION_PACKBITS:
+        return 64;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+        return 1032;
+    case COMPRESSION_LZW:
+        return 4096;
+    default:
+        return uint64_t(1) << 16;
+    }
+}
+
+// The coded bytes of all strips or tiles, each counted only as far as the file reaches.
+uint64_t TiffCodedBytes(TIFF* tif, uint64_t fileSize)
+{
+    const uint32_t striles = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    uint64_t total = 0;
+    for (uint32_t i = 0; i < striles && total < fileSize; ++i)
+        total += std::min(TIFFGetStrileByteCount(tif, i), fileSize);
+    return std::min(total, fileSize);
+}
+
+// Refuses, before anything is allocated, a picture without pixels or with more raw samples
+// than its strips or tiles can hold.
+void CheckTiffData(TIFF* tif, uint32_t width, uint32_t height, uint64_t fileSize)
+{
+    CheckDecodedSize(width, height, "TIFF");
+    uint16_t bits = 1, samples = 1, compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    const uint64_t rowBits = uint64_t(width) * std::max<uint16_t>(bits, 1) * samples;
+    const uint64_t rawBytes = (rowBits + 7) / 8 * height;
+    const uint64_t coded = TiffCodedBytes(tif, fileSize);
+    if (rawBytes > coded * TiffExpansion(compression))
+        ThrowInvalidGraphic("TIFF", std::to_string(width) + " x " + std::to_string(height) +
+                                        " pixels cannot come out of " + std::to_string(coded) +
+                                        " bytes of data: the file is truncated");
+}
+
+// Ends the RGBA reader on every way out.
+struct TiffRgba
+{
+    TIFFRGBAImage image = {};
+    bool begun = false;
+    ~TiffRgba()
+    {
+        if (begun)
+            TIFFRGBAImageEnd(&image);
+    }
+};
+
+// True when the file's first row is the picture's bottom row.
+bool StartsAtBottom(uint16_t orientation)
+{
+    return orientation == ORIENTATION_BOTLEFT || orientation == ORIENTATION_BOTRIGHT ||
+           orientation == ORIENTATION_LEFTBOT || orientation == ORIENTATION_RIGHTBOT;
+}
+
+// Reads the picture in bands of whole strips or tiles (at least 4 MiB of raster each), so the
+// raster never holds more than one band; premultiplied colours are put on white. libtiff turns
+// each band upright on its own, so a bottom-up file's bands are placed from the bottom.
+void ReadRgbaRows(TIFF* tif, TIFFRGBAImage& image, const TiffMemory& memory, TBitmap& bitmap)
+{
+    const uint32_t width = uint32_t(bitmap.Width()), height = uint32_t(bitmap.Height());
+    uint32_t unit = 0;
+    if (TIFFIsTiled(tif))
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &unit);
+    else
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &unit);
+    const uint32_t minimumRows = std::max<uint32_t>(1, (uint32_t(1) << 20) / width);
+    const uint32_t band = std::clamp<uint32_t>(std::max(unit, minimumRows), 1, height);
+    std::vector<uint32_t> raster = GuardAllocation(
+        L"TIFF picture", [&] { return std::vector<uint32_t>(size_t(width) * band); });
+    for (uint32_t top = 0; top < height; top += band)
+    {
+        const uint32_t rows = std::min(band, height - top);
+        image.row_offset = int(top);
+        if (!TIFFRGBAImageGet(&image, raster.data(), width, rows))
+            FailTiff(memory, "the pixels cannot be read");
+        const uint32_t first = StartsAtBottom(image.orientation) ? height - top - rows : top;
+        for (uint32_t y = 0; y < rows; ++y)
+        {
+            uint8_t* dst = bitmap.ScanLine(int(first + y));
+            const uint32_t* src = raster.data() + size_t(y) * width;
+            for (uint32_t x = 0; x < width; ++x)
+            {
+                const uint32_t p = src[x];
+                const unsigned white = 255u - TIFFGetA(p); // the colours are premultiplied
+                dst[3 * x] = uint8_t(std::min(255u, TIFFGetB(p) + white));
+                dst[3 * x + 1] = uint8_t(std::min(255u, TIFFGetG(p) + white));
+                dst[3 * x + 2] = uint8_t(std::min(255u, TIFFGetR(p) + white));
+            }
         }
     }
 }
@@ -262,30 +378,17 @@ void DecodeTiff(std::span<const uint8_t> bytes, TBitmap& bitmap)
     uint32_t width = 0, height = 0;
     TIFFGetField(handle.tif, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(handle.tif, TIFFTAG_IMAGELENGTH, &height);
-    CheckPictureSize(width, height, "TIFF");
-    if (width == 0 || height == 0)
-        ThrowInvalidGraphic("TIFF", "the picture has no pixels");
+    CheckTiffData(handle.tif, width, height, bytes.size());
+    TiffRgba rgba;
     char reason[1024] = {};
-    if (!TIFFRGBAImageOK(handle.tif, reason))
+    if (!TIFFRGBAImageOK(handle.tif, reason) ||
+        !TIFFRGBAImageBegin(&rgba.image, handle.tif, 0, reason))
         ThrowInvalidGraphic("TIFF", reason);
-    std::vector<uint32_t> raster(size_t(width) * height);
-    if (!TIFFReadRGBAImageOriented(handle.tif, width, height, raster.data(), ORIENTATION_TOPLEFT,
-                                   1))
-        FailTiff(memory, "the pixels cannot be read");
+    rgba.begun = true;
+    rgba.image.req_orientation = ORIENTATION_TOPLEFT;
     TBitmap decoded;
-    decoded.SetSize(int(width), int(height));
-    for (uint32_t y = 0; y < height; ++y)
-    {
-        uint8_t* dst = decoded.ScanLine(int(y));
-        for (uint32_t x = 0; x < width; ++x)
-        {
-            const uint32_t p = raster[size_t(y) * width + x];
-            const unsigned white = 255u - TIFFGetA(p); // the colours are premultiplied
-            dst[3 * x] = uint8_t(std::min(255u, TIFFGetB(p) + white));
-            dst[3 * x + 1] = uint8_t(std::min(255u, TIFFGetG(p) + white));
-            dst[3 * x + 2] = uint8_t(std::min(255u, TIFFGetR(p) + white));
-        }
-    }
+    decoded.SetSizeForOverwrite(int(width), int(height));
+    ReadRgbaRows(handle.tif, rgba.image, memory, decoded);
     bitmap.Assign(std::move(decoded));
 }
 

@@ -313,11 +313,11 @@ TEST(TQLine, SaveToFileWritesSixDecimals)
               "Xi\tYi\tXf\tYf\tX0\tY0\n-0.250000\t10000000.000000\t0.000000\t0.000000\t-3\t0\n");
 }
 
-TEST(TQLine, SaveToAnUnwritablePlaceWritesNothing)
+TEST(TQLine, SaveToAnUnwritablePlaceRaisesAndWritesNothing)
 {
     ScratchFolder folder;
     const String fileName = folder.File("missing/line.txt");
-    TQLine(0, 0, 1, 1, 0, 0).SaveToFile(fileName);
+    EXPECT_THROW(TQLine(0, 0, 1, 1, 0, 0).SaveToFile(fileName), EFCreateError);
     EXPECT_FALSE(std::filesystem::exists(ToUtf8(fileName)));
 }
 } // namespace

@@ -324,11 +324,11 @@ TEST(TQListPoint, FailedLoadsKeepThePoints)
     EXPECT_EQ(CoordinatesOf(*list), (Coordinates{{4, 4}}));
 }
 
-TEST(TQListPoint, SaveToAnUnwritablePlaceWritesNothing)
+TEST(TQListPoint, SaveToAnUnwritablePlaceRaisesAndWritesNothing)
 {
     ScratchFolder folder;
     const String fileName = folder.File("no/such/folder.txt");
-    ListOf({{1, 1}})->SaveToFile(fileName);
+    EXPECT_THROW(ListOf({{1, 1}})->SaveToFile(fileName), EFCreateError);
     EXPECT_FALSE(std::filesystem::exists(ToUtf8(fileName)));
 }
 

@@ -211,7 +211,7 @@ TEST(QROID, SaveToFileWritesSinglePrecisionValues)
                                    "1\t0\t0\t100.010002\n"
                                    "0\t1\t1\t-2.000000\n"
                                    "1\t1\t1\t0.000000\n");
-    region->SaveToFile(folder.File("missing/values.txt"));
+    EXPECT_THROW(region->SaveToFile(folder.File("missing/values.txt")), EFCreateError);
     EXPECT_EQ(ReadWholeFile(folder.File("missing/values.txt")), "");
 }
 

@@ -236,7 +236,7 @@ TEST(QROII, SaveToFileWritesOneLinePerPixelRowsOuter)
     EXPECT_EQ(ReadWholeFile(folder.File("ints.txt")),
               "i\tj\tl\tg\n0\t0\t1\t-1\n1\t0\t0\t2\n0\t1\t2\t30\n1\t1\t1\t-2147483648\n");
     region->SaveToFile(L"");
-    region->SaveToFile(folder.File("missing/ints.txt"));
+    EXPECT_THROW(region->SaveToFile(folder.File("missing/ints.txt")), EFCreateError);
     EXPECT_EQ(ReadWholeFile(folder.File("missing/ints.txt")), "");
 }
 

@@ -101,4 +101,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pictool: %s\n", e.what());
         return 1;
     }
+    catch (const std::exception& e) // memory that ran out outside our own guards
+    {
+        std::fprintf(stderr, "pictool: %s\n", e.what());
+        return 1;
+    }
 }

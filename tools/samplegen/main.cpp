@@ -4,13 +4,14 @@
 // run.
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/FileIO.h"
 #include "platform/core/String.h"
 #include "platform/graphics/Graphics.h"
 #include "tools/samplegen/SampleScenes.h"
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 namespace
@@ -26,7 +27,7 @@ std::string FormatObject(size_t index, const TTrueObject& object)
 bool WriteTruth(const std::string& path, const TSampleScene& scene)
 {
     const std::vector<TTrueObject> objects = scene.Image.TrueObjects();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ostringstream out;
     out << "# Sample picture \"" << scene.Name << "\", " << scene.Image.Width() << " x "
         << scene.Image.Height() << ": " << scene.Description << ".\n"
         << "# True objects: centroid column and row, area in pixels.\n"
@@ -34,7 +35,7 @@ bool WriteTruth(const std::string& path, const TSampleScene& scene)
         << "index\tx\ty\tarea\n";
     for (size_t i = 0; i < objects.size(); ++i)
         out << FormatObject(i + 1, objects[i]);
-    return static_cast<bool>(out);
+    return WriteFileAtomic(FromUtf8(path), out.str());
 }
 
 bool Write(const std::string& folder, const TSampleScene& scene)
@@ -69,6 +70,11 @@ int main(int argc, char** argv)
     catch (const Exception& e)
     {
         std::cerr << "samplegen: " << ToUtf8(e.Message()) << "\n";
+        return 1;
+    }
+    catch (const std::exception& e) // memory that ran out outside our own guards
+    {
+        std::cerr << "samplegen: " << e.what() << "\n";
         return 1;
     }
 }

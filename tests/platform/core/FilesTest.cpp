@@ -9,7 +9,6 @@
 #include <random>
 #include <set>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 struct PathCase
@@ -193,6 +192,17 @@ TEST(Folders, ProgramDataAndPrivateTempFolders)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+TEST(Folders, ThePrivateTempFolderGoesWithItsContents)
+{
+    const String temp = PrivateTempFolder();
+    ASSERT_TRUE(WriteNewFile(temp + L"chooser.ini", "kept until exit"));
+    RemovePrivateTempFolder();
+    EXPECT_FALSE(DirectoryExists(temp));
+    const String next = PrivateTempFolder();
+    EXPECT_NE(next, temp);
+    EXPECT_TRUE(DirectoryExists(next));
+}
+
 TEST(Folders, ExclusiveCreationRefusesExistingFilesAndLinks)
 {
     ScratchFolder folder;
@@ -209,7 +219,7 @@ TEST(Folders, ExclusiveCreationRefusesExistingFilesAndLinks)
     EXPECT_FALSE(FileExists(folder.File(L"target")));
 }
 
-TEST(Files, ReadFileBytesGivesEveryByteOfLargeFilesPipesAndEmptyFiles)
+TEST(Files, ReadFileBytesGivesEveryByteOfLargeAndEmptyFiles)
 {
     ScratchFolder folder;
     std::string data(300000, '\0');
@@ -225,21 +235,6 @@ TEST(Files, ReadFileBytesGivesEveryByteOfLargeFilesPipesAndEmptyFiles)
     ASSERT_TRUE(ReadFileBytes(file, bytes));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), data);
 
-    // A pipe states no size: it is read until the writer closes it.
-    const String pipe = folder.File(L"pipe");
-    ASSERT_EQ(mkfifo(ToUtf8(pipe).c_str(), 0600), 0);
-    std::thread writer(
-        [&]
-        {
-            const int fd = ::open(ToUtf8(pipe).c_str(), O_WRONLY);
-            WriteAllBytes(fd, data);
-            ::close(fd);
-        });
-    const bool read = ReadFileBytes(pipe, text);
-    writer.join();
-    ASSERT_TRUE(read);
-    EXPECT_EQ(text, data);
-
     const String empty = folder.File(L"empty");
     ASSERT_TRUE(WriteFileAtomic(empty, ""));
     ASSERT_TRUE(ReadFileBytes(empty, bytes));
@@ -248,4 +243,127 @@ TEST(Files, ReadFileBytesGivesEveryByteOfLargeFilesPipesAndEmptyFiles)
     EXPECT_FALSE(ReadFileBytes(folder.File(L"missing"), text));
     EXPECT_FALSE(ReadFileBytes(folder.Path(), text)) << "a folder";
     EXPECT_EQ(text, "kept") << "a failed read leaves the bytes alone";
+}
+
+struct SpecialFile
+{
+    const char* name;
+    void (*make)(const std::string& path);
+    int error;
+};
+
+class SpecialFiles : public testing::TestWithParam<SpecialFile>
+{
+};
+
+// A FIFO without a writer would block in open, a link to /dev/zero never ends: both are refused
+// at once, with a reason.
+TEST_P(SpecialFiles, AreRefusedBeforeAByteIsRead)
+{
+    TestFolder folder;
+    const std::string path = ToUtf8(folder.File(L"x.png"));
+    GetParam().make(path);
+    std::string bytes = "kept";
+    errno = 0;
+    EXPECT_FALSE(ReadFileBytes(FromUtf8(path), bytes));
+    EXPECT_EQ(errno, GetParam().error);
+    EXPECT_EQ(bytes, "kept");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SpecialFiles,
+    testing::Values(
+        SpecialFile{"Fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+                    EINVAL},
+        SpecialFile{"LinkToDevZero",
+                    [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); },
+                    EINVAL},
+        SpecialFile{"Folder", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); },
+                    EISDIR}),
+    [](const auto& p) { return p.param.name; });
+
+namespace
+{
+mode_t ModeOf(const String& file)
+{
+    struct stat st = {};
+    return lstat(ToUtf8(file).c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+std::string Contents(const String& file)
+{
+    std::string bytes;
+    return ReadFileBytes(file, bytes) ? bytes : "<unreadable>";
+}
+
+// Sets the umask for one test and restores it.
+struct TUmask
+{
+    mode_t previous;
+    explicit TUmask(mode_t mask) : previous(umask(mask)) {}
+    ~TUmask() { umask(previous); }
+};
+} // namespace
+
+TEST(AtomicWrite, ANewFileFollowsTheUmaskAnOldOneKeepsItsMode)
+{
+    TestFolder folder;
+    const TUmask mask(027);
+    const String file = folder.File(L"new.ini");
+    ASSERT_TRUE(WriteFileAtomic(file, "one"));
+    EXPECT_EQ(ModeOf(file) & 07777, 0640u);
+    ASSERT_EQ(chmod(ToUtf8(file).c_str(), 0604), 0);
+    ASSERT_TRUE(WriteFileAtomic(file, "two"));
+    EXPECT_EQ(ModeOf(file) & 07777, 0604u) << "not narrowed by the umask";
+    EXPECT_EQ(Contents(file), "two");
+}
+
+TEST(AtomicWrite, WritesThroughALinkAndKeepsTheLink)
+{
+    TestFolder folder;
+    ASSERT_EQ(mkdir(ToUtf8(folder.File(L"real")).c_str(), 0700), 0);
+    const String target = folder.File(L"real/options.ini");
+    const String link = folder.File(L"options.ini");
+    ASSERT_TRUE(WriteFileAtomic(target, "old"));
+    ASSERT_EQ(symlink("real/options.ini", ToUtf8(link).c_str()), 0);
+    ASSERT_TRUE(WriteFileAtomic(link, "new"));
+    EXPECT_TRUE(S_ISLNK(ModeOf(link)));
+    EXPECT_EQ(Contents(target), "new");
+    EXPECT_EQ(folder.EntryCount(), 2) << "no temporary file beside the link";
+}
+
+TEST(AtomicWrite, RemovesStaleTemporariesOfItsOwnNamingOnly)
+{
+    TestFolder folder;
+    const String file = folder.File(L"report.txt");
+    const auto plant = [&](const wchar_t* name, time_t age)
+    {
+        const String path = folder.File(name);
+        EXPECT_TRUE(WriteNewFile(path, "partial"));
+        const timespec times[2] = {{time(nullptr) - age, 0}, {time(nullptr) - age, 0}};
+        EXPECT_EQ(utimensat(AT_FDCWD, ToUtf8(path).c_str(), times, 0), 0);
+        return path;
+    };
+    const String stale = plant(L".report.txt.aB3xY9", 24 * 3600);
+    const String fresh = plant(L".report.txt.Qw12Er", 0); // perhaps another writer's, still busy
+    const String other = plant(L".report.txt.old", 24 * 3600);
+    ASSERT_TRUE(WriteFileAtomic(file, "done"));
+    EXPECT_FALSE(FileExists(stale));
+    EXPECT_TRUE(FileExists(fresh));
+    EXPECT_TRUE(FileExists(other)) << "not a name the writer makes";
+}
+
+TEST(AtomicWrite, RewritesInPlaceWhereTheFolderTakesNoNewFile)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "folder permissions do not bind root";
+    TestFolder folder;
+    const String file = folder.File(L"options.ini");
+    ASSERT_TRUE(WriteFileAtomic(file, "old"));
+    ASSERT_EQ(chmod(folder.Native().c_str(), 0500), 0);
+    const bool written = WriteFileAtomic(file, "new");
+    chmod(folder.Native().c_str(), 0700);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(Contents(file), "new");
+    EXPECT_EQ(folder.EntryCount(), 1);
 }
