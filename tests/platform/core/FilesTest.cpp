@@ -260,7 +260,7 @@ class SpecialFiles : public testing::TestWithParam<SpecialFile>
 // at once, with a reason.
 TEST_P(SpecialFiles, AreRefusedBeforeAByteIsRead)
 {
-    TestFolder folder;
+    ScratchFolder folder;
     const std::string path = ToUtf8(folder.File(L"x.png"));
     GetParam().make(path);
     std::string bytes = "kept";
@@ -307,7 +307,7 @@ struct TUmask
 
 TEST(AtomicWrite, ANewFileFollowsTheUmaskAnOldOneKeepsItsMode)
 {
-    TestFolder folder;
+    ScratchFolder folder;
     const TUmask mask(027);
     const String file = folder.File(L"new.ini");
     ASSERT_TRUE(WriteFileAtomic(file, "one"));
@@ -320,7 +320,7 @@ TEST(AtomicWrite, ANewFileFollowsTheUmaskAnOldOneKeepsItsMode)
 
 TEST(AtomicWrite, WritesThroughALinkAndKeepsTheLink)
 {
-    TestFolder folder;
+    ScratchFolder folder;
     ASSERT_EQ(mkdir(ToUtf8(folder.File(L"real")).c_str(), 0700), 0);
     const String target = folder.File(L"real/options.ini");
     const String link = folder.File(L"options.ini");
@@ -334,7 +334,7 @@ TEST(AtomicWrite, WritesThroughALinkAndKeepsTheLink)
 
 TEST(AtomicWrite, RemovesStaleTemporariesOfItsOwnNamingOnly)
 {
-    TestFolder folder;
+    ScratchFolder folder;
     const String file = folder.File(L"report.txt");
     const auto plant = [&](const wchar_t* name, time_t age)
     {
@@ -357,7 +357,7 @@ TEST(AtomicWrite, RewritesInPlaceWhereTheFolderTakesNoNewFile)
 {
     if (geteuid() == 0)
         GTEST_SKIP() << "folder permissions do not bind root";
-    TestFolder folder;
+    ScratchFolder folder;
     const String file = folder.File(L"options.ini");
     ASSERT_TRUE(WriteFileAtomic(file, "old"));
     ASSERT_EQ(chmod(folder.Native().c_str(), 0500), 0);
