@@ -1,9 +1,10 @@
 // Normalised cross-correlation of a grey template over a grey picture.
 // Algorithm: window means and deviations from the double summed-area tables (eight reads per
-// position); the cross term sum t(i, j) v(x0 + i, y0 + j) is built a picture column at a time:
-// for each template cell the shifted picture column, times the cell, is added to a row of int32
-// sums over every window position of that column. The products of two bytes are exact integers,
-// so the sums equal the direct double sum exactly. Cost: O(pixels x template pixels), vectorised.
+// position); the cross term sum t(i, j) v(x0 + i, y0 + j) is built a window column at a time:
+// for each template column the picture column, read as pairs of rows, is multiplied with the
+// template's row pairs and added into int32 sums for every window position of that column (16-bit
+// multiply-adds where the processor has AVX2). The products of two bytes are exact integers, so
+// the sums equal the direct double sum exactly. Cost: O(pixels x template pixels).
 // Edges: positions whose window leaves the picture, and flat windows or templates, get no value.
 
 #include "imaging/QNormalizedCrossCorrelation.h"
@@ -12,56 +13,168 @@
 #include "imaging/QROIU.h"
 #include "platform/core/Exceptions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <immintrin.h>
 #include <memory>
 #include <vector>
 
 namespace
 {
-// acc[k] += weight * column[k]; the innermost loop of the cross term, built for AVX2 too.
-__attribute__((target_clones("avx2", "default"))) void
-AddWeightedColumn(int32_t* acc, const uint8_t* column, int count, int32_t weight)
+// Picture bytes in pairs: entry y of column x holds v(x, y) in its low and v(x, y + 1) in its high
+// 16 bits (0 past the last row), so one multiply-add of 16-bit lanes takes two template rows.
+std::vector<int32_t> PixelPairs(const TQROIU& picture)
 {
-    for (int k = 0; k < count; ++k)
-        acc[k] += weight * static_cast<int32_t>(column[k]);
+    const size_t height = static_cast<size_t>(picture.Height);
+    std::vector<int32_t> pairs(static_cast<size_t>(picture.Width) * height);
+    for (int x = 0; x < picture.Width; ++x)
+    {
+        const uint8_t* column = picture.Values[x];
+        int32_t* out = pairs.data() + static_cast<size_t>(x) * height;
+        for (size_t y = 0; y < height; ++y)
+            out[y] = column[y] | (y + 1 < height ? column[y + 1] << 16 : 0);
+    }
+    return pairs;
 }
 
-// Terms of at most 255 * 255 that an int32 sum takes without overflow.
+// Template column i in pairs of rows, the last one padded with 0 for an odd height.
+std::vector<int32_t> WeightPairs(const TQROIU& templ, int i)
+{
+    std::vector<int32_t> weights(static_cast<size_t>((templ.Height + 1) / 2));
+    for (int j = 0; j < templ.Height; j += 2)
+        weights[static_cast<size_t>(j / 2)] =
+            templ.Values[i][j] | (j + 1 < templ.Height ? templ.Values[i][j + 1] << 16 : 0);
+    return weights;
+}
+
+int32_t PairProduct(int32_t pair, int32_t weight)
+{
+    return (pair & 0xFFFF) * (weight & 0xFFFF) + (pair >> 16) * (weight >> 16);
+}
+
+// acc[k] += sum over p of the pair product of pairs[k + 2 p] and weights[p].
+void AddPairsPortable(const int32_t* pairs, const int32_t* weights, int pairCount, int32_t* acc,
+                      int from, int count)
+{
+    for (int k = from; k < count; ++k)
+    {
+        int32_t sum = acc[k];
+        for (int p = 0; p < pairCount; ++p)
+            sum += PairProduct(pairs[k + 2 * p], weights[p]);
+        acc[k] = sum;
+    }
+}
+
+__attribute__((target("avx2"))) inline __m256i Load(const int32_t* at)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+__attribute__((target("avx2"))) inline void Store(int32_t* at, __m256i v)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), v);
+}
+
+// The same in 16-bit multiply-adds, 32 sums in registers at a time; the same integers.
+__attribute__((target("avx2"))) void AddPairsAvx2(const int32_t* pairs, const int32_t* weights,
+                                                  int pairCount, int32_t* acc, int count)
+{
+    int k = 0;
+    for (; k + 32 <= count; k += 32)
+    {
+        __m256i a0 = Load(acc + k), a1 = Load(acc + k + 8);
+        __m256i a2 = Load(acc + k + 16), a3 = Load(acc + k + 24);
+        for (int p = 0; p < pairCount; ++p)
+        {
+            const __m256i w = _mm256_set1_epi32(weights[p]);
+            const int32_t* src = pairs + k + 2 * p;
+            a0 = _mm256_add_epi32(a0, _mm256_madd_epi16(Load(src), w));
+            a1 = _mm256_add_epi32(a1, _mm256_madd_epi16(Load(src + 8), w));
+            a2 = _mm256_add_epi32(a2, _mm256_madd_epi16(Load(src + 16), w));
+            a3 = _mm256_add_epi32(a3, _mm256_madd_epi16(Load(src + 24), w));
+        }
+        Store(acc + k, a0);
+        Store(acc + k + 8, a1);
+        Store(acc + k + 16, a2);
+        Store(acc + k + 24, a3);
+    }
+    for (; k + 8 <= count; k += 8)
+    {
+        __m256i a = Load(acc + k);
+        for (int p = 0; p < pairCount; ++p)
+            a = _mm256_add_epi32(
+                a, _mm256_madd_epi16(Load(pairs + k + 2 * p), _mm256_set1_epi32(weights[p])));
+        Store(acc + k, a);
+    }
+    AddPairsPortable(pairs, weights, pairCount, acc, k, count);
+}
+
+// Products of two bytes that an int32 sum takes without overflow (pairs count twice).
 constexpr int MaxTermsPerSum = 2147483647 / (255 * 255);
 
-// cross[k] = the cross term of the window whose top-left corner is (x0, k), for every k from 0
-// to picture height - template height.
-void CrossTermColumn(const TQROIU& picture, const TQROIU& templ, int x0, std::vector<double>& cross,
-                     std::vector<int32_t>& acc)
+// Builds the cross terms column by column: cross[k] is the term of the window whose top-left
+// corner is (x0, k), for k from 0 to picture height - template height.
+class TCrossTerms
 {
-    const int count = picture.Height - templ.Height + 1;
-    cross.assign(static_cast<size_t>(count), 0.0);
-    acc.assign(static_cast<size_t>(count), 0);
-    int terms = 0;
-    auto flush = [&]
+public:
+    TCrossTerms(const TQROIU& picture, const TQROIU& templ)
+        : picture_(picture), templ_(templ), pairs_(PixelPairs(picture)),
+          count_(picture.Height - templ.Height + 1), avx2_(__builtin_cpu_supports("avx2"))
     {
-        for (int k = 0; k < count; ++k)
+        for (int i = 0; i < templ.Width; ++i)
+            weights_.push_back(WeightPairs(templ, i));
+    }
+
+    const std::vector<double>& Column(int x0)
+    {
+        cross_.assign(static_cast<size_t>(count_), 0.0);
+        acc_.assign(static_cast<size_t>(count_), 0);
+        int terms = 0;
+        const int pairsPerChunk = MaxTermsPerSum / 2;
+        for (int i = 0; i < templ_.Width; ++i)
         {
-            cross[static_cast<size_t>(k)] += acc[static_cast<size_t>(k)];
-            acc[static_cast<size_t>(k)] = 0;
+            const int32_t* column =
+                pairs_.data() + static_cast<size_t>(x0 + i) * static_cast<size_t>(picture_.Height);
+            const std::vector<int32_t>& weights = weights_[static_cast<size_t>(i)];
+            const int pairCount = static_cast<int>(weights.size());
+            for (int p0 = 0; p0 < pairCount; p0 += pairsPerChunk)
+            {
+                const int n = std::min(pairsPerChunk, pairCount - p0);
+                if (terms + 2 * n > MaxTermsPerSum)
+                    Flush(terms);
+                if (avx2_)
+                    AddPairsAvx2(column + 2 * p0, weights.data() + p0, n, acc_.data(), count_);
+                else
+                    AddPairsPortable(column + 2 * p0, weights.data() + p0, n, acc_.data(), 0,
+                                     count_);
+                terms += 2 * n;
+            }
+        }
+        Flush(terms);
+        return cross_;
+    }
+
+private:
+    void Flush(int& terms)
+    {
+        for (size_t k = 0; k < cross_.size(); ++k)
+        {
+            cross_[k] += acc_[k];
+            acc_[k] = 0;
         }
         terms = 0;
-    };
-    for (int i = 0; i < templ.Width; ++i)
-    {
-        const uint8_t* column = picture.Values[x0 + i];
-        const uint8_t* weights = templ.Values[i];
-        for (int j = 0; j < templ.Height; ++j)
-        {
-            if (terms == MaxTermsPerSum)
-                flush();
-            AddWeightedColumn(acc.data(), column + j, count, weights[j]);
-            ++terms;
-        }
     }
-    flush();
-}
+
+    const TQROIU& picture_;
+    const TQROIU& templ_;
+    std::vector<int32_t> pairs_;
+    std::vector<std::vector<int32_t>> weights_;
+    int count_;
+    bool avx2_;
+    std::vector<double> cross_;
+    std::vector<int32_t> acc_;
+};
 
 // Frees the search tables however the search ends.
 struct TTableGuard
@@ -195,13 +308,12 @@ TQROID* TQNormalizedCrossCorrelation::Search()
     const int tw = Template->Width;
     const int th = Template->Height;
     const double n = static_cast<double>(tw) * th;
-    std::vector<double> cross;
-    std::vector<int32_t> acc;
+    if (tw > Image->Width || th > Image->Height)
+        return result.release();
+    TCrossTerms terms(*Image, *Template);
     for (int x0 = 0; x0 + tw <= Image->Width; ++x0)
     {
-        if (th > Image->Height)
-            break;
-        CrossTermColumn(*Image, *Template, x0, cross, acc);
+        const std::vector<double>& cross = terms.Column(x0);
         const int x = x0 + tw / 2;
         for (int y0 = 0; y0 + th <= Image->Height; ++y0)
         {

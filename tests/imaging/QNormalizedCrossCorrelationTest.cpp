@@ -67,15 +67,16 @@ TEST(NormalizedCrossCorrelation, CutTemplateScoresOneAndItsNegationMinusOne)
 
 TEST(NormalizedCrossCorrelation, EveryCoefficientEqualsTheDirectFormula)
 {
-    const auto picture = RandomGrey(37, 29, 12);
+    // 61 rows give 55 window rows: blocks of 32 and 8 and single rows of the vector path.
+    const auto picture = RandomGrey(37, 61, 12);
     const auto templ = RandomGrey(9, 7, 13);
     TQNormalizedCrossCorrelation ncc;
     const std::unique_ptr<TQROID> result(ncc.Match(picture.get(), templ.get()));
     int written = 0;
     for (int x = 0; x < 37; ++x)
-        for (int y = 0; y < 29; ++y)
+        for (int y = 0; y < 61; ++y)
         {
-            const bool inside = x >= 4 && x < 33 && y >= 3 && y < 26;
+            const bool inside = x >= 4 && x < 33 && y >= 3 && y < 58;
             ASSERT_EQ(result->Mask[x][y], inside ? 1 : 0) << x << "," << y;
             if (!inside)
                 continue;
@@ -83,7 +84,7 @@ TEST(NormalizedCrossCorrelation, EveryCoefficientEqualsTheDirectFormula)
             const double expected = DirectCoefficient(*picture, *templ, x, y);
             EXPECT_NEAR(result->Values[x][y], expected, 1e-12 * std::fabs(expected) + 1e-15);
         }
-    EXPECT_EQ(written, 29 * 23);
+    EXPECT_EQ(written, 29 * 55);
 }
 
 TEST(NormalizedCrossCorrelation, SizesThatLeaveFewOrNoPositions)
