@@ -299,18 +299,31 @@ void TQHaarFeature::UpdateWeight()
         Weight *= 0.5;
 }
 
-void TQHaarFeature::CalcAnchor()
+namespace
+{
+// The box over a feature's rectangles as boxOf sees them. A rectangle boxOf refuses is skipped;
+// with othersStartAtZero a refused first rectangle starts the box at (0, 0, 0, 0).
+template <class BoxOf>
+void FeatureBox(const TQHaarFeature& feature, BoxOf boxOf, bool othersStartAtZero, int& x0, int& y0,
+                int& x1, int& y1)
 {
     bool first = true;
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    for (int i = 0; i < Count(); ++i)
+    x0 = y0 = x1 = y1 = 0;
+    for (int i = 0; i < feature.Count(); ++i)
     {
         int bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
-        if (AnchorBox(*Rect(i), bx0, by0, bx1, by1))
+        if (boxOf(*feature.Rect(i), bx0, by0, bx1, by1))
             Widen(first, x0, y0, x1, y1, bx0, by0, bx1, by1);
-        else
-            first = false; // a rectangle of another kind starts the box at (0, 0, 0, 0)
+        else if (othersStartAtZero)
+            first = false;
     }
+}
+} // namespace
+
+void TQHaarFeature::CalcAnchor()
+{
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    FeatureBox(*this, AnchorBox, true, x0, y0, x1, y1);
     OffsetX = (x0 + x1) / 2;
     OffsetY = (y0 + y1) / 2;
 }
@@ -318,14 +331,8 @@ void TQHaarFeature::CalcAnchor()
 bool TQHaarFeature::GetBounds(int& xMin, int& yMin, int& xMax, int& yMax)
 {
     CalcAnchor();
-    bool first = true;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    for (int i = 0; i < Count(); ++i)
-    {
-        int bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
-        if (ReadBox(*Rect(i), bx0, by0, bx1, by1))
-            Widen(first, x0, y0, x1, y1, bx0, by0, bx1, by1);
-    }
+    FeatureBox(*this, ReadBox, false, x0, y0, x1, y1);
     xMin = x0 - OffsetX;
     yMin = y0 - OffsetY;
     xMax = x1 - OffsetX;

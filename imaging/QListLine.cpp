@@ -48,32 +48,28 @@ void TQListLine::SetColour(int colour)
     Colour = colour;
 }
 
-bool TQListLine::MaxXY(double& x, double& y) const
+template <class Pick> bool TQListLine::Extremes(double& x, double& y, Pick pick) const
 {
     if (Items.empty())
         return false;
-    x = std::max(Items[0]->Xi, Items[0]->Xf);
-    y = std::max(Items[0]->Yi, Items[0]->Yf);
+    x = pick(Items[0]->Xi, Items[0]->Xf);
+    y = pick(Items[0]->Yi, Items[0]->Yf);
     for (const TQLine* line : Items)
     {
-        x = std::max({x, line->Xi, line->Xf});
-        y = std::max({y, line->Yi, line->Yf});
+        x = pick(x, pick(line->Xi, line->Xf));
+        y = pick(y, pick(line->Yi, line->Yf));
     }
     return true;
 }
 
+bool TQListLine::MaxXY(double& x, double& y) const
+{
+    return Extremes(x, y, [](double a, double b) { return std::max(a, b); });
+}
+
 bool TQListLine::MinXY(double& x, double& y) const
 {
-    if (Items.empty())
-        return false;
-    x = std::min(Items[0]->Xi, Items[0]->Xf);
-    y = std::min(Items[0]->Yi, Items[0]->Yf);
-    for (const TQLine* line : Items)
-    {
-        x = std::min({x, line->Xi, line->Xf});
-        y = std::min({y, line->Yi, line->Yf});
-    }
-    return true;
+    return Extremes(x, y, [](double a, double b) { return std::min(a, b); });
 }
 
 void TQListLine::SaveToFile(const String& fileName)

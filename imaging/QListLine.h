@@ -41,4 +41,7 @@ public:
     void PaintIntoMask(TQROIL* region, bool clear);
 
     int32_t Colour = static_cast<int32_t>(QDefaultMarkColour);
+
+private:
+    template <class Pick> bool Extremes(double& x, double& y, Pick pick) const;
 };

@@ -3,6 +3,7 @@
 #include "imaging/QROIC.h"
 
 #include "imaging/QROID.h"
+#include "imaging/QROITemplate.h"
 #include "imaging/QROIU.h"
 
 #include <algorithm>
@@ -92,21 +93,6 @@ template <class Op> void TQROIC::ForCounting(bool allPixels, Op op)
                 op(Values[x][y]);
 }
 
-template <class Op> void TQROIC::CombineWith(const TQROIC* other, bool allPixels, Op op)
-{
-    const int commonWidth = std::min(Width, other->Width);
-    const int commonHeight = std::min(Height, other->Height);
-    for (int x = 0; x < Width; ++x)
-        for (int y = 0; y < Height; ++y)
-        {
-            const bool covered = x < commonWidth && y < commonHeight;
-            if (!allPixels && (Mask[x][y] != 1 || !covered || other->Mask[x][y] == 0))
-                Mask[x][y] = 0;
-            else if (covered)
-                op(Values[x][y], other->Values[x][y]);
-        }
-}
-
 void TQROIC::CopyPixel(const TQROIC* source, int x, int y, int sx, int sy)
 {
     Mask[x][y] = source->Mask[sx][sy];
@@ -172,19 +158,19 @@ bool TQROIC::MultiplyConst(TComplex c, bool allPixels)
 
 bool TQROIC::SubtractROI(const TQROIC* other, bool allPixels)
 {
-    CombineWith(other, allPixels, [](TComplex& a, TComplex b) { a -= b; });
+    CombineAtSamePixels(*this, *other, allPixels, [](TComplex& a, TComplex b) { a -= b; });
     return true;
 }
 
 bool TQROIC::AddROI(const TQROIC* other, bool allPixels)
 {
-    CombineWith(other, allPixels, [](TComplex& a, TComplex b) { a += b; });
+    CombineAtSamePixels(*this, *other, allPixels, [](TComplex& a, TComplex b) { a += b; });
     return true;
 }
 
 bool TQROIC::MultiplyROI(const TQROIC* other, bool allPixels)
 {
-    CombineWith(other, allPixels, [](TComplex& a, TComplex b) { a *= b; });
+    CombineAtSamePixels(*this, *other, allPixels, [](TComplex& a, TComplex b) { a *= b; });
     return true;
 }
 
@@ -245,11 +231,12 @@ void TQROIC::ViewRange(int mode, double& lo, double& hi) const
         hi += 1e-30;
 }
 
-TQROIU* TQROIC::ToTQROIU(int mode, bool centred) const
+template <class TView, class Level>
+std::unique_ptr<TView> TQROIC::ScaledView(int mode, Level level) const
 {
-    auto grey = std::make_unique<TQROIU>(Width, Height);
-    grey->X0 = X0;
-    grey->Y0 = Y0;
+    auto view = std::make_unique<TView>(Width, Height);
+    view->X0 = X0;
+    view->Y0 = Y0;
     double lo = 0.0;
     double hi = 0.0;
     ViewRange(mode, lo, hi);
@@ -257,11 +244,16 @@ TQROIU* TQROIC::ToTQROIU(int mode, bool centred) const
     for (int x = 0; x < Width; ++x)
         for (int y = 0; y < Height; ++y)
         {
-            grey->Mask[x][y] = Mask[x][y];
-            grey->Values[x][y] = spread ? static_cast<unsigned char>(TruncToInt(
-                                              (GetComponent(x, y, mode) - lo) * 255 / (hi - lo)))
-                                        : 128;
+            view->Mask[x][y] = Mask[x][y];
+            view->Values[x][y] = level(spread, (GetComponent(x, y, mode) - lo) * 255 / (hi - lo));
         }
+    return view;
+}
+
+TQROIU* TQROIC::ToTQROIU(int mode, bool centred) const
+{
+    auto grey = ScaledView<TQROIU>(mode, [](bool spread, double level)
+                                   { return spread ? TruncToInt(level) : 128; });
     if (!centred)
         return grey.release();
     // Exchanges the quadrants so that (0, 0) lands at (width / 2, height / 2).
@@ -279,21 +271,9 @@ TQROIU* TQROIC::ToTQROIU(int mode, bool centred) const
 
 TQROID* TQROIC::ToTQROID(int mode) const
 {
-    auto view = std::make_unique<TQROID>(Width, Height);
-    view->X0 = X0;
-    view->Y0 = Y0;
-    double lo = 0.0;
-    double hi = 0.0;
-    ViewRange(mode, lo, hi);
     // An empty range would divide 0 by 0; such pixels get 0.
-    const bool spread = hi > lo;
-    for (int x = 0; x < Width; ++x)
-        for (int y = 0; y < Height; ++y)
-        {
-            view->Mask[x][y] = Mask[x][y];
-            view->Values[x][y] = spread ? (GetComponent(x, y, mode) - lo) * 255 / (hi - lo) : 0.0;
-        }
-    return view.release();
+    return ScaledView<TQROID>(mode, [](bool spread, double level) { return spread ? level : 0.0; })
+        .release();
 }
 
 void TQROIC::DrawComponent(int mode, bool fill)

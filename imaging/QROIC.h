@@ -12,6 +12,7 @@
 #include "imaging/QROIL.h"
 
 #include <complex>
+#include <memory>
 
 class TQROID;
 class TQROIU;
@@ -136,7 +137,9 @@ public:
 
 private:
     template <class Op> void ForCounting(bool allPixels, Op op);
-    template <class Op> void CombineWith(const TQROIC* other, bool allPixels, Op op);
+    // The view min-max scaled onto 0 .. 255 (level(spread, scaled value)), mask bytes copied.
+    template <class TView, class Level>
+    std::unique_ptr<TView> ScaledView(int mode, Level level) const;
     // Smallest and largest view value over the rectangle, hi widened by 1e-30 when they meet.
     void ViewRange(int mode, double& lo, double& hi) const;
     void ReplaceValues(int width, int height);

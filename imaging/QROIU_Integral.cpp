@@ -187,25 +187,52 @@ TQROII* TQROIU::IntegralImageTilted() const
     return table;
 }
 
+namespace
+{
+// The four corner reads of a rectangle sum; corners left of or above the table read 0.
+template <class T> struct TCorners
+{
+    T Far{};
+    T Left{};
+    T Top{};
+    T Both{};
+};
+
+// False for a rectangle that is inverted or leaves the table; an empty one reads nothing.
+template <class T>
+bool ReadCorners(const TQROITemplate<T>* table, const TRect& rect, TCorners<T>& c, bool& empty)
+{
+    if (!Inside(table->Width, table->Height, rect.Left, rect.Top, rect.Right, rect.Bottom))
+        return false;
+    empty = rect.Left == rect.Right || rect.Top == rect.Bottom;
+    if (empty)
+        return true;
+    T** t = table->Values;
+    const int r = rect.Right - 1;
+    const int b = rect.Bottom - 1;
+    c.Far = t[r][b];
+    if (rect.Left > 0)
+        c.Left = t[rect.Left - 1][b];
+    if (rect.Top > 0)
+        c.Top = t[r][rect.Top - 1];
+    if (rect.Left > 0 && rect.Top > 0)
+        c.Both = t[rect.Left - 1][rect.Top - 1];
+    return true;
+}
+} // namespace
+
 bool TQROIU::RectSum(const TQROII* table, const TRect& rect, double& sum)
 {
     sum = 0.0;
-    if (!Inside(table->Width, table->Height, rect.Left, rect.Top, rect.Right, rect.Bottom))
+    TCorners<int> c;
+    bool empty = false;
+    if (!ReadCorners<int>(table, rect, c, empty))
         return false;
-    if (rect.Left == rect.Right || rect.Top == rect.Bottom)
-        return true;
-    int** t = table->Values;
-    const int r = rect.Right - 1;
-    const int b = rect.Bottom - 1;
-    // The corner terms are combined in wrapping 32-bit arithmetic and added as a double.
-    uint32_t corners = 0;
-    if (rect.Left > 0)
-        corners -= static_cast<uint32_t>(t[rect.Left - 1][b]);
-    if (rect.Top > 0)
-        corners -= static_cast<uint32_t>(t[r][rect.Top - 1]);
-    if (rect.Left > 0 && rect.Top > 0)
-        corners += static_cast<uint32_t>(t[rect.Left - 1][rect.Top - 1]);
-    sum = static_cast<double>(t[r][b]) + static_cast<int32_t>(corners);
+    // The three corner terms are combined in wrapping 32-bit arithmetic and added as a double.
+    if (!empty)
+        sum = static_cast<double>(c.Far) +
+              static_cast<int32_t>(static_cast<uint32_t>(c.Both) - static_cast<uint32_t>(c.Left) -
+                                   static_cast<uint32_t>(c.Top));
     return true;
 }
 
@@ -217,20 +244,12 @@ bool TQROIU::RectSum(const TQROII* table, int x, int y, int w, int h, double& su
 bool TQROIU::RectSum(const TQROID* table, const TRect& rect, double& sum)
 {
     sum = 0.0;
-    if (!Inside(table->Width, table->Height, rect.Left, rect.Top, rect.Right, rect.Bottom))
+    TCorners<double> c;
+    bool empty = false;
+    if (!ReadCorners<double>(table, rect, c, empty))
         return false;
-    if (rect.Left == rect.Right || rect.Top == rect.Bottom)
-        return true;
-    double** t = table->Values;
-    const int r = rect.Right - 1;
-    const int b = rect.Bottom - 1;
-    sum = t[r][b];
-    if (rect.Left > 0)
-        sum -= t[rect.Left - 1][b];
-    if (rect.Top > 0)
-        sum -= t[r][rect.Top - 1];
-    if (rect.Left > 0 && rect.Top > 0)
-        sum += t[rect.Left - 1][rect.Top - 1];
+    if (!empty)
+        sum = c.Far - c.Left - c.Top + c.Both;
     return true;
 }
 
