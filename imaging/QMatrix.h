@@ -3,13 +3,11 @@
 // column) and TQListTemplate, the drawable list that owns its items.
 
 #include "imaging/QObject.h"
-#include "platform/core/BulkMemory.h"
 #include "platform/core/Exceptions.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <new>
-#include <type_traits>
 #include <vector>
 
 // Checks the size of a matrix and returns its element count; raises the library's allocation
@@ -18,37 +16,25 @@ int64_t MatrixElementCount(long maxX, long maxY);
 [[noreturn]] void ThrowMatrixAllocationError();
 
 // Allocates a zeroed maxX x maxY matrix into m. The pointer array always holds at least one
-// entry, so m[0] is the block even for a width of 0; a hidden slot in front of m[0] keeps the
-// block's byte count for its release. Blocks of megabytes are mapped zeroed by the system in
-// huge pages (BulkMemory.h): zero-filling fresh 4 KiB pages cost more than most operations on
-// them. Fails only by an exception.
+// entry, so m[0] is the block even for a width of 0. Fails only by an exception.
 template <class T> bool CreateMatrix(T**& m, long maxX, long maxY)
 {
-    static_assert(std::is_trivially_copyable_v<T>, "matrix elements start as zero bytes");
     const int64_t count = MatrixElementCount(maxX, maxY);
-    const size_t bytes = static_cast<size_t>(count) * sizeof(T);
-    T** slots = nullptr;
+    T** columns = nullptr;
+    T* block = nullptr;
     try
     {
-        slots = new T*[(maxX > 0 ? static_cast<size_t>(maxX) : 1) + 1];
+        columns = new T*[maxX > 0 ? static_cast<size_t>(maxX) : 1];
+        block = new T[static_cast<size_t>(count)]();
     }
     catch (const std::bad_alloc&)
     {
+        delete[] columns;
         if (count > 9999)
             ThrowMatrixAllocationError();
         throw;
     }
-    TZeroedBytes block = AllocateZeroed(bytes);
-    if (!block)
-    {
-        delete[] slots;
-        if (count > 9999)
-            ThrowMatrixAllocationError();
-        throw std::bad_alloc();
-    }
-    slots[0] = reinterpret_cast<T*>(static_cast<uintptr_t>(bytes));
-    T** columns = slots + 1;
-    columns[0] = reinterpret_cast<T*>(block.release());
+    columns[0] = block;
     for (long x = 1; x < maxX; ++x)
         columns[x] = columns[x - 1] + maxY;
     m = columns;
@@ -60,10 +46,8 @@ template <class T> void ReleaseMatrix(T**& m)
 {
     if (!m)
         return;
-    T** slots = m - 1;
-    const TZeroedFree release{static_cast<size_t>(reinterpret_cast<uintptr_t>(slots[0]))};
-    release(reinterpret_cast<uint8_t*>(m[0]));
-    delete[] slots;
+    delete[] m[0];
+    delete[] m;
     m = nullptr;
 }
 
