@@ -1,6 +1,7 @@
 #include "imaging/QListROIL.h"
 
 #include <algorithm>
+#include <numeric>
 
 TQListROIL::TQListROIL(const TQListROIL* source)
 {
@@ -57,6 +58,30 @@ bool TQListROIL::RemoveEmpty()
             delete Items[i];
             Items.erase(Items.begin() + static_cast<std::ptrdiff_t>(i));
         }
+    }
+    return true;
+}
+
+bool TQListROIL::RemoveBySize(int minimum, int maximum, bool destroy)
+{
+    for (size_t i = Items.size(); i-- > 0;)
+    {
+        TQROIL* item = Items[i];
+        const int64_t n =
+            item->Width > 0 && item->Height > 0
+                ? std::accumulate(item->Mask[0],
+                                  item->Mask[0] + static_cast<size_t>(item->Width) * item->Height,
+                                  int64_t{0})
+                : 0;
+        if (n >= minimum && n <= maximum)
+            continue;
+        if (destroy)
+        {
+            delete item;
+            Items.erase(Items.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        else
+            item->Fill(0);
     }
     return true;
 }

@@ -24,6 +24,9 @@ public:
     TQROIL* MergeAllLike(const TQROIL* like) const;
     // Destroys the items without a pixel of byte 1. Always true.
     bool RemoveEmpty();
+    // Items whose mask byte sum lies outside minimum .. maximum are destroyed (destroy) or get
+    // a cleared mask, from the last item to the first. Always true.
+    bool RemoveBySize(int minimum, int maximum, bool destroy);
 
     void Open();
     void Close();

@@ -18,6 +18,7 @@
 class TQLine;
 class TQListPoint;
 class TQListROIL;
+class TQROID;
 
 class TQROIL : public TQDataObject
 {
@@ -160,6 +161,24 @@ public:
     // Smallest and largest caliper extents (in pixels) of the boundary over steps angles of a
     // quarter turn; false, outputs untouched, without boundary or steps.
     bool FeretDiameters(double& minimum, double& maximum, int steps) const;
+
+    // ---- distance map and mask utilities (QROIL_Distance.cpp) ----
+    // A new double region of this size, origin and mask whose value at each set pixel is its
+    // distance to the nearest unset pixel; pixels outside the rectangle count as unset. Mode 0:
+    // Euclidean through a window of side radius (exact when radius reaches the largest distance);
+    // 1: city block (diagonal steps 2); 2: chessboard. Any other mode returns the initial map
+    // (1e300 on set pixels, 0 elsewhere) without passes. The caller owns it.
+    TQROID* DistanceMap(int mode, int radius);
+    // Keeps the 8-connected components of minimum .. maximum pixels. Always true.
+    bool RemoveComponentsBySize(int minimum, int maximum);
+    bool RemoveLargeComponents(int maximum);
+    bool RemoveSmallComponents(int minimum);
+    // A new black 32-bit bitmap of the region's size with the bytes equal to 1 white, drawn as if
+    // the origin were (0, 0). The caller owns it.
+    TBitmap* CopyToBitmap();
+    void SaveMaskBitmap(const String& fileName, int quality);
+    // The boundary pixels in the colour, on the given surface or else the region's own.
+    void DrawBoundary(TQImage* display, int colour);
 
     int32_t Width = 0;
     int32_t Height = 0;

@@ -67,6 +67,33 @@ template <class T> T Negate(T a)
 }
 } // namespace QROIValueRules
 
+// op(x, y) at the pixels two regions share. Without allPixels only pixels whose own mask byte is
+// 1 and whose other byte is set are combined; every other pixel's mask is cleared. Pixels the
+// other region does not cover count as unselected there.
+template <class Op>
+void CombineAtSamePositions(TQROIL& region, const TQROIL& other, bool allPixels, Op op)
+{
+    const int commonWidth = std::min(region.Width, other.Width);
+    const int commonHeight = std::min(region.Height, other.Height);
+    for (int x = 0; x < region.Width; ++x)
+        for (int y = 0; y < region.Height; ++y)
+        {
+            const bool covered = x < commonWidth && y < commonHeight;
+            if (!allPixels && (region.Mask[x][y] != 1 || !covered || other.Mask[x][y] == 0))
+                region.Mask[x][y] = 0;
+            else if (covered)
+                op(x, y);
+        }
+}
+
+// op(value, other value) at the same (x, y) of two regions with value matrices, by the rule above.
+template <class TRegion, class Op>
+void CombineAtSamePixels(TRegion& region, const TRegion& other, bool allPixels, Op op)
+{
+    CombineAtSamePositions(region, other, allPixels,
+                           [&](int x, int y) { op(region.Values[x][y], other.Values[x][y]); });
+}
+
 template <class T> class TQROITemplate : public TQROIL, public TQScalarValues
 {
     VX_CLASS(TQROITemplate, TQROIL)
@@ -355,26 +382,15 @@ protected:
                     op(x, y);
             }
     }
-    // op(value, other value) at the same (x, y). Without allPixels only pixels whose own mask
-    // byte is 1 and whose other byte is set are combined; every other pixel's mask is cleared.
+    // op(value, other value) at the same (x, y); see CombineAtSamePixels.
     template <class Op> void CombineWith(const TQROITemplate* other, bool allPixels, Op op)
     {
-        CombineAt(other, allPixels, [&](int x, int y) { op(Values[x][y], other->Values[x][y]); });
+        CombineAtSamePixels(*this, *other, allPixels, op);
     }
     // The same rule with op(x, y), for regions that carry more than one matrix.
     template <class Op> void CombineAt(const TQROIL* other, bool allPixels, Op op)
     {
-        const int commonWidth = std::min(Width, other->Width);
-        const int commonHeight = std::min(Height, other->Height);
-        for (int x = 0; x < Width; ++x)
-            for (int y = 0; y < Height; ++y)
-            {
-                const bool covered = x < commonWidth && y < commonHeight;
-                if (!allPixels && (Mask[x][y] != 1 || !covered || other->Mask[x][y] == 0))
-                    Mask[x][y] = 0;
-                else if (covered)
-                    op(x, y);
-            }
+        CombineAtSamePositions(*this, *other, allPixels, op);
     }
 
 private:

@@ -11,7 +11,11 @@
 #include <array>
 #include <cstdint>
 
+class TQHaarFeature;
+class TQHaarFeatureList;
 class TQListROIU;
+class TQROID;
+class TQROII;
 
 class TQROIU : public TQROITemplate<unsigned char>
 {
@@ -140,6 +144,32 @@ public:
     bool SubtractROITo(TQROIU** dest, const TByteRegion* other, bool allPixels);
     bool AddROITo(TQROIU** dest, const TByteRegion* other, bool allPixels);
     bool MultiplyROITo(TQROIU** dest, const TByteRegion* other, bool allPixels);
+
+    // ---- integral images, rectangle sums, Haar features (QROIU_Integral.cpp) ----
+    // Summed-area tables of the grey values over the whole rectangle (the mask plays no part):
+    // new regions of this size at (0, 0) with a full mask, owned by the caller. The int tables
+    // hold unsigned 32-bit sums that wrap; the double tables are exact.
+    TQROII* IntegralImage() const;
+    TQROII* IntegralImageSquared() const;
+    // The 45-degree table T(x, y) = v(x, y) + v(x - 1, y) + T(x - 1, y - 1) + T(x - 1, y + 1)
+    // - T(x - 2, y), terms off the region 0.
+    TQROII* IntegralImageTilted() const;
+    TQROID* IntegralImageD() const;
+    TQROID* IntegralImageSquaredD() const;
+    // The sum of the table's pixels left .. right - 1 by top .. bottom - 1 (or x .. x + w - 1 by
+    // y .. y + h - 1) in four reads. A rectangle that is inverted or reaches outside the table
+    // gives false and sum 0; an empty one gives 0.
+    static bool RectSum(const TQROII* table, const TRect& rect, double& sum);
+    static bool RectSum(const TQROII* table, int x, int y, int w, int h, double& sum);
+    static bool RectSum(const TQROID* table, const TRect& rect, double& sum);
+    static bool RectSum(const TQROID* table, int x, int y, int w, int h, double& sum);
+    // One new int region per feature, in list order, holding the feature's response at every
+    // anchor position where it fits (mask 1 there, 0 and value 0 elsewhere; a feature without
+    // rectangles fits nowhere). Tables not given are made here and freed. Null after a message
+    // when the list fails its check. The caller owns the list.
+    TQListTemplate<TQROII>* EvaluateHaarFeatures(TQHaarFeatureList* features, const TQROII* ii,
+                                                 const TQROII* ii45) const;
+    TQROII* EvaluateHaarFeature(TQHaarFeature* feature, const TQROII* ii, const TQROII* ii45) const;
 
     std::array<uint8_t, 256> LUT{};
 };
