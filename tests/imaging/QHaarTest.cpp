@@ -1,9 +1,9 @@
 #include "imaging/QHaar.h"
 
 #include "CaseName.h"
-#include "ScratchFolder.h"
 #include "platform/core/Services.h"
 #include "platform/core/SysUtils.h"
+#include "tests/testing/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "imaging/QListLine.h"
 
 #include "MaskText.h"
-#include "ScratchFolder.h"
 #include "imaging/QROIL.h"
 #include "platform/graphics/Graphics.h"
+#include "tests/testing/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -2,10 +2,10 @@
 
 #include "GreyPicture.h"
 #include "MaskText.h"
-#include "ScratchFolder.h"
 #include "imaging/QROID.h"
 #include "imaging/QROIU.h"
 #include "platform/core/Services.h"
+#include "tests/testing/ScratchFolder.h"
 
 #include <cmath>
 #include <complex>

@@ -1,9 +1,9 @@
 #include "MaskText.h"
-#include "ScratchFolder.h"
 #include "imaging/QListROIL.h"
 #include "imaging/QROID.h"
 #include "imaging/QROIL.h"
 #include "platform/graphics/Graphics.h"
+#include "tests/testing/ScratchFolder.h"
 
 #include <algorithm>
 #include <cmath>
