@@ -5,7 +5,6 @@
 // Cost: O(pixels) per table, four reads per rectangle sum. The mask plays no part.
 
 #include "imaging/QHaar.h"
-#include "imaging/QListROIL.h"
 #include "imaging/QROID.h"
 #include "imaging/QROII.h"
 #include "imaging/QROIU.h"
