@@ -23,7 +23,11 @@ constexpr bool Sanitized = false;
 
 String CorpusPath(const char* file)
 {
-    return FromUtf8(std::string(VX_TEST_DATA) + "/../fuzz/corpus/" + file);
+    // Appended step by step: GCC 12 warns falsely on the chained literal concatenation.
+    std::string path = VX_TEST_DATA;
+    path += "/../fuzz/corpus/";
+    path += file;
+    return FromUtf8(path);
 }
 
 enum class Outcome
