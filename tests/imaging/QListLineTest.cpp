@@ -37,8 +37,9 @@ TEST(ListLine, ExportWritesSinglePrecisionColumns)
     lines.Add(new TQLine(0.1, 16777217.0, 1, 2, -4, 5));
     lines.SaveToFile(folder.File("lines.txt"));
     const std::string text = ReadWholeFile(folder.File("lines.txt"));
-    EXPECT_EQ(text.substr(0, text.find("1\t-4")),
-              std::string(Header) + "0\t0\t0\t0.000000\t0.000000\t3.000000\t0.000000\t3.000000\n");
+    std::string firstLine = Header; // appended, not chained: GCC 12 warns falsely on the latter
+    firstLine += "0\t0\t0\t0.000000\t0.000000\t3.000000\t0.000000\t3.000000\n";
+    EXPECT_EQ(text.substr(0, text.find("1\t-4")), firstLine);
     // 0.1 prints through float as 0.100000; 16777217 is not a float and becomes 16777216.
     EXPECT_NE(text.find("1\t-4\t5\t0.100000\t16777216.000000\t1.000000\t2.000000\t"),
               std::string::npos);
