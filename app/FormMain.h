@@ -273,6 +273,9 @@ private:
     void SetPictureClicks(bool detail);
     // Status panel 4 without its leading "*".
     void RemoveOptionsMark();
+    // Writes the options; "modified" and the "*" mark are cleared only when the write succeeded,
+    // a failed one is reported.
+    bool WriteOptionsReporting(const String& path);
     void SetStatusPanel(int index, const String& text);
     String StatusPanel(int index) const;
     // ReportDesignerFound from the desktop's top-level windows.

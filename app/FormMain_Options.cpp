@@ -96,7 +96,7 @@ int TFormMain::AskSaveChangedOptions()
 bool TFormMain::LoadOptionsFile(const String& path)
 {
     TBusyCursor busy;
-    if (!FormOptions->LoadOptionsFromFile(path) || !FormOptions->ValidateAndWriteWorkingFile())
+    if (!FormOptions->LoadValidatedOptionsFile(path))
     {
         FormLanguage->ShowLanguageMessage(FormLanguage->LLoadOptionsError, path);
         return false;
@@ -117,7 +117,8 @@ void TFormMain::ActionOptLoadExecute(TObject* /*Sender*/)
         return;
     if (FormOptions->OptionsModified() && AskSaveChangedOptions() == mrCancel)
         return;
-    LoadOptionsFile(dialog->FileName());
+    if (!LoadOptionsFile(dialog->FileName()))
+        return; // the options and their modified flag are as they were
     FormOptions->SetOptionsModified(false);
     RemoveOptionsMark();
 }
@@ -187,9 +188,7 @@ void TFormMain::ActionOptSaveExecute(TObject* /*Sender*/)
         FormLanguage->ShowLanguageMessage(FormLanguage->LOptSaveErrorFileNotExist, current);
         return;
     }
-    FormOptions->SetOptionsModified(false);
-    RemoveOptionsMark();
-    FormOptions->WriteOptionsFile(current);
+    WriteOptionsReporting(current);
 }
 
 void TFormMain::ActionOptSaveAsExecute(TObject* /*Sender*/)
@@ -203,17 +202,25 @@ void TFormMain::ActionOptSaveAsExecute(TObject* /*Sender*/)
         FormLanguage->ShowLanguageMessage(FormLanguage->SettingsReservedFileName, chosen);
         return;
     }
-    FormOptions->SetOptionsModified(false);
-    RemoveOptionsMark();
-    FormOptions->WriteOptionsFile(chosen);
-    FormOptions->SetCurrentOptionsFile(chosen);
+    if (WriteOptionsReporting(chosen))
+        FormOptions->SetCurrentOptionsFile(chosen);
 }
 
 void TFormMain::ActionOptSaveAsDefaultExecute(TObject* /*Sender*/)
 {
-    FormOptions->WriteOptionsFile(FormOptions->DefaultOptionsFile());
+    WriteOptionsReporting(FormOptions->DefaultOptionsFile());
+}
+
+bool TFormMain::WriteOptionsReporting(const String& path)
+{
+    if (!FormOptions->WriteOptionsFile(path))
+    {
+        FormLanguage->ShowLanguageMessage(FormLanguage->LSaveResult, path);
+        return false;
+    }
     FormOptions->SetOptionsModified(false);
     RemoveOptionsMark();
+    return true;
 }
 
 void TFormMain::ActionInfoExecute(TObject* /*Sender*/)

@@ -248,4 +248,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, CloseQuery,
                          [](const ::testing::TestParamInfo<TCloseCase>& row)
                          { return std::string(row.param.Name); });
 
+TEST_F(AnalysisRun, FailedOptionsSaveKeepsTheChangeAndSaysSo)
+{
+    Start(Hafer);
+    FormOptions->SetOptionsModified(true);
+    const String before = FormOptions->CurrentOptionsFile();
+    boxes.Clear();
+    const String nowhere = GetTempFolder() + L"no/such/folder/options.ini";
+    dialogs.QueueFileName(nowhere);
+    FormMain->ActionOptSaveAs->Execute();
+    EXPECT_TRUE(FormOptions->OptionsModified());
+    EXPECT_EQ(FormOptions->CurrentOptionsFile(), before);
+    EXPECT_EQ(Messages(), std::vector<String>{FormatLanguageText(
+                              FormLanguage->LSaveResult->Caption(), TMessageArgs{nowhere})});
+
+    boxes.Clear();
+    const String saved = GetTempFolder() + L"saved-options.ini";
+    dialogs.QueueFileName(saved);
+    FormMain->ActionOptSaveAs->Execute();
+    EXPECT_FALSE(FormOptions->OptionsModified());
+    EXPECT_EQ(FormOptions->CurrentOptionsFile(), saved);
+    EXPECT_TRUE(Messages().empty());
+}
 } // namespace
