@@ -120,21 +120,16 @@ void TQROIRGB::CorrectDistortion(double k, int interpolation, bool grow)
 
 void TQROIRGB::RotateByAngle(double degrees, int interpolation)
 {
-    double angle = 0.0;
-    if (!NormaliseAngle(degrees, angle) || angle == 0.0)
-        return;
-    if (angle == 180.0)
-        return RotateHalfTurn();
-    if (angle == 90.0 || angle == 270.0)
-        return RotateQuarterTurn(static_cast<int>(angle));
-    int width = 0;
-    int height = 0;
-    CalcRotatedSize(angle, width, height);
-    TQROIRGB target(width, height);
-    TColourSampler sampler(*this, interpolation, L"1656");
-    WalkRotation(angle, width, height,
-                 [&](int x, int y, double fx, double fy) { sampler.At(fx, fy, target, x, y); });
-    InstallColour(target);
+    RotateDispatch(*this, degrees,
+                   [&](double angle, int width, int height)
+                   {
+                       TQROIRGB target(width, height);
+                       TColourSampler sampler(*this, interpolation, L"1656");
+                       WalkRotation(angle, width, height,
+                                    [&](int x, int y, double fx, double fy)
+                                    { sampler.At(fx, fy, target, x, y); });
+                       InstallColour(target);
+                   });
 }
 
 void TQROIRGB::RotateHalfTurn()

@@ -366,6 +366,23 @@ protected:
     void WalkRotation(double angle, int width, int height, Visit visit) const;
     // The angle reduced to 0 .. 360; false when it is not finite.
     static bool NormaliseAngle(double degrees, double& angle);
+    // Turns region by degrees: nothing for 0 or a non-finite angle, half and quarter turns
+    // exactly, any other angle through rotateBy(angle, width, height) with the turned size.
+    template <class TRegion, class RotateBy>
+    static void RotateDispatch(TRegion& region, double degrees, RotateBy rotateBy)
+    {
+        double angle = 0.0;
+        if (!NormaliseAngle(degrees, angle) || angle == 0.0)
+            return;
+        if (angle == 180.0)
+            return region.RotateHalfTurn();
+        if (angle == 90.0 || angle == 270.0)
+            return region.RotateQuarterTurn(static_cast<int>(angle));
+        int width = 0;
+        int height = 0;
+        region.CalcRotatedSize(angle, width, height);
+        rotateBy(angle, width, height);
+    }
     // Runs op on each value whose mask byte is not 0 (onlyOnes: equal to 1), or on all.
     template <class Op> void ForSelected(bool allPixels, bool onlyOnes, Op op)
     {

@@ -209,22 +209,17 @@ void TQROITemplate<T>::WalkRotation(double angle, int width, int height, Visit v
 
 template <class T> void TQROITemplate<T>::RotateByAngle(double degrees, int interpolation)
 {
-    double angle = 0.0;
-    if (!NormaliseAngle(degrees, angle) || angle == 0.0)
-        return;
-    if (angle == 180.0)
-        return RotateHalfTurn();
-    if (angle == 90.0 || angle == 270.0)
-        return RotateQuarterTurn(static_cast<int>(angle));
-    int width = 0;
-    int height = 0;
-    CalcRotatedSize(angle, width, height);
-    TQROITemplate target(width, height);
-    TQValueSampler<T> sampler(*this, interpolation, L"860");
-    WalkRotation(angle, width, height,
-                 [&](int x, int y, double fx, double fy)
-                 { sampler.At(fx, fy, target.Values[x][y], target.Mask[x][y]); });
-    Install(target);
+    RotateDispatch(*this, degrees,
+                   [&](double angle, int width, int height)
+                   {
+                       TQROITemplate target(width, height);
+                       TQValueSampler<T> sampler(*this, interpolation, L"860");
+                       WalkRotation(angle, width, height,
+                                    [&](int x, int y, double fx, double fy) {
+                                        sampler.At(fx, fy, target.Values[x][y], target.Mask[x][y]);
+                                    });
+                       Install(target);
+                   });
 }
 
 template <class T> void TQROITemplate<T>::AddBorder(int width)
