@@ -173,6 +173,67 @@ public:
     String AddColSum(const String& newName, const String& a, const String& b);
     String AddColDifference(const String& newName, const String& a, const String& b);
 
+    // ---- Files. A decimalSeparator of ' ' keeps the one of FormatSettings; the separator is
+    // only ever an argument, nothing process-wide changes.
+
+    // Writes the frame as UTF-8 text with CR LF line ends: the names joined by TAB, then one
+    // line per row of the cells' texts (MissingText when missing; numbers with the separator;
+    // TAB, CR and LF inside a text become a blank). With append the lines go to the end of the
+    // file, and the header only when the file was missing or empty; without append the file is
+    // replaced atomically. False when the file cannot be written. The bar is not used.
+    bool SaveToFileAsTabText(const String& fileName, bool append, wchar_t decimalSeparator,
+                             TProgressBar* bar = nullptr) const;
+    // Writes the frame into the sheet "Tabelle1" of a new workbook saved as fileName: the
+    // names in row 1, data row r in row r + 2, integers and doubles as numbers, everything else
+    // as text, MissingText for a missing cell. The bar (when given) runs from 0 to
+    // 2 * RowCount + 4; row is not used. True when the workbook was saved.
+    bool SaveToFileAsExcel(const String& fileName, int& row, TProgressBar* bar) const;
+    // Reads delimited text (UTF-8, UTF-16 with BOM or Windows-1252) as text columns of wide
+    // texts: the first line holds the names (header) or is row 0 of the columns "Var0",
+    // "Var1", ... A line that ends with the delimiter keeps its empty last field. A line whose
+    // field count differs from the first line's shows "internal error: Can not read 'fileName'
+    // in DataFrame - counts of columns differs in rows" and gives false; the rows read so far
+    // stay. False, frame unchanged, when the file does not exist.
+    bool LoadFromFileAsStrings(const String& fileName, bool header, wchar_t delimiter);
+    // LoadFromFileAsStrings, then each column whose values are all integers becomes an integer
+    // column, one whose values are all numbers (with the separator) a double column; an empty
+    // text is no number. A column without values becomes an integer column.
+    bool LoadFromFile(const String& fileName, bool header, wchar_t delimiter,
+                      wchar_t decimalSeparator);
+    // Appends the fields of text between delimiters; "a;b;" gives a and b, ";a;" the empty
+    // text and a, the empty text nothing. Nothing when fields is null.
+    static void SplitString(const String& text, wchar_t delimiter, TStringList* fields);
+    // The first 1-based position p >= start holding c; 0 when there is none or start is out
+    // of 1..length.
+    static int IScan(wchar_t c, const String& text, int start);
+    // Writes the frame as an ini file: [General] ColCount, RowCount; per column i [Col<i>]
+    // Name, Type, then per row j [Col<i>Row<j>] IsMissing (1/0) and Value (empty when missing;
+    // numbers with '.'; a text with blanks or quotes at its ends in double quotes). Other
+    // sections of an existing file stay. False when the file cannot be written.
+    bool SaveDataFrame(const String& fileName) const;
+    // Reads what SaveDataFrame writes, replacing the frame (MissingText stays): names, types,
+    // missing cells, integers and doubles in numeric columns, texts in the others. False, frame
+    // unchanged, when the file does not exist or holds no frame.
+    bool LoadDataFrame(const String& fileName);
+
+    // ---- Join and reshape
+
+    // The inner join with other on the key columns: the keys (text columns), then this frame's
+    // other columns named name + "_1" and other's named name + "_2" with their types; one row
+    // per pair of rows whose key values are the same (VarSameValue), in the order of this
+    // frame's rows, then other's. Null when a key is missing in either frame. Both frames stay
+    // unchanged.
+    std::unique_ptr<TDataFrame> Merge(const TDataFrame* other, const TStringList* keys) const;
+    std::unique_ptr<TDataFrame> Merge(const TDataFrame* other, const String& key) const;
+    // Long to wide: the id columns (with their types), then per value column v and per distinct
+    // text s of the split column (in order of first appearance) a text column v + "_" + s. One
+    // row per distinct tuple of id values (their texts; missing apart from the empty text), in
+    // order of first appearance, holding the ids and the texts of the values; missing values
+    // and pairs that never occur stay missing. False, frame unchanged, when a list is empty or
+    // a name names no column.
+    bool Split(const TStringList* valueColumns, const String& splitColumn,
+               const TStringList* idColumns);
+
     // Owned, in column order.
     std::vector<std::unique_ptr<TCol>> Columns;
     int RowCount = 0;
