@@ -55,6 +55,8 @@ public:
     Variant(bool value) : type_(varBoolean), int_(value ? 1 : 0) {}
     Variant(const String& text, int textType = varUString);
     Variant(const wchar_t* text) : Variant(String(text)) {}
+    // Any other pointer would silently become a Boolean.
+    template <typename T> Variant(const T*) = delete;
 
     static Variant Null();
 
