@@ -325,7 +325,8 @@ bool TDataFrame::LoadDataFrame(const String& fileName)
     const int colCount = ini.ReadInteger(L"General", L"ColCount", -1);
     const int rowCount = ini.ReadInteger(L"General", L"RowCount", -1);
     if (colCount < 0 || rowCount < 0 ||
-        static_cast<int64_t>(colCount) * rowCount * MinimumCellBytes > FileSize(fileName))
+        static_cast<int64_t>(std::max(colCount, 1)) * rowCount * MinimumCellBytes >
+            FileSize(fileName))
         return false;
     std::vector<std::unique_ptr<TCol>> columns;
     for (int c = 0; c < colCount; ++c)

@@ -224,8 +224,12 @@ TEST_F(DataFrameFilesTest, IniFormLoadsWhatWasSaved)
                                    L"NA 5:1E-20 256:\"q\" NA ", L"3:-7 3:3 256: 256:a=b;c "}));
 
     const String notAFrame = folder.File("other.ini");
-    WriteWholeFile(notAFrame, "[General]\nColCount=100000\nRowCount=100000\n");
-    EXPECT_FALSE(loaded.LoadDataFrame(notAFrame));
+    for (const char* counts : {"ColCount=100000\nRowCount=100000", "ColCount=0\nRowCount=100000",
+                               "ColCount=-1\nRowCount=0", "RowCount=0"})
+    {
+        WriteWholeFile(notAFrame, std::string("[General]\n") + counts + "\n");
+        EXPECT_FALSE(loaded.LoadDataFrame(notAFrame)) << counts;
+    }
     EXPECT_FALSE(loaded.LoadDataFrame(folder.File("missing.ini")));
     EXPECT_EQ(loaded.GetColCount(), 4) << "a failed load leaves the frame";
     EXPECT_FALSE(frame.SaveDataFrame(folder.File("no/such/folder.ini")));
