@@ -66,7 +66,7 @@ public:
     // dropped and the cell keeps its value.
     void WriteCell(int row, const Variant& value);
     // Stores the other cell's value converted to the column's type; a value that cannot be
-    // converted, and a null cell, leave the cell missing.
+    // converted, and a null cell, make the cell missing.
     void SetCell(int row, const TCell* cell);
     // Converts every value that is not missing to the new type; one that cannot be converted
     // becomes missing.
