@@ -7,6 +7,7 @@
 
 #include "platform/core/Classes.h"
 #include "platform/core/FileIO.h"
+#include "platform/core/Folders.h"
 #include "platform/core/TextCodec.h"
 #include "platform/ui/Grids.h"
 #include "results/ResultStore.h"
@@ -334,7 +335,11 @@ bool CopyFileIfExists(const String& source, const String& target)
         const String folder = ExtractFileDir(target);
         if (!folder.empty() && !DirectoryExists(folder) && !ForceDirectories(folder))
             return false;
-        return CopyFile(source, target, false) && FileExists(target);
+        if (FileExists(target))
+            return CopyFile(source, target, false) && FileExists(target);
+        // A new copy is created exclusively, never through a link at its place.
+        std::string bytes;
+        return ReadFileBytes(source, bytes) && WriteNewFile(target, bytes);
     }
     catch (const std::exception&)
     {

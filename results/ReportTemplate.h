@@ -63,5 +63,6 @@ String BuildResultsHtml(const TDrawGrid* grid, const TGridRows* rows, bool objec
 String PathToFileUrl(const String& path);
 
 // False when source is no file; otherwise makes the target's folders, copies source over
-// target and answers whether target exists afterwards. Never raises.
+// target and answers whether target exists afterwards. A new target is created exclusively
+// (not through a link); an existing one is replaced atomically. Never raises.
 bool CopyFileIfExists(const String& source, const String& target);

@@ -3,8 +3,10 @@
 
 #include "results/ReportValues.h"
 
+#include "analysis/ObjectRecord.h"
 #include "options/FormOptions.h"
 #include "platform/core/Classes.h"
+#include "results/DataFrame.h"
 #include "results/GridResult.h"
 #include "results/ReportTemplate.h"
 #include "results/ResultFeatures.h"
@@ -115,6 +117,59 @@ void AddFeatureValues(TStrings& list, const TReportReader& read, double count, d
     }
 }
 
+// The feature columns of the per-object table, by store name.
+constexpr const wchar_t* ObjectFeatureColumns[] = {L"Size",
+                                                   L"DiamFeretMin",
+                                                   L"DiamFeretMax",
+                                                   L"DiamFeretRatio",
+                                                   L"Bright",
+                                                   L"Form",
+                                                   L"Perimeter",
+                                                   L"RadiusOuterCircle",
+                                                   L"RadiusInnerCircle",
+                                                   L"RadiiRatio",
+                                                   L"CircleDiameterFromArea",
+                                                   L"CircleDiameterFromPerimeter",
+                                                   L"WadellCircularityShapeRatio",
+                                                   L"DegreeOfCircularity",
+                                                   L"HortonCompactnessFactor",
+                                                   L"TickelRatio",
+                                                   L"PentlandProjectionSphericityRatio",
+                                                   L"ModificationRatio",
+                                                   L"ExtentRatio",
+                                                   L"RugosityCoefficient",
+                                                   L"ConvexityRatio",
+                                                   L"Solidity"};
+
+const TResultFeature& FeatureNamed(const String& name)
+{
+    for (const TResultFeature& feature : ResultFeatures)
+        if (name == feature.Name)
+            return feature;
+    return ResultFeatures[0];
+}
+
+String StatusWord(int status)
+{
+    switch (status)
+    {
+    case osAuto:
+        return L"Auto";
+    case osManualExcl:
+        return L"ManualExcl";
+    case osManualIncl:
+        return L"ManualIncl";
+    default:
+        return L"AutoExcl";
+    }
+}
+
+bool IsReportedObject(const TObjectRecord& record)
+{
+    return record.Status == osAuto ||
+           (record.Status == osManualIncl && record.OrigStatus != osManualIncl);
+}
+
 String ResultsRows(const TResultGridViews& views, const String& unit, const TFormatSettings& fs)
 {
     const TResult& store = *views.ResultStore;
@@ -171,4 +226,48 @@ void FillReportValues(TStrings& list, const TResultGridViews& views, const TRepo
     AddReportValue(list, L"Image2Url", PathToFileUrl(facts.Image2));
     AddReportValue(list, L"HistogramUrl", PathToFileUrl(facts.Histogram));
     AddReportValue(list, L"ResultsRows", ResultsRows(views, facts.Unit.Unit, facts.Format));
+}
+
+TDataFrame* NewObjectDataFrame(const TObjectRecordList& records, const TResult& store,
+                               const String& imagePath, const String& unit, double scale)
+{
+    auto frame = std::make_unique<TDataFrame>();
+    for (const wchar_t* name :
+         {L"DateTime", L"FileName", L"FilePath", L"Status", L"X", L"Y", L"Unit"})
+        frame->AddCol(name);
+    std::vector<const TResultFeature*> features;
+    for (const wchar_t* name : ObjectFeatureColumns)
+    {
+        features.push_back(&FeatureNamed(name));
+        frame->AddCol(FeatureKey(name));
+    }
+    const Variant stamp(store.GetString(L"Date") + L" " + store.GetString(L"Time"));
+    const Variant fileName(store.GetString(L"FileName"));
+    const Variant filePath(ExtractFilePath(imagePath));
+    const Variant unitText(unit);
+    for (int i = 0; i < records.Items.Count(); ++i)
+    {
+        const TObjectRecord& record = *records.Record(i);
+        if (!IsReportedObject(record))
+            continue;
+        const int row = frame->AddRow();
+        const Variant fixed[] = {stamp,
+                                 fileName,
+                                 filePath,
+                                 Variant(StatusWord(record.Status)),
+                                 Variant(static_cast<double>(record.X)),
+                                 Variant(static_cast<double>(record.Y)),
+                                 unitText};
+        int col = 0;
+        for (const Variant& value : fixed)
+            frame->SetCellValue(col++, row, value);
+        for (const TResultFeature* feature : features)
+        {
+            const double divisor = feature->Dimension == 2   ? scale * scale
+                                   : feature->Dimension == 1 ? scale
+                                                             : 1.0;
+            frame->SetCellValue(col++, row, Variant(feature->Value(record) / divisor));
+        }
+    }
+    return frame.release();
 }

@@ -10,7 +10,10 @@
 
 #include "platform/core/SysUtils.h"
 
+class TDataFrame;
+class TResult;
 class TStrings;
+struct TObjectRecordList;
 struct TResultGridViews;
 
 // The unit of a report and its pixels per unit.
@@ -48,3 +51,10 @@ struct TReportFacts
 // "HistogramUrl" and "ResultsRows" (the general table, then the per-feature table on a page of
 // its own).
 void FillReportValues(TStrings& list, const TResultGridViews& views, const TReportFacts& facts);
+
+// The report's per-object table: the columns "DateTime", "FileName", "FilePath", "Status", "X",
+// "Y", "Unit" and the 22 features (areas / scale², lengths / scale), one row per included
+// object found by the analysis (status 4, or 9 when it was not added by hand). The caller owns
+// the table.
+TDataFrame* NewObjectDataFrame(const TObjectRecordList& records, const TResult& store,
+                               const String& imagePath, const String& unit, double scale);
