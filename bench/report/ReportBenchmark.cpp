@@ -4,8 +4,9 @@
 // report written; the browser is a scripted shell. Each report's files are removed outside the
 // timed part.
 // Run on one core for the figures: taskset -c 0 bench_report.
-// bench_report --keep-report=FOLDER [benchmark flags] also writes one report into FOLDER (its
-// picture references pointed there) to look at, for example with a headless browser.
+// bench_report --keep-report=FOLDER writes one report of the sample as analysed into FOLDER
+// instead (its picture references pointed there), to look at, for example in a headless
+// browser.
 
 #include "analysis/AnalysisImage.h"
 #include "app/DemoSelect.h"
@@ -30,12 +31,12 @@ namespace
 {
 constexpr int ObjectCount = 8000;
 
-// The program with every outside service scripted, "Schaum" analysed and grown to 8000
-// objects.
+// The program with every outside service scripted and "Schaum" analysed, grown to 8000
+// objects when asked.
 class TReportScene
 {
 public:
-    TReportScene()
+    explicit TReportScene(bool grow)
     {
         SetFormService(&forms_);
         SetTimerService(&timers_);
@@ -52,7 +53,8 @@ public:
         FormMain->ActionStart->Execute();
         FormMain->LanguageFilePath = VX_BUILT_PROGRAM_FOLDER L"VxLang.ini";
         FormOptions->EditPrintFile->SetText(VX_BUILT_PROGRAM_FOLDER L"KvVxreport.html");
-        GrowRecords();
+        if (grow)
+            GrowRecords();
     }
     ~TReportScene()
     {
@@ -139,7 +141,7 @@ std::vector<std::filesystem::path> ReportFiles(const String& report)
 
 void BM_Report8000Objects(benchmark::State& state)
 {
-    TReportScene scene;
+    TReportScene scene(true);
     if (!scene.Ready())
     {
         state.SkipWithError("the sample was not analysed");
@@ -163,10 +165,11 @@ void BM_Report8000Objects(benchmark::State& state)
 }
 BENCHMARK(BM_Report8000Objects)->Unit(benchmark::kMillisecond);
 
-// One report copied into the folder, its picture references pointed at the copies.
+// One report of the sample as analysed, copied into the folder, its picture references pointed
+// at the copies.
 int KeepReport(const std::filesystem::path& folder)
 {
-    TReportScene scene;
+    TReportScene scene(false);
     const String report = scene.Report();
     if (report.empty())
     {
