@@ -9,6 +9,7 @@
 #include "results/ResultStore.h"
 #include "support/KvUtil_Files.h"
 #include "tests/app/AppFixture.h"
+#include "tests/testing/PythonModule.h"
 #include "tests/testing/ScratchFolder.h"
 
 #include <algorithm>
@@ -19,21 +20,6 @@
 
 namespace
 {
-// The first python3 that has html5lib: the one on the path, else the system's own.
-const std::string& Html5Python()
-{
-    static const std::string python = []
-    {
-        for (const char* candidate : {"python3", "/usr/bin/python3"})
-            if (std::system(
-                    (std::string(candidate) + " -c 'import html5lib' >/dev/null 2>&1").c_str()) ==
-                0)
-                return std::string(candidate);
-        return std::string();
-    }();
-    return python;
-}
-
 // The parse errors an HTML5 parser finds in the file, one line each; "" for a well-formed page.
 std::string Html5Errors(const String& fileName)
 {
@@ -46,7 +32,8 @@ std::string Html5Errors(const String& fileName)
     const std::string page = ToUtf8(fileName);
     const std::string scriptFile = page + ".py";
     std::ofstream(scriptFile) << script;
-    const std::string command = Html5Python() + " '" + scriptFile + "' '" + page + "' 2>&1";
+    const std::string command =
+        PythonWithModule("html5lib") + " '" + scriptFile + "' '" + page + "' 2>&1";
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r"))
     {
@@ -135,7 +122,7 @@ TEST_F(ReportRun, SchaumReportKeepsItsPicturesAndFillsEveryPlaceholder)
     EXPECT_TRUE(FormMain->PrintTempPath1.empty());
     EXPECT_TRUE(FormMain->PrintTempPath2.empty());
 
-    if (Html5Python().empty())
+    if (PythonWithModule("html5lib").empty())
         GTEST_SKIP() << "python3 with html5lib is missing";
     EXPECT_EQ(Html5Errors(report), "");
 }
