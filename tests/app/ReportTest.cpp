@@ -13,9 +13,9 @@
 #include "tests/testing/ScratchFolder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <sys/stat.h>
 
 namespace
@@ -44,6 +44,20 @@ std::string Html5Errors(const String& fileName)
     }
     std::remove(scriptFile.c_str());
     return output;
+}
+
+// The first "#" + letters and digits + "#" in the page: a key of the template left unfilled.
+std::string UnfilledPlaceholder(const std::string& page)
+{
+    for (size_t open = page.find('#'); open != std::string::npos; open = page.find('#', open + 1))
+    {
+        size_t end = open + 1;
+        while (end < page.size() && std::isalnum(static_cast<unsigned char>(page[end])))
+            ++end;
+        if (end > open + 1 && end < page.size() && page[end] == '#')
+            return page.substr(open, end - open + 1);
+    }
+    return std::string();
 }
 
 // The files of the private temporary folder whose names start with the prefix.
@@ -102,9 +116,7 @@ TEST_F(ReportRun, SchaumReportKeepsItsPicturesAndFillsEveryPlaceholder)
     EXPECT_TRUE(report.starts_with(GetTempFolder()));
     const std::string page = ReadWholeFile(report);
     EXPECT_TRUE(page.starts_with("\xEF\xBB\xBF<!DOCTYPE html>\r\n"));
-    // No key of the standard template is left unfilled.
-    std::smatch left;
-    EXPECT_FALSE(std::regex_search(page, left, std::regex("#[A-Za-z0-9]+#"))) << left.str();
+    EXPECT_EQ(UnfilledPlaceholder(page), "");
     EXPECT_NE(page.find("<table class='report-table report-table-global'>"), std::string::npos);
     EXPECT_NE(page.find(ToUtf8(FormMain->ResultStore->GetString(L"SHAResult"))), std::string::npos);
 
