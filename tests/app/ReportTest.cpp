@@ -154,9 +154,12 @@ TEST_F(ReportRun, TwoReportsMakeTwoFileSetsInThePrivateFolderOnly)
     const std::vector<String> files = NewTempFiles("KvVxQReport");
     const String a = ChangeFileExt(first, L"");
     const String b = ChangeFileExt(second, L"");
-    EXPECT_EQ(files, (std::vector<String>{a + L".html", a + L"_Histogram.bmp", a + L"_Image1.bmp",
-                                          a + L"_Image2.bmp", b + L".html", b + L"_Histogram.bmp",
-                                          b + L"_Image1.bmp", b + L"_Image2.bmp"}));
+    std::vector<String> expected;
+    for (const String& base : {a, b})
+        for (const wchar_t* suffix : {L".html", L"_Histogram.bmp", L"_Image1.bmp", L"_Image2.bmp"})
+            expected.push_back(base + suffix);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files, expected);
     struct stat folder = {};
     ASSERT_EQ(::stat(ToUtf8(GetTempFolder()).c_str(), &folder), 0);
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
