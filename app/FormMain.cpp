@@ -124,6 +124,8 @@ void TFormMain::BindEvents()
     bind(ActionInfo, &TFormMain::ActionInfoExecute);
     bind(ActionGeneralOption, &TFormMain::ActionGeneralOptionExecute);
     bind(ActionSHA, &TFormMain::ActionSHAExecute);
+    bind(ActionPrintResult, &TFormMain::ActionPrintResultExecute);
+    MOptManuscript->OnClick = [this](TObject* sender) { MOptManuscriptClick(sender); };
     MManual->OnClick = [this](TObject* sender) { MManualClick(sender); };
     MWWW->OnClick = [this](TObject* sender) { MWWWClick(sender); };
 

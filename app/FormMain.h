@@ -24,6 +24,7 @@
 #include <vector>
 
 class TCheckListBoxResultItem;
+class TDataFrame;
 class TVxImage;
 class TAnalysisImage;
 class TResult;
@@ -58,6 +59,18 @@ public:
     void ActionSaveResultExecute(TObject* Sender);
     void ActionSaveResultsAsExecute(TObject* Sender);
     void ActionSaveDetailedResultsAsExecute(TObject* Sender);
+
+    // ---- The report (FormMain_Report.cpp) -----------------------------------------------------
+    // State 5 while the report is made, the previous state afterwards.
+    void ActionPrintResultExecute(TObject* Sender);
+    // Opens the report template for editing when there are results.
+    void MOptManuscriptClick(TObject* Sender);
+    // Renders the pictures and the histogram, fills the template and opens the report in the
+    // desktop's browser; with editTemplate opens the template instead. Reports its failures.
+    void BuildHtmlReport(bool editTemplate);
+    // One row per included object found by the analysis; null when the records cannot be
+    // read. The caller owns the table.
+    TDataFrame* BuildObjectDataFrame();
 
     // ---- Components ------------------------------------------------------------------------
     TImageList* VirtualImageListToolBar = nullptr;
@@ -283,6 +296,12 @@ private:
     static void SaveSnapshot(TImage* image, TMemoryStream& stream);
     // Deletes the file when it exists and empties the name.
     static void DeleteTempFile(String& path);
+    // The report's steps: the template's path, the pictures in temporary files, the report
+    // with its kept picture copies.
+    String ReportTemplatePath() const;
+    void OpenReportTemplate(const String& path);
+    void WriteReportPictures(String& histogramPath);
+    void WriteAndOpenReport(const String& templatePath, const String& histogramPath);
 
     TProgressBar* progressBar_ = nullptr;
     String thresholdInfo_;

@@ -20,27 +20,7 @@ protected:
         FormOptions->CheckBoxUseUnit->SetChecked(false);
     }
 
-    // An object found by the analysis (or added by hand) with every measure set to value.
-    void AddObject(int status, double value)
-    {
-        TObjectRecord* record = records.AddRecord(nullptr, status);
-        record->OrigStatus = status;
-        record->Size = value;
-        record->FormFactor = static_cast<float>(value);
-        record->Brightness = static_cast<float>(value);
-        for (double TObjectRecord::*field :
-             {&TObjectRecord::DiamFeretMin, &TObjectRecord::DiamFeretMax,
-              &TObjectRecord::DiamFeretRatio, &TObjectRecord::Perimeter,
-              &TObjectRecord::RadiusOuterCircle, &TObjectRecord::RadiusInnerCircle,
-              &TObjectRecord::RadiiRatio, &TObjectRecord::CircleDiameterFromArea,
-              &TObjectRecord::CircleDiameterFromPerimeter,
-              &TObjectRecord::WadellCircularityShapeRatio, &TObjectRecord::DegreeOfCircularity,
-              &TObjectRecord::HortonCompactnessFactor, &TObjectRecord::TickelRatio,
-              &TObjectRecord::PentlandProjectionSphericityRatio, &TObjectRecord::ModificationRatio,
-              &TObjectRecord::ExtentRatio, &TObjectRecord::ConvexityRatio,
-              &TObjectRecord::RugosityCoefficient, &TObjectRecord::Solidity})
-            record->*field = value;
-    }
+    void AddObject(int status, double value) { AddMeasuredObject(records, status, value); }
 
     void Compute()
     {

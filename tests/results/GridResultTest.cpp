@@ -91,48 +91,6 @@ TEST(GridRowFormat, RowsOutsideTheArrayAreLeftAlone)
     }
 }
 
-// The main window's grid members, owned here.
-class ResultGrids : public ResultViewsTest
-{
-protected:
-    ResultGrids()
-    {
-        panel.SetBounds(0, 0, 300, 200);
-        for (TDrawGrid* grid : {&global, &objects})
-        {
-            grid->SetParent(&panel);
-            grid->SetColCount(4);
-            grid->SetFixedCols(0);
-            grid->SetFixedRows(0);
-            grid->SetDefaultRowHeight(18);
-            grid->SetBounds(0, 0, 260, 300);
-        }
-        views.LanguageFilePath = LanguageFile();
-    }
-    ~ResultGrids() override
-    {
-        FreeGridRows(globalRows, globalCount);
-        FreeGridRows(objectRows, objectCount);
-    }
-
-    std::vector<String> StoreNames() const
-    {
-        std::vector<String> names;
-        for (int i = 0; i < store.Count(); ++i)
-            names.push_back(store.Item(i)->Name);
-        return names;
-    }
-
-    TResult store;
-    TPanel panel{nullptr};
-    TDrawGrid global{nullptr};
-    TDrawGrid objects{nullptr};
-    TGridRows globalRows, objectRows;
-    int globalCount = 0, objectCount = 0;
-    TResultGridViews views{&store,   &panel,      &global,      &globalRows, &globalCount,
-                           &objects, &objectRows, &objectCount, String()};
-};
-
 TEST_F(ResultGrids, LayoutPutsGlobalItemsFirstThenCheckedFeaturesInListOrder)
 {
     FormOptions->CheckBoxUseUnit->SetChecked(true);

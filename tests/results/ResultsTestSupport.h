@@ -2,10 +2,15 @@
 // The forms the result views read: the application, the language form and the options form
 // with its check list holding the 22 feature items, and a language file of a few captions.
 
+#include "analysis/ObjectRecord.h"
 #include "options/FormOptions.h"
 #include "platform/core/SysUtils.h"
+#include "platform/ui/ExtControls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Grids.h"
+#include "results/GridResult.h"
 #include "results/ResultFeatures.h"
+#include "results/ResultStore.h"
 #include "support/Language.h"
 
 #include <filesystem>
@@ -15,6 +20,28 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+// An object found by the analysis (or added by hand) with every measure set to value.
+inline void AddMeasuredObject(TObjectRecordList& records, int status, double value)
+{
+    TObjectRecord* record = records.AddRecord(nullptr, status);
+    record->OrigStatus = status;
+    record->Size = value;
+    record->FormFactor = static_cast<float>(value);
+    record->Brightness = static_cast<float>(value);
+    for (double TObjectRecord::*field :
+         {&TObjectRecord::DiamFeretMin, &TObjectRecord::DiamFeretMax,
+          &TObjectRecord::DiamFeretRatio, &TObjectRecord::Perimeter,
+          &TObjectRecord::RadiusOuterCircle, &TObjectRecord::RadiusInnerCircle,
+          &TObjectRecord::RadiiRatio, &TObjectRecord::CircleDiameterFromArea,
+          &TObjectRecord::CircleDiameterFromPerimeter, &TObjectRecord::WadellCircularityShapeRatio,
+          &TObjectRecord::DegreeOfCircularity, &TObjectRecord::HortonCompactnessFactor,
+          &TObjectRecord::TickelRatio, &TObjectRecord::PentlandProjectionSphericityRatio,
+          &TObjectRecord::ModificationRatio, &TObjectRecord::ExtentRatio,
+          &TObjectRecord::ConvexityRatio, &TObjectRecord::RugosityCoefficient,
+          &TObjectRecord::Solidity})
+        record->*field = value;
+}
 
 class ResultViewsTest : public ::testing::Test
 {
@@ -67,4 +94,46 @@ private:
     std::vector<std::unique_ptr<TCheckListBoxResultItem>> items_;
     TFormatSettings german_ = TFormatSettings::Invariant();
     TFormatSettings savedSettings_;
+};
+
+// The main window's grid members, owned here.
+class ResultGrids : public ResultViewsTest
+{
+protected:
+    ResultGrids()
+    {
+        panel.SetBounds(0, 0, 300, 200);
+        for (TDrawGrid* grid : {&global, &objects})
+        {
+            grid->SetParent(&panel);
+            grid->SetColCount(4);
+            grid->SetFixedCols(0);
+            grid->SetFixedRows(0);
+            grid->SetDefaultRowHeight(18);
+            grid->SetBounds(0, 0, 260, 300);
+        }
+        views.LanguageFilePath = LanguageFile();
+    }
+    ~ResultGrids() override
+    {
+        FreeGridRows(globalRows, globalCount);
+        FreeGridRows(objectRows, objectCount);
+    }
+
+    std::vector<String> StoreNames() const
+    {
+        std::vector<String> names;
+        for (int i = 0; i < store.Count(); ++i)
+            names.push_back(store.Item(i)->Name);
+        return names;
+    }
+
+    TResult store;
+    TPanel panel{nullptr};
+    TDrawGrid global{nullptr};
+    TDrawGrid objects{nullptr};
+    TGridRows globalRows, objectRows;
+    int globalCount = 0, objectCount = 0;
+    TResultGridViews views{&store,   &panel,      &global,      &globalRows, &globalCount,
+                           &objects, &objectRows, &objectCount, String()};
 };

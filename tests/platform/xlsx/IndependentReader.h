@@ -4,6 +4,7 @@
 // "Tabelle1!B2 float 0.30000000000000004"; sheets are listed in order as "sheet <name>".
 
 #include "platform/core/String.h"
+#include "tests/testing/PythonModule.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,20 +13,10 @@
 #include <utility>
 #include <vector>
 
-// The first python3 that has openpyxl: the one on the path, else the system's own (a version
-// manager's python3 may come first on the path without the system's packages). "" for none.
+// The first python3 that has openpyxl.
 inline const std::string& IndependentReaderPython()
 {
-    static const std::string python = []
-    {
-        for (const char* candidate : {"python3", "/usr/bin/python3"})
-            if (std::system(
-                    (std::string(candidate) + " -c 'import openpyxl' >/dev/null 2>&1").c_str()) ==
-                0)
-                return std::string(candidate);
-        return std::string();
-    }();
-    return python;
+    return PythonWithModule("openpyxl");
 }
 
 inline bool IndependentReaderAvailable()

@@ -1,0 +1,261 @@
+// The HTML report of an analysed sample, headless: the files it makes and where, the pictures
+// it keeps, the template's checks, the edit entry, the reported failures, and an HTML5 parser's
+// verdict on the page.
+
+#include "analysis/AnalysisImage.h"
+#include "platform/core/Folders.h"
+#include "platform/core/SysUtils.h"
+#include "results/DataFrame.h"
+#include "results/ResultStore.h"
+#include "support/KvUtil_Files.h"
+#include "tests/app/AppFixture.h"
+#include "tests/testing/PythonModule.h"
+#include "tests/testing/ScratchFolder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace
+{
+// The parse errors an HTML5 parser finds in the file, one line each; "" for a well-formed page.
+std::string Html5Errors(const String& fileName)
+{
+    static const char* const script = "import sys, html5lib\n"
+                                      "parser = html5lib.HTMLParser(strict=False)\n"
+                                      "with open(sys.argv[1], 'rb') as f:\n"
+                                      "    parser.parse(f)\n"
+                                      "for pos, code, data in parser.errors:\n"
+                                      "    print(pos, code, data)\n";
+    const std::string page = ToUtf8(fileName);
+    const std::string scriptFile = page + ".py";
+    std::ofstream(scriptFile) << script;
+    const std::string command =
+        PythonWithModule("html5lib") + " '" + scriptFile + "' '" + page + "' 2>&1";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe))
+            output += static_cast<char>(c);
+        if (pclose(pipe) != 0)
+            output += "(the parser failed)";
+    }
+    std::remove(scriptFile.c_str());
+    return output;
+}
+
+// The first "#" + letters and digits + "#" in the page: a key of the template left unfilled.
+std::string UnfilledPlaceholder(const std::string& page)
+{
+    for (size_t open = page.find('#'); open != std::string::npos; open = page.find('#', open + 1))
+    {
+        size_t end = open + 1;
+        while (end < page.size() && std::isalnum(static_cast<unsigned char>(page[end])))
+            ++end;
+        if (end > open + 1 && end < page.size() && page[end] == '#')
+            return page.substr(open, end - open + 1);
+    }
+    return std::string();
+}
+
+// The files of the private temporary folder whose names start with the prefix.
+std::vector<String> TempFiles(const std::string& prefix)
+{
+    std::vector<String> names;
+    for (const auto& entry : std::filesystem::directory_iterator(ToUtf8(GetTempFolder())))
+        if (entry.path().filename().string().starts_with(prefix))
+            names.push_back(FromUtf8(entry.path().string()));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class ReportRun : public AppFixture
+{
+protected:
+    void SetUp() override
+    {
+        Start(Schaum);
+        FormMain->ActionStart->Execute();
+        ASSERT_EQ(FormMain->UIState, 3);
+        FormMain->LanguageFilePath = VX_BUILT_PROGRAM_FOLDER L"VxLang.ini";
+        FormOptions->EditPrintFile->SetText(VX_BUILT_PROGRAM_FOLDER L"KvVxreport.html");
+        boxes.Clear();
+        earlier_ = TempFiles("KvVxQ");
+    }
+
+    // The files of the private folder with the prefix that this test made.
+    std::vector<String> NewTempFiles(const std::string& prefix) const
+    {
+        std::vector<String> made;
+        for (const String& name : TempFiles(prefix))
+            if (!std::binary_search(earlier_.begin(), earlier_.end(), name))
+                made.push_back(name);
+        return made;
+    }
+
+    // Runs the report action; the report's path, or "" when nothing was opened.
+    String Report()
+    {
+        const size_t before = shell.Opened().size();
+        FormMain->ActionPrintResult->Execute();
+        EXPECT_EQ(FormMain->UIState, 3);
+        return shell.Opened().size() > before ? shell.Opened().back() : String();
+    }
+
+private:
+    std::vector<String> earlier_;
+};
+
+TEST_F(ReportRun, SchaumReportKeepsItsPicturesAndFillsEveryPlaceholder)
+{
+    const String report = Report();
+    ASSERT_FALSE(report.empty());
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(report.starts_with(GetTempFolder()));
+    const std::string page = ReadWholeFile(report);
+    EXPECT_TRUE(page.starts_with("\xEF\xBB\xBF<!DOCTYPE html>\r\n"));
+    EXPECT_EQ(UnfilledPlaceholder(page), "");
+    EXPECT_NE(page.find("<table class='report-table report-table-global'>"), std::string::npos);
+    EXPECT_NE(page.find(ToUtf8(FormMain->ResultStore->GetString(L"SHAResult"))), std::string::npos);
+
+    // The picture copies beside the report are what the page shows; the temporary pictures
+    // are gone.
+    const String base = ChangeFileExt(report, L"");
+    for (const wchar_t* suffix : {L"_Image1.bmp", L"_Image2.bmp", L"_Histogram.bmp"})
+    {
+        const String copy = base + suffix;
+        EXPECT_EQ(ReadWholeFile(copy).substr(0, 2), "BM") << ToUtf8(copy);
+        EXPECT_NE(page.find("src=\"file://" + ToUtf8(copy) + "\""), std::string::npos);
+        EXPECT_NE(page.find("title=\"" + ToUtf8(copy) + "\""), std::string::npos);
+    }
+    EXPECT_TRUE(NewTempFiles("KvVxQPrintTemp").empty());
+    EXPECT_TRUE(FormMain->PrintTempPath1.empty());
+    EXPECT_TRUE(FormMain->PrintTempPath2.empty());
+
+    if (PythonWithModule("html5lib").empty())
+        GTEST_SKIP() << "python3 with html5lib is missing";
+    EXPECT_EQ(Html5Errors(report), "");
+}
+
+// The second launch fails: it is reported, and its report stays for the user.
+TEST_F(ReportRun, TwoReportsMakeTwoFileSetsInThePrivateFolderOnly)
+{
+    const String first = Report();
+    shell.SetAnswer(false);
+    const String second = Report();
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(first, second);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Text, L"Failed to open the HTML report.\n" + second);
+    EXPECT_EQ(boxes.Shown()[0].Caption, L"Report Error");
+    const std::vector<String> files = NewTempFiles("KvVxQReport");
+    const String a = ChangeFileExt(first, L"");
+    const String b = ChangeFileExt(second, L"");
+    std::vector<String> expected;
+    for (const String& base : {a, b})
+        for (const wchar_t* suffix : {L".html", L"_Histogram.bmp", L"_Image1.bmp", L"_Image2.bmp"})
+            expected.push_back(base + suffix);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files, expected);
+    struct stat folder = {};
+    ASSERT_EQ(::stat(ToUtf8(GetTempFolder()).c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    // Nothing of the report lies beside the private folder.
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(ToUtf8(GetTempFolder())) / ".."))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("KvVxQ"));
+}
+
+// A named template that is missing stops with the not-found text even though the standard
+// template exists; with no name the standard template beside the program serves.
+TEST_F(ReportRun, TheTemplateIsTheNamedOneOrTheStandardOne)
+{
+    ScratchFolder folder;
+    FormOptions->EditPrintFile->SetText(folder.File("fehlt.html"));
+    EXPECT_EQ(Report(), L"");
+    EXPECT_EQ(Messages(),
+              (std::vector<String>{L"Die angegebene Druckvorlage kann nicht gefunden werden."}));
+    EXPECT_TRUE(NewTempFiles("KvVxQ").empty());
+    boxes.Clear();
+    FormOptions->EditPrintFile->SetText(L"");
+    EXPECT_TRUE(Report().starts_with(GetTempFolder()));
+    EXPECT_TRUE(Messages().empty());
+}
+
+// A template that cannot be read (a pipe is never waited on) gives the error box; the
+// temporary pictures and the report's own files are gone again.
+TEST_F(ReportRun, AnUnreadableTemplateIsReportedAndLeavesNoFiles)
+{
+    ScratchFolder folder;
+    const String pipe = folder.File("vorlage.html");
+    ASSERT_EQ(::mkfifo(ToUtf8(pipe).c_str(), 0600), 0);
+    FormOptions->EditPrintFile->SetText(pipe);
+    EXPECT_EQ(Report(), L"");
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Text, L"Failed to generate HTML report.");
+    EXPECT_EQ(boxes.Shown()[0].Caption, L"Report Error");
+    EXPECT_EQ(boxes.Shown()[0].Flags, MB_ICONERROR);
+    EXPECT_TRUE(NewTempFiles("KvVxQ").empty());
+}
+
+// Only a regular page file is handed to the desktop for editing, and only with results.
+TEST_F(ReportRun, TheEditEntryOpensOnlyThePageTemplate)
+{
+    FormMain->MOptManuscript->Click();
+    EXPECT_EQ(shell.Opened(), (std::vector<String>{VX_BUILT_PROGRAM_FOLDER L"KvVxreport.html"}));
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(NewTempFiles("KvVxQ").empty());
+
+    const String notFound = L"Die angegebene Druckvorlage kann nicht gefunden werden.";
+    const struct
+    {
+        const char* name;
+        bool folder;
+        String message;
+    } refused[] = {{"vorlage.sh", false, L"Ungültiger Dateityp"},
+                   {"vorlage.html.txt", false, L"Ungültiger Dateityp"},
+                   {"ordner.html", true, notFound}};
+    ScratchFolder folder;
+    for (const auto& c : refused)
+    {
+        const String path = folder.File(c.name);
+        if (c.folder)
+            std::filesystem::create_directory(ToUtf8(path));
+        else
+            WriteWholeFile(path, "<p>\n");
+        FormOptions->EditPrintFile->SetText(path);
+        boxes.Clear();
+        FormMain->MOptManuscript->Click();
+        EXPECT_EQ(shell.Opened().size(), 1u) << c.name;
+        EXPECT_EQ(Messages(), (std::vector<String>{c.message})) << c.name;
+    }
+
+    FormOptions->EditPrintFile->SetText(VX_BUILT_PROGRAM_FOLDER L"KvVxreport.html");
+    FormMain->UIState = 1;
+    boxes.Clear();
+    FormMain->MOptManuscript->Click();
+    EXPECT_EQ(shell.Opened().size(), 1u);
+    EXPECT_EQ(Messages(), (std::vector<String>{L"Keine Analysedaten für den Bericht vorhanden."}));
+}
+
+// One row per object the analysis found and included, with its measures in pixels.
+TEST_F(ReportRun, ObjectTableHoldsTheIncludedObjects)
+{
+    const std::unique_ptr<TDataFrame> table(FormMain->BuildObjectDataFrame());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->GetColCount(), 29);
+    EXPECT_EQ(table->RowCount, FormMain->AnalysisImage->Records->CountIncluded());
+    EXPECT_EQ(table->Columns[11]->Name, L"Brightness");
+    EXPECT_EQ(table->GetCellValue(L"Status", 0).Text(), L"Auto");
+    EXPECT_EQ(table->GetCellValue(L"Unit", 0).Text(), L"px");
+    const TObjectRecord* first = nullptr;
+    for (int i = 0; i < FormMain->AnalysisImage->Records->Items.Count() && !first; ++i)
+        if (FormMain->AnalysisImage->Records->Record(i)->IsIncluded())
+            first = FormMain->AnalysisImage->Records->Record(i);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(table->GetCellValue(L"Size", 0).Double(), first->Size);
+}
+} // namespace
