@@ -203,7 +203,7 @@ struct TAreaCase
     const wchar_t* D;
     bool Accepted;
     int ExclLeft, ExclUp, ExclRight, ExclDown;
-    // The size statistics of the squares inside; empty when refused.
+    // The size statistics of the squares inside; empty when refused or nothing is counted.
     const wchar_t* SizeText;
     TLabel* TFormLanguage::*Message; // shown besides, or nullptr
 };
@@ -247,6 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TAreaCase{"TestAreaOutsideIsFittedFirst", true, L"150", L"10", L"100", L"100",
                                 true, 1, 1, 1, 1, L"78.67 ± 33.05",
                                 &L::LInclusionExclusionCorrection},
+                      TAreaCase{"TestAreaWithoutObjects", true, L"120", L"110", L"50", L"30", true,
+                                120, 110, 30, 10, L"", nullptr},
                       TAreaCase{"MarginsOfOne", false, L"1", L"1", L"1", L"1", true, 1, 1, 1, 1,
                                 L"78.67 ± 33.05", nullptr},
                       TAreaCase{"MarginsWiderThanThePicture", false, L"150", L"1", L"100", L"1",
