@@ -4,6 +4,7 @@
 
 #include "analysis/AnalysisImage.h"
 #include "app/About.h"
+#include "app/BusyCursor.h"
 #include "app/FormMain.h"
 #include "options/FormOptions.h"
 #include "platform/core/Folders.h"
@@ -28,16 +29,6 @@ bool IsReservedOptionsFile(const String& path)
     return SameFile(path, FormOptions->WorkingOptionsFile()) ||
            SameFile(path, FormOptions->DefaultOptionsFile());
 }
-
-// The hourglass for the scope of a long step.
-class TBusyCursor
-{
-public:
-    TBusyCursor() { Screen->SetCursor(crHourGlass); }
-    ~TBusyCursor() { Screen->SetCursor(crDefault); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
 } // namespace
 
 void TFormMain::UpdateOptionSaveActions()

@@ -3,6 +3,7 @@
 #include "app/About.h"
 #include "app/DemoSelect.h"
 #include "app/FormMain.h"
+#include "app/OptionsTestAnalysis.h"
 #include "options/FormOptions.h"
 #include "results/FormHistogram.h"
 #include "results/FormSHADlg.h"
@@ -14,6 +15,8 @@ void CreateProgramForms(TApplication& application)
     application.CreateForm(AboutBox);
     application.CreateForm(FormSHADlg);
     application.CreateForm(FormOptions);
+    // The options form owns and frees its test analysis.
+    new TOptionsTestAnalysis(FormOptions);
     application.CreateForm(FormHistogram);
     application.CreateForm(FormHistogramBuffer);
     application.CreateForm(FormLanguage);

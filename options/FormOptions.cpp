@@ -76,6 +76,7 @@ TFormOptions::TFormOptions(TComponent* AOwner) : TForm(AOwner)
     PaintSwatches();
     BindEnablingRules();
     BindDialogHandlers();
+    BindPreviewHandlers();
     ApplyEnablingRules();
     SetOptionsModified(false);
 }
@@ -313,6 +314,7 @@ void TFormOptions::CheckBoxUseUnitClick(TObject* /*Sender*/)
 void TFormOptions::CheckBoxAutoMinMaxClick(TObject* /*Sender*/)
 {
     EnableHistogramLimits();
+    HistogramSettingsFromControls();
 }
 
 void TFormOptions::EnableHistogramLimits()

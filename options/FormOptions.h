@@ -89,14 +89,46 @@ public:
     struct THostHooks
     {
         std::function<bool()> LoadTestImages; // both test pictures built
-        std::function<void()> UpdateTestControls;
-        std::function<void()> FormResize;
         std::function<bool()> PrepareTestRegion;
-        std::function<void()> DrawTestRegions;
         std::function<void()> UpdateHistogram;
         std::function<void(const String&)> ShowMainOptionsStatus;
     };
     THostHooks Host;
+
+    // ---- Previews and the remaining dialog handlers (FormOptions_Previews.cpp) ------------
+    // TestState to the test buttons, OK, Cancel and the cursor, then the artefact and
+    // separation inputs' enabling. Start stays off while a test analysis is on the stack.
+    void UpdateTestControls();
+    // Lays out the two previews; the left one keeps the picture's aspect.
+    void FormResize(TObject* Sender);
+    // The test area (or the whole picture) framed on the left preview in the test colour.
+    void DrawTestRegions();
+    // Status panels 0-2: the picture file's name, date and size.
+    void ShowImageFileInfo(const String& path);
+    // The modification time as date-time text and the size as "n Byte", "x.y KB" or
+    // "x.y MB"; false, with both texts untouched, when there is no such file.
+    static bool FormatFileSize(const String& path, String& date, String& size);
+    // ".TXT" or ".XLS" as the save kind asks, for the result file and, when switched on, the
+    // detail file; a named file with another extension is reported.
+    bool CheckResultFileExtension();
+    void LabeledEditHistogramNumberChange(TObject* Sender);
+    void CheckBoxResultDetailClick(TObject* Sender);
+    void ButtonResultFileClick(TObject* Sender);
+    void ButtonResultFileDetailClick(TObject* Sender);
+    void SpeedButtonPrintTemplateClick(TObject* Sender);
+    // Any of the five "..." colour buttons: the chosen colour into its swatch and field.
+    void ButtonColorInclClick(TObject* Sender);
+    void ButtonSelectAllClick(TObject* Sender);
+    void ButtonReleaseAllClick(TObject* Sender);
+    void TabSheetResultSavingExit(TObject* Sender);
+
+    // While a test analysis is on the stack: it keeps running after Stop (state 1), so the
+    // dialog does not close and no new test starts until it has returned.
+    bool TestAnalysisActive() const { return FTestAnalysisActive; }
+    void SetTestAnalysisActive(bool active) { FTestAnalysisActive = active; }
+    // The analysis region of a test analysis: margins, then the circle.
+    void SetExclusionMargins(int left, int up, int right, int down);
+    void SetInclusionCircle(float x, float y, float radius);
 
     // ---- Options status ------------------------------------------------------------------
     void SetOptionsModified(bool flag);
@@ -431,12 +463,17 @@ private:
     void ReadStartOptions(bool defaultValid);
     void EnableStartControls();
     void RestoreTestPreview();
-    void UpdateTestControls();
+    void BindPreviewHandlers();
+    // The save dialog of the result kind; false (reported) for a kind without one.
+    TSaveDialog* ResultSaveDialog();
+    void ChooseResultFile(TEdit* edit);
+    bool CheckFileExtension(const TEdit* edit, const String& expected, const String& kind);
 
     std::shared_ptr<TAnalysisImage> FTestImage;
     std::shared_ptr<TAnalysisImage> FTestImageSmall;
     TPoint FTestImageSize;
     int FTestState = 0;
+    bool FTestAnalysisActive = false;
     bool FOptionsModified = false;
     String FCurrentOptionsFile;
     double FHistogramMin = 0.0;

@@ -307,12 +307,6 @@ void TFormOptions::BindDialogHandlers()
         edit->OnExit = [this](TObject* Sender) { EditExit(Sender); };
 }
 
-void TFormOptions::UpdateTestControls()
-{
-    if (Host.UpdateTestControls)
-        Host.UpdateTestControls();
-}
-
 void TFormOptions::FormShow(TObject* /*Sender*/)
 {
     FModifiedAtShow = FOptionsModified;
@@ -330,19 +324,18 @@ void TFormOptions::FormShow(TObject* /*Sender*/)
     if (Screen)
         Screen->SetCursor(crDefault);
 
-    if (Host.FormResize)
-        Host.FormResize();
+    FormResize(this);
     UpdateTestControls();
     if (Host.PrepareTestRegion)
         Host.PrepareTestRegion();
-    if (Host.DrawTestRegions)
-        Host.DrawTestRegions();
+    DrawTestRegions();
 }
 
 void TFormOptions::FormCloseQuery(TObject* /*Sender*/, bool& CanClose)
 {
     CanClose = true;
-    if (FTestState == 2)
+    // After Stop the state is 1 already, but the analysis still works on the test pictures.
+    if (FTestState == 2 || FTestAnalysisActive)
     {
         CanClose = false;
         return;
@@ -374,8 +367,7 @@ void TFormOptions::RestoreTestPreview()
 {
     if (!Host.PrepareTestRegion || !Host.PrepareTestRegion())
         return;
-    if (Host.DrawTestRegions)
-        Host.DrawTestRegions();
+    DrawTestRegions();
     if (Host.UpdateHistogram)
         Host.UpdateHistogram();
 }

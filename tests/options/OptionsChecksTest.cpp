@@ -285,6 +285,8 @@ INSTANTIATE_TEST_SUITE_P(Regions, RegionFitting,
 
 TEST_F(OptionChecks, HistogramLimitsAreAutomaticOrParsed)
 {
+    // The settings alone: the class edit's change handler checks its text on its own.
+    form->LabeledEditHistogramNumber->OnChange = nullptr;
     form->LabeledEditHistogramNumber->SetText(L"20");
     form->LabeledEditHistogramMin->SetText(L"");
     form->LabeledEditHistogramMax->SetText(L"");
