@@ -3,6 +3,7 @@
 #include "app/About.h"
 #include "app/DemoSelect.h"
 #include "app/FormMain.h"
+#include "app/FormRegionSelection.h"
 #include "options/FormOptions.h"
 #include "results/FormHistogram.h"
 #include "results/FormSHADlg.h"
@@ -18,6 +19,7 @@ void CreateProgramForms(TApplication& application)
     application.CreateForm(FormHistogramBuffer);
     application.CreateForm(FormLanguage);
     application.CreateForm(FormDemoSelect);
+    BindRegionSelection(*FormOptions);
 }
 
 void DestroyProgramForms(TApplication& application)

@@ -89,6 +89,7 @@ public:
     struct THostHooks
     {
         std::function<bool()> LoadTestImages; // both test pictures built
+        std::function<bool()> LoadTestImage;  // the left preview rebuilt from the picture
         std::function<void()> UpdateTestControls;
         std::function<void()> FormResize;
         std::function<bool()> PrepareTestRegion;
