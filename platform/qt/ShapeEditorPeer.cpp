@@ -4,41 +4,20 @@
 #include "platform/qt/QtPicturePeers.h"
 #include "platform/ui/ShapeEditor.h"
 
-#include <QPainter>
 #include <QWheelEvent>
 
 namespace
 {
 // Graph pixels scrolled by one notch of the wheel, at 100 %.
 constexpr int kWheelStep = 40;
-
-class TShapeEditorWidget : public QWidget
-{
-public:
-    explicit TShapeEditorWidget(const TShapeEditor& editor) : editor_(editor)
-    {
-        setMouseTracking(true); // hover moves set the handle cursors
-    }
-
-protected:
-    void paintEvent(QPaintEvent* /*event*/) override
-    {
-        editor_.PaintTo(bitmap_);
-        if (bitmap_.Empty())
-            return;
-        QPainter painter(this);
-        painter.drawImage(0, 0, ToQImage(bitmap_));
-    }
-
-private:
-    const TShapeEditor& editor_;
-    TBitmap bitmap_;
-};
 } // namespace
 
 QWidget* TQtShapeEditorPeer::CreateWidget()
 {
-    return new TShapeEditorWidget(ModelOf<TShapeEditor>(*this));
+    QWidget* widget = NewModelPaintWidget([this](TBitmap& bitmap)
+                                          { ModelOf<TShapeEditor>(*this).PaintTo(bitmap); });
+    widget->setMouseTracking(true); // hover moves set the handle cursors
+    return widget;
 }
 
 void TQtShapeEditorPeer::SyncState()
