@@ -79,6 +79,7 @@ TOptionsTestAnalysis::TOptionsTestAnalysis(TFormOptions* form) : TComponent(form
     form_.ImageOptSmall->OnMouseMove = [this](TObject* Sender, TShiftState Shift, int X, int Y)
     { ImageOptSmallMouseMove(Sender, Shift, X, Y); };
     form_.Host.LoadTestImages = [this] { return LoadTestImages(); };
+    form_.Host.LoadTestImage = [this] { return LoadTestImage(); };
     form_.Host.PrepareTestRegion = [this] { return PrepareTestRegion(); };
 }
 

@@ -3,6 +3,7 @@
 #include "app/About.h"
 #include "app/DemoSelect.h"
 #include "app/FormMain.h"
+#include "app/FormRegionSelection.h"
 #include "app/OptionsTestAnalysis.h"
 #include "options/FormOptions.h"
 #include "results/FormHistogram.h"
@@ -21,6 +22,7 @@ void CreateProgramForms(TApplication& application)
     application.CreateForm(FormHistogramBuffer);
     application.CreateForm(FormLanguage);
     application.CreateForm(FormDemoSelect);
+    BindRegionSelection(*FormOptions);
 }
 
 void DestroyProgramForms(TApplication& application)

@@ -89,6 +89,7 @@ public:
     struct THostHooks
     {
         std::function<bool()> LoadTestImages; // both test pictures built
+        std::function<bool()> LoadTestImage;  // the left preview rebuilt from the picture
         std::function<bool()> PrepareTestRegion;
         std::function<void()> UpdateHistogram;
         std::function<void(const String&)> ShowMainOptionsStatus;

@@ -4,35 +4,10 @@
 #include "platform/qt/QtPicturePeers.h"
 #include "platform/ui/Plot.h"
 
-#include <QMouseEvent>
-#include <QPainter>
-
-namespace
-{
-class TPlotWidget : public QWidget
-{
-public:
-    explicit TPlotWidget(const Tsp_XYPlot& plot) : plot_(plot) {}
-
-protected:
-    void paintEvent(QPaintEvent* /*event*/) override
-    {
-        plot_.PaintTo(bitmap_);
-        if (bitmap_.Empty())
-            return;
-        QPainter painter(this);
-        painter.drawImage(0, 0, ToQImage(bitmap_));
-    }
-
-private:
-    const Tsp_XYPlot& plot_;
-    TBitmap bitmap_;
-};
-} // namespace
-
 QWidget* TQtPlotPeer::CreateWidget()
 {
-    return new TPlotWidget(ModelOf<Tsp_XYPlot>(*this));
+    return NewModelPaintWidget([this](TBitmap& bitmap)
+                               { ModelOf<Tsp_XYPlot>(*this).PaintTo(bitmap); });
 }
 
 void TQtPlotPeer::SyncState()

@@ -5,6 +5,7 @@
 #include "platform/qt/QtContainerPeers.h"
 #include "platform/qt/QtPicturePeers.h"
 #include "platform/qt/QtStandardPeers.h"
+#include "platform/qt/ShapeEditorPeer.h"
 
 #include <functional>
 #include <utility>
@@ -51,6 +52,7 @@ const std::vector<std::pair<const wchar_t*, TMaker>>& Makers()
         Entry<TQtToolButtonPeer>(L"TToolButton"),
         Entry<TQtScrollBarPeer>(L"TScrollBar"),
         Entry<TQtPlotPeer>(L"Tsp_XYPlot"),
+        Entry<TQtShapeEditorPeer>(L"TShapeEditor"),
         Entry<TQtContainerPeer>(L"TWinControl"),
     };
     return makers;

@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 
 #include <functional>
+#include <memory>
 
 QImage ToQImage(const TBitmap& bitmap)
 {
@@ -63,6 +64,16 @@ void DrawBitmap(QPainter& painter, const TBitmap* bitmap)
         painter.drawImage(0, 0, ToQImage(*bitmap));
 }
 } // namespace
+
+QWidget* NewModelPaintWidget(std::function<void(TBitmap& bitmap)> paint)
+{
+    return new TPaintWidget(
+        [paint = std::move(paint), bitmap = std::make_shared<TBitmap>()](QPainter& painter)
+        {
+            paint(*bitmap);
+            DrawBitmap(painter, bitmap.get());
+        });
+}
 
 // ---- Image -----------------------------------------------------------------------------------
 

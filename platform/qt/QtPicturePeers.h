@@ -7,6 +7,8 @@
 
 #include <QImage>
 
+#include <functional>
+
 class TBitmap;
 class TGraphic;
 
@@ -14,6 +16,9 @@ class TGraphic;
 QImage ToQImage(const TBitmap& bitmap);
 // Any graphic rendered to a QImage; a null image for an empty graphic.
 QImage ToQImage(const TGraphic& graphic);
+// A widget that shows, on every paint, what paint draws into a bitmap (controls that paint
+// themselves: the plot, the shape editor).
+QWidget* NewModelPaintWidget(std::function<void(TBitmap& bitmap)> paint);
 
 class TQtImagePeer : public TQtControlPeer
 {
