@@ -362,7 +362,7 @@ void FlattenOntoWhite(TBitmap& bitmap)
         {
             const unsigned a = src[4 * x + 3];
             for (int c = 0; c < 3; ++c)
-                dst[3 * x + c] = uint8_t((src[4 * x + c] * a + 255u * (255u - a) + 127u) / 255u);
+                dst[3 * x + c] = OverWhite(src[4 * x + c], a);
         }
     }
     bitmap.Assign(std::move(flat));
