@@ -274,7 +274,7 @@ TFileStream::TFileStream(const String& fileName, unsigned mode) : fileName_(file
         flags |= access == fmOpenWrite ? O_WRONLY : access == fmOpenReadWrite ? O_RDWR : O_RDONLY;
     }
     const mode_t permissions = (mode & fmCreateExclusive) ? 0600 : 0666;
-    fd_ = ::open(ToUtf8(fileName).c_str(), flags, permissions);
+    fd_ = ::open(ToFileName(fileName).c_str(), flags, permissions);
     if (fd_ < 0)
     {
         if (create)

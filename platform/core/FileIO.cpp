@@ -69,7 +69,7 @@ struct TDescriptor
 // that is not a regular file before a byte is read.
 template <class Bytes> bool ReadWholeFile(const String& fileName, Bytes& bytes)
 {
-    TDescriptor file{::open(ToUtf8(fileName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    TDescriptor file{::open(ToFileName(fileName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (file.fd < 0)
         return false;
     struct stat st = {};
@@ -215,7 +215,7 @@ bool ReadFileBytes(const String& fileName, TBulkBytes& bytes)
 
 bool WriteFileAtomic(const String& fileName, std::string_view bytes)
 {
-    const std::string given = ToUtf8(fileName);
+    const std::string given = ToFileName(fileName);
     if (given.empty() || given.back() == '/')
     {
         errno = EISDIR;

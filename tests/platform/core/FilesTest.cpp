@@ -1,3 +1,4 @@
+#include "platform/core/Classes.h"
 #include "platform/core/FileIO.h"
 #include "platform/core/Folders.h"
 #include "platform/core/SysUtils.h"
@@ -163,6 +164,33 @@ TEST(Files, FindFirstMatchesMaskAndAttributes)
     EXPECT_GT(rec.Time, 0);
     EXPECT_NE(FindNext(rec), 0);
     FindClose(rec);
+}
+
+// A name that is no UTF-8 (legal on Linux) is listed, opened, read, renamed and deleted like any.
+TEST(Files, NamesThatAreNoUtf8Open)
+{
+    ScratchFolder folder;
+    const std::string native = (folder.Native() / "caf\xE9 \xFF.png").string();
+    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "12345", 5), 5);
+    ::close(fd);
+
+    const std::set<String> found = FoundNames(folder.File(L"*.png"), 0);
+    ASSERT_EQ(found.size(), 1u);
+    const String name = folder.Path() + *found.begin();
+    EXPECT_TRUE(FileExists(name));
+    std::string bytes;
+    EXPECT_TRUE(ReadFileBytes(name, bytes));
+    EXPECT_EQ(bytes, "12345");
+    TFileStream stream(name, fmOpenRead);
+    EXPECT_EQ(stream.Size(), 5);
+
+    const String renamed = name + L".old";
+    ASSERT_TRUE(RenameFile(name, renamed));
+    EXPECT_EQ(::access((native + ".old").c_str(), F_OK), 0);
+    EXPECT_TRUE(DeleteFile(renamed));
+    EXPECT_EQ(folder.EntryCount(), 0);
 }
 
 TEST(Files, MaskMatching)
