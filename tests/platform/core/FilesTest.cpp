@@ -395,3 +395,36 @@ TEST(AtomicWrite, RewritesInPlaceWhereTheFolderTakesNoNewFile)
     EXPECT_EQ(Contents(file), "new");
     EXPECT_EQ(folder.EntryCount(), 1);
 }
+
+// A stream that replaces a file writes a new one beside it: until it is committed the old
+// contents stand, then the new ones take the old file's place and mode.
+TEST(ReplacingStream, KeepsTheOldFileUntilCommittedAndItsModeAfter)
+{
+    ScratchFolder folder;
+    const String file = folder.File(L"picture.bmp");
+    ASSERT_TRUE(WriteFileAtomic(file, "old"));
+    ASSERT_EQ(chmod(ToUtf8(file).c_str(), 0604), 0);
+    {
+        TFileStream stream(file, fmCreate);
+        stream.WriteBuffer("new", 3);
+        EXPECT_EQ(Contents(file), "old");
+        stream.Seek(0, soBeginning);
+        char back[3] = {};
+        EXPECT_EQ(stream.Read(back, 3), 3) << "fmCreate reads what it wrote";
+    }
+    EXPECT_EQ(Contents(file), "new");
+    EXPECT_EQ(ModeOf(file) & 07777, 0604u);
+    EXPECT_EQ(folder.EntryCount(), 1);
+}
+
+TEST(ReplacingStream, AFailedCommitIsReportedAndLeavesNoTemporaryFile)
+{
+    ScratchFolder folder;
+    const String file = folder.File(L"taken");
+    TFileStream stream(file, fmCreate);
+    stream.WriteBuffer("new", 3);
+    ASSERT_EQ(mkdir(ToUtf8(file).c_str(), 0700), 0); // the name is a folder by the time we commit
+    EXPECT_THROW(stream.Commit(), EFCreateError);
+    EXPECT_EQ(folder.EntryCount(), 1);
+    EXPECT_EQ(stream.Write("x", 1), 0);
+}
