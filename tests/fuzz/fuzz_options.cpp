@@ -18,6 +18,9 @@ struct TForms
         Application = new TApplication(nullptr);
         FormLanguage = new TFormLanguage(Application);
         FormOptions = new TFormOptions(Application);
+        // Started as the program starts it (its tag, colours and working file), but without
+        // defaults: every option comes from the inputs.
+        FormOptions->InitOptions(FuzzFileName("no-defaults.ini"));
     }
     TInstalledScriptedMessageBoxes Boxes;
 };
