@@ -105,13 +105,12 @@ TEST_P(HostileFile, IsRefusedWithoutAllocatingItsClaimedSize)
 
 INSTANTIATE_TEST_SUITE_P(
     Corpus, HostileFile,
-    ::testing::Values("fuzz_bmp/bomb-rgb.bmp", "fuzz_bmp/bomb-rle8.bmp",
-                      "fuzz_bmp/bomb-rle8-deltas.bmp", "fuzz_bmp/rle8-sparse-rows.bmp",
-                      "fuzz_bmp/no-width.bmp", "fuzz_bmp/rle-ends-at-once.bmp",
-                      "fuzz_gif/bomb-screen.gif", "fuzz_gif/frame-outside-screen.gif",
-                      "fuzz_png/bomb-idat.png", "fuzz_jpeg/bomb-cut.jpg",
-                      "fuzz_jpeg/few-bytes-many-blocks.jpg", "fuzz_tiff/bomb-strip.tif",
-                      "fuzz_tiff/bomb-lzw.tif", "fuzz_tiff/no-height.tif"),
+    ::testing::Values(
+        "fuzz_bmp/bomb-rgb.bmp", "fuzz_bmp/bomb-rle8.bmp", "fuzz_bmp/bomb-rle8-deltas.bmp",
+        "fuzz_bmp/rle8-sparse-rows.bmp", "fuzz_bmp/no-width.bmp", "fuzz_bmp/rle-ends-at-once.bmp",
+        "fuzz_gif/bomb-screen.gif", "fuzz_gif/frame-outside-screen.gif", "fuzz_png/bomb-idat.png",
+        "fuzz_jpeg/bomb-cut.jpg", "fuzz_jpeg/few-bytes-many-blocks.jpg", "fuzz_tiff/bomb-strip.tif",
+        "fuzz_tiff/bomb-lzw.tif", "fuzz_tiff/no-height.tif", "fuzz_tiff/unknown-compression.tif"),
     [](const auto& p) { return TestNameOf(p.param); });
 
 // The cap leaves room for real pictures: the same child decodes a sound file of each format.
