@@ -10,6 +10,11 @@ if(VX_SANITIZE)
                         -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
 endif()
+if(VX_FUZZ)
+    # Coverage feedback from everything the targets link, not just the harness: without it a
+    # decoder target sees a few dozen edges and the fuzzer searches blind.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 if(VX_TSAN)
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
     add_link_options(-fsanitize=thread)

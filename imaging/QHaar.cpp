@@ -22,7 +22,7 @@ const wchar_t* const FeatureRotateError = L"Internal error #91: TQHaarFeature::R
 // Opens a text export; null without a name or when the file cannot be created.
 std::FILE* OpenExport(const String& fileName)
 {
-    return fileName.empty() ? nullptr : std::fopen(ToUtf8(fileName).c_str(), "w");
+    return fileName.empty() ? nullptr : std::fopen(ToFileName(fileName).c_str(), "w");
 }
 
 std::string WeightText(double weight)

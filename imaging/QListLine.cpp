@@ -74,7 +74,7 @@ bool TQListLine::MinXY(double& x, double& y) const
 
 void TQListLine::SaveToFile(const String& fileName)
 {
-    std::FILE* file = std::fopen(ToUtf8(fileName).c_str(), "w");
+    std::FILE* file = std::fopen(ToFileName(fileName).c_str(), "w");
     if (!file)
         return;
     std::fputs("i\tX0\tY0\txi\tyi\txf\tyf\tLength\n", file);

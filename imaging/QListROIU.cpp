@@ -29,7 +29,7 @@ void TQListROIU::SaveToFile(const String& fileName)
 {
     if (fileName.empty())
         return;
-    const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(ToUtf8(fileName).c_str(), "w"),
+    const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(ToFileName(fileName).c_str(), "w"),
                                                      &std::fclose);
     if (!file)
         return;

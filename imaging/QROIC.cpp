@@ -294,7 +294,7 @@ void TQROIC::SaveTable(const String& fileName, bool spectrum)
 {
     if (fileName.empty())
         return;
-    std::FILE* file = std::fopen(ToUtf8(fileName).c_str(), "w");
+    std::FILE* file = std::fopen(ToFileName(fileName).c_str(), "w");
     if (!file)
         return;
     std::fputs(spectrum ? "i\tj\trad\tl\tgMag\tgArg\tgReal\tgImag\n"

@@ -183,7 +183,7 @@ void TQROIRGB::SaveToFile(const String& fileName)
 {
     if (fileName.empty())
         return;
-    std::ofstream file(ToUtf8(fileName), std::ios::out | std::ios::trunc);
+    std::ofstream file(ToFileName(fileName), std::ios::out | std::ios::trunc);
     if (!file)
         return;
     file << "i\tj\tl\tg\tRrgb\tGrgb\tBrgb\tGREYrgb\n";

@@ -45,7 +45,7 @@ String JoinedFields(const std::vector<std::unique_ptr<TResultItem>>& items, Memb
 // False when the file cannot be read.
 bool ReadFirstLine(const String& fileName, std::string& line, bool& empty)
 {
-    FILE* stream = std::fopen(ToUtf8(fileName).c_str(), "rb");
+    FILE* stream = std::fopen(ToFileName(fileName).c_str(), "rb");
     if (stream == nullptr)
         return false;
     line.clear();

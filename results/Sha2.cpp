@@ -426,7 +426,7 @@ private:
 
 String HashFile(const String& path, int bits)
 {
-    FILE* file = std::fopen(ToUtf8(path).c_str(), "rb");
+    FILE* file = std::fopen(ToFileName(path).c_str(), "rb");
     if (file == nullptr)
         return String();
     // Our blocks are the reads: no second copy through the stream's buffer.

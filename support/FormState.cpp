@@ -167,8 +167,21 @@ bool SaveFormStateToIni(TComponent* form, int mode, const String& fileName)
     const String file = SaveFileName(fileName);
     try
     {
-        TIniFile ini(file);
-        ControlsState(form, ini, true);
+        // Written once at the end: a write-through file rewrote (and synced) the whole file
+        // once per control, a second or more for the options form.
+        TMemIniFile ini(file);
+        bool complete = true;
+        try
+        {
+            ControlsState(form, ini, true);
+        }
+        catch (const std::exception&)
+        {
+            complete = false; // what was done before the failure stays
+        }
+        ini.UpdateFile();
+        if (!complete)
+            return false;
     }
     catch (const std::exception&)
     {

@@ -40,7 +40,7 @@ bool EntryExists(const String& path)
     struct stat st
     {
     };
-    return ::lstat(ToUtf8(path).c_str(), &st) == 0;
+    return ::lstat(ToFileName(path).c_str(), &st) == 0;
 }
 
 String NormalizedExtension(const String& extension)
@@ -93,7 +93,7 @@ bool IsReadOnlyFile(const String& fileName)
     struct stat st
     {
     };
-    const std::string path = ToUtf8(fileName);
+    const std::string path = ToFileName(fileName);
     if (::stat(path.c_str(), &st) != 0)
         return true;
     // No write bit at all is the read-only attribute, which holds also for the superuser.
@@ -110,12 +110,12 @@ bool ProbeNewFile(const String& fileName)
     if (stream == nullptr)
     {
         ::close(fd);
-        ::unlink(ToUtf8(fileName).c_str());
+        ::unlink(ToFileName(fileName).c_str());
         return false;
     }
     const bool written = WriteTextLine(stream, L"KvUtilTestWritable");
     const bool closed = std::fclose(stream) == 0;
-    ::unlink(ToUtf8(fileName).c_str());
+    ::unlink(ToFileName(fileName).c_str());
     return written && closed;
 }
 } // namespace
@@ -251,7 +251,7 @@ bool AppendLineToFile(const String& fileName, const String& text)
 
 FILE* OpenTextFileForAppend(const String& fileName)
 {
-    const int fd = ::open(ToUtf8(fileName).c_str(),
+    const int fd = ::open(ToFileName(fileName).c_str(),
                           O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return nullptr;

@@ -57,7 +57,7 @@ bool IsRealFolder(const String& path)
     struct stat st
     {
     };
-    return ::lstat(ToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::lstat(ToFileName(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Closes the listing on every path out of the scope.
@@ -136,8 +136,8 @@ int CompareFiles(const String& fileA, const String& fileB)
     if (!hasB)
         return 4;
 
-    const std::string pathA = ToUtf8(fileA);
-    const std::string pathB = ToUtf8(fileB);
+    const std::string pathA = ToFileName(fileA);
+    const std::string pathB = ToFileName(fileB);
     const auto sizeA = std::filesystem::file_size(pathA);
     const auto sizeB = std::filesystem::file_size(pathB);
     // An empty file cannot be mapped; two of them are equal.
@@ -164,7 +164,7 @@ int ScanFolder(const String& folder, TStrings* list, const String& mask, int kin
 bool IsFolderEmpty(const String& folder)
 {
     std::error_code error;
-    const std::filesystem::path path(ToUtf8(folder));
+    const std::filesystem::path path(ToFileName(folder));
     if (!std::filesystem::is_directory(path, error))
         return false;
     std::filesystem::directory_iterator it(path, error);

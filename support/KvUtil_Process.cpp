@@ -66,11 +66,11 @@ std::vector<std::string> CommandVector(const String& command, const TStrings* ar
     if (useCommandInterpreter)
         argv = {kShell, "-c", ToUtf8(command), "sh"};
     else
-        argv = {ToUtf8(command)};
+        argv = {ToFileName(command)};
     if (arguments != nullptr)
         for (int i = 0; i < arguments->Count(); ++i)
             if (!arguments->Strings(i).empty())
-                argv.push_back(ToUtf8(arguments->Strings(i)));
+                argv.push_back(ToFileName(arguments->Strings(i)));
     return argv;
 }
 
@@ -274,7 +274,7 @@ bool RunElevated(const String& file, const String& parameters, TForm* /*owner*/)
     if (file.empty() || file.front() != PathDelim || !FileExists(file) ||
         !IsExecutableFile(kElevator))
         return false;
-    std::vector<std::string> argv = {kElevator, ToUtf8(file)};
+    std::vector<std::string> argv = {kElevator, ToFileName(file)};
     for (const String& word : ParameterWords(parameters))
         argv.push_back(ToUtf8(word));
     const pid_t pid = Spawn(argv, true);

@@ -56,7 +56,7 @@ bool IsMachineKeyWritable(const String& key)
     const String folder = KeyFolder(key);
     if (folder.empty() || !ForceDirectories(folder))
         return false;
-    return ::access(ToUtf8(folder).c_str(), W_OK | X_OK) == 0;
+    return ::access(ToFileName(folder).c_str(), W_OK | X_OK) == 0;
 }
 
 String MachineSettingsRoot()

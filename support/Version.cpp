@@ -27,8 +27,9 @@ constexpr std::array<std::pair<const wchar_t*, const wchar_t*>, 10> kVersionTabl
 bool IsProgramFile(const String& fileName)
 {
     std::error_code error;
-    return std::filesystem::equivalent(std::filesystem::path(ToUtf8(fileName)),
-                                       std::filesystem::path(ToUtf8(GetProgramFileName())), error);
+    return std::filesystem::equivalent(std::filesystem::path(ToFileName(fileName)),
+                                       std::filesystem::path(ToFileName(GetProgramFileName())),
+                                       error);
 }
 } // namespace
 

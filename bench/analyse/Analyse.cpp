@@ -194,8 +194,8 @@ int Run(int argc, char** argv)
         std::fprintf(stderr, "usage: analyse <picture> <options.ini> [runs] [records.tsv]\n");
         return 2;
     }
-    const String picture = FromUtf8(argv[1]);
-    const String options = FromUtf8(argv[2]);
+    const String picture = FromFileName(argv[1]);
+    const String options = FromFileName(argv[2]);
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
 
     FormLanguage = new TFormLanguage(nullptr);

@@ -159,7 +159,7 @@ int main(int argc, char** argv)
             std::fill_n(line + 3 * x, 3, byte);
         }
     }
-    bitmap.SaveToFile(FromUtf8(argv[1]));
+    bitmap.SaveToFile(FromFileName(argv[1]));
     if (argc > 8 && !WriteDiscs(discs, argv[8]))
     {
         std::fprintf(stderr, "analyse-discs: cannot write %s\n", argv[8]);

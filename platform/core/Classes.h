@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // ---- TList -----------------------------------------------------------------------------------
@@ -114,8 +115,12 @@ constexpr unsigned fmShareExclusive = 0x0010;
 constexpr unsigned fmShareDenyWrite = 0x0020;
 constexpr unsigned fmShareDenyRead = 0x0030;
 constexpr unsigned fmShareDenyNone = 0x0040;
-constexpr unsigned fmCreate = 0xFF00; // create or truncate, read and write
-// With fmCreate: the file must not exist yet and may not be a link (O_EXCL | O_NOFOLLOW).
+// Create or replace, read and write. A file that exists is replaced as WriteFileAtomic does:
+// the stream writes a new file that takes the old one's place when the stream is committed or
+// destroyed, so a failed or interrupted write leaves the old contents.
+constexpr unsigned fmCreate = 0xFF00;
+// With fmCreate: the file must not exist yet and may not be a link (O_EXCL | O_NOFOLLOW); it is
+// written where it is.
 constexpr unsigned fmCreateExclusive = 0x10000;
 
 class TFileStream : public TStream
@@ -133,10 +138,15 @@ public:
     int64_t Seek(int64_t offset, TSeekOrigin origin) override;
     void SetSize(int64_t newSize) override;
     const String& FileName() const { return fileName_; }
+    // A stream opened with fmCreate: puts the written file in place now (the destructor does it
+    // too, without a word when it fails); EFCreateError naming the file when that fails. Later
+    // reads and writes fail.
+    void Commit();
 
 private:
     String fileName_;
     int fd_ = -1;
+    std::unique_ptr<TAtomicFile> replacing_; // fmCreate: the file that replaces fileName_
 };
 
 // ---- TStrings / TStringList ------------------------------------------------------------------

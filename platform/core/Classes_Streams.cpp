@@ -261,20 +261,23 @@ void TMemoryStream::SaveToFile(const String& fileName) const
 TFileStream::TFileStream(const String& fileName, unsigned mode) : fileName_(fileName)
 {
     const bool create = (mode & fmCreate) == fmCreate;
+    if (create && !(mode & fmCreateExclusive))
+    {
+        replacing_ = std::make_unique<TAtomicFile>();
+        if (!replacing_->Open(fileName))
+            throw EFCreateError(L"Cannot create file \"" + fileName + L"\". " + ErrnoText());
+        fd_ = replacing_->Descriptor();
+        return;
+    }
     int flags = O_CLOEXEC;
     if (create)
-    {
-        flags |= O_RDWR | O_CREAT | O_TRUNC;
-        if (mode & fmCreateExclusive)
-            flags |= O_EXCL | O_NOFOLLOW;
-    }
+        flags |= O_RDWR | O_CREAT | O_TRUNC | O_EXCL | O_NOFOLLOW;
     else
     {
         const unsigned access = mode & 0x3;
         flags |= access == fmOpenWrite ? O_WRONLY : access == fmOpenReadWrite ? O_RDWR : O_RDONLY;
     }
-    const mode_t permissions = (mode & fmCreateExclusive) ? 0600 : 0666;
-    fd_ = ::open(ToUtf8(fileName).c_str(), flags, permissions);
+    fd_ = ::open(ToFileName(fileName).c_str(), flags, create ? 0600 : 0666);
     if (fd_ < 0)
     {
         if (create)
@@ -285,8 +288,21 @@ TFileStream::TFileStream(const String& fileName, unsigned mode) : fileName_(file
 
 TFileStream::~TFileStream()
 {
-    if (fd_ >= 0)
+    if (replacing_)
+        replacing_->Commit(); // the old file stays when this fails; Commit reports it
+    else if (fd_ >= 0)
         ::close(fd_);
+}
+
+void TFileStream::Commit()
+{
+    if (!replacing_)
+        return;
+    fd_ = -1;
+    const bool committed = replacing_->Commit();
+    replacing_.reset(); // keeps errno
+    if (!committed)
+        throw EFCreateError(L"Cannot create file \"" + fileName_ + L"\". " + ErrnoText());
 }
 
 namespace

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 bool WriteAllBytes(int fd, std::string_view bytes)
@@ -69,7 +70,7 @@ struct TDescriptor
 // that is not a regular file before a byte is read.
 template <class Bytes> bool ReadWholeFile(const String& fileName, Bytes& bytes)
 {
-    TDescriptor file{::open(ToUtf8(fileName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    TDescriptor file{::open(ToFileName(fileName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (file.fd < 0)
         return false;
     struct stat st = {};
@@ -184,13 +185,6 @@ bool SyncFolder(const std::string& folder)
     return dir.fd >= 0 && (::fsync(dir.fd) == 0 || errno == EINVAL);
 }
 
-// The folder refuses new files but the file may be writable: rewrite it where it is.
-bool RewriteInPlace(const std::string& target, std::string_view bytes)
-{
-    TDescriptor file{::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW)};
-    return file.fd >= 0 && WriteAllBytes(file.fd, bytes) && ::fsync(file.fd) == 0;
-}
-
 // Gives the temporary file the mode and owner the target has, or a new file's mode.
 bool TakeOverAttributes(int fd, const std::string& target)
 {
@@ -213,37 +207,74 @@ bool ReadFileBytes(const String& fileName, TBulkBytes& bytes)
     return ReadWholeFile(fileName, bytes);
 }
 
-bool WriteFileAtomic(const String& fileName, std::string_view bytes)
+TAtomicFile::~TAtomicFile()
 {
-    const std::string given = ToUtf8(fileName);
+    const int saved = errno;
+    Abandon();
+    errno = saved;
+}
+
+void TAtomicFile::Abandon()
+{
+    if (fd_ >= 0)
+        ::close(std::exchange(fd_, -1));
+    if (!temporary_.empty())
+        ::unlink(temporary_.c_str());
+    temporary_.clear();
+}
+
+bool TAtomicFile::Open(const String& fileName)
+{
+    Abandon();
+    const std::string given = ToFileName(fileName);
     if (given.empty() || given.back() == '/')
     {
         errno = EISDIR;
         return false;
     }
-    const std::string target = FollowLinks(given);
-    const std::string folder = FolderOf(target), name = NameOf(target);
+    target_ = FollowLinks(given);
+    const std::string folder = FolderOf(target_), name = NameOf(target_);
     RemoveStaleTemporaries(folder, name);
     std::string path = folder + "." + name + ".XXXXXX";
-    TDescriptor file{::mkstemp(path.data())};
-    if (file.fd < 0)
+    fd_ = ::mkstemp(path.data());
+    if (fd_ >= 0)
     {
-        const bool folderRefuses = errno == EACCES || errno == EPERM;
-        return folderRefuses && ::access(target.c_str(), W_OK) == 0 &&
-               RewriteInPlace(target, bytes);
+        temporary_ = path;
+        return true;
     }
-    const bool written = WriteAllBytes(file.fd, bytes) && TakeOverAttributes(file.fd, target) &&
-                         ::fsync(file.fd) == 0;
-    const int fd = std::exchange(file.fd, -1);
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(path.c_str(), target.c_str()) != 0)
+    // The folder refuses new files but the file may be writable: rewrite it where it is.
+    const bool folderRefuses = errno == EACCES || errno == EPERM;
+    if (folderRefuses && ::access(target_.c_str(), W_OK) == 0)
+        fd_ = ::open(target_.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    return fd_ >= 0;
+}
+
+bool TAtomicFile::Commit()
+{
+    if (fd_ < 0)
+    {
+        errno = EBADF;
+        return false;
+    }
+    if (temporary_.empty())
+        return ::fsync(fd_) == 0 && ::close(std::exchange(fd_, -1)) == 0;
+    const bool written = TakeOverAttributes(fd_, target_) && ::fsync(fd_) == 0;
+    const bool closed = ::close(std::exchange(fd_, -1)) == 0;
+    if (!written || !closed || ::rename(temporary_.c_str(), target_.c_str()) != 0)
     {
         const int saved = errno;
-        ::unlink(path.c_str());
+        Abandon();
         errno = saved;
         return false;
     }
-    return SyncFolder(folder);
+    temporary_.clear();
+    return SyncFolder(FolderOf(target_));
+}
+
+bool WriteFileAtomic(const String& fileName, std::string_view bytes)
+{
+    TAtomicFile file;
+    return file.Open(fileName) && WriteAllBytes(file.Descriptor(), bytes) && file.Commit();
 }
 
 void SaveFileAtomic(const String& fileName, std::string_view bytes)

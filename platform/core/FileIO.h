@@ -27,6 +27,32 @@ String FileFaultText(int error);
 // file is unchanged (except after a failed in-place rewrite), no temporary file is left, and
 // false is returned with errno set.
 bool WriteFileAtomic(const String& fileName, std::string_view bytes);
+// The file behind WriteFileAtomic, for writers that produce their bytes piece by piece: Open
+// makes the temporary file (or, where the folder takes no new file, truncates the writable
+// target), the caller writes through Descriptor, and Commit puts the file in place. Without a
+// successful Commit the temporary file goes and the target stays as it was.
+class TAtomicFile
+{
+public:
+    TAtomicFile() = default;
+    ~TAtomicFile();
+    TAtomicFile(const TAtomicFile&) = delete;
+    TAtomicFile& operator=(const TAtomicFile&) = delete;
+
+    // False, with errno set, when no file can be written for fileName.
+    bool Open(const String& fileName);
+    int Descriptor() const { return fd_; }
+    // False, with errno set, when the file could not be synced or put in place.
+    bool Commit();
+
+private:
+    void Abandon();
+
+    std::string target_;
+    std::string temporary_; // empty while writing the target in place
+    int fd_ = -1;
+};
+
 // WriteFileAtomic that raises EFCreateError naming the file and the reason when it fails.
 void SaveFileAtomic(const String& fileName, std::string_view bytes);
 // Writes all bytes to an open descriptor, retrying short writes; false on an error.

@@ -21,7 +21,7 @@ namespace
 String EnvironmentFolder(const char* name)
 {
     const char* value = std::getenv(name);
-    return value != nullptr && *value == '/' ? FromUtf8(value) : String();
+    return value != nullptr && *value == '/' ? FromFileName(value) : String();
 }
 
 String HomeFolder()
@@ -30,7 +30,8 @@ String HomeFolder()
     if (!home.empty())
         return home;
     const passwd* entry = ::getpwuid(::getuid());
-    return entry != nullptr && entry->pw_dir != nullptr ? FromUtf8(entry->pw_dir) : String(L"/tmp");
+    return entry != nullptr && entry->pw_dir != nullptr ? FromFileName(entry->pw_dir)
+                                                        : String(L"/tmp");
 }
 
 std::mutex tempMutex;
@@ -49,7 +50,7 @@ void RemovePrivateTempFolder()
     if (tempFolder.empty() || tempFolderMaker != ::getpid())
         return;
     std::error_code ignored;
-    std::filesystem::remove_all(ToUtf8(tempFolder), ignored);
+    std::filesystem::remove_all(ToFileName(tempFolder), ignored);
     tempFolder.clear();
 }
 
@@ -57,7 +58,7 @@ String ProgramFilePath()
 {
     char buffer[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    return n > 0 ? FromUtf8(std::string(buffer, static_cast<size_t>(n))) : String();
+    return n > 0 ? FromFileName(std::string(buffer, static_cast<size_t>(n))) : String();
 }
 
 String ProgramFolder()
@@ -81,22 +82,22 @@ String PrivateTempFolder()
     String root = EnvironmentFolder("TMPDIR");
     if (root.empty() || !DirectoryExists(root))
         root = L"/tmp";
-    const std::string pattern = ToUtf8(IncludeTrailingPathDelimiter(root)) + "vendrix-XXXXXX";
+    const std::string pattern = ToFileName(IncludeTrailingPathDelimiter(root)) + "vendrix-XXXXXX";
     std::vector<char> path(pattern.begin(), pattern.end());
     path.push_back('\0');
     // mkdtemp makes the folder with mode 0700.
     if (::mkdtemp(path.data()) == nullptr)
         return String();
     [[maybe_unused]] static const bool removedAtExit = std::atexit(RemoveAtExit) == 0;
-    tempFolder = IncludeTrailingPathDelimiter(FromUtf8(path.data()));
+    tempFolder = IncludeTrailingPathDelimiter(FromFileName(path.data()));
     tempFolderMaker = ::getpid();
     return tempFolder;
 }
 
 int CreateFileExclusive(const String& fileName)
 {
-    return ::open(ToUtf8(fileName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                  0600);
+    return ::open(ToFileName(fileName).c_str(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
 bool WriteNewFile(const String& fileName, std::string_view bytes)
@@ -107,6 +108,6 @@ bool WriteNewFile(const String& fileName, std::string_view bytes)
     const bool written = WriteAllBytes(fd, bytes);
     const bool ok = (::close(fd) == 0) && written;
     if (!ok)
-        ::unlink(ToUtf8(fileName).c_str());
+        ::unlink(ToFileName(fileName).c_str());
     return ok;
 }

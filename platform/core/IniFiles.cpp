@@ -226,7 +226,7 @@ struct FileIdentity
 FileIdentity IdentityOf(const String& fileName)
 {
     struct stat st = {};
-    if (::stat(ToUtf8(fileName).c_str(), &st) != 0)
+    if (::stat(ToFileName(fileName).c_str(), &st) != 0)
         return {};
     return {st.st_dev, st.st_ino, st.st_size,
             static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};

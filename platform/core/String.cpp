@@ -1,6 +1,7 @@
 #include "platform/core/String.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace
 {
@@ -47,46 +48,88 @@ std::string ToUtf8(std::wstring_view text)
     return out;
 }
 
-String FromUtf8(std::string_view bytes)
+namespace
+{
+constexpr char32_t EscapeBase = 0x10FD00; // + the byte (0x80..0xFF)
+
+bool IsEscape(char32_t cp)
+{
+    return cp >= EscapeBase + 0x80 && cp <= EscapeBase + 0xFF;
+}
+
+// The code point of the UTF-8 sequence at bytes[i] and its length, or length 0 when the bytes
+// there are no well-formed sequence.
+std::pair<char32_t, int> DecodeAt(std::string_view bytes, size_t i)
+{
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    const int length = lead < 0x80           ? 1
+                       : (lead >> 5) == 0x6  ? 2
+                       : (lead >> 4) == 0xE  ? 3
+                       : (lead >> 3) == 0x1E ? 4
+                                             : 0;
+    if (length == 0 || i + length > bytes.size())
+        return {0, 0};
+    char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length; ++k)
+    {
+        const auto next = static_cast<unsigned char>(bytes[i + k]);
+        if (!IsContinuation(next))
+            return {0, 0};
+        cp = (cp << 6) | (next & 0x3F);
+    }
+    static constexpr char32_t MinimumFor[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < MinimumFor[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return {0, 0};
+    return {cp, length};
+}
+
+// Decodes bytes; every byte that starts no acceptable sequence becomes undecodable(byte).
+template <class Accept, class Undecodable>
+String Decode(std::string_view bytes, Accept accept, Undecodable undecodable)
 {
     String out;
     out.reserve(bytes.size());
     size_t i = 0;
     while (i < bytes.size())
     {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        int length = lead < 0x80           ? 1
-                     : (lead >> 5) == 0x6  ? 2
-                     : (lead >> 4) == 0xE  ? 3
-                     : (lead >> 3) == 0x1E ? 4
-                                           : 0;
-        if (length == 0 || i + length > bytes.size())
+        const auto [cp, length] = DecodeAt(bytes, i);
+        if (length == 0 || !accept(cp))
         {
-            out += static_cast<wchar_t>(Replacement);
-            ++i;
-            continue;
-        }
-        char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-        bool valid = true;
-        for (int k = 1; k < length; ++k)
-        {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if (!IsContinuation(next))
-            {
-                valid = false;
-                break;
-            }
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        static constexpr char32_t MinimumFor[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (!valid || cp < MinimumFor[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        {
-            out += static_cast<wchar_t>(Replacement);
+            out += static_cast<wchar_t>(undecodable(static_cast<unsigned char>(bytes[i])));
             ++i;
             continue;
         }
         out += static_cast<wchar_t>(cp);
-        i += length;
+        i += static_cast<size_t>(length);
     }
     return out;
+}
+} // namespace
+
+String FromUtf8(std::string_view bytes)
+{
+    return Decode(
+        bytes, [](char32_t) { return true; }, [](unsigned char) { return Replacement; });
+}
+
+std::string ToFileName(std::wstring_view name)
+{
+    std::string out;
+    out.reserve(name.size());
+    for (wchar_t ch : name)
+    {
+        const auto cp = static_cast<char32_t>(static_cast<uint32_t>(ch));
+        if (IsEscape(cp))
+            out += static_cast<char>(cp - EscapeBase);
+        else
+            AppendUtf8(out, cp);
+    }
+    return out;
+}
+
+String FromFileName(std::string_view bytes)
+{
+    return Decode(
+        bytes, [](char32_t cp) { return !IsEscape(cp); },
+        [](unsigned char byte) { return EscapeBase + byte; });
 }

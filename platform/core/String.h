@@ -12,3 +12,10 @@ using String = std::wstring;
 // surrogates are written as U+FFFD.
 std::string ToUtf8(std::wstring_view text);
 String FromUtf8(std::string_view bytes);
+
+// File names at the OS boundary. Linux names are bytes that need not be UTF-8: a byte that does
+// not decode becomes one code point of the private range U+10FD80..U+10FDFF and goes back to the
+// same byte, so every name the system lists opens again. A valid sequence that would decode into
+// that range is escaped byte by byte too, which keeps the mapping one-to-one.
+std::string ToFileName(std::wstring_view name);
+String FromFileName(std::string_view bytes);

@@ -1,4 +1,5 @@
-// File and path functions on POSIX calls; names are UTF-8 at the OS boundary.
+// File and path functions on POSIX calls; names cross the OS boundary through ToFileName and
+// FromFileName.
 
 #include "platform/core/FileIO.h"
 #include "platform/core/SysUtils.h"
@@ -17,7 +18,7 @@ namespace
 {
 std::string Native(const String& name)
 {
-    return ToUtf8(name);
+    return ToFileName(name);
 }
 
 bool Stat(const String& name, struct stat& st)
@@ -219,7 +220,7 @@ String ExcludeTrailingPathDelimiter(const String& path)
 String GetCurrentDir()
 {
     char buffer[PATH_MAX];
-    return ::getcwd(buffer, sizeof buffer) != nullptr ? FromUtf8(buffer) : String();
+    return ::getcwd(buffer, sizeof buffer) != nullptr ? FromFileName(buffer) : String();
 }
 
 String ExpandFileName(const String& fileName)
@@ -287,7 +288,7 @@ int FindFirst(const String& path, int attr, TSearchRec& rec)
     auto state = std::make_shared<SearchState>();
     while (const dirent* entry = ::readdir(dir))
     {
-        const String name = FromUtf8(entry->d_name);
+        const String name = FromFileName(entry->d_name);
         if (name == L"." || name == L".." || !MatchesMask(name, mask))
             continue;
         const std::string full = nativeFolder + entry->d_name;

@@ -1,6 +1,7 @@
 // BMP file images, read and written by our own code (the analysis works on these bytes).
 // Reads: BITMAPCOREHEADER and BITMAPINFOHEADER (and its longer versions); 1, 4, 8, 16, 24 and
-// 32 bits; uncompressed, RLE8, RLE4 and bit fields; bottom-up and top-down rows.
+// 32 bits; uncompressed, RLE8, RLE4 and bit fields; bottom-up and top-down rows. Bit fields with
+// an alpha mask (the longer headers) put their pixels on white, as every format does.
 // Writes: a 14-byte file header, a 40-byte info header, the palette (pf1bit 2, pf8bit 256
 // entries) and bottom-up rows padded to 4 bytes, so a saved bitmap loads back byte for byte.
 // Cost: one pass over the pixels. Every offset is checked against the data before it is read.
@@ -17,6 +18,7 @@ namespace
 {
 constexpr int FileHeaderSize = 14;
 constexpr int InfoHeaderSize = 40;
+constexpr int AlphaMaskHeaderSize = 56; // from here on the header holds an alpha mask
 constexpr uint32_t BiRgb = 0, BiRle8 = 1, BiRle4 = 2, BiBitfields = 3;
 
 [[noreturn]] void Fail(std::string_view fault)
@@ -52,7 +54,7 @@ struct Header
     bool topDown = false;
     int bits = 0;
     uint32_t compression = BiRgb;
-    uint32_t masks[3] = {0, 0, 0}; // red, green, blue for 16 and 32 bits
+    uint32_t masks[4] = {0, 0, 0, 0}; // red, green, blue, alpha for 16 and 32 bits
     size_t paletteOffset = 0;
     int paletteEntrySize = 4;
     int paletteCount = 0;
@@ -104,6 +106,10 @@ Header ReadHeader(const Reader& in)
     {
         h.masks[0] = 0xFF0000, h.masks[1] = 0x00FF00, h.masks[2] = 0x0000FF;
     }
+    // Only bit fields name an alpha channel: in a plain 32-bit file the fourth byte is reserved,
+    // and writers leave it 0, which as alpha would make the picture vanish.
+    if (h.compression == BiBitfields && headerSize >= AlphaMaskHeaderSize)
+        h.masks[3] = in.U32(FileHeaderSize + 52);
 
     const bool validBits =
         h.bits == 1 || h.bits == 4 || h.bits == 8 || h.bits == 16 || h.bits == 24 || h.bits == 32;
@@ -177,9 +183,10 @@ void DecodeUncompressed(const Reader& in, const Header& h, TBitmap& bitmap)
             else
                 std::memcpy(&v, src + 4 * x, 4); // little-endian host
             uint8_t* p = dst + x * (bitmap.BitsPerPixel() / 8);
-            p[0] = Channel(v, h.masks[2]);
-            p[1] = Channel(v, h.masks[1]);
-            p[2] = Channel(v, h.masks[0]);
+            const unsigned alpha = h.masks[3] ? Channel(v, h.masks[3]) : 255u;
+            p[0] = OverWhite(Channel(v, h.masks[2]), alpha);
+            p[1] = OverWhite(Channel(v, h.masks[1]), alpha);
+            p[2] = OverWhite(Channel(v, h.masks[0]), alpha);
         }
     }
 }
@@ -248,14 +255,21 @@ template <class Put> RunLengthWalk WalkRunLength(const Reader& in, const Header&
     return {count, row};
 }
 
+// Encoders write every pixel as runs; deltas and early line ends skip pixels for free, so a
+// few bytes of them could claim a gigabyte of picture. Data must set at least this share of it.
+constexpr int64_t MostSkippedPerSetPixel = 64;
+
 // RLE8 and RLE4: pixels skipped by a delta stay at palette index 0. The data are walked once
-// before the picture is allocated, so data that hold no pixel, or end before the last row (the
-// blank picture of a cut file), fail without allocating.
+// before the picture is allocated, so data that hold no pixel, set almost none of the picture,
+// or end before the last row (the blank picture of a cut file), fail without allocating.
 void CheckRunLength(const Reader& in, const Header& h)
 {
     const RunLengthWalk walk = WalkRunLength(in, h, [](int64_t, int64_t, uint8_t) {});
     if (walk.pixels == 0)
         Fail("the run-length data hold no pixel");
+    if (walk.pixels * MostSkippedPerSetPixel < int64_t(h.width) * h.height)
+        Fail("the run-length data set only " + std::to_string(walk.pixels) + " of " +
+             std::to_string(int64_t(h.width) * h.height) + " pixels");
     if (walk.lastRow < h.height - 1)
         Fail("the run-length data end at row " + std::to_string(walk.lastRow + 1) + " of " +
              std::to_string(h.height));

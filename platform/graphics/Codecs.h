@@ -52,6 +52,12 @@ std::vector<uint8_t> EncodeGif(const TBitmap& bitmap);
 
 // A pf32bit bitmap whose fourth byte is alpha becomes pf24bit on a white background.
 void FlattenOntoWhite(TBitmap& bitmap);
+// One colour channel with its (not premultiplied) alpha put on white, rounded: the one rule
+// every format's transparency follows.
+inline uint8_t OverWhite(unsigned channel, unsigned alpha)
+{
+    return uint8_t((channel * alpha + 255u * (255u - alpha) + 127u) / 255u);
+}
 
 // The bytes from the stream's position to its end, where the position is left (an empty span
 // and the position unchanged when there are none). A memory stream's bytes are used in place,

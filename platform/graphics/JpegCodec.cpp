@@ -3,7 +3,8 @@
 // C++ object across setjmp, and the caller turns the message into EInvalidGraphic. Other
 // warnings stay silent and libjpeg never exits the process. The size is checked after the
 // header, rows are kept as they arrive, and libjpeg's working memory is bounded by the file's.
-// Colour output is B,G,R straight from the library (JCS_EXT_BGR); CMYK files are converted here.
+// Colour output is B,G,R straight from the library (JCS_EXT_BGR); CMYK files are converted here,
+// and a picture with an EXIF orientation is turned upright.
 
 #include "platform/graphics/Codecs.h"
 
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <jerror.h>
 #include <jpeglib.h>
+#include <span>
 #include <utility>
 
 namespace
@@ -58,6 +60,7 @@ struct Decoded
 {
     int width = 0, height = 0, components = 0;
     bool cmyk = false;
+    int orientation = 1; // EXIF: 1 upright, 2-8 mirrored and/or turned
 };
 
 // A decompressor whose steps each catch libjpeg's longjmp themselves, so the C++ code between
@@ -82,6 +85,42 @@ long MemoryLimitFor(size_t fileBytes)
     return long(std::min<uint64_t>(std::max<uint64_t>(Floor, fileBytes * PerFileByte), 1ull << 40));
 }
 
+// The Orientation tag (0x0112) of the first IFD in an APP1 "Exif" segment; 1 when there is none
+// or it is damaged. Every offset is checked against the segment.
+int ExifOrientation(jpeg_saved_marker_ptr marker)
+{
+    for (; marker != nullptr; marker = marker->next)
+    {
+        const std::span<const uint8_t> data(marker->data, marker->data_length);
+        if (marker->marker != JPEG_APP0 + 1 || data.size() < 14 ||
+            std::memcmp(data.data(), "Exif\0\0", 6) != 0)
+            continue;
+        const std::span<const uint8_t> tiff = data.subspan(6);
+        const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+        if (!little && !(tiff[0] == 'M' && tiff[1] == 'M'))
+            return 1;
+        const auto u16 = [&](size_t at) -> uint32_t
+        { return little ? tiff[at] | (tiff[at + 1] << 8) : (tiff[at] << 8) | tiff[at + 1]; };
+        const auto u32 = [&](size_t at)
+        { return little ? u16(at) | (u16(at + 2) << 16) : (u16(at) << 16) | u16(at + 2); };
+        const size_t ifd = u32(4);
+        if (ifd > tiff.size() - 2)
+            return 1;
+        const size_t entries = u16(ifd);
+        for (size_t i = 0; i < entries && ifd + 2 + 12 * (i + 1) <= tiff.size(); ++i)
+        {
+            const size_t entry = ifd + 2 + 12 * i;
+            if (u16(entry) == 0x0112 && u16(entry + 2) == 3 /* SHORT */)
+            {
+                const uint32_t value = u16(entry + 8);
+                return value >= 1 && value <= 8 ? int(value) : 1;
+            }
+        }
+        return 1;
+    }
+    return 1;
+}
+
 // Reads the header and fixes the output size and colour space.
 bool ReadHeader(Decompressor& d, std::span<const uint8_t> bytes, bool grayscale, Decoded& info)
 {
@@ -93,7 +132,9 @@ bool ReadHeader(Decompressor& d, std::span<const uint8_t> bytes, bool grayscale,
     d.created = true;
     cinfo.mem->max_memory_to_use = MemoryLimitFor(bytes.size());
     jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&cinfo, TRUE);
+    info.orientation = ExifOrientation(cinfo.marker_list);
     info.cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     if (grayscale || cinfo.jpeg_color_space == JCS_GRAYSCALE)
         cinfo.out_color_space = JCS_GRAYSCALE;
@@ -158,6 +199,12 @@ bool Compress(uint8_t** rows, int width, int height, int quality, bool grayscale
     return true;
 }
 
+// Huffman-coded data spend at least one bit on every 8 x 8 block (its DC difference), so a file
+// holds at most 512 pixels a byte; twice that leaves room. Only arithmetic coding can pack more,
+// and its decoder makes up the missing rest of a cut file without a warning, so a few hundred
+// bytes would give a picture of a hundred megabytes.
+constexpr uint64_t MostPixelsPerByte = 1024;
+
 // Rows decoded so far, in blocks of about 4 MiB: memory grows with the data that really
 // arrive, not with the size a header claims.
 struct RowBlocks
@@ -203,6 +250,52 @@ void CmykRowToBgr(const uint8_t* src, uint8_t* dst, int width)
     }
 }
 
+// out: the picture as the camera meant it to be seen, the stored one mirrored and/or turned by
+// its EXIF orientation. Orientations 5 to 8 swap width and height.
+void Orient(const TBitmap& stored, int orientation, TBitmap& out)
+{
+    const int w = stored.Width(), h = stored.Height();
+    const bool swaps = orientation >= 5;
+    out.SetPixelFormat(stored.PixelFormat());
+    out.SetSizeForOverwrite(swaps ? h : w, swaps ? w : h);
+    const size_t bytes = size_t(stored.BitsPerPixel() / 8);
+    for (int y = 0; y < out.Height(); ++y)
+    {
+        uint8_t* dst = out.ScanLine(y);
+        for (int x = 0; x < out.Width(); ++x)
+        {
+            int sx = x, sy = y;
+            switch (orientation)
+            {
+            case 2:
+                sx = w - 1 - x;
+                break;
+            case 3:
+                sx = w - 1 - x, sy = h - 1 - y;
+                break;
+            case 4:
+                sy = h - 1 - y;
+                break;
+            case 5:
+                sx = y, sy = x;
+                break;
+            case 6:
+                sx = y, sy = h - 1 - x;
+                break;
+            case 7:
+                sx = w - 1 - y, sy = h - 1 - x;
+                break;
+            case 8:
+                sx = w - 1 - y, sy = x;
+                break;
+            default:
+                break;
+            }
+            std::memcpy(dst + size_t(x) * bytes, stored.ScanLine(sy) + size_t(sx) * bytes, bytes);
+        }
+    }
+}
+
 void DecodeStarted(Decompressor& d, const Decoded& info, TBitmap& bitmap)
 {
     const RowBlocks rows = DecodeRows(d, info);
@@ -216,7 +309,14 @@ void DecodeStarted(Decompressor& d, const Decoded& info, TBitmap& bitmap)
         else
             std::memcpy(decoded.ScanLine(y), rows.Row(y), static_cast<size_t>(rows.rowBytes));
     }
-    bitmap.Assign(std::move(decoded));
+    if (info.orientation == 1)
+    {
+        bitmap.Assign(std::move(decoded));
+        return;
+    }
+    TBitmap upright;
+    Orient(decoded, info.orientation, upright);
+    bitmap.Assign(std::move(upright));
 }
 } // namespace
 
@@ -229,8 +329,9 @@ void ReadJpegSize(std::span<const uint8_t> bytes, int& width, int& height)
     if (!ReadHeader(d, bytes, false, info))
         ThrowInvalidGraphic("JPEG", d.err.message);
     CheckDecodedSize(info.width, info.height, "JPEG");
-    width = info.width;
-    height = info.height;
+    const bool swaps = info.orientation >= 5;
+    width = swaps ? info.height : info.width;
+    height = swaps ? info.width : info.height;
 }
 
 void DecodeJpeg(std::span<const uint8_t> bytes, TBitmap& bitmap, bool grayscale)
@@ -241,7 +342,7 @@ void DecodeJpeg(std::span<const uint8_t> bytes, TBitmap& bitmap, bool grayscale)
     Decoded info;
     if (!ReadHeader(d, bytes, grayscale, info))
         ThrowInvalidGraphic("JPEG", d.err.message);
-    CheckDecodedSize(info.width, info.height, "JPEG");
+    CheckDataCanHold(info.width, info.height, bytes.size(), MostPixelsPerByte, "JPEG");
     if (!StartDecompress(d))
         ThrowInvalidGraphic("JPEG", d.err.message);
     GuardAllocation(L"JPEG picture", [&] { DecodeStarted(d, info, bitmap); });

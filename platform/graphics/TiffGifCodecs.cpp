@@ -269,8 +269,8 @@ uint64_t TiffCodedBytes(TIFF* tif, uint64_t fileSize)
     return std::min(total, fileSize);
 }
 
-// Refuses, before anything is allocated, a picture without pixels or with more raw samples
-// than its strips or tiles can hold.
+// Refuses, before anything is allocated, a picture without pixels, in a compression we cannot
+// decode, or with more raw samples than its strips or tiles can hold.
 void CheckTiffData(TIFF* tif, uint32_t width, uint32_t height, uint64_t fileSize)
 {
     CheckDecodedSize(width, height, "TIFF");
@@ -278,6 +278,11 @@ void CheckTiffData(TIFF* tif, uint32_t width, uint32_t height, uint64_t fileSize
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    // An unknown scheme would be "decoded" into a picture of made-up rows, and its expansion
+    // bound is the widest.
+    if (!TIFFIsCODECConfigured(compression))
+        ThrowInvalidGraphic("TIFF",
+                            "compression " + std::to_string(compression) + " is not supported");
     const uint64_t rowBits = uint64_t(width) * std::max<uint16_t>(bits, 1) * samples;
     const uint64_t rawBytes = (rowBits + 7) / 8 * height;
     const uint64_t coded = TiffCodedBytes(tif, fileSize);
@@ -362,7 +367,7 @@ void FlattenOntoWhite(TBitmap& bitmap)
         {
             const unsigned a = src[4 * x + 3];
             for (int c = 0; c < 3; ++c)
-                dst[3 * x + c] = uint8_t((src[4 * x + c] * a + 255u * (255u - a) + 127u) / 255u);
+                dst[3 * x + c] = OverWhite(src[4 * x + c], a);
         }
     }
     bitmap.Assign(std::move(flat));

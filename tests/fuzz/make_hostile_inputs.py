@@ -69,6 +69,9 @@ def main():
     write("fuzz_bmp", "bomb-rgb.bmp", bmp(32767, 32767, 24, 0, b"\0" * 60))
     write("fuzz_bmp", "bomb-rle8.bmp", bmp(32767, 32767, 8, 1, b"\x02\x07\x00\x01",
                                            b"\0\0\0\0" * 256))
+    # Deltas that skip 255 rows each reach the last row with 600 bytes.
+    write("fuzz_bmp", "bomb-rle8-deltas.bmp",
+          bmp(32767, 32767, 8, 1, b"\x02\x07" + b"\x00\x02\x00\xff" * 129, b"\0\0\0\0" * 256))
     write("fuzz_bmp", "no-width.bmp", bmp(0, 268468736, 24, 0, b"\0" * 60))
     write("fuzz_bmp", "rle-ends-at-once.bmp", bmp(64, 64, 8, 1, b"\x00\x01", b"\0\0\0\0" * 256))
     write("fuzz_gif", "bomb-screen.gif", gif((32767, 32767), (32767, 32767)))

@@ -38,11 +38,11 @@ std::vector<uint8_t> PackedPixels(const TBitmap& bitmap)
 int Info(const std::string& file)
 {
     TPicture picture;
-    picture.LoadFromFile(FromUtf8(file));
+    picture.LoadFromFile(FromFileName(file));
     TBitmap natural;
     natural.Assign(*picture.Graphic());
     TBitmap pixels;
-    LoadPictureFile(FromUtf8(file), pixels);
+    LoadPictureFile(FromFileName(file), pixels);
     const std::vector<uint8_t> packed = PackedPixels(pixels);
     char digest[2 * Sha256DigestBytes + 1];
     Sha256Hex(packed.data(), packed.size(), digest);
@@ -78,9 +78,9 @@ int Convert(const std::string& in, const std::string& out)
         return 2;
     }
     TBitmap pixels;
-    LoadPictureFile(FromUtf8(in), pixels);
+    LoadPictureFile(FromFileName(in), pixels);
     target->Assign(pixels);
-    target->SaveToFile(FromUtf8(out));
+    target->SaveToFile(FromFileName(out));
     return 0;
 }
 } // namespace

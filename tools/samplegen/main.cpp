@@ -35,13 +35,13 @@ bool WriteTruth(const std::string& path, const TSampleScene& scene)
         << "index\tx\ty\tarea\n";
     for (size_t i = 0; i < objects.size(); ++i)
         out << FormatObject(i + 1, objects[i]);
-    return WriteFileAtomic(FromUtf8(path), out.str());
+    return WriteFileAtomic(FromFileName(path), out.str());
 }
 
 bool Write(const std::string& folder, const TSampleScene& scene)
 {
     const std::string base = folder + "/" + scene.Name;
-    scene.Image.ToBitmap()->SaveToFile(FromUtf8(base + ".bmp"));
+    scene.Image.ToBitmap()->SaveToFile(FromFileName(base + ".bmp"));
     if (!WriteTruth(base + ".txt", scene))
     {
         std::cerr << "samplegen: cannot write " << base << ".txt\n";

@@ -1,3 +1,4 @@
+#include "platform/core/Classes.h"
 #include "platform/core/FileIO.h"
 #include "platform/core/Folders.h"
 #include "platform/core/SysUtils.h"
@@ -163,6 +164,33 @@ TEST(Files, FindFirstMatchesMaskAndAttributes)
     EXPECT_GT(rec.Time, 0);
     EXPECT_NE(FindNext(rec), 0);
     FindClose(rec);
+}
+
+// A name that is no UTF-8 (legal on Linux) is listed, opened, read, renamed and deleted like any.
+TEST(Files, NamesThatAreNoUtf8Open)
+{
+    ScratchFolder folder;
+    const std::string native = (folder.Native() / "caf\xE9 \xFF.png").string();
+    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "12345", 5), 5);
+    ::close(fd);
+
+    const std::set<String> found = FoundNames(folder.File(L"*.png"), 0);
+    ASSERT_EQ(found.size(), 1u);
+    const String name = folder.Path() + *found.begin();
+    EXPECT_TRUE(FileExists(name));
+    std::string bytes;
+    EXPECT_TRUE(ReadFileBytes(name, bytes));
+    EXPECT_EQ(bytes, "12345");
+    TFileStream stream(name, fmOpenRead);
+    EXPECT_EQ(stream.Size(), 5);
+
+    const String renamed = name + L".old";
+    ASSERT_TRUE(RenameFile(name, renamed));
+    EXPECT_EQ(::access((native + ".old").c_str(), F_OK), 0);
+    EXPECT_TRUE(DeleteFile(renamed));
+    EXPECT_EQ(folder.EntryCount(), 0);
 }
 
 TEST(Files, MaskMatching)
@@ -366,4 +394,37 @@ TEST(AtomicWrite, RewritesInPlaceWhereTheFolderTakesNoNewFile)
     EXPECT_TRUE(written);
     EXPECT_EQ(Contents(file), "new");
     EXPECT_EQ(folder.EntryCount(), 1);
+}
+
+// A stream that replaces a file writes a new one beside it: until it is committed the old
+// contents stand, then the new ones take the old file's place and mode.
+TEST(ReplacingStream, KeepsTheOldFileUntilCommittedAndItsModeAfter)
+{
+    ScratchFolder folder;
+    const String file = folder.File(L"picture.bmp");
+    ASSERT_TRUE(WriteFileAtomic(file, "old"));
+    ASSERT_EQ(chmod(ToUtf8(file).c_str(), 0604), 0);
+    {
+        TFileStream stream(file, fmCreate);
+        stream.WriteBuffer("new", 3);
+        EXPECT_EQ(Contents(file), "old");
+        stream.Seek(0, soBeginning);
+        char back[3] = {};
+        EXPECT_EQ(stream.Read(back, 3), 3) << "fmCreate reads what it wrote";
+    }
+    EXPECT_EQ(Contents(file), "new");
+    EXPECT_EQ(ModeOf(file) & 07777, 0604u);
+    EXPECT_EQ(folder.EntryCount(), 1);
+}
+
+TEST(ReplacingStream, AFailedCommitIsReportedAndLeavesNoTemporaryFile)
+{
+    ScratchFolder folder;
+    const String file = folder.File(L"taken");
+    TFileStream stream(file, fmCreate);
+    stream.WriteBuffer("new", 3);
+    ASSERT_EQ(mkdir(ToUtf8(file).c_str(), 0700), 0); // the name is a folder by the time we commit
+    EXPECT_THROW(stream.Commit(), EFCreateError);
+    EXPECT_EQ(folder.EntryCount(), 1);
+    EXPECT_EQ(stream.Write("x", 1), 0);
 }

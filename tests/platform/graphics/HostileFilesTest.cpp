@@ -1,14 +1,18 @@
-// Picture files that claim more than they hold, hold no picture or store levels that a colour
-// conversion would change. The files are the hand-made inputs of the fuzz corpora
-// (tests/fuzz/make_hostile_inputs.py).
+// Picture files that claim more than they hold, hold no picture, store levels that a colour
+// conversion would change or transparency that must land on white. The files are the hand-made
+// inputs of the fuzz corpora (tests/fuzz/make_hostile_inputs.py).
 
 #include "platform/graphics/Codecs.h"
 #include "platform/graphics/PictureFormats.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,6 +78,15 @@ Outcome LoadWithCappedMemory(const String& file, size_t headroom)
 
 constexpr size_t FewMegabytes = size_t(24) << 20;
 
+// A corpus file's path as a test name.
+std::string TestNameOf(std::string file)
+{
+    for (char& c : file)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return file;
+}
+
 class HostileFile : public ::testing::TestWithParam<const char*>
 {
 };
@@ -90,22 +103,15 @@ TEST_P(HostileFile, IsRefusedWithoutAllocatingItsClaimedSize)
     EXPECT_EQ(LoadWithCappedMemory(file, FewMegabytes), Outcome::Refused);
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, HostileFile,
-                         ::testing::Values("fuzz_bmp/bomb-rgb.bmp", "fuzz_bmp/bomb-rle8.bmp",
-                                           "fuzz_bmp/no-width.bmp", "fuzz_bmp/rle-ends-at-once.bmp",
-                                           "fuzz_gif/bomb-screen.gif",
-                                           "fuzz_gif/frame-outside-screen.gif",
-                                           "fuzz_png/bomb-idat.png", "fuzz_jpeg/bomb-cut.jpg",
-                                           "fuzz_tiff/bomb-strip.tif", "fuzz_tiff/bomb-lzw.tif",
-                                           "fuzz_tiff/no-height.tif"),
-                         [](const auto& p)
-                         {
-                             std::string name = p.param;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Corpus, HostileFile,
+    ::testing::Values(
+        "fuzz_bmp/bomb-rgb.bmp", "fuzz_bmp/bomb-rle8.bmp", "fuzz_bmp/bomb-rle8-deltas.bmp",
+        "fuzz_bmp/rle8-sparse-rows.bmp", "fuzz_bmp/no-width.bmp", "fuzz_bmp/rle-ends-at-once.bmp",
+        "fuzz_gif/bomb-screen.gif", "fuzz_gif/frame-outside-screen.gif", "fuzz_png/bomb-idat.png",
+        "fuzz_jpeg/bomb-cut.jpg", "fuzz_jpeg/few-bytes-many-blocks.jpg", "fuzz_tiff/bomb-strip.tif",
+        "fuzz_tiff/bomb-lzw.tif", "fuzz_tiff/no-height.tif", "fuzz_tiff/unknown-compression.tif"),
+    [](const auto& p) { return TestNameOf(p.param); });
 
 // The cap leaves room for real pictures: the same child decodes a sound file of each format.
 TEST(HostileFile, TheMemoryCapLetsSoundPicturesThrough)
@@ -126,13 +132,13 @@ struct StoredLevels
     std::vector<unsigned> stored; // the file's samples, pixel after pixel
 };
 
-class PngLevels : public ::testing::TestWithParam<StoredLevels>
+class StoredLevelsTest : public ::testing::TestWithParam<StoredLevels>
 {
 };
 
-// Levels are the file's samples, whatever its gAMA chunk says; 16 bits round to the nearest of
-// 256 levels.
-TEST_P(PngLevels, AreTheStoredSamples)
+// Levels are the file's samples, whatever a PNG's gAMA chunk says; 16 bits round to the nearest
+// of 256 levels in every format.
+TEST_P(StoredLevelsTest, AreTheStoredSamples)
 {
     const StoredLevels& p = GetParam();
     TBitmap bitmap;
@@ -153,11 +159,114 @@ TEST_P(PngLevels, AreTheStoredSamples)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, PngLevels,
+    Files, StoredLevelsTest,
     ::testing::Values(
+        StoredLevels{"fuzz_tiff/levels-rgb16.tif",
+                     16,
+                     3,
+                     {511, 4863, 0, 65535, 32767, 49407, 36095, 1000, 64000}},
         StoredLevels{"fuzz_png/levels-grey16.png", 16, 1, {73 * 257, 0x1234, 0x80FF, 65535}},
         StoredLevels{
             "fuzz_png/levels-rgb16.png", 16, 3, {73 * 257, 0x1234, 0x80FF, 65535, 0, 0x7F7F}},
         StoredLevels{"fuzz_png/levels-grey-gamma100.png", 8, 1, {73, 18, 128, 255}},
         StoredLevels{"fuzz_png/levels-grey-gamma045.png", 8, 1, {73, 18, 128, 255}}));
+
+// One rule for every format, pinned with files ImageMagick wrote: transparency is put on white
+// and narrower channels are scaled with rounding.
+//   convert -size 1x1 xc:"rgba(255,0,0,0.5)" xc:"rgba(0,0,255,1)" xc:"rgba(0,255,0,0)"
+//           xc:"rgba(40,200,90,0.25)" +append +repage alpha-four.png   (then .bmp, .tif)
+//   convert -size 1x1 xc:"rgb(9,100,250)" xc:"rgb(130,3,66)" xc:"rgb(251,252,4)" +append
+//           +repage -define bmp:subtype=RGB565 levels-rgb565.bmp
+struct Rgb
+{
+    int r, g, b;
+};
+
+struct RuleCase
+{
+    const char* file;
+    std::vector<Rgb> expected; // ImageMagick's own reading of the file
+    int tolerance;             // its flattening rounds in floating point
+};
+
+class DecodingRule : public ::testing::TestWithParam<RuleCase>
+{
+};
+
+TEST_P(DecodingRule, GivesWhatImageMagickReads)
+{
+    TBitmap bitmap;
+    LoadPictureFile(CorpusPath(GetParam().file), bitmap);
+    const std::vector<Rgb>& expected = GetParam().expected;
+    ASSERT_EQ(bitmap.Width(), int(expected.size()));
+    ASSERT_EQ(bitmap.Height(), 1);
+    for (int x = 0; x < bitmap.Width(); ++x)
+    {
+        const TColor got = bitmap.PixelColor(x, 0);
+        const Rgb want = expected[size_t(x)];
+        EXPECT_LE(std::abs(GetRValue(got) - want.r), GetParam().tolerance) << "pixel " << x;
+        EXPECT_LE(std::abs(GetGValue(got) - want.g), GetParam().tolerance) << "pixel " << x;
+        EXPECT_LE(std::abs(GetBValue(got) - want.b), GetParam().tolerance) << "pixel " << x;
+    }
+}
+
+// convert alpha-four.png -background white -flatten -depth 8 rgb:-
+const std::vector<Rgb> FlattenedFour = {
+    {255, 127, 127}, {0, 0, 255}, {255, 255, 255}, {201, 241, 213}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DecodingRule,
+    ::testing::Values(
+        RuleCase{"fuzz_png/alpha-four.png", FlattenedFour, 1},
+        RuleCase{"fuzz_bmp/alpha-v5.bmp", FlattenedFour, 1},
+        RuleCase{"fuzz_tiff/alpha-four.tif", FlattenedFour, 1},
+        // 5 and 6 bits scaled with rounding: truncation gives 96, 240, 120, ...
+        RuleCase{"fuzz_bmp/levels-rgb565.bmp", {{8, 97, 247}, {123, 0, 66}, {247, 251, 0}}, 0}),
+    [](const auto& p) { return TestNameOf(p.param.file); });
+
+struct OrientationCase
+{
+    int orientation;
+    int width, height;
+    std::vector<int> blocks; // the grey of each 8 x 8 block, row by row, as ImageMagick shows it
+};
+
+class JpegOrientation : public ::testing::TestWithParam<OrientationCase>
+{
+};
+
+// A photo is analysed the way it was taken: the EXIF orientation turns and mirrors the stored
+// picture (24 x 16, six grey blocks) as "convert -auto-orient" does.
+TEST_P(JpegOrientation, TurnsThePictureUpright)
+{
+    std::ifstream in(ToUtf8(CorpusPath("fuzz_jpeg/exif-orientation.jpg")), std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    const uint8_t tag[] = {0x01, 0x12, 0x00, 0x03}; // Orientation, SHORT, big-endian
+    const auto at = std::search(bytes.begin(), bytes.end(), std::begin(tag), std::end(tag));
+    ASSERT_NE(at, bytes.end());
+    at[9] = uint8_t(GetParam().orientation);
+
+    TBitmap bitmap;
+    LoadPictureBytes(bytes, bitmap);
+    ASSERT_EQ(bitmap.Width(), GetParam().width);
+    ASSERT_EQ(bitmap.Height(), GetParam().height);
+    const int across = GetParam().width / 8;
+    for (size_t i = 0; i < GetParam().blocks.size(); ++i)
+    {
+        const TColor centre = bitmap.PixelColor(int(i) % across * 8 + 4, int(i) / across * 8 + 4);
+        EXPECT_NEAR(GetRValue(centre), GetParam().blocks[i], 1) << "block " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Exif, JpegOrientation,
+                         ::testing::Values(OrientationCase{1, 24, 16, {20, 60, 100, 140, 180, 220}},
+                                           OrientationCase{2, 24, 16, {100, 60, 20, 220, 180, 140}},
+                                           OrientationCase{3, 24, 16, {220, 180, 140, 100, 60, 20}},
+                                           OrientationCase{4, 24, 16, {140, 180, 220, 20, 60, 100}},
+                                           OrientationCase{5, 16, 24, {20, 140, 60, 180, 100, 220}},
+                                           OrientationCase{6, 16, 24, {140, 20, 180, 60, 220, 100}},
+                                           OrientationCase{7, 16, 24, {220, 100, 180, 60, 140, 20}},
+                                           OrientationCase{
+                                               8, 16, 24, {100, 220, 60, 180, 20, 140}}),
+                         [](const auto& p) { return std::to_string(p.param.orientation); });
 } // namespace
