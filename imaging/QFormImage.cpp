@@ -143,6 +143,10 @@ TQFormImage::TQFormImage(TComponent* AOwner) : TForm(AOwner)
 
 TQFormImage::~TQFormImage()
 {
+    // The window sends leave events to the picture while it goes; this form is gone by then.
+    Image->OnMouseEnter = nullptr;
+    Image->OnMouseLeave = nullptr;
+    Image->OnMouseMove = nullptr;
     // A viewer freed without its OnDestroy still frees its surface.
     delete QImage;
 }
