@@ -211,32 +211,35 @@ bool TDIBitmap::DefaultSettings() const
     return Contrast == 1.0 && Brightness == 0 && Gamma == 1.0;
 }
 
+template <class T> bool TDIBitmap::StoreSetting(T& field, T value, void (TDIBitmap::*update)())
+{
+    if (value == field)
+        return false;
+    field = value;
+    (this->*update)();
+    return true;
+}
+
 void TDIBitmap::SetBrightness(int brightness)
 {
-    if (brightness == Brightness)
-        return;
-    Brightness = brightness;
-    UpdateBrightnessLUT();
-    UpdateLUT();
-    ApplyLUT();
+    if (StoreSetting(Brightness, brightness, &TDIBitmap::UpdateBrightnessLUT))
+        RedrawWithNewTable();
 }
 
 void TDIBitmap::SetContrast(double contrast)
 {
-    if (contrast == Contrast)
-        return;
-    Contrast = contrast;
-    UpdateContrastLUT();
-    UpdateLUT();
-    ApplyLUT();
+    if (StoreSetting(Contrast, contrast, &TDIBitmap::UpdateContrastLUT))
+        RedrawWithNewTable();
 }
 
 void TDIBitmap::SetGamma(double gamma)
 {
-    if (gamma == Gamma || !(gamma > 0.0))
-        return;
-    Gamma = gamma;
-    UpdateGammaLUT();
+    if (gamma > 0.0 && StoreSetting(Gamma, gamma, &TDIBitmap::UpdateGammaLUT))
+        RedrawWithNewTable();
+}
+
+void TDIBitmap::RedrawWithNewTable()
+{
     UpdateLUT();
     ApplyLUT();
 }
@@ -354,25 +357,10 @@ void TDIBitmap::SetRotation(int angle)
 void TDIBitmap::SetParameters(int brightness, double contrast, double gamma, int angle)
 {
     const bool turned = StoreRotation(angle);
-    bool tableChanged = false;
-    if (brightness != Brightness)
-    {
-        Brightness = brightness;
-        UpdateBrightnessLUT();
-        tableChanged = true;
-    }
-    if (contrast != Contrast)
-    {
-        Contrast = contrast;
-        UpdateContrastLUT();
-        tableChanged = true;
-    }
-    if (gamma != Gamma && gamma > 0.0)
-    {
-        Gamma = gamma;
-        UpdateGammaLUT();
-        tableChanged = true;
-    }
+    bool tableChanged = StoreSetting(Brightness, brightness, &TDIBitmap::UpdateBrightnessLUT);
+    tableChanged |= StoreSetting(Contrast, contrast, &TDIBitmap::UpdateContrastLUT);
+    if (gamma > 0.0)
+        tableChanged |= StoreSetting(Gamma, gamma, &TDIBitmap::UpdateGammaLUT);
     if (tableChanged)
         UpdateLUT();
     if (DefaultSettings())

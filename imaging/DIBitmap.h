@@ -67,6 +67,9 @@ public:
     int Rotation = 0;
 
 private:
+    // Stores a changed setting and rebuilds its table; false when the value is the same.
+    template <class T> bool StoreSetting(T& field, T value, void (TDIBitmap::*update)());
+    void RedrawWithNewTable();
     bool DefaultSettings() const;
     // The angle as a turn 0, 90, 180 or 270; -1 when it is not a multiple of 90.
     static int NormalisedAngle(int angle);
