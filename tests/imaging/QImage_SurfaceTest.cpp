@@ -1,4 +1,5 @@
 #include "imaging/QImage.h"
+#include "imaging/QROID.h"
 #include "imaging/QROIL.h"
 #include "platform/core/Services.h"
 #include "platform/graphics/Graphics.h"
@@ -214,6 +215,23 @@ TEST_F(Surface, ObjectsDrawOnTheSurfaceWithItsBackgroundAndFactors)
     EXPECT_EQ(Shown().PixelColor(6, 7), clWhite);
     region->Clear(Ink);
     EXPECT_EQ(CountInk(Shown()), 40 * 40);
+}
+
+TEST_F(Surface, ADoubleRegionIsDrawnScaledOntoItsSurface)
+{
+    Show(2, 1, 2, 1);
+    TQROID values(3, 1);
+    for (int x = 0; x < 3; ++x)
+    {
+        values.Mask[x][0] = 1;
+        values.Values[x][0] = x;
+    }
+    values.SetDisplay(&surface);
+    values.DrawScaled(true, 0.0, 0.0);
+    ASSERT_EQ(Shown().Width(), 3); // grown to the region
+    EXPECT_EQ(Shown().PixelColor(0, 0), TColor(0x000000));
+    EXPECT_EQ(Shown().PixelColor(1, 0), TColor(0x7F7F7F));
+    EXPECT_EQ(Shown().PixelColor(2, 0), TColor(0xFFFFFF));
 }
 
 TEST_F(Surface, ARegionGrowsTheSurfaceItIsShownOnButNeverShrinksIt)
