@@ -1,5 +1,7 @@
 #include "imaging/QObject.h"
 
+#include "imaging/QFormImage.h"
+#include "imaging/QImage.h"
 #include "imaging/QStatus.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/ExtControls.h"
@@ -85,19 +87,9 @@ void TQDataObject::SetTarget(TControl* control, TBitmap* bitmap)
 void TQDataObject::SetBackground(int value)
 {
     Background = value;
+    if (Display)
+        Display->Background = value;
 }
-
-namespace
-{
-void FillBitmap(TBitmap* bitmap, int colour)
-{
-    TCanvas* canvas = bitmap->Canvas();
-    canvas->Brush.Color = static_cast<TColor>(colour);
-    canvas->Brush.Style = bsSolid;
-    canvas->FillRect(Rect(0, 0, bitmap->Width(), bitmap->Height()));
-    canvas->Brush.Style = bsClear;
-}
-} // namespace
 
 void TQDataObject::RepaintTargetControl()
 {
@@ -107,9 +99,14 @@ void TQDataObject::RepaintTargetControl()
 
 void TQDataObject::Clear(int colour)
 {
+    if (Display)
+    {
+        Display->Clear(static_cast<TColor>(colour));
+        return;
+    }
     if (!Target)
         return;
-    FillBitmap(Target, colour);
+    TQImage::FillBitmap(Target, static_cast<TColor>(colour));
     RepaintTargetControl();
 }
 
@@ -126,7 +123,7 @@ bool TQDataObject::PaintOn(TBitmap* bitmap, bool fill, int colour, double scaleX
         bitmap->SetSize(width, height);
     }
     if (fill)
-        FillBitmap(bitmap, colour);
+        TQImage::FillBitmap(bitmap, static_cast<TColor>(colour));
     DrawTo(bitmap, scaleX, scaleY);
     RepaintTargetControl();
     if (bitmap->OnChange)
@@ -145,11 +142,17 @@ bool TQDataObject::PaintOnImage(TImage* image, bool fill, int colour, double sca
 
 bool TQDataObject::DrawToDisplay(TQImage* display, bool fill)
 {
-    // Painting through a surface needs the surface's bound control, which TQImage does not
-    // offer yet; without a surface the object paints into its target bitmap.
-    if (display)
+    if (!display)
+        return Target && PaintOn(Target, fill, Background, 1.0, 1.0);
+    TImage* control = display->Control;
+    if (!control)
         return false;
-    return Target && PaintOn(Target, fill, Background, 1.0, 1.0);
+    const double scaleX = display->GetScaleX();
+    const double scaleY = display->GetScaleY();
+    const bool painted =
+        PaintOn(control->Picture()->Bitmap(), fill, display->Background, scaleX, scaleY);
+    control->Repaint();
+    return painted;
 }
 
 bool TQDataObject::Draw(bool fill)
@@ -159,9 +162,18 @@ bool TQDataObject::Draw(bool fill)
 
 bool TQDataObject::ShowIn(TQFormImage* viewer)
 {
-    // The viewer window is not part of the library yet, so there is no surface to paint on.
-    (void)viewer;
-    return false;
+    if (!viewer || !viewer->QImage || !viewer->QImage->Control)
+        return false;
+    TBitmap* bitmap = viewer->QImage->Control->Picture()->Bitmap();
+    // Drawn at the viewer's corner whatever the object's place in its parent picture.
+    const int32_t x0 = X0;
+    const int32_t y0 = Y0;
+    X0 = 0;
+    Y0 = 0;
+    PaintOn(bitmap, false, 128, 1.0, 1.0);
+    X0 = x0;
+    Y0 = y0;
+    return true;
 }
 
 // ---- registry ---------------------------------------------------------------------------------

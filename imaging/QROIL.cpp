@@ -2,9 +2,12 @@
 
 #include "imaging/QROIL.h"
 
+#include "imaging/QFormImage.h"
+#include "imaging/QImage.h"
 #include "imaging/QROIL_Drawing.h"
 #include "platform/core/FileIO.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/ui/ExtControls.h"
 
 #include <algorithm>
 #include <cstring>
@@ -117,12 +120,26 @@ void TQROIL::Assign(const TQObject* source, bool keepDisplay)
 
 void TQROIL::SetDisplay(TQImage* display)
 {
-    // Growing the surface's bitmap needs its bound control, which TQImage does not offer yet.
     TQDataObject::SetDisplay(display);
+    if (!display || !display->Control)
+        return;
+    // Grows the surface so the region fits; each side only when it is too small.
+    TBitmap* bitmap = display->Control->Picture()->Bitmap();
+    if (bitmap->Width() < Width)
+        bitmap->SetWidth(Width);
+    if (bitmap->Height() < Height)
+        bitmap->SetHeight(Height);
 }
 
 bool TQROIL::ShowIn(TQFormImage* viewer)
 {
+    if (!viewer || !viewer->QImage)
+        return false;
+    int width = 0;
+    int height = 0;
+    GetExtent(width, height);
+    viewer->QImage->SetSize(width, height);
+    viewer->QImage->Clear();
     return TQDataObject::ShowIn(viewer);
 }
 

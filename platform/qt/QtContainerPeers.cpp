@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -275,18 +276,54 @@ void TQtScrollBoxPeer::SyncState()
     FitContent();
 }
 
-void TQtScrollBoxPeer::FitContent()
+void TQtScrollBoxPeer::ConnectInput()
 {
     auto* area = static_cast<QScrollArea*>(Widget());
-    const auto& box = ModelOf<TScrollBox>(*this);
-    QSize size = area->viewport()->size();
-    for (int i = 0; i < box.ControlCount(); ++i)
+    const auto report = [this](TControlScrollBar* bar)
     {
-        const TControl* child = box.Controls(i);
-        size =
-            size.expandedTo(QSize(child->Left() + child->Width(), child->Top() + child->Height()));
+        return GuardedInput(
+            [this, bar](int value)
+            {
+                if (!Syncing() && !fitting_)
+                    bar->SetPosition(value);
+            });
+    };
+    auto& box = ModelOf<TScrollBox>(*this);
+    QObject::connect(area->horizontalScrollBar(), &QScrollBar::valueChanged, Context(),
+                     report(box.HorzScrollBar()));
+    QObject::connect(area->verticalScrollBar(), &QScrollBar::valueChanged, Context(),
+                     report(box.VertScrollBar()));
+}
+
+void TQtScrollBoxPeer::FitContent()
+{
+    if (fitting_)
+        return;
+    fitting_ = true;
+    auto* area = static_cast<QScrollArea*>(Widget());
+    auto& box = ModelOf<TScrollBox>(*this);
+    // New insets realign aligned children, which may show or hide a scroll bar again; a few
+    // rounds settle it.
+    for (int round = 0; round < 3; ++round)
+    {
+        QSize size = area->viewport()->size();
+        for (int i = 0; i < box.ControlCount(); ++i)
+        {
+            const TControl* child = box.Controls(i);
+            size = size.expandedTo(
+                QSize(child->Left() + child->Width(), child->Top() + child->Height()));
+        }
+        content_->resize(size);
+        const QRect view = area->viewport()->geometry();
+        const TRect insets(view.left(), view.top(), area->width() - view.right() - 1,
+                           area->height() - view.bottom() - 1);
+        if (insets == box.ViewInsets())
+            break;
+        box.SetViewInsets(insets);
     }
-    content_->resize(size);
+    area->horizontalScrollBar()->setValue(box.HorzScrollBar()->Position());
+    area->verticalScrollBar()->setValue(box.VertScrollBar()->Position());
+    fitting_ = false;
 }
 
 bool TQtScrollBoxPeer::HandleEvent(QObject* watched, QEvent* event)

@@ -94,12 +94,17 @@ public:
 
 protected:
     QWidget* CreateWidget() override;
+    void ConnectInput() override;
     void SyncState() override;
+    void ChildBoundsChanged() override { FitContent(); }
     bool HandleEvent(QObject* watched, QEvent* event) override;
 
 private:
+    // Sizes the content to the children, tells the model what the view covers and scrolls
+    // the view to the model's positions.
     void FitContent();
     QWidget* content_ = nullptr;
+    bool fitting_ = false;
 };
 
 class TQtBevelPeer : public TQtControlPeer

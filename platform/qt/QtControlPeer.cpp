@@ -180,6 +180,8 @@ void TQtControlPeer::ApplyParent()
 void TQtControlPeer::ApplyBounds()
 {
     widget_->setGeometry(control_->Left(), control_->Top(), control_->Width(), control_->Height());
+    if (TQtControlPeer* parent = Of(control_->Parent()))
+        parent->ChildBoundsChanged();
 }
 
 void TQtControlPeer::ApplyVisible()
@@ -247,7 +249,7 @@ bool TQtControlPeer::FilterEvent(QObject* watched, QEvent* event)
     return consumed;
 }
 
-bool TQtControlPeer::HandleEvent(QObject* /*watched*/, QEvent* event)
+bool TQtControlPeer::HandleEvent(QObject* watched, QEvent* event)
 {
     switch (event->type())
     {
@@ -256,6 +258,14 @@ bool TQtControlPeer::HandleEvent(QObject* /*watched*/, QEvent* event)
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
         return ForwardMouse(event);
+    case QEvent::Enter:
+        if (watched == widget_)
+            control_->MouseEnter();
+        return false;
+    case QEvent::Leave:
+        if (watched == widget_)
+            control_->MouseLeave();
+        return false;
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         return ForwardKey(event);

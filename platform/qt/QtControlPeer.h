@@ -60,6 +60,8 @@ protected:
     virtual void ApplyVisible();
     virtual void ApplyColor() {}
     virtual void ApplyParent();
+    // The bounds of a child control's widget changed (scroll boxes fit their content to it).
+    virtual void ChildBoundsChanged() {}
     // Events of the widget before it sees them; true consumes. The base forwards mouse, key
     // and focus input to the model.
     virtual bool HandleEvent(QObject* watched, QEvent* event);

@@ -30,6 +30,7 @@ struct TQtPlatform::TImpl
     TQtTimerService timers;
     TQtDialogService dialogs;
     TQtShellService shell;
+    TQtClipboardService clipboard;
     TQtPeerFactory peers;
 
     IMessageBoxService* previousMessageBoxes = nullptr;
@@ -39,6 +40,7 @@ struct TQtPlatform::TImpl
     ITimerService* previousTimers = nullptr;
     IDialogService* previousDialogs = nullptr;
     IShellService* previousShell = nullptr;
+    IClipboardService* previousClipboard = nullptr;
     IPeerFactory* previousPeers = nullptr;
 };
 
@@ -58,12 +60,14 @@ TQtPlatform::TQtPlatform() : impl_(std::make_unique<TImpl>())
     impl_->previousTimers = SetTimerService(&impl_->timers);
     impl_->previousDialogs = SetDialogService(&impl_->dialogs);
     impl_->previousShell = SetShellService(&impl_->shell);
+    impl_->previousClipboard = SetClipboardService(&impl_->clipboard);
     impl_->previousPeers = SetPeerFactory(&impl_->peers);
 }
 
 TQtPlatform::~TQtPlatform()
 {
     SetPeerFactory(impl_->previousPeers);
+    SetClipboardService(impl_->previousClipboard);
     SetShellService(impl_->previousShell);
     SetDialogService(impl_->previousDialogs);
     SetTimerService(impl_->previousTimers);

@@ -4,11 +4,13 @@
 #include "platform/qt/QtControlPeer.h"
 #include "platform/qt/QtConvert.h"
 #include "platform/qt/QtInput.h"
+#include "platform/qt/QtPicturePeers.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Timers.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QProcess>
@@ -225,4 +227,11 @@ bool TQtDialogService::ExecuteColor(TColorDialog& dialog)
 bool TQtShellService::Open(const String& target)
 {
     return QProcess::startDetached(QStringLiteral("xdg-open"), {ToQString(target)});
+}
+
+// ---- Clipboard -------------------------------------------------------------------------------
+
+void TQtClipboardService::SetBitmap(const TBitmap& bitmap)
+{
+    QGuiApplication::clipboard()->setImage(ToQImage(bitmap));
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The Qt backends of the user-interface services: forms and the modal loop, the screen, timers,
-// the common dialogs and opening documents. TQtPlatform installs them all.
+// the common dialogs, opening documents and the clipboard. TQtPlatform installs them all.
 
 #include "platform/ui/UIServices.h"
 
@@ -61,4 +61,11 @@ class TQtShellService : public IShellService
 {
 public:
     bool Open(const String& target) override;
+};
+
+// The system clipboard through QClipboard.
+class TQtClipboardService : public IClipboardService
+{
+public:
+    void SetBitmap(const TBitmap& bitmap) override;
 };

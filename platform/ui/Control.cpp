@@ -410,6 +410,16 @@ void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
     FireEventArgs(OnMouseUp, this, Button, Shift, X, Y);
 }
 
+void TControl::MouseEnter()
+{
+    FireEvent(OnMouseEnter, this);
+}
+
+void TControl::MouseLeave()
+{
+    FireEvent(OnMouseLeave, this);
+}
+
 // ---- TWinControl -----------------------------------------------------------------------------
 
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner)

@@ -658,6 +658,47 @@ void TScrollBox::SetBorderStyle(TBorderStyle value)
     Changed(L"BorderStyle");
 }
 
+void TScrollBox::SetViewInsets(const TRect& insets)
+{
+    if (insets == viewInsets_)
+        return;
+    viewInsets_ = insets;
+    Realign();
+}
+
+// ---- TControlScrollBar -----------------------------------------------------------------------
+
+int TControlScrollBar::Range() const
+{
+    int range = 0;
+    for (int i = 0; i < box_->ControlCount(); ++i)
+    {
+        const TControl* child = box_->Controls(i);
+        range = std::max(range, horizontal_ ? child->Left() + child->Width()
+                                            : child->Top() + child->Height());
+    }
+    return range;
+}
+
+int TControlScrollBar::MaxPosition() const
+{
+    return std::max(0, Range() - (horizontal_ ? box_->ClientWidth() : box_->ClientHeight()));
+}
+
+int TControlScrollBar::Position() const
+{
+    return std::clamp(position_, 0, MaxPosition());
+}
+
+void TControlScrollBar::SetPosition(int value)
+{
+    value = std::clamp(value, 0, MaxPosition());
+    if (value == position_)
+        return;
+    position_ = value;
+    box_->Changed(horizontal_ ? L"HorzScrollBar.Position" : L"VertScrollBar.Position");
+}
+
 // ---- TCheckListBox ---------------------------------------------------------------------------
 
 TCheckListBox::TCheckListBox(TComponent* AOwner) : TCustomListBox(AOwner)

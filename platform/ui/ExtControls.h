@@ -334,6 +334,33 @@ private:
     wchar_t drive_ = L'c';
 };
 
+class TScrollBox;
+
+// One scroll bar of a scroll box. Position is how far the content is scrolled: from 0 to the
+// children's extent less the visible client size. The children keep their bounds in the
+// content; the peer scrolls the view to the position and reports the user's scrolling back.
+class TControlScrollBar : public TObject
+{
+    VX_CLASS(TControlScrollBar, TObject)
+
+public:
+    TControlScrollBar(TScrollBox* box, bool horizontal) : box_(box), horizontal_(horizontal) {}
+    bool Horizontal() const { return horizontal_; }
+    // Clamped into the current range (the range shrinks when the content does).
+    int Position() const;
+    // Clamps into the range; the peer is told when the position changed.
+    void SetPosition(int value);
+    // The right (bottom) edge of the farthest child.
+    int Range() const;
+    // Range less the client size, at least 0.
+    int MaxPosition() const;
+
+private:
+    TScrollBox* box_ = nullptr;
+    bool horizontal_ = true;
+    int position_ = 0;
+};
+
 class TScrollBox : public TScrollingWinControl
 {
     VX_CLASS(TScrollBox, TScrollingWinControl)
@@ -343,9 +370,24 @@ public:
     explicit TScrollBox(TComponent* AOwner);
     TBorderStyle BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(TBorderStyle value);
+    TControlScrollBar* HorzScrollBar() { return &horzScrollBar_; }
+    const TControlScrollBar* HorzScrollBar() const { return &horzScrollBar_; }
+    TControlScrollBar* VertScrollBar() { return &vertScrollBar_; }
+    const TControlScrollBar* VertScrollBar() const { return &vertScrollBar_; }
+    // The frame and the shown scroll bars around the visible part (set by the peer; none
+    // without one): the client size is what the view shows.
+    void SetViewInsets(const TRect& insets);
+    const TRect& ViewInsets() const { return viewInsets_; }
+
+protected:
+    TRect ClientInsets() const override { return viewInsets_; }
 
 private:
+    friend class TControlScrollBar;
+    TRect viewInsets_;
     TBorderStyle borderStyle_ = bsSingle;
+    TControlScrollBar horzScrollBar_{this, true};
+    TControlScrollBar vertScrollBar_{this, false};
 };
 
 class TCheckListBox : public TCustomListBox

@@ -5,6 +5,7 @@
 #include "platform/ui/UIServices.h"
 
 #include "platform/core/SysUtils.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Timers.h"
@@ -35,6 +36,7 @@ TServiceSlot<IWindowFinderService, TScriptedWindowFinderService> windowSlot;
 TServiceSlot<IShellService, TScriptedShellService> shellSlot;
 TServiceSlot<ITimerService, TScriptedTimerService> timerSlot;
 TServiceSlot<IDialogService, TScriptedDialogService> dialogSlot;
+TServiceSlot<IClipboardService, TScriptedClipboardService> clipboardSlot;
 
 bool StartsWithText(const String& text, const String& prefix)
 {
@@ -282,4 +284,26 @@ bool TScriptedDialogService::ExecuteColor(TColorDialog& dialog)
         return false;
     dialog.SetColor(answer.Color);
     return true;
+}
+
+// ---- Clipboard -------------------------------------------------------------------------------
+
+IClipboardService& ClipboardService()
+{
+    return clipboardSlot.Get();
+}
+IClipboardService* SetClipboardService(IClipboardService* service)
+{
+    return clipboardSlot.Set(service);
+}
+
+TScriptedClipboardService::TScriptedClipboardService() = default;
+TScriptedClipboardService::~TScriptedClipboardService() = default;
+
+void TScriptedClipboardService::SetBitmap(const TBitmap& bitmap)
+{
+    if (!bitmap_)
+        bitmap_ = std::make_unique<TBitmap>();
+    bitmap_->Assign(bitmap);
+    ++copies_;
 }

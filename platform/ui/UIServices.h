@@ -15,6 +15,7 @@ class TApplication;
 class TTimer;
 class TOpenDialog;
 class TColorDialog;
+class TBitmap;
 
 // ---- Forms: showing, hiding, the modal loop and the main loop --------------------------------
 class IFormService
@@ -221,3 +222,31 @@ private:
 
 IDialogService& DialogService();
 IDialogService* SetDialogService(IDialogService* service);
+
+// ---- Clipboard -------------------------------------------------------------------------------
+class IClipboardService
+{
+public:
+    virtual ~IClipboardService() = default;
+    // The clipboard takes a copy of the picture.
+    virtual void SetBitmap(const TBitmap& bitmap) = 0;
+};
+
+// Keeps a copy of the last picture put on the clipboard and counts the copies.
+class TScriptedClipboardService : public IClipboardService
+{
+public:
+    TScriptedClipboardService();
+    ~TScriptedClipboardService() override;
+    void SetBitmap(const TBitmap& bitmap) override;
+    // Null until a picture was copied.
+    const TBitmap* Bitmap() const { return bitmap_.get(); }
+    int Copies() const { return copies_; }
+
+private:
+    std::unique_ptr<TBitmap> bitmap_;
+    int copies_ = 0;
+};
+
+IClipboardService& ClipboardService();
+IClipboardService* SetClipboardService(IClipboardService* service);
