@@ -19,7 +19,7 @@ int RegistrationSequence = 0;
 TQObject::TQObject()
 {
     if (!QStatus)
-        QStatus = new TQStatus;
+        ResetQStatus();
 }
 
 TQObject::~TQObject()
