@@ -31,6 +31,10 @@ function(vx_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(${name} PRIVATE VX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+    # Parsing GoogleTest and our headers is most of a test file's compile time: compile the test
+    # files in batches, so a two-core machine builds them in minutes. Helpers of different test
+    # files in one folder therefore need names of their own.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         NO_PRETTY_VALUES

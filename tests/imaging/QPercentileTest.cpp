@@ -2,6 +2,7 @@
 
 #include "CaseName.h"
 #include "MaskText.h"
+#include "RegionRows.h"
 #include "imaging/QROII.h"
 #include "imaging/QROIU.h"
 #include "imaging/QStatus.h"
@@ -30,15 +31,6 @@ std::unique_ptr<TQROIU> Grey(const std::vector<std::vector<int>>& rows)
             region->Values[x][y] =
                 static_cast<uint8_t>(rows[static_cast<size_t>(y)][static_cast<size_t>(x)]);
     return region;
-}
-
-template <class TRegion> std::vector<std::vector<int>> ValueRows(const TRegion& region)
-{
-    std::vector<std::vector<int>> rows(static_cast<size_t>(region.Height));
-    for (int y = 0; y < region.Height; ++y)
-        for (int x = 0; x < region.Width; ++x)
-            rows[static_cast<size_t>(y)].push_back(region.Values[x][y]);
-    return rows;
 }
 
 // Random values and a mask mixing 0, 1 and 2 (2 counts in windows but is not filtered).
