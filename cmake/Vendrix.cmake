@@ -35,6 +35,9 @@ function(vx_test name)
     # files in batches, so a two-core machine builds them in minutes. Helpers of different test
     # files in one folder therefore need names of their own.
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # In a batch every test file is an included file, for which GCC warns that a fixture based
+    # on a type of the file's anonymous namespace has internal linkage: that is what we want.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         NO_PRETTY_VALUES
