@@ -38,11 +38,18 @@ function(vx_test name)
     # In a batch every test file is an included file, for which GCC warns that a fixture based
     # on a type of the file's anonymous namespace has internal linkage: that is what we want.
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        NO_PRETTY_VALUES
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    if(VX_SANITIZE)
+        # Starting a sanitized process costs more than most tests: under the sanitizers each
+        # executable runs all its tests in one process (the default build runs each test alone).
+        add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    else()
+        gtest_discover_tests(${name}
+            DISCOVERY_MODE PRE_TEST
+            NO_PRETTY_VALUES
+            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+            PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    endif()
 endfunction()
 
 # vx_fuzz_target(NAME SOURCE DEPENDS ...): a libFuzzer entry point. Without VX_FUZZ it is linked
