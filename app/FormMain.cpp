@@ -50,8 +50,7 @@ TFormMain::TFormMain(TComponent* AOwner) : TForm(AOwner)
     StatusBarMainResize(StatusBarMain);
     ::SetParentBackground(this, false, false);
     // The window holds the library's progress reporter, in its initial state.
-    delete QStatus;
-    QStatus = new TQStatus;
+    ResetQStatus();
     AnalysisAbortFlag = 0;
     StreamMarked = std::make_unique<TMemoryStream>();
     StreamLeftPlain = std::make_unique<TMemoryStream>();
@@ -88,8 +87,7 @@ void TFormMain::FreeWorkingState()
         item = nullptr;
     }
     FreeGridRows();
-    delete QStatus;
-    QStatus = nullptr;
+    FreeQStatus();
 }
 
 void TFormMain::FreeGridRows()

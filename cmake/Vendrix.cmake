@@ -36,11 +36,25 @@ function(vx_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(${name} PRIVATE VX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        NO_PRETTY_VALUES
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    # Parsing GoogleTest and our headers is most of a test file's compile time: compile the test
+    # files in batches, so a two-core machine builds them in minutes. Helpers of different test
+    # files in one folder therefore need names of their own.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # In a batch every test file is an included file, for which GCC warns that a fixture based
+    # on a type of the file's anonymous namespace has internal linkage: that is what we want.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    if(VX_SANITIZE)
+        # Starting a sanitized process costs more than most tests: under the sanitizers each
+        # executable runs all its tests in one process (the default build runs each test alone).
+        add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    else()
+        gtest_discover_tests(${name}
+            DISCOVERY_MODE PRE_TEST
+            NO_PRETTY_VALUES
+            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+            PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    endif()
 endfunction()
 
 # vx_fuzz_target(NAME SOURCE DEPENDS ...): a libFuzzer entry point. Without VX_FUZZ it is linked

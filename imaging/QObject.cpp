@@ -21,7 +21,7 @@ int RegistrationSequence = 0;
 TQObject::TQObject()
 {
     if (!QStatus)
-        QStatus = new TQStatus;
+        ResetQStatus();
 }
 
 TQObject::~TQObject()

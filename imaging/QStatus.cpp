@@ -12,6 +12,7 @@
 #include "platform/core/Thread.h"
 #include "platform/ui/CommonControls.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -26,7 +27,21 @@ namespace
 std::optional<int64_t> LastPumpMs;
 
 constexpr int PollMs = 50;
+
+std::unique_ptr<TQStatus> OwnedStatus;
 } // namespace
+
+void ResetQStatus()
+{
+    OwnedStatus = std::make_unique<TQStatus>();
+    QStatus = OwnedStatus.get();
+}
+
+void FreeQStatus()
+{
+    OwnedStatus.reset();
+    QStatus = nullptr;
+}
 
 TProgressBar* TQStatus::BarAt(int slot) const
 {

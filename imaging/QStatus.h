@@ -39,7 +39,11 @@ private:
     TProgressBar* BarAt(int slot) const;
 };
 
+// The process-wide reporter. The library owns it: only the two functions below create or free it.
 extern TQStatus* QStatus;
+// Replaces the reporter by a fresh one in its initial state.
+void ResetQStatus();
+void FreeQStatus();
 // When not 0, the largest count WorkerThreadCount returns.
 extern int32_t MaxThreadCount;
 extern int32_t ThreadTimeOutMs;

@@ -673,17 +673,6 @@ TEST(MaskBorderLimits, ANegativeOrOversizedBorderIsRefused)
 
 // ---- Status text ------------------------------------------------------------------------------
 
-class TRecordingHost : public IAnalysisHost
-{
-public:
-    void SetProgress(int) override {}
-    TProgressBar* ProgressBar() override { return nullptr; }
-    void SetThresholdInfo(const String&) override {}
-    String ThresholdInfo() const override { return String(); }
-    void ShowStatusText(const String& text) override { Texts.push_back(text); }
-    std::vector<String> Texts;
-};
-
 TEST(AnalysisStatus, GoesToTheMainWindowWhenThereIsOne)
 {
     TAnalysisImage::ShowAnalysisStatus(L"without a window");

@@ -17,13 +17,6 @@
 namespace
 {
 
-constexpr TColor Background = 0x8C5014; // RGB(20, 80, 140)
-
-TColor Grey(int v)
-{
-    return TColor(v | (v << 8) | (v << 16));
-}
-
 // The options every case starts from: grey channel, not inverted, no region limits.
 class TAnalysisImageTest : public TPictureTest
 {

@@ -16,25 +16,6 @@
 namespace
 {
 
-TColor Grey(int v)
-{
-    return TColor(v | (v << 8) | (v << 16));
-}
-
-// Records what the pipeline reports to the main window.
-class TRecordingHost : public IAnalysisHost
-{
-public:
-    void SetProgress(int value) override { Progress.push_back(value); }
-    TProgressBar* ProgressBar() override { return nullptr; }
-    void SetThresholdInfo(const String& text) override { Threshold = text; }
-    String ThresholdInfo() const override { return Threshold; }
-    void ShowStatusText(const String&) override {}
-
-    std::vector<int> Progress;
-    String Threshold;
-};
-
 // A fresh options form for every case (restored afterwards): grey channel, no filters, fixed
 // threshold 128, no separation, every range wide open.
 class TAnalysisPipelineTest : public TPictureTest

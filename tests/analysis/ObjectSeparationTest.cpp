@@ -23,8 +23,8 @@
 namespace
 {
 
-using TPixel = std::pair<int, int>;
-using TPixels = std::set<TPixel>;
+using TPixelAt = std::pair<int, int>;
+using TPixelSet = std::set<TPixelAt>;
 
 struct TDisc
 {
@@ -58,9 +58,9 @@ std::unique_ptr<TQROIL> FilledRegion(int width, int height, int x0 = 0, int y0 =
 }
 
 // The set pixels of a region in picture coordinates.
-TPixels PicturePixels(const TQROIL& region)
+TPixelSet PicturePixels(const TQROIL& region)
 {
-    TPixels pixels;
+    TPixelSet pixels;
     for (int x = 0; x < region.Width; ++x)
         for (int y = 0; y < region.Height; ++y)
             if (region.Mask[x][y] == 1)
@@ -69,18 +69,18 @@ TPixels PicturePixels(const TQROIL& region)
 }
 
 // How many pieces hold each picture pixel.
-std::map<TPixel, int> Coverage(const TQListROIL& pieces)
+std::map<TPixelAt, int> Coverage(const TQListROIL& pieces)
 {
-    std::map<TPixel, int> count;
+    std::map<TPixelAt, int> count;
     for (const TQROIL* piece : pieces.Items)
-        for (const TPixel& p : PicturePixels(*piece))
+        for (const TPixelAt& p : PicturePixels(*piece))
             ++count[p];
     return count;
 }
 
 bool Touch(const TQROIL& a, const TQROIL& b)
 {
-    const TPixels pb = PicturePixels(b);
+    const TPixelSet pb = PicturePixels(b);
     for (const auto& [x, y] : PicturePixels(a))
         for (int dx = -1; dx <= 1; ++dx)
             for (int dy = -1; dy <= 1; ++dy)
@@ -92,9 +92,9 @@ bool Touch(const TQROIL& a, const TQROIL& b)
 // No pixel of one piece is among the eight neighbours of a pixel of another.
 void ExpectNoPiecesTouch(const TQListROIL& pieces)
 {
-    std::map<TPixel, size_t> owner;
+    std::map<TPixelAt, size_t> owner;
     for (size_t i = 0; i < pieces.Items.size(); ++i)
-        for (const TPixel& p : PicturePixels(*pieces.Items[i]))
+        for (const TPixelAt& p : PicturePixels(*pieces.Items[i]))
             owner[p] = i;
     for (const auto& [pixel, piece] : owner)
         for (int dx = -1; dx <= 1; ++dx)
@@ -110,7 +110,7 @@ void ExpectNoPiecesTouch(const TQListROIL& pieces)
 // Every piece lies inside the region and no pixel is in two pieces.
 void ExpectDisjointInside(const TQListROIL& pieces, const TQROIL& region)
 {
-    const TPixels inside = PicturePixels(region);
+    const TPixelSet inside = PicturePixels(region);
     for (const auto& [pixel, count] : Coverage(pieces))
     {
         EXPECT_EQ(count, 1) << "pixel (" << pixel.first << ", " << pixel.second << ")";
@@ -212,7 +212,8 @@ TEST_P(SeparationRoutine, SeparatePartsAreSplitOnTheirOwn)
 
 TEST_P(SeparationRoutine, ThinRegionsDoNotBreakTheSeparation)
 {
-    for (const auto& [width, height] : std::vector<TPixel>{{300, 5}, {5, 300}, {300, 1}, {301, 2}})
+    for (const auto& [width, height] :
+         std::vector<TPixelAt>{{300, 5}, {5, 300}, {300, 1}, {301, 2}})
     {
         const auto region = FilledRegion(width, height, 11, 13);
         const auto pieces = GetParam().Split(region.get(), 1.0);

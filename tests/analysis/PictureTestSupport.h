@@ -2,6 +2,7 @@
 // What the picture holder tests share: the language form the holder reports through, a
 // recording message service, image controls and pixel helpers.
 
+#include "analysis/AnalysisHost.h"
 #include "platform/core/Services.h"
 #include "platform/core/String.h"
 #include "platform/graphics/Graphics.h"
@@ -11,6 +12,30 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
+
+// The background colour the picture tests give the options: RGB(20, 80, 140).
+inline constexpr TColor Background = 0x8C5014;
+
+inline TColor Grey(int v)
+{
+    return TColor(v | (v << 8) | (v << 16));
+}
+
+// Records what the analysis reports to the main window.
+class TRecordingHost : public IAnalysisHost
+{
+public:
+    void SetProgress(int value) override { Progress.push_back(value); }
+    TProgressBar* ProgressBar() override { return nullptr; }
+    void SetThresholdInfo(const String& text) override { Threshold = text; }
+    String ThresholdInfo() const override { return Threshold; }
+    void ShowStatusText(const String& text) override { Texts.push_back(text); }
+
+    std::vector<int> Progress;
+    String Threshold;
+    std::vector<String> Texts;
+};
 
 inline String PictureData(const std::string& name)
 {

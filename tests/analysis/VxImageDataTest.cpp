@@ -178,7 +178,7 @@ TEST(VxImageDataCopying, SetAndCopyValueWhereMask)
 
 // ---- Thresholds ------------------------------------------------------------------------------
 
-struct TThresholdCase
+struct TDataThresholdCase
 {
     std::string Name;
     int Level;
@@ -186,13 +186,13 @@ struct TThresholdCase
     std::vector<uint8_t> Expected;
 };
 
-class VxImageDataThreshold : public testing::TestWithParam<TThresholdCase>
+class VxImageDataThreshold : public testing::TestWithParam<TDataThresholdCase>
 {
 };
 
 TEST_P(VxImageDataThreshold, KeepsMaskPixelsOnTheChosenSide)
 {
-    const TThresholdCase& c = GetParam();
+    const TDataThresholdCase& c = GetParam();
     const std::vector<uint8_t> values = {99, 100, 101, 43, 44, 45, 100};
     TVxImageData data(static_cast<int>(values.size()), 1);
     for (int x = 0; x < data.Width; ++x)
@@ -209,10 +209,10 @@ TEST_P(VxImageDataThreshold, KeepsMaskPixelsOnTheChosenSide)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VxImageDataThreshold,
-    testing::Values(TThresholdCase{"Above", 100, false, {0, 0, 1, 0, 0, 0, 0}},
-                    TThresholdCase{"Below", 100, true, {1, 0, 0, 1, 1, 1, 0}},
-                    TThresholdCase{"LowEightBitsOf300Are44", 300, false, {1, 1, 1, 0, 0, 1, 0}},
-                    TThresholdCase{"NegativeLevelWraps", -156, true, {1, 0, 0, 1, 1, 1, 0}}),
+    testing::Values(TDataThresholdCase{"Above", 100, false, {0, 0, 1, 0, 0, 0, 0}},
+                    TDataThresholdCase{"Below", 100, true, {1, 0, 0, 1, 1, 1, 0}},
+                    TDataThresholdCase{"LowEightBitsOf300Are44", 300, false, {1, 1, 1, 0, 0, 1, 0}},
+                    TDataThresholdCase{"NegativeLevelWraps", -156, true, {1, 0, 0, 1, 1, 1, 0}}),
     TCaseName());
 
 TEST(VxImageDataThresholds, MaskBytesOtherThanOneAreLeftAlone)

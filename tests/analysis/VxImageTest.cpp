@@ -16,7 +16,6 @@ namespace
 {
 
 constexpr TColor Ink = 0x123456;
-constexpr TColor Background = 0x8C5014; // RGB(20, 80, 140)
 
 // A white pf24bit bitmap of the size, saved as a BMP stream.
 std::unique_ptr<TMemoryStream> WhiteBmpStream(int width, int height, TPixelFormat format = pf24bit)

@@ -347,7 +347,7 @@ TEST_F(FormMainTest, TheProgressBarLiesOverStatusPanelFive)
 TEST(FormMainConstruction, StartsWithAFreshStateAndRegistersAsTheHost)
 {
     AnalysisAbortFlag = 1;
-    QStatus = new TQStatus;
+    ResetQStatus();
     QStatus->Abort = true;
     {
         TFormMain form(nullptr);

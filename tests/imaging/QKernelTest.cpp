@@ -12,9 +12,9 @@
 
 namespace
 {
-using Rows = std::vector<std::vector<int>>; // Rows[j][i] = m[i][j]
+using TKernelRows = std::vector<std::vector<int>>; // TKernelRows[j][i] = m[i][j]
 
-std::unique_ptr<TQFilter> KernelOf(const Rows& rows)
+std::unique_ptr<TQFilter> KernelOf(const TKernelRows& rows)
 {
     auto kernel = std::make_unique<TQFilter>(static_cast<int>(rows.size()));
     for (size_t j = 0; j < rows.size(); ++j)
@@ -23,9 +23,9 @@ std::unique_ptr<TQFilter> KernelOf(const Rows& rows)
     return kernel;
 }
 
-Rows RowsOf(const TQFilter& kernel)
+TKernelRows RowsOf(const TQFilter& kernel)
 {
-    Rows rows(static_cast<size_t>(kernel.Size));
+    TKernelRows rows(static_cast<size_t>(kernel.Size));
     for (int j = 0; j < kernel.Size; ++j)
         for (int i = 0; i < kernel.Size; ++i)
             rows[size_t(j)].push_back(kernel.Cells[i][j]);
@@ -40,7 +40,7 @@ std::vector<std::pair<int, int>> DirectionOf(const TQFilter& kernel)
     return offsets;
 }
 
-const Rows Counting = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+const TKernelRows Counting = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
 
 TEST(TQFilter, SerialNumbersRunOnAndCopiesGetTheirOwn)
 {
@@ -54,7 +54,7 @@ TEST(TQFilter, SerialNumbersRunOnAndCopiesGetTheirOwn)
 TEST(TQFilter, NewKernelsAreZeroWithoutDirection)
 {
     const TQFilter kernel(2);
-    EXPECT_EQ(RowsOf(kernel), (Rows{{0, 0}, {0, 0}}));
+    EXPECT_EQ(RowsOf(kernel), (TKernelRows{{0, 0}, {0, 0}}));
     EXPECT_EQ(kernel.Direction, nullptr);
 }
 
@@ -62,7 +62,7 @@ struct TurnCase
 {
     const char* name;
     int angle;
-    Rows expected;
+    TKernelRows expected;
 };
 
 class QuarterTurn : public testing::TestWithParam<TurnCase>
@@ -76,8 +76,8 @@ TEST_P(QuarterTurn, OfTheCountingKernel)
     EXPECT_EQ(RowsOf(*kernel), GetParam().expected);
 }
 
-const Rows Turned90 = {{3, 6, 9}, {2, 5, 8}, {1, 4, 7}};
-const Rows Turned270 = {{7, 4, 1}, {8, 5, 2}, {9, 6, 3}};
+const TKernelRows Turned90 = {{3, 6, 9}, {2, 5, 8}, {1, 4, 7}};
+const TKernelRows Turned270 = {{7, 4, 1}, {8, 5, 2}, {9, 6, 3}};
 
 INSTANTIATE_TEST_SUITE_P(Angles, QuarterTurn,
                          testing::Values(TurnCase{"By90", 90, Turned90},
@@ -95,12 +95,12 @@ TEST(TQFilter, HalfTurnAndMirror)
 {
     auto kernel = KernelOf(Counting);
     kernel->RotateHalfTurn();
-    EXPECT_EQ(RowsOf(*kernel), (Rows{{9, 8, 7}, {6, 5, 4}, {3, 2, 1}}));
+    EXPECT_EQ(RowsOf(*kernel), (TKernelRows{{9, 8, 7}, {6, 5, 4}, {3, 2, 1}}));
     kernel = KernelOf(Counting);
     kernel->Mirror();
-    EXPECT_EQ(RowsOf(*kernel), (Rows{{7, 8, 9}, {4, 5, 6}, {1, 2, 3}}));
+    EXPECT_EQ(RowsOf(*kernel), (TKernelRows{{7, 8, 9}, {4, 5, 6}, {1, 2, 3}}));
     kernel->Fill(-2);
-    EXPECT_EQ(RowsOf(*kernel), (Rows{{-2, -2, -2}, {-2, -2, -2}, {-2, -2, -2}}));
+    EXPECT_EQ(RowsOf(*kernel), (TKernelRows{{-2, -2, -2}, {-2, -2, -2}, {-2, -2, -2}}));
 }
 
 TEST(TQFilter, EqualityAndNegation)
@@ -130,7 +130,7 @@ TEST(TQFilter, EqualityAndNegation)
 struct DirectionCase
 {
     const char* name;
-    Rows cells;
+    TKernelRows cells;
     std::vector<std::pair<int, int>> expected;
 };
 
@@ -190,7 +190,7 @@ TEST(TQFilter, SaveToFileWritesRowsWithTabs)
     EXPECT_EQ(ReadWholeFile(fileName), "-7\n");
 }
 
-const Rows Gradient = {{-1, 0, 1}, {-1, 0, 1}, {-1, 0, 1}};
+const TKernelRows Gradient = {{-1, 0, 1}, {-1, 0, 1}, {-1, 0, 1}};
 
 TEST(TQFilterSet, NegatedTurnsAreDuplicates)
 {
@@ -198,9 +198,9 @@ TEST(TQFilterSet, NegatedTurnsAreDuplicates)
     TQFilterSet set;
     set.Build(kernel.get(), 0, false);
     ASSERT_EQ(set.Count(), 2);
-    EXPECT_EQ(RowsOf(*set.GetFilter(0)), (Rows{{1, 0, -1}, {1, 0, -1}, {1, 0, -1}}))
+    EXPECT_EQ(RowsOf(*set.GetFilter(0)), (TKernelRows{{1, 0, -1}, {1, 0, -1}, {1, 0, -1}}))
         << "the half turn";
-    EXPECT_EQ(RowsOf(*set.GetFilter(1)), (Rows{{-1, -1, -1}, {0, 0, 0}, {1, 1, 1}}))
+    EXPECT_EQ(RowsOf(*set.GetFilter(1)), (TKernelRows{{-1, -1, -1}, {0, 0, 0}, {1, 1, 1}}))
         << "the three-quarter turn";
     EXPECT_EQ(RowsOf(*kernel), Gradient) << "the caller's kernel is left alone";
     for (const TQFilter* filter : set.Filters)
@@ -225,13 +225,13 @@ TEST(TQFilterSet, HalfTurnModeAndKernelsAlreadyInTheSet)
     TQFilterSet set;
     set.Build(kernel.get(), 1, false);
     ASSERT_EQ(set.Count(), 2);
-    EXPECT_EQ(RowsOf(*set.GetFilter(1)), (Rows{{0, 0}, {0, 1}}));
+    EXPECT_EQ(RowsOf(*set.GetFilter(1)), (TKernelRows{{0, 0}, {0, 1}}));
     const int oldest = set.GetFilter(0)->Serial;
     set.Build(kernel.get(), 2, false);
     EXPECT_EQ(set.Count(), 2) << "the earlier equal kernel goes, the new copy stays";
     EXPECT_EQ(set.FindBySerial(oldest), nullptr);
-    EXPECT_EQ(RowsOf(*set.GetFilter(0)), (Rows{{0, 0}, {0, 1}}));
-    EXPECT_EQ(RowsOf(*set.GetFilter(1)), (Rows{{1, 0}, {0, 0}}));
+    EXPECT_EQ(RowsOf(*set.GetFilter(0)), (TKernelRows{{0, 0}, {0, 1}}));
+    EXPECT_EQ(RowsOf(*set.GetFilter(1)), (TKernelRows{{1, 0}, {0, 0}}));
 }
 
 TEST(TQFilterSet, MirroredTurnsReplaceEqualTurns)
@@ -241,10 +241,10 @@ TEST(TQFilterSet, MirroredTurnsReplaceEqualTurns)
     set.Build(kernel.get(), 0, true);
     ASSERT_EQ(set.Count(), 4);
     // The mirrored kernel and its turns by 90, 180 and 270.
-    EXPECT_EQ(RowsOf(*set.GetFilter(0)), (Rows{{0, 0, 0}, {0, 0, 0}, {1, 0, 0}}));
-    EXPECT_EQ(RowsOf(*set.GetFilter(1)), (Rows{{0, 0, 0}, {0, 0, 0}, {0, 0, 1}}));
-    EXPECT_EQ(RowsOf(*set.GetFilter(2)), (Rows{{0, 0, 1}, {0, 0, 0}, {0, 0, 0}}));
-    EXPECT_EQ(RowsOf(*set.GetFilter(3)), (Rows{{1, 0, 0}, {0, 0, 0}, {0, 0, 0}}));
+    EXPECT_EQ(RowsOf(*set.GetFilter(0)), (TKernelRows{{0, 0, 0}, {0, 0, 0}, {1, 0, 0}}));
+    EXPECT_EQ(RowsOf(*set.GetFilter(1)), (TKernelRows{{0, 0, 0}, {0, 0, 0}, {0, 0, 1}}));
+    EXPECT_EQ(RowsOf(*set.GetFilter(2)), (TKernelRows{{0, 0, 1}, {0, 0, 0}, {0, 0, 0}}));
+    EXPECT_EQ(RowsOf(*set.GetFilter(3)), (TKernelRows{{1, 0, 0}, {0, 0, 0}, {0, 0, 0}}));
 }
 
 TEST(TQFilterSet, MirrorOfAnAsymmetricKernelDoublesTheSet)

@@ -2,6 +2,7 @@
 
 #include "CaseName.h"
 #include "MaskText.h"
+#include "RegionRows.h"
 #include "imaging/QROII.h"
 #include "imaging/QROIU.h"
 #include "imaging/QStatus.h"
@@ -13,6 +14,7 @@
 #include <initializer_list>
 #include <memory>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -29,15 +31,6 @@ std::unique_ptr<TQROIU> Grey(const std::vector<std::vector<int>>& rows)
             region->Values[x][y] =
                 static_cast<uint8_t>(rows[static_cast<size_t>(y)][static_cast<size_t>(x)]);
     return region;
-}
-
-template <class TRegion> std::vector<std::vector<int>> ValueRows(const TRegion& region)
-{
-    std::vector<std::vector<int>> rows(static_cast<size_t>(region.Height));
-    for (int y = 0; y < region.Height; ++y)
-        for (int x = 0; x < region.Width; ++x)
-            rows[static_cast<size_t>(y)].push_back(region.Values[x][y]);
-    return rows;
 }
 
 // Random values and a mask mixing 0, 1 and 2 (2 counts in windows but is not filtered).
@@ -309,31 +302,6 @@ INSTANTIATE_TEST_SUITE_P(, PercentileReferenceTest,
                                          TReferenceCase{"WiderThanTheRegion", 40, 0.5, false}),
                          TCaseName());
 
-TEST_F(PercentileTest, AbortReturnsFalseBeforeTheFirstRow)
-{
-    MaxThreadCount = 1;
-    auto region = RandomRegion(30, 30, 5);
-    const auto before = ValueRows(*region);
-    QStatus->Abort = true;
-    EXPECT_FALSE(region->FilterPercentile(2, 0.5, true));
-    EXPECT_FALSE(region->FilterPercentileSingleThread(2, 0.5, true));
-    EXPECT_FALSE(region->SubtractBackground(2, false, true));
-    EXPECT_EQ(ValueRows(*region), before);
-}
-
-TEST_F(PercentileTest, TimeOutShowsTheMessageAndReturnsFalseWithEveryWorkerEnded)
-{
-    MaxThreadCount = 2;
-    ThreadTimeOutMs = 0; // one 50 ms poll; the filter below takes far longer
-    auto region = RandomRegion(1500, 400, 9);
-    const auto lastRowBefore = ValueRows(*region).back();
-    EXPECT_FALSE(region->FilterPercentile(250, 0.5, true));
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].Text,
-              L"Internal error #361: Timeout of Threads - FilterPercentile TQROIU");
-    EXPECT_EQ(ValueRows(*region).back(), lastRowBefore); // not reached before the stop
-}
-
 TEST_F(PercentileTest, SubtractBackgroundUsesTheMedianAndOptionallyItsMean)
 {
     const std::vector<std::vector<int>> row{{20, 20, 200, 20, 0}};
@@ -461,27 +429,58 @@ INSTANTIATE_TEST_SUITE_P(, IntPercentileReferenceTest,
                                          TReferenceCase{"WiderThanTheRegion", 40, 0.3, true}),
                          TCaseName());
 
-TEST_F(PercentileTest, IntAbortReturnsFalseBeforeTheFirstRow)
+// The grey and the int filter stop the same way; only their random values and messages differ.
+template <class TRegion> struct PercentileKind;
+template <> struct PercentileKind<TQROIU>
+{
+    static std::unique_ptr<TQROIU> Random(int width, int height, unsigned seed)
+    {
+        return RandomRegion(width, height, seed);
+    }
+    static constexpr const wchar_t* TimeOutMessage =
+        L"Internal error #361: Timeout of Threads - FilterPercentile TQROIU";
+};
+template <> struct PercentileKind<TQROII>
+{
+    static std::unique_ptr<TQROII> Random(int width, int height, unsigned seed)
+    {
+        return RandomInts(width, height, seed);
+    }
+    static constexpr const wchar_t* TimeOutMessage =
+        L"Internal error #364: Timeout of Threads - FilterPercentile TQROII";
+};
+
+template <class TRegion> class PercentileStopTest : public PercentileTest
+{
+};
+using StoppableRegions = testing::Types<TQROIU, TQROII>;
+TYPED_TEST_SUITE(PercentileStopTest, StoppableRegions);
+
+TYPED_TEST(PercentileStopTest, AbortReturnsFalseBeforeTheFirstRow)
 {
     MaxThreadCount = 1; // a later band would first look at the flag at its next report step
-    auto region = RandomInts(30, 30, 5);
+    auto region = PercentileKind<TypeParam>::Random(30, 30, 5);
     const auto before = ValueRows(*region);
     QStatus->Abort = true;
     EXPECT_FALSE(region->FilterPercentile(2, 0.5, true));
+    EXPECT_FALSE(region->SubtractBackground(2, false, true));
     EXPECT_FALSE(region->SubtractBackground(2, true, true));
+    if constexpr (std::is_same_v<TypeParam, TQROIU>)
+    {
+        EXPECT_FALSE(region->FilterPercentileSingleThread(2, 0.5, true));
+    }
     EXPECT_EQ(ValueRows(*region), before);
 }
 
-TEST_F(PercentileTest, IntTimeOutShowsTheMessageAndReturnsFalseWithEveryWorkerEnded)
+TYPED_TEST(PercentileStopTest, TimeOutShowsTheMessageAndReturnsFalseWithEveryWorkerEnded)
 {
     MaxThreadCount = 2;
     ThreadTimeOutMs = 0; // one 50 ms poll; the filter below takes far longer
-    auto region = RandomInts(1500, 400, 9);
+    auto region = PercentileKind<TypeParam>::Random(1500, 400, 9);
     const auto lastRowBefore = ValueRows(*region).back();
     EXPECT_FALSE(region->FilterPercentile(250, 0.5, true));
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].Text,
-              L"Internal error #364: Timeout of Threads - FilterPercentile TQROII");
+    ASSERT_EQ(this->boxes.Shown().size(), 1u);
+    EXPECT_EQ(this->boxes.Shown()[0].Text, PercentileKind<TypeParam>::TimeOutMessage);
     const auto afterReturn = ValueRows(*region);
     EXPECT_EQ(afterReturn.back(), lastRowBefore); // not reached before the stop
     TThread::Sleep(100);

@@ -2,6 +2,7 @@
 
 #include "GreyPicture.h"
 #include "MaskText.h"
+#include "RegionRows.h"
 #include "imaging/QROID.h"
 #include "imaging/QROIU.h"
 #include "platform/core/Services.h"
@@ -43,21 +44,13 @@ std::unique_ptr<TQROIC> RandomComplex(int n, uint32_t seed)
     return region;
 }
 
-std::vector<std::vector<TComplex>> Rows(const TQROIC& region)
+std::vector<std::vector<TComplex>> ComplexRows(const TQROIC& region)
 {
     std::vector<std::vector<TComplex>> rows(static_cast<size_t>(region.Height));
     for (int y = 0; y < region.Height; ++y)
         for (int x = 0; x < region.Width; ++x)
             rows[static_cast<size_t>(y)].push_back(region.Values[x][y]);
     return rows;
-}
-
-std::vector<int> GreyRow(const TQROIU& grey, int y = 0)
-{
-    std::vector<int> values;
-    for (int x = 0; x < grey.Width; ++x)
-        values.push_back(grey.Values[x][y]);
-    return values;
 }
 
 double LargestDifference(const TQROIC& a, const TQROIC& b)
@@ -111,9 +104,10 @@ TEST(ComplexRegion, TransformOfAConstantIsItsZeroFrequency)
     ASSERT_TRUE(region->FFT(1));
     std::vector<std::vector<TComplex>> impulse(4, std::vector<TComplex>(4, 0.0));
     impulse[0][0] = 1.0;
-    EXPECT_EQ(Rows(*region), impulse);
+    EXPECT_EQ(ComplexRows(*region), impulse);
     ASSERT_TRUE(region->FFT(-1));
-    EXPECT_EQ(Rows(*region), std::vector<std::vector<TComplex>>(4, std::vector<TComplex>(4, 1.0)));
+    EXPECT_EQ(ComplexRows(*region),
+              std::vector<std::vector<TComplex>>(4, std::vector<TComplex>(4, 1.0)));
 }
 
 TEST(ComplexRegion, TransformRefusesOtherSizes)
@@ -224,7 +218,7 @@ TEST(ComplexRegion, RightAngleTurnsMoveValuesWithTheMask)
     region->Mask[0][0] = 0;
     auto quarter = std::make_unique<TQROIC>(region.get());
     quarter->RotateByAngle(90, 0);
-    EXPECT_EQ(Rows(*quarter),
+    EXPECT_EQ(ComplexRows(*quarter),
               (std::vector<std::vector<TComplex>>{{2.0, 4.0, 6.0}, {1.0, 3.0, 5.0}}));
     EXPECT_EQ(quarter->Mask[0][1], 0);
     for (const auto& [angle, same] : std::vector<std::pair<double, double>>{{450, 90}, {-90, 270}})
@@ -233,7 +227,7 @@ TEST(ComplexRegion, RightAngleTurnsMoveValuesWithTheMask)
         TQROIC b(region.get());
         a.RotateByAngle(angle, 1);
         b.RotateByAngle(same, 1);
-        EXPECT_EQ(Rows(a), Rows(b)) << angle;
+        EXPECT_EQ(ComplexRows(a), ComplexRows(b)) << angle;
         EXPECT_EQ(MaskText(a), MaskText(b));
     }
 }
@@ -246,12 +240,12 @@ TEST(ComplexRegion, GeometryCarriesTheValues)
     ASSERT_EQ(region->Width, 4);
     EXPECT_EQ(region->Values[2][1], TComplex(3, 5));
     region->RemoveBorder();
-    EXPECT_EQ(Rows(*region),
+    EXPECT_EQ(ComplexRows(*region),
               (std::vector<std::vector<TComplex>>{{TComplex(1, -1), TComplex(3, 5)}}));
 
     region->Resize(3, 1, 0);
-    EXPECT_EQ(Rows(*region), (std::vector<std::vector<TComplex>>{
-                                 {TComplex(1, -1), TComplex(2, 2), TComplex(3, 5)}}));
+    EXPECT_EQ(ComplexRows(*region), (std::vector<std::vector<TComplex>>{
+                                        {TComplex(1, -1), TComplex(2, 2), TComplex(3, 5)}}));
     EXPECT_TRUE(boxes.Shown().empty());
     region->Resize(4, 2, 7);
     EXPECT_EQ(region->Width, 4);
@@ -267,7 +261,7 @@ TEST(ComplexRegion, RowMeanAndTwoRegionRules)
     auto row = Complex({{0.0, 0.0, TComplex(0, 3)}});
     EXPECT_FALSE(row->FilterMean(0, true));
     EXPECT_TRUE(row->FilterMean(1, true));
-    EXPECT_EQ(Rows(*row)[0], (std::vector<TComplex>{0.0, TComplex(0, 1), TComplex(0, 1.5)}));
+    EXPECT_EQ(ComplexRows(*row)[0], (std::vector<TComplex>{0.0, TComplex(0, 1), TComplex(0, 1.5)}));
 
     auto a = Complex({{1.0, 2.0, 3.0}});
     auto b = Complex({{1.0, 1.0, 1.0}});
@@ -275,7 +269,7 @@ TEST(ComplexRegion, RowMeanAndTwoRegionRules)
     b->Mask[2][0] = 0;
     a->SubtractROI(b.get(), false);
     EXPECT_EQ(MaskText(*a), TMaskRows{"#.."});
-    EXPECT_EQ(Rows(*a)[0], (std::vector<TComplex>{0.0, 2.0, 3.0}));
+    EXPECT_EQ(ComplexRows(*a)[0], (std::vector<TComplex>{0.0, 2.0, 3.0}));
     EXPECT_EQ(a->GetMean(false), TComplex(0.0, 0.0));
     TComplex mean;
     EXPECT_TRUE(a->GetMean(mean, true));
@@ -311,7 +305,7 @@ TEST(ComplexRegion, CopiesAndAssignmentsFollowTheSize)
     EXPECT_EQ(fromGrey.Mask[1][1], 0);
 
     const std::unique_ptr<TQROIC> fitted(TQROIC::CreateFitted(grey.get(), 3, 7));
-    EXPECT_EQ(Rows(*fitted)[0], (std::vector<TComplex>{10.0, 20.0, 7.0}));
+    EXPECT_EQ(ComplexRows(*fitted)[0], (std::vector<TComplex>{10.0, 20.0, 7.0}));
     EXPECT_EQ(fitted->Values[1][1], TComplex(7, 0)); // unmasked source pixel not pasted
     EXPECT_EQ(MaskText(*fitted), (TMaskRows{"###", "###", "###"}));
 }

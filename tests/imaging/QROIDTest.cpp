@@ -1,6 +1,7 @@
 #include "imaging/QROID.h"
 
 #include "MaskText.h"
+#include "RegionRows.h"
 #include "tests/testing/ScratchFolder.h"
 
 #include <cmath>
@@ -31,13 +32,6 @@ std::vector<double> RowValues(const TQROID& region, int y = 0)
     return values;
 }
 
-std::vector<int> GreyRow(const TQROIU& region, int y = 0)
-{
-    std::vector<int> values;
-    for (int x = 0; x < region.Width; ++x)
-        values.push_back(region.Values[x][y]);
-    return values;
-}
 } // namespace
 
 TEST(QROID, NewRegionsAreZeroedAndCopiesAreExact)

@@ -2,6 +2,7 @@
 
 #include "CaseName.h"
 #include "MaskText.h"
+#include "RegionRows.h"
 #include "imaging/QKernel.h"
 #include "imaging/QROID.h"
 #include "platform/graphics/Graphics.h"
@@ -16,7 +17,6 @@
 
 namespace
 {
-using TRows = std::vector<std::vector<int>>;
 
 // An int region of the drawn mask with the values given row by row, top row first.
 std::unique_ptr<TQROII> Ints(const TMaskRows& mask, const TRows& rows)
@@ -29,15 +29,6 @@ std::unique_ptr<TQROII> Ints(const TMaskRows& mask, const TRows& rows)
         for (int x = 0; x < width; ++x)
             region->Values[x][y] = rows[static_cast<size_t>(y)][static_cast<size_t>(x)];
     return region;
-}
-
-template <class TRegion> TRows ValueRows(const TRegion& region)
-{
-    TRows rows(static_cast<size_t>(region.Height));
-    for (int y = 0; y < region.Height; ++y)
-        for (int x = 0; x < region.Width; ++x)
-            rows[static_cast<size_t>(y)].push_back(static_cast<int>(region.Values[x][y]));
-    return rows;
 }
 
 // A kernel of side n with the cells given row by row (cell [i][j] is row j, column i).

@@ -9,13 +9,20 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+// The process's application object, made on first use.
+inline TApplication& TestApplication()
+{
+    if (!Application)
+        Application = new TApplication(nullptr);
+    return *Application;
+}
+
 class OptionsFixture : public ::testing::Test
 {
 protected:
     OptionsFixture()
     {
-        if (!Application)
-            Application = new TApplication(nullptr);
+        TestApplication();
         FormLanguage = new TFormLanguage(Application);
         form = new TFormOptions(Application);
         FormOptions = form;

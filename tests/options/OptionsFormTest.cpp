@@ -6,6 +6,7 @@
 #include "platform/core/SysUtils.h"
 #include "support/FormState.h"
 #include "support/KvUtil_Files.h"
+#include "tests/options/OptionsFixture.h"
 #include "tests/options/OptionsFormControls.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +14,6 @@
 
 namespace
 {
-
-TApplication& TestApplication()
-{
-    if (!Application)
-        Application = new TApplication(nullptr);
-    return *Application;
-}
 
 class OptionsForm : public ::testing::Test
 {

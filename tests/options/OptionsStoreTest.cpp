@@ -1,6 +1,7 @@
 #include "options/FormOptions.h"
 #include "platform/core/Services.h"
 #include "support/Language.h"
+#include "tests/options/OptionsFixture.h"
 
 #include <cfloat>
 #include <climits>
@@ -8,13 +9,6 @@
 
 namespace
 {
-
-TApplication& TestApplication()
-{
-    if (!Application)
-        Application = new TApplication(nullptr);
-    return *Application;
-}
 
 // The options form with the language form beside it, messages recorded instead of shown.
 class OptionsStore : public ::testing::Test

@@ -4,9 +4,10 @@
 #include "platform/core/SysUtils.h"
 #include "tests/testing/ScratchFolder.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sys/stat.h>
+#include <sys/resource.h>
 
 using namespace std::string_literals;
 
@@ -205,24 +206,50 @@ TEST(IniWriting, MissingOrUnreadableFilesReadAsEmpty)
     EXPECT_FALSE(dir.SectionExists(L"S"));
 }
 
+namespace
+{
+// A file-size limit makes the write fail for root too (folder permissions do not bind root).
+class ScopedFileSizeLimit
+{
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~ScopedFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, previousHandler_);
+    }
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    sighandler_t previousHandler_ = SIG_DFL;
+};
+} // namespace
+
 TEST(IniWriting, FailedWritesRaiseAndLeaveTheFileAlone)
 {
     ScratchFolder folder;
     TIniFile nowhere(folder.File(L"no/folder/x.ini"));
     EXPECT_THROW(nowhere.WriteString(L"S", L"k", L"v"), EIniFileException);
 
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
-    const String sub = folder.File(L"ro");
-    ASSERT_TRUE(CreateDir(sub));
-    const String file = sub + L"/x.ini";
+    const String file = folder.File(L"x.ini");
     ASSERT_TRUE(WriteFileAtomic(file, "[S]\nk=old\n"));
-    ASSERT_EQ(chmod(ToUtf8(sub).c_str(), 0500), 0);
     TMemIniFile ini(file);
-    ini.WriteString(L"S", L"k", L"new");
-    EXPECT_THROW(ini.UpdateFile(), EIniFileException);
-    chmod(ToUtf8(sub).c_str(), 0700);
+    ini.WriteString(L"S", L"k", L"a value longer than the limit");
+    {
+        ScopedFileSizeLimit limit(8);
+        EXPECT_THROW(ini.UpdateFile(), EIniFileException);
+    }
     EXPECT_EQ(ReadWholeFile(file), "[S]\nk=old\n");
+    EXPECT_EQ(folder.EntryCount(), 1) << "no temporary file left behind";
 }
 
 TEST(IniWriting, MemIniFileStringsRoundTrip)

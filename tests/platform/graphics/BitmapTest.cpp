@@ -171,13 +171,13 @@ std::vector<uint8_t> ValidBmp()
     return bitmap.SaveToBytes();
 }
 
-struct Broken
+struct TBrokenBmp
 {
     const char* name;
     std::vector<uint8_t> bytes;
 };
 
-class BmpBroken : public ::testing::TestWithParam<Broken>
+class BmpBroken : public ::testing::TestWithParam<TBrokenBmp>
 {
 };
 
@@ -212,23 +212,26 @@ std::vector<uint8_t> Truncated(size_t keep)
     return b;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, BmpBroken,
-    ::testing::Values(Broken{"Empty", {}}, Broken{"NotBm", Patched(0, 'X', 1)},
-                      Broken{"HeaderCut", Truncated(20)}, Broken{"PixelsCut", Truncated(60)},
-                      Broken{"HugeSize", Patched(18, 100000)},
-                      Broken{"OverTheLimit",
-                             []
-                             {
-                                 auto b = Patched(18, 1 << 16);
-                                 for (int i = 0; i < 4; ++i)
-                                     b[22 + size_t(i)] = uint8_t((1 << 15) >> (8 * i));
-                                 return b;
-                             }()},
-                      Broken{"BitCount7", Patched(28, 7, 2)},
-                      Broken{"Compression9", Patched(30, 9)}, Broken{"HeaderSize5", Patched(14, 5)},
-                      Broken{"OffsetPastEnd", Patched(10, 1u << 31)}),
-    [](const auto& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Files, BmpBroken,
+                         ::testing::Values(TBrokenBmp{"Empty", {}},
+                                           TBrokenBmp{"NotBm", Patched(0, 'X', 1)},
+                                           TBrokenBmp{"HeaderCut", Truncated(20)},
+                                           TBrokenBmp{"PixelsCut", Truncated(60)},
+                                           TBrokenBmp{"HugeSize", Patched(18, 100000)},
+                                           TBrokenBmp{"OverTheLimit",
+                                                      []
+                                                      {
+                                                          auto b = Patched(18, 1 << 16);
+                                                          for (int i = 0; i < 4; ++i)
+                                                              b[22 + size_t(i)] =
+                                                                  uint8_t((1 << 15) >> (8 * i));
+                                                          return b;
+                                                      }()},
+                                           TBrokenBmp{"BitCount7", Patched(28, 7, 2)},
+                                           TBrokenBmp{"Compression9", Patched(30, 9)},
+                                           TBrokenBmp{"HeaderSize5", Patched(14, 5)},
+                                           TBrokenBmp{"OffsetPastEnd", Patched(10, 1u << 31)}),
+                         [](const auto& p) { return p.param.name; });
 
 TEST(BitmapSize, ResizeKeepsTheCommonPartAndWhitensTheRest)
 {
