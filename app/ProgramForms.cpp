@@ -3,6 +3,9 @@
 #include "app/About.h"
 #include "app/DemoSelect.h"
 #include "app/FormMain.h"
+#include "app/FormManualSelection.h"
+#include "app/FormMeasure.h"
+#include "app/MeasureDlg.h"
 #include "options/FormOptions.h"
 #include "results/FormHistogram.h"
 #include "results/FormSHADlg.h"
@@ -16,6 +19,9 @@ void CreateProgramForms(TApplication& application)
     application.CreateForm(FormOptions);
     application.CreateForm(FormHistogram);
     application.CreateForm(FormHistogramBuffer);
+    application.CreateForm(FormMeasure);
+    application.CreateForm(FormManualSelection);
+    application.CreateForm(MeasureDlgForm);
     application.CreateForm(FormLanguage);
     application.CreateForm(FormDemoSelect);
 }
@@ -29,6 +35,9 @@ void DestroyProgramForms(TApplication& application)
     FormOptions = nullptr;
     FormHistogram = nullptr;
     FormHistogramBuffer = nullptr;
+    FormMeasure = nullptr;
+    FormManualSelection = nullptr;
+    MeasureDlgForm = nullptr;
     FormLanguage = nullptr;
     FormDemoSelect = nullptr;
 }

@@ -98,6 +98,10 @@ public:
     };
     THostHooks Host;
 
+    // The modification time as date-time text and the size as "n Byte", "x.y KB" or
+    // "x.y MB"; false, with both texts untouched, when there is no such file.
+    static bool FormatFileSize(const String& path, String& date, String& size);
+
     // ---- Options status ------------------------------------------------------------------
     void SetOptionsModified(bool flag);
     void SetCurrentOptionsFile(const String& path);
