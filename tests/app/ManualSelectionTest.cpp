@@ -9,6 +9,7 @@
 #include "tests/app/AppFixture.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace
@@ -203,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Objects, ClickTable,
                          ::testing::Values(TClickCase{"auto", osAuto, osManualExcl, osAuto},
                                            TClickCase{"size", osSize, osManualIncl, osSize},
                                            TClickCase{"ground", 0, osManualIncl, 0}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(ManualSelection, ResetModeAddsNothingOnEmptyGround)
 {
@@ -357,5 +358,5 @@ INSTANTIATE_TEST_SUITE_P(
                       TUnitCase{"pixels", false, L"2.0", 2, 400, 80, L"px", L"px"},
                       TUnitCase{"zeroScale", true, L"0", 2, 400, 80, L"px", L"px"},
                       TUnitCase{"noUnitLine", true, L"2.0", -1, 400, 80, L"px", L"px"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& tested) { return std::string(tested.param.name); });
 } // namespace
