@@ -80,6 +80,7 @@ void TFormManualSelection::CreateControlPanel()
     RadioGroupView = Build<TRadioGroup>(
         this, PanelControl, L"RadioGroupView",
         {{L"Align", alTop},
+         {L"Top", 40},
          {L"Height", 100},
          {L"Caption", L"Ansicht"},
          {L"Items", L"Originalbild mit markierten Objekten\nOriginalbild ohne Markierung\n"
@@ -88,6 +89,7 @@ void TFormManualSelection::CreateControlPanel()
     RadioGroupObject =
         Build<TRadioGroup>(this, PanelControl, L"RadioGroupObject",
                            {{L"Align", alTop},
+                            {L"Top", 140},
                             {L"Height", 80},
                             {L"Caption", L"Objekt"},
                             {L"Items", L"Info\nEinschluss / Ausschluss\nReset Status"},

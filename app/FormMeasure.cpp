@@ -191,6 +191,9 @@ void TFormMeasure::ComboBoxZoomChange(TObject* /*Sender*/)
         ScrollBoxImage->SetClientHeight(ImageMess->Height() + 16);
     if (ScrollBoxImage->ClientWidth() < ImageMess->Width() + 16)
         ScrollBoxImage->SetClientWidth(ImageMess->Width() + 16);
+    // The scroll box fills the window's client area: as on the platform, its alignment wins
+    // over the size set above, and the scroll bars reach the rest of the picture.
+    Realign();
 }
 
 TPoint TFormMeasure::PicturePoint(int X, int Y) const

@@ -8,6 +8,7 @@
 #include "platform/ui/ExtControls.h"
 #include "platform/ui/Menus.h"
 
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -292,6 +293,17 @@ void TQtScrollBoxPeer::FitContent()
 bool TQtScrollBoxPeer::HandleEvent(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    // A child that changes its size later (a picture loaded after the box was shown) changes
+    // the scrolled area too; its own peer handles everything else it receives.
+    if (watched != Widget() && watched != content_)
+    {
+        if (type == QEvent::Resize || type == QEvent::Move)
+            QTimer::singleShot(0, Context(), [this] { FitContent(); });
+        return false;
+    }
+    if (watched == content_ && type == QEvent::ChildAdded)
+        if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+            WatchInput(child);
     if ((watched == Widget() && (type == QEvent::Resize || type == QEvent::Show)) ||
         (watched == content_ && type == QEvent::ChildAdded))
         QTimer::singleShot(0, Context(), [this] { FitContent(); });
