@@ -8,7 +8,6 @@
 #include "platform/ui/ExtControls.h"
 #include "platform/ui/Menus.h"
 
-#include <QChildEvent>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -288,6 +287,9 @@ void TQtScrollBoxPeer::FitContent()
             size.expandedTo(QSize(child->Left() + child->Width(), child->Top() + child->Height()));
     }
     content_->resize(size);
+    // Watched for their later size changes (installing the filter again does not add it twice).
+    for (QWidget* child : content_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        WatchInput(child);
 }
 
 bool TQtScrollBoxPeer::HandleEvent(QObject* watched, QEvent* event)
@@ -301,9 +303,6 @@ bool TQtScrollBoxPeer::HandleEvent(QObject* watched, QEvent* event)
             QTimer::singleShot(0, Context(), [this] { FitContent(); });
         return false;
     }
-    if (watched == content_ && type == QEvent::ChildAdded)
-        if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
-            WatchInput(child);
     if ((watched == Widget() && (type == QEvent::Resize || type == QEvent::Show)) ||
         (watched == content_ && type == QEvent::ChildAdded))
         QTimer::singleShot(0, Context(), [this] { FitContent(); });
