@@ -74,7 +74,8 @@ void TFormManualSelection::ImageManuellMouseUp(TObject* /*Sender*/, TMouseButton
 {
     TAnalysisImage* analysis = Analysis();
     const int view = RadioGroupView->ItemIndex();
-    if (!analysis || view == ViewPlain || view == ViewGreyPlain)
+    // A zoom of 0 % shows no picture to click on.
+    if (!analysis || view == ViewPlain || view == ViewGreyPlain || DetailZoom <= 0.0)
         return;
     const TPoint p = PicturePoint(X, Y);
     CurrentRecord = analysis->FindObjectAt(p.x, p.y);
