@@ -3,7 +3,10 @@
 #include "app/About.h"
 #include "app/DemoSelect.h"
 #include "app/FormMain.h"
+#include "app/FormManualSelection.h"
+#include "app/FormMeasure.h"
 #include "app/FormRegionSelection.h"
+#include "app/MeasureDlg.h"
 #include "app/OptionsTestAnalysis.h"
 #include "options/FormOptions.h"
 #include "results/FormHistogram.h"
@@ -20,6 +23,9 @@ void CreateProgramForms(TApplication& application)
     new TOptionsTestAnalysis(FormOptions);
     application.CreateForm(FormHistogram);
     application.CreateForm(FormHistogramBuffer);
+    application.CreateForm(FormMeasure);
+    application.CreateForm(FormManualSelection);
+    application.CreateForm(MeasureDlgForm);
     application.CreateForm(FormLanguage);
     application.CreateForm(FormDemoSelect);
     BindRegionSelection(*FormOptions);
@@ -34,6 +40,9 @@ void DestroyProgramForms(TApplication& application)
     FormOptions = nullptr;
     FormHistogram = nullptr;
     FormHistogramBuffer = nullptr;
+    FormMeasure = nullptr;
+    FormManualSelection = nullptr;
+    MeasureDlgForm = nullptr;
     FormLanguage = nullptr;
     FormDemoSelect = nullptr;
 }

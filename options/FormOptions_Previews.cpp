@@ -133,23 +133,6 @@ void TFormOptions::DrawTestRegions()
 
 // ---- The picture file ---------------------------------------------------------------------
 
-bool TFormOptions::FormatFileSize(const String& path, String& date, String& size)
-{
-    TDateTime age = 0.0;
-    const int64_t n = FileSize(path);
-    if (n < 0 || !FileAge(path, age))
-        return false;
-    date = DateTimeToStr(age);
-    const double bytes = static_cast<double>(n);
-    if (n > 1048576)
-        size = FloatToStrF(bytes / 1048576.0, ffFixed, 6, 1) + L" MB";
-    else if (n >= 1025)
-        size = FloatToStrF(bytes / 1024.0, ffFixed, 6, 1) + L" KB";
-    else
-        size = IntToStr(n) + L" Byte";
-    return true;
-}
-
 void TFormOptions::ShowImageFileInfo(const String& path)
 {
     String date;

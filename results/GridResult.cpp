@@ -70,10 +70,11 @@ void DrawRightAligned(TCanvas& canvas, const TRect& Rect, const String& text)
     canvas.TextOut(Rect.Right - canvas.TextWidth(text), Rect.Top + 1, text);
 }
 
-// What every cell shares; the value column differs between the two grids.
+// What every cell shares; the value column differs between the grids, and the detail grid
+// has no SD column, so its unit stands in column 2.
 template <typename TValueText>
 void DrawGridCell(TDrawGrid& grid, const TGridRows& rows, int& headerIndex, int ACol, int ARow,
-                  const TRect& Rect, TValueText valueText)
+                  const TRect& Rect, TValueText valueText, int unitColumn = 3)
 {
     if (ARow < 0 || ARow >= static_cast<int>(rows.size()) || !rows[static_cast<size_t>(ARow)])
         return;
@@ -100,10 +101,10 @@ void DrawGridCell(TDrawGrid& grid, const TGridRows& rows, int& headerIndex, int 
             canvas.TextOut(Rect.Left + 2 * s, Rect.Top + 1, row.Label);
         else if (ACol == 1)
             DrawRightAligned(canvas, Rect, valueText(row));
+        else if (ACol == unitColumn)
+            canvas.TextOut(Rect.Left + s, Rect.Top + 1, row.Unit);
         else if (ACol == 2)
             DrawRightAligned(canvas, Rect, row.SD);
-        else if (ACol == 3)
-            canvas.TextOut(Rect.Left + s, Rect.Top + 1, row.Unit);
     }
     canvas.Brush.Style = bsSolid;
 }
@@ -335,6 +336,15 @@ void ResultDrawGridDrawCell(TDrawGrid& grid, const TGridRows& rows, int statisti
                          return row.Value + L" ±";
                      return statisticLine == 1 ? row.Value + L"  " : String();
                  });
+}
+
+void DetailDrawGridDrawCell(TDrawGrid& grid, const TGridRows& rows, int ACol, int ARow,
+                            const TRect& Rect)
+{
+    static int headerIndex = 0;
+    DrawGridCell(
+        grid, rows, headerIndex, ACol, ARow, Rect, [](const TGridResult& row) { return row.Value; },
+        2);
 }
 
 void ConnectResultGrids(const TResultGridViews& views)

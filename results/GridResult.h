@@ -115,5 +115,8 @@ void GlobalDrawGridDrawCell(TDrawGrid& grid, const TGridRows& rows, int ACol, in
 // for any other line.
 void ResultDrawGridDrawCell(TDrawGrid& grid, const TGridRows& rows, int statisticLine, int ACol,
                             int ARow, const TRect& Rect);
+// The detail window's grid of one object: label, value and unit in columns 0 to 2.
+void DetailDrawGridDrawCell(TDrawGrid& grid, const TGridRows& rows, int ACol, int ARow,
+                            const TRect& Rect);
 // Hooks both draw handlers and the panel's resize to the views.
 void ConnectResultGrids(const TResultGridViews& views);

@@ -321,6 +321,9 @@ void TQtScrollBoxPeer::FitContent()
             break;
         box.SetViewInsets(insets);
     }
+    // Watched for their later size changes (installing the filter again does not add it twice).
+    for (QWidget* child : content_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        WatchInput(child);
     area->horizontalScrollBar()->setValue(box.HorzScrollBar()->Position());
     area->verticalScrollBar()->setValue(box.VertScrollBar()->Position());
     fitting_ = false;
@@ -329,6 +332,14 @@ void TQtScrollBoxPeer::FitContent()
 bool TQtScrollBoxPeer::HandleEvent(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    // A child that changes its size later (a picture loaded after the box was shown) changes
+    // the scrolled area too; its own peer handles everything else it receives.
+    if (watched != Widget() && watched != content_)
+    {
+        if (type == QEvent::Resize || type == QEvent::Move)
+            QTimer::singleShot(0, Context(), [this] { FitContent(); });
+        return false;
+    }
     if ((watched == Widget() && (type == QEvent::Resize || type == QEvent::Show)) ||
         (watched == content_ && type == QEvent::ChildAdded))
         QTimer::singleShot(0, Context(), [this] { FitContent(); });

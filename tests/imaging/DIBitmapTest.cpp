@@ -92,7 +92,7 @@ TEST(DIBitmap, TheShownPictureGoesThroughTheTableAndTheLoadedOneStays)
     EXPECT_EQ(Number(bitmap, 1, 2), 33);
 }
 
-struct TTurnCase
+struct TBitmapTurnCase
 {
     const char* Name;
     int Angle;
@@ -102,13 +102,13 @@ struct TTurnCase
     TPoint Origin, Corner;
 };
 
-class DIBitmapTurns : public testing::TestWithParam<TTurnCase>
+class DIBitmapTurns : public testing::TestWithParam<TBitmapTurnCase>
 {
 };
 
 TEST_P(DIBitmapTurns, TurnsByQuarterTurns)
 {
-    const TTurnCase& c = GetParam();
+    const TBitmapTurnCase& c = GetParam();
     for (const bool adjusted : {false, true})
     {
         SCOPED_TRACE(adjusted ? "with a table" : "defaults");
@@ -129,13 +129,13 @@ TEST_P(DIBitmapTurns, TurnsByQuarterTurns)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DIBitmapTurns,
-    testing::Values(TTurnCase{"Quarter", 90, 90, 2, 3, {0, 2}, {1, 0}},
-                    TTurnCase{"QuarterAndAFullTurn", 450, 90, 2, 3, {0, 2}, {1, 0}},
-                    TTurnCase{"Back", 270, 270, 2, 3, {1, 0}, {0, 2}},
-                    TTurnCase{"NegativeQuarter", -90, 270, 2, 3, {1, 0}, {0, 2}},
-                    TTurnCase{"Half", 180, 180, 3, 2, {2, 1}, {0, 0}},
-                    TTurnCase{"NegativeHalf", -180, 180, 3, 2, {2, 1}, {0, 0}},
-                    TTurnCase{"NotAQuarter", 45, 0, 3, 2, {0, 0}, {2, 1}}),
+    testing::Values(TBitmapTurnCase{"Quarter", 90, 90, 2, 3, {0, 2}, {1, 0}},
+                    TBitmapTurnCase{"QuarterAndAFullTurn", 450, 90, 2, 3, {0, 2}, {1, 0}},
+                    TBitmapTurnCase{"Back", 270, 270, 2, 3, {1, 0}, {0, 2}},
+                    TBitmapTurnCase{"NegativeQuarter", -90, 270, 2, 3, {1, 0}, {0, 2}},
+                    TBitmapTurnCase{"Half", 180, 180, 3, 2, {2, 1}, {0, 0}},
+                    TBitmapTurnCase{"NegativeHalf", -180, 180, 3, 2, {2, 1}, {0, 0}},
+                    TBitmapTurnCase{"NotAQuarter", 45, 0, 3, 2, {0, 0}, {2, 1}}),
     TCaseName());
 
 TEST(DIBitmap, TurningBackShowsTheLoadedPictureAgain)

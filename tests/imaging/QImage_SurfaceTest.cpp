@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr TColor Ink = 0x123456;
+constexpr TColor SurfaceInk = 0x123456;
 
 // An image control of the given size on a parent, showing a white picture.
 class Surface : public testing::Test
@@ -34,7 +34,7 @@ protected:
     TQImage surface;
 };
 
-int CountInk(const TBitmap& bitmap, TColor colour = Ink)
+int CountInk(const TBitmap& bitmap, TColor colour = SurfaceInk)
 {
     int count = 0;
     for (int y = 0; y < bitmap.Height(); ++y)
@@ -47,11 +47,11 @@ TEST(QImageUnbound, MemberOperationsDoNothingAndReturnFalse)
 {
     TQImage surface;
     TRect rect(5, 5, 1, 1);
-    EXPECT_FALSE(surface.DrawPixel(1, 1, Ink));
-    EXPECT_FALSE(surface.DrawLineNoRepaint(0, 0, 3, 3, Ink));
-    EXPECT_FALSE(surface.DrawRectangleNoRepaint(rect, Ink));
+    EXPECT_FALSE(surface.DrawPixel(1, 1, SurfaceInk));
+    EXPECT_FALSE(surface.DrawLineNoRepaint(0, 0, 3, 3, SurfaceInk));
+    EXPECT_FALSE(surface.DrawRectangleNoRepaint(rect, SurfaceInk));
     EXPECT_EQ(rect, TRect(5, 5, 1, 1));
-    EXPECT_FALSE(surface.TextOut(0, 0, L"x", Ink));
+    EXPECT_FALSE(surface.TextOut(0, 0, L"x", SurfaceInk));
     EXPECT_FALSE(surface.Clear());
     EXPECT_FALSE(surface.SetSize(4, 4));
     EXPECT_FALSE(surface.SaveToFile(L"never.bmp", -1));
@@ -96,10 +96,10 @@ TEST_P(SurfaceScales, PixelBlocksFollowTheFactors)
     }
     EXPECT_DOUBLE_EQ(surface.ScaleX, c.Scale);
     EXPECT_DOUBLE_EQ(surface.ScaleY, c.Scale);
-    ASSERT_TRUE(surface.DrawPixel(20, 10, Ink));
+    ASSERT_TRUE(surface.DrawPixel(20, 10, SurfaceInk));
     EXPECT_EQ(CountInk(Shown()), c.Block * c.Block);
-    EXPECT_EQ(Shown().PixelColor(20, 10), Ink);
-    EXPECT_EQ(Shown().PixelColor(20 + c.Block - 1, 10 + c.Block - 1), Ink);
+    EXPECT_EQ(Shown().PixelColor(20, 10), SurfaceInk);
+    EXPECT_EQ(Shown().PixelColor(20 + c.Block - 1, 10 + c.Block - 1), SurfaceInk);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SurfaceScales,
@@ -116,10 +116,10 @@ TEST_F(Surface, AResizedControlGivesNewFactorsOnTheNextDrawing)
     Show(400, 300, 400, 300);
     image.SetBounds(0, 0, 40, 30);
     EXPECT_DOUBLE_EQ(surface.ScaleX, 1.0); // the bare field keeps the old value
-    surface.DrawLine(0, 50, 100, 50, Ink);
+    surface.DrawLine(0, 50, 100, 50, SurfaceInk);
     EXPECT_DOUBLE_EQ(surface.ScaleX, 10.0);
     EXPECT_DOUBLE_EQ(surface.GetScaleY(), 10.0);
-    EXPECT_EQ(Shown().PixelColor(50, 47), Ink); // pen width 10 around row 50
+    EXPECT_EQ(Shown().PixelColor(50, 47), SurfaceInk); // pen width 10 around row 50
     EXPECT_EQ(Shown().PixelColor(50, 40), clWhite);
 }
 
@@ -135,14 +135,14 @@ TEST_F(Surface, RectanglesAreNormalisedInTheCallersRectOnlyByTheNoRepaintForm)
 {
     Show(20, 20, 20, 20);
     const TRect constant(12, 10, 2, 3);
-    ASSERT_TRUE(surface.DrawRectangle(constant, Ink));
+    ASSERT_TRUE(surface.DrawRectangle(constant, SurfaceInk));
     EXPECT_EQ(constant, TRect(12, 10, 2, 3));
     const int outline = CountInk(Shown());
     EXPECT_EQ(outline, 2 * 10 + 2 * 5);
 
     TRect rect(12, 10, 2, 3);
     surface.Clear(clWhite);
-    ASSERT_TRUE(surface.DrawRectangleNoRepaint(rect, Ink));
+    ASSERT_TRUE(surface.DrawRectangleNoRepaint(rect, SurfaceInk));
     EXPECT_EQ(rect, TRect(2, 3, 12, 10));
     EXPECT_EQ(CountInk(Shown()), outline);
 }
@@ -174,7 +174,7 @@ TEST_F(Surface, SavedPictureLoadsBackAndMarksTheSource)
 {
     ScratchFolder folder;
     Show(7, 5, 7, 5);
-    surface.DrawPixel(3, 2, Ink);
+    surface.DrawPixel(3, 2, SurfaceInk);
     ASSERT_TRUE(surface.SaveToFile(folder.File("shot.png"), -1));
 
     TImage other(nullptr);
@@ -184,7 +184,7 @@ TEST_F(Surface, SavedPictureLoadsBackAndMarksTheSource)
     EXPECT_EQ(loaded.SourceMark, 0);
     EXPECT_EQ(loaded.FileName, folder.File("shot.png"));
     EXPECT_EQ(other.Picture()->Bitmap()->Width(), 7);
-    EXPECT_EQ(other.Picture()->Bitmap()->PixelColor(3, 2), Ink);
+    EXPECT_EQ(other.Picture()->Bitmap()->PixelColor(3, 2), SurfaceInk);
     EXPECT_EQ(other.Picture()->Bitmap()->PixelFormat(), pf32bit);
 }
 
@@ -192,12 +192,12 @@ TEST_F(Surface, CopyingConstructorTakesThePictureAndTheMark)
 {
     Show(9, 3, 9, 3);
     surface.SourceMark = 0;
-    surface.DrawPixel(8, 2, Ink);
+    surface.DrawPixel(8, 2, SurfaceInk);
     TImage other(nullptr);
     TQImage copy(&surface, &other);
     EXPECT_EQ(copy.SourceMark, 0);
     EXPECT_EQ(copy.Control, &other);
-    EXPECT_EQ(other.Picture()->Bitmap()->PixelColor(8, 2), Ink);
+    EXPECT_EQ(other.Picture()->Bitmap()->PixelColor(8, 2), SurfaceInk);
 }
 
 TEST_F(Surface, ObjectsDrawOnTheSurfaceWithItsBackgroundAndFactors)
@@ -213,7 +213,7 @@ TEST_F(Surface, ObjectsDrawOnTheSurfaceWithItsBackgroundAndFactors)
     EXPECT_EQ(CountInk(Shown(), 0x00FF00), 40 * 40 - 2);
     EXPECT_EQ(Shown().PixelColor(5, 6), clWhite);
     EXPECT_EQ(Shown().PixelColor(6, 7), clWhite);
-    region->Clear(Ink);
+    region->Clear(SurfaceInk);
     EXPECT_EQ(CountInk(Shown()), 40 * 40);
 }
 

@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QTabBar>
 #include <QTabWidget>
@@ -358,4 +359,20 @@ TEST_F(Peers, AnExceptionInAHandlerStaysInTheModelsGuard)
     EXPECT_EQ(shown, L"kaputt");
 }
 
+} // namespace
+
+namespace
+{
+TEST_F(Peers, TheScrolledAreaFollowsAChildThatGrowsLater)
+{
+    auto* area = Widget<QScrollArea>(form->ScrollBox1);
+    ASSERT_NE(area, nullptr);
+    form->PageControl1->SetActivePage(form->TabSheetExtended);
+    form->LabelInScrollBox->SetAutoSize(false);
+    QApplication::processEvents();
+    form->LabelInScrollBox->SetBounds(10, 20, 900, 700);
+    QTest::qWait(20);
+    EXPECT_GE(area->widget()->width(), 910);
+    EXPECT_GE(area->widget()->height(), 720);
+}
 } // namespace
