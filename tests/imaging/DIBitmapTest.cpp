@@ -11,7 +11,7 @@ namespace
 {
 // A 24-bit picture whose pixel (x, y) has the value x + 16 y in its blue byte, so every
 // pixel can be told from the others.
-std::unique_ptr<TBitmap> Numbered(int width, int height)
+std::unique_ptr<TBitmap> NumberedBitmap(int width, int height)
 {
     auto picture = std::make_unique<TBitmap>();
     picture->SetSize(width, height);
@@ -81,7 +81,7 @@ TEST(DIBitmap, GammaOfZeroOrBelowAndEqualValuesChangeNothing)
 TEST(DIBitmap, TheShownPictureGoesThroughTheTableAndTheLoadedOneStays)
 {
     TDIBitmap bitmap;
-    Load(bitmap, *Numbered(4, 3));
+    Load(bitmap, *NumberedBitmap(4, 3));
     bitmap.SetBrightness(100);
     EXPECT_EQ(Number(bitmap, 1, 2), 133);
     EXPECT_EQ(bitmap.PixelColor(1, 2) & 0xFFFF, 100u + (100u << 8)); // every byte
@@ -113,7 +113,7 @@ TEST_P(DIBitmapTurns, TurnsByQuarterTurns)
     {
         SCOPED_TRACE(adjusted ? "with a table" : "defaults");
         TDIBitmap bitmap;
-        Load(bitmap, *Numbered(3, 2));
+        Load(bitmap, *NumberedBitmap(3, 2));
         if (adjusted)
             bitmap.SetContrast(1.5); // the redraw must take the turned size first
         bitmap.SetRotation(c.Angle);
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DIBitmap, TurningBackShowsTheLoadedPictureAgain)
 {
     TDIBitmap bitmap;
-    Load(bitmap, *Numbered(3, 2));
+    Load(bitmap, *NumberedBitmap(3, 2));
     bitmap.SetParameters(0, 1.0, 1.0, 90);
     bitmap.SetParameters(0, 1.0, 1.0, 0);
     EXPECT_EQ(bitmap.Width(), 3);
@@ -177,7 +177,7 @@ TEST_P(DIBitmapScaled, FitsThePictureIntoTheBox)
 {
     const TScaledCase& c = GetParam();
     ScratchFolder folder;
-    Numbered(400, 200)->SaveToFile(folder.File("wide.bmp"));
+    NumberedBitmap(400, 200)->SaveToFile(folder.File("wide.bmp"));
     TDIBitmap bitmap;
     ASSERT_TRUE(bitmap.LoadScaled(folder.File("wide.bmp"), c.BoxWidth, c.BoxHeight));
     EXPECT_EQ(bitmap.Width(), c.Width);
@@ -219,10 +219,10 @@ TEST(DIBitmap, ScalingTakesTheNearestPixelAndDropsEliminatedLines)
 TEST(DIBitmap, ASizeThatCannotBeComputedIsReported)
 {
     ScratchFolder folder;
-    Numbered(400, 200)->SaveToFile(folder.File("wide.bmp"));
+    NumberedBitmap(400, 200)->SaveToFile(folder.File("wide.bmp"));
     TInstalledScriptedMessageBoxes boxes;
     TDIBitmap bitmap;
-    Load(bitmap, *Numbered(3, 2));
+    Load(bitmap, *NumberedBitmap(3, 2));
     EXPECT_FALSE(bitmap.LoadScaled(folder.File("wide.bmp"), -5, 10));
     EXPECT_EQ(bitmap.Width(), 3); // untouched
     EXPECT_EQ(bitmap.Loaded->Width(), 3);
