@@ -29,9 +29,11 @@ enum class TBulkFill
 // HugePageBytes on it is 2 MiB-aligned; a reused block is zeroed only when fill asks for it.
 void* AllocateBulk(size_t bytes, TBulkFill fill);
 // Frees a block from AllocateBulk (null is ignored). Big blocks go to the cache, which keeps at
-// most BulkCacheBytes and gives the rest back to the system.
+// most BulkCacheBytes and gives the oldest back to the system: enough for a plane of a
+// 64-megapixel picture, small enough that what it holds adds nothing to the peak of a whole
+// analysis.
 void FreeBulk(void* block) noexcept;
-inline constexpr size_t BulkCacheBytes = size_t{256} << 20;
+inline constexpr size_t BulkCacheBytes = size_t{64} << 20;
 // Gives every cached block back to the system (at the end of a big piece of work).
 void ReleaseBulkCache() noexcept;
 // The bytes the cache holds now.
@@ -71,10 +73,14 @@ struct TBulkFree
     void operator()(uint8_t* block) const noexcept { FreeBulk(block); }
 };
 
-using TZeroedBytes = std::unique_ptr<uint8_t[], TBulkFree>;
+using TBulkBlock = std::unique_ptr<uint8_t[], TBulkFree>;
 
-// bytes zeroed bytes, or null when the system refuses them.
-inline TZeroedBytes AllocateZeroed(size_t bytes)
+// bytes bytes filled as asked, or null when the system refuses them.
+inline TBulkBlock AllocateBlock(size_t bytes, TBulkFill fill)
 {
-    return TZeroedBytes(static_cast<uint8_t*>(AllocateBulk(bytes, TBulkFill::Zeroed)));
+    return TBulkBlock(static_cast<uint8_t*>(AllocateBulk(bytes, fill)));
+}
+inline TBulkBlock AllocateZeroed(size_t bytes)
+{
+    return AllocateBlock(bytes, TBulkFill::Zeroed);
 }

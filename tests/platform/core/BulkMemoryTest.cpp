@@ -11,7 +11,7 @@ TEST(ZeroedMemory, EverySizeIsZeroedWritableAndLargeBlocksAreAligned)
     for (const size_t bytes : {size_t{0}, size_t{1}, size_t{4097}, HugePageBytes - 1, HugePageBytes,
                                5 * HugePageBytes + 3})
     {
-        const TZeroedBytes block = AllocateZeroed(bytes);
+        const TBulkBlock block = AllocateZeroed(bytes);
         ASSERT_NE(block.get(), nullptr) << bytes;
         EXPECT_TRUE(std::all_of(block.get(), block.get() + bytes, [](uint8_t b) { return b == 0; }))
             << bytes;
@@ -28,7 +28,7 @@ TEST(ZeroedMemory, AFreedLargeBlockIsGivenBackAndANewOneIsZeroAgain)
     const size_t bytes = 3 * HugePageBytes;
     for (int round = 0; round < 3; ++round)
     {
-        TZeroedBytes block = AllocateZeroed(bytes);
+        TBulkBlock block = AllocateZeroed(bytes);
         ASSERT_NE(block.get(), nullptr);
         EXPECT_EQ(block[bytes / 2], 0) << round;
         EXPECT_EQ(block[bytes - 1], 0) << round;
@@ -69,7 +69,7 @@ TEST_F(BulkCache, AFreedBlockServesTheNextRequestItFitsZeroedOnlyWhenAsked)
     FreeBulk(again);
     EXPECT_EQ(BulkCacheHeld(), 3 * HugePageBytes);
 
-    const TZeroedBytes zeroed = AllocateZeroed(smaller);
+    const TBulkBlock zeroed = AllocateZeroed(smaller);
     ASSERT_EQ(zeroed.get(), first);
     EXPECT_TRUE(AllBytes(zeroed.get(), smaller, 0));
 }
