@@ -28,7 +28,7 @@ void RequireOther(const TVxImageData* other, const wchar_t* operation)
 
 // ---- TBytePlane ------------------------------------------------------------------------------
 
-TBytePlane::TBytePlane(int width, int height) : width_(width), height_(height)
+TBytePlane::TBytePlane(int width, int height, TBulkFill fill) : width_(width), height_(height)
 {
     if (width < 0 || height < 0)
         throw EInvalidOperation(L"Pixel data of negative size " + IntToStr(width) + L" x " +
@@ -39,14 +39,15 @@ TBytePlane::TBytePlane(int width, int height) : width_(width), height_(height)
                            L" pixels is too large");
     if (pixels == 0)
         return;
-    // Zero pages from the system instead of clearing here; large planes in huge pages.
-    bytes_ = AllocateZeroed(static_cast<size_t>(pixels));
+    // Large planes in huge pages, recycled; a copy is written whole, so it is not zeroed first.
+    bytes_ = AllocateBlock(static_cast<size_t>(pixels), fill);
     if (!bytes_)
         throw EOutOfMemory(L"Out of memory for pixel data of " + IntToStr(width) + L" x " +
                            IntToStr(height));
 }
 
-TBytePlane::TBytePlane(const TBytePlane& other) : TBytePlane(other.width_, other.height_)
+TBytePlane::TBytePlane(const TBytePlane& other)
+    : TBytePlane(other.width_, other.height_, TBulkFill::Uninitialised)
 {
     if (ByteCount() > 0)
         std::memcpy(bytes_.get(), other.bytes_.get(), ByteCount());

@@ -26,7 +26,7 @@ public:
     TBytePlane() = default;
     // Raises EOutOfMemory when the plane is larger than MaxPixels or cannot be allocated,
     // EInvalidOperation for a negative size.
-    TBytePlane(int width, int height);
+    TBytePlane(int width, int height) : TBytePlane(width, height, TBulkFill::Zeroed) {}
     TBytePlane(const TBytePlane& other);
     TBytePlane& operator=(const TBytePlane& other);
     TBytePlane(TBytePlane&& other) noexcept = default;
@@ -42,11 +42,12 @@ public:
     void Swap(TBytePlane& other) noexcept;
 
 private:
+    TBytePlane(int width, int height, TBulkFill fill);
     size_t ByteCount() const { return static_cast<size_t>(width_) * static_cast<size_t>(height_); }
 
     int width_ = 0;
     int height_ = 0;
-    TZeroedBytes bytes_;
+    TBulkBlock bytes_;
 };
 
 class TVxImageData

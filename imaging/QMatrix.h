@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 // Checks the size of a matrix and returns its element count; raises the library's allocation
@@ -16,9 +17,12 @@
 int64_t MatrixElementCount(long maxX, long maxY);
 [[noreturn]] void ThrowMatrixAllocationError();
 
-// Allocates a zeroed maxX x maxY matrix into m. The pointer array always holds at least one
-// entry, so m[0] is the block even for a width of 0. Fails only by an exception.
-template <class T> bool CreateMatrix(T**& m, long maxX, long maxY)
+// Allocates a maxX x maxY matrix into m, zeroed unless fill says the caller writes it whole.
+// The pointer array always holds at least one entry, so m[0] is the block even for a width of
+// 0. Fails only by an exception. Blocks of plain types come from the bulk memory (big ones are
+// recycled instead of being faulted in afresh).
+template <class T>
+bool CreateMatrix(T**& m, long maxX, long maxY, TBulkFill fill = TBulkFill::Zeroed)
 {
     const int64_t count = MatrixElementCount(maxX, maxY);
     T** columns = nullptr;
@@ -26,11 +30,17 @@ template <class T> bool CreateMatrix(T**& m, long maxX, long maxY)
     try
     {
         columns = new T*[maxX > 0 ? static_cast<size_t>(maxX) : 1];
-        // Zeroed after the huge-page advice: faulting a fresh block of megabytes in 4 KiB at a
-        // time costs more than most filters that run on it.
-        block = new T[static_cast<size_t>(count)];
-        AdviseHugePages(block, static_cast<size_t>(count) * sizeof(T));
-        std::fill_n(block, count, T{});
+        if constexpr (std::is_trivial_v<T>)
+        {
+            block = static_cast<T*>(AllocateBulk(static_cast<size_t>(count) * sizeof(T), fill));
+            if (!block)
+                throw std::bad_alloc();
+        }
+        else
+        {
+            block = new T[static_cast<size_t>(count)];
+            std::fill_n(block, count, T{});
+        }
     }
     catch (const std::bad_alloc&)
     {
@@ -51,7 +61,10 @@ template <class T> void ReleaseMatrix(T**& m)
 {
     if (!m)
         return;
-    delete[] m[0];
+    if constexpr (std::is_trivial_v<T>)
+        FreeBulk(m[0]);
+    else
+        delete[] m[0];
     delete[] m;
     m = nullptr;
 }

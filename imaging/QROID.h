@@ -16,7 +16,10 @@ public:
 
     // ---- construction (new value matrices are zeroed) ----
     TQROID() = default;
-    TQROID(int width, int height) : TDoubleRegion(width, height) {}
+    TQROID(int width, int height, TBulkFill fill = TBulkFill::Zeroed)
+        : TDoubleRegion(width, height, fill)
+    {
+    }
     explicit TQROID(const TQROID* source) : TDoubleRegion(source) {}
     // Any region: geometry, origin and mask, values exactly as doubles from a region with scalar
     // values (grey, int, ...), zero otherwise.

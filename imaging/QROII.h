@@ -21,7 +21,10 @@ public:
 
     // ---- construction (new value matrices are zeroed) ----
     TQROII() = default;
-    TQROII(int width, int height) : TIntRegion(width, height) {}
+    TQROII(int width, int height, TBulkFill fill = TBulkFill::Zeroed)
+        : TIntRegion(width, height, fill)
+    {
+    }
     explicit TQROII(const TQROII* source) : TIntRegion(source) {}
     // Any region: geometry, origin and mask, values truncated toward zero from a region with
     // scalar values (grey, double, ...), zero otherwise.

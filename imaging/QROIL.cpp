@@ -14,9 +14,9 @@
 #include <sstream>
 #include <string>
 
-TQROIL::TQROIL(int width, int height) : Width(width), Height(height)
+TQROIL::TQROIL(int width, int height, TBulkFill fill) : Width(width), Height(height)
 {
-    CreateMatrix(Mask, Width, Height);
+    CreateMatrix(Mask, Width, Height, fill);
 }
 
 TQROIL::TQROIL(const TQObject* source)

@@ -28,8 +28,9 @@ public:
     // ---- construction and copying ----
     // Size 0, no mask.
     TQROIL() = default;
-    // A width x height mask, zeroed.
-    TQROIL(int width, int height);
+    // A width x height mask, zeroed; with TBulkFill::Uninitialised for a caller that writes
+    // every byte of it right away.
+    TQROIL(int width, int height, TBulkFill fill = TBulkFill::Zeroed);
     // A copy of source (Assign without keeping the display); a non-region source gives size 0.
     explicit TQROIL(const TQObject* source);
     // Size from the normalised rectangle, which is also handed back normalised; origin at its

@@ -102,10 +102,11 @@ public:
     using ValueType = T;
 
     TQROITemplate() = default;
-    // Mask and values of width x height, zeroed.
-    TQROITemplate(int width, int height) : TQROIL(width, height)
+    // Mask and values of width x height, zeroed unless the caller writes them whole.
+    TQROITemplate(int width, int height, TBulkFill fill = TBulkFill::Zeroed)
+        : TQROIL(width, height, fill)
     {
-        CreateMatrix(Values, Width, Height);
+        CreateMatrix(Values, Width, Height, fill);
     }
     explicit TQROITemplate(const TQROITemplate* source)
     {

@@ -43,9 +43,11 @@ void FillIntegral(const TQROIU& grey, Store** table, Term term)
     }
 }
 
+// A table of the picture's size with every mask byte 1; its values are all written by the
+// caller, so neither matrix is zeroed first.
 template <class Table> Table* NewTable(const TQROIU& grey)
 {
-    auto* table = new Table(grey.Width, grey.Height);
+    auto* table = new Table(grey.Width, grey.Height, TBulkFill::Uninitialised);
     table->Fill(1);
     return table;
 }

@@ -1,18 +1,18 @@
-// Text on a TCanvas through QtGui: QPainter draws on a QImage that wraps the bitmap's own buffer
-// (pf24bit as B,G,R bytes, pf32bit as 0xXXRRGGBB words); pf8bit and pf1bit bitmaps are drawn on
-// a 24-bit copy whose changed pixels go back through the palette. Without a QGuiApplication
-// (tests, tools) one is created on first use on the "offscreen" platform, since QPainter cannot
-// draw text without one. Fonts: the font's name, DejaVu Sans when it is installed by default.
+// Text on a TCanvas through the text engine module (QtGui underneath), loaded on the first text
+// measured or drawn: a process that never draws text never loads the toolkit's libraries, whose
+// loading and relocation cost more than most analyses. pf24bit and pf32bit bitmaps are drawn on
+// in place; pf8bit and pf1bit ones on a 32-bit copy whose changed pixels go back through the
+// palette.
 
+#include "platform/core/Exceptions.h"
+#include "platform/core/Folders.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/TextEngine.h"
 
-#include <QFont>
-#include <QFontMetrics>
-#include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
-
-#include <cstdlib>
+#include <cstdint>
+#include <dlfcn.h>
+#include <string>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 // Fontconfig keeps its caches until exit, and the text engine's application object lives as
@@ -25,89 +25,108 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace
 {
-void EnsureGuiApplication()
+// The module beside the program (a program copied with its module), else where the build put it.
+const TTextEngine* LoadTextEngine()
 {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return;
-    if (QCoreApplication::instance())
-        throw EInvalidOperation(L"Text drawing needs a GUI application object");
-    static int argc = 3;
-    static char arg0[] = "vendrix", arg1[] = "-platform", arg2[] = "offscreen";
-    static char* argv[] = {arg0, arg1, arg2, nullptr};
-    // Lives as long as the process: Qt objects may outlive any scope we could give it.
-    new QGuiApplication(argc, argv);
-}
-
-QFont ToQFont(const TFont& font)
-{
-    EnsureGuiApplication();
-    QFont q(QString::fromStdWString(font.Name));
-    const int height = font.Height();
-    q.setPixelSize(std::max(1, std::abs(height)));
-    if (height > 0)
+    const std::string besideProgram = ToUtf8(ProgramFolder()) + VX_TEXT_ENGINE_NAME;
+    std::string reason;
+    for (const std::string& path : {besideProgram, std::string(VX_TEXT_ENGINE_PATH)})
     {
-        // A positive height counts the whole cell, internal leading included.
-        const QFontMetrics metrics(q);
-        if (metrics.height() > 0)
-            q.setPixelSize(std::max(1, height * height / metrics.height()));
+        // Never closed: the toolkit cannot be unloaded while its objects live.
+        void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!module)
+        {
+            reason = ::dlerror();
+            continue;
+        }
+        auto* entry = reinterpret_cast<TTextEngineEntry*>(::dlsym(module, TextEngineSymbol));
+        if (entry)
+            return entry();
+        reason = path + ": no text engine entry";
     }
-    q.setBold(font.Style.Contains(fsBold));
-    q.setItalic(font.Style.Contains(fsItalic));
-    q.setUnderline(font.Style.Contains(fsUnderline));
-    q.setStrikeOut(font.Style.Contains(fsStrikeOut));
-    return q;
+    throw EInvalidOperation(L"Text drawing: cannot load the text engine (" + FromUtf8(reason) +
+                            L")");
 }
 
-QColor ToQColor(TColor c)
+const TTextEngine& Engine()
 {
-    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+    static const TTextEngine* engine = LoadTextEngine();
+    return *engine;
 }
 
-void DrawText(QImage& image, const TCanvas& canvas, int x, int y, const QString& text,
-              const QFont& font)
+void Require(bool done)
 {
-    QPainter painter(&image);
-    painter.setFont(font);
-    const QFontMetrics metrics(font);
-    if (canvas.Brush.Style == bsSolid)
-        painter.fillRect(x, y, metrics.horizontalAdvance(text), metrics.height(),
-                         ToQColor(canvas.Brush.Color));
-    painter.setPen(ToQColor(canvas.Font.Color));
-    painter.drawText(x, y + metrics.ascent(), text);
+    if (!done)
+        throw EInvalidOperation(L"Text drawing needs a GUI application object");
+}
+
+TTextEngineFont EngineFont(const TFont& font)
+{
+    TTextEngineFont f;
+    f.Name = font.Name.c_str();
+    f.Height = font.Height();
+    f.Bold = font.Style.Contains(fsBold);
+    f.Italic = font.Style.Contains(fsItalic);
+    f.Underline = font.Style.Contains(fsUnderline);
+    f.StrikeOut = font.Style.Contains(fsStrikeOut);
+    return f;
+}
+
+uint32_t ToRgb(TColor c)
+{
+    return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+}
+
+// Palette bitmaps: the text goes on 0xFFRRGGBB words, and only the pixels it changed come back.
+void DrawOnCopy(TBitmap& bitmap, const TTextEngineFont& font, int x, int y, const String& text,
+                const TCanvas& canvas)
+{
+    const int width = bitmap.Width();
+    const int height = bitmap.Height();
+    std::vector<uint32_t> words(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int py = 0; py < height; ++py)
+        for (int px = 0; px < width; ++px)
+            words[size_t(py) * size_t(width) + size_t(px)] =
+                0xFF000000u | ToRgb(bitmap.PixelColor(px, py));
+    const std::vector<uint32_t> before = words;
+    TTextEngineSurface surface;
+    surface.Bits = reinterpret_cast<uint8_t*>(words.data());
+    surface.Width = width;
+    surface.Height = height;
+    surface.BytesPerLine = width * 4;
+    surface.Words = true;
+    Require(Engine().Draw(surface, font, x, y, text.data(), text.size(), ToRgb(canvas.Font.Color),
+                          canvas.Brush.Style == bsSolid, ToRgb(canvas.Brush.Color)));
+    for (size_t i = 0; i < words.size(); ++i)
+        if (words[i] != before[i])
+        {
+            const uint32_t c = words[i];
+            bitmap.SetPixelColor(int(i % size_t(width)), int(i / size_t(width)),
+                                 RGB(uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)));
+        }
 }
 } // namespace
 
 void TCanvas::TextOut(int x, int y, const String& text)
 {
-    const QFont font = ToQFont(Font);
-    const QString q = QString::fromStdWString(text);
+    const TTextEngineFont font = EngineFont(Font);
     TBitmap& bitmap = bitmap_;
     if (!bitmap.Empty())
     {
         const int format = bitmap.PixelFormat();
         if (format == pf24bit || format == pf32bit)
         {
-            QImage image(bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(), bitmap.BytesPerLine(),
-                         format == pf24bit ? QImage::Format_BGR888 : QImage::Format_RGB32);
-            DrawText(image, *this, x, y, q, font);
+            TTextEngineSurface surface;
+            surface.Bits = bitmap.ScanLine(0);
+            surface.Width = bitmap.Width();
+            surface.Height = bitmap.Height();
+            surface.BytesPerLine = bitmap.BytesPerLine();
+            surface.Words = format == pf32bit;
+            Require(Engine().Draw(surface, font, x, y, text.data(), text.size(), ToRgb(Font.Color),
+                                  Brush.Style == bsSolid, ToRgb(Brush.Color)));
         }
         else
-        {
-            QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_RGB32);
-            for (int py = 0; py < bitmap.Height(); ++py)
-                for (int px = 0; px < bitmap.Width(); ++px)
-                    image.setPixel(px, py, ToQColor(bitmap.PixelColor(px, py)).rgb());
-            const QImage before = image.copy();
-            DrawText(image, *this, x, y, q, font);
-            for (int py = 0; py < bitmap.Height(); ++py)
-                for (int px = 0; px < bitmap.Width(); ++px)
-                    if (image.pixel(px, py) != before.pixel(px, py))
-                    {
-                        const QRgb c = image.pixel(px, py);
-                        bitmap.SetPixelColor(
-                            px, py, RGB(uint8_t(qRed(c)), uint8_t(qGreen(c)), uint8_t(qBlue(c))));
-                    }
-        }
+            DrawOnCopy(bitmap, font, x, y, text, *this);
         bitmap.Modified();
     }
     penPos_ = {x + TextWidth(text), y};
@@ -125,6 +144,7 @@ int TCanvas::TextHeight(const String& text) const
 
 TPoint TCanvas::TextExtent(const String& text) const
 {
-    const QFontMetrics metrics(ToQFont(Font));
-    return {metrics.horizontalAdvance(QString::fromStdWString(text)), metrics.height()};
+    TPoint extent;
+    Require(Engine().Measure(EngineFont(Font), text.data(), text.size(), extent.x, extent.y));
+    return extent;
 }
