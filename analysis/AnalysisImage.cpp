@@ -11,6 +11,7 @@
 
 #include "analysis/AnalysisImage.h"
 
+#include "analysis/ParallelSteps.h"
 #include "imaging/QStatus.h"
 #include "options/FormOptions.h"
 #include "platform/core/Services.h"
@@ -101,17 +102,12 @@ void ForColumnBlocks(int64_t left, int64_t right, int64_t top, int64_t bottom, V
     }
 }
 
-// The data's mask pixels in their grey, and the others in the background pattern when asked,
-// written straight into the bitmap (pixel (X0 + x, Y0 + y)) within [0, width) x [0, height);
-// the rest of the bitmap stays.
+// PaintInPlace over the columns left .. right - 1 and the rows top .. bottom - 1, all inside
+// both the data and the bitmap.
 template <int PixelBytes>
-void PaintInPlace(TBitmap& bitmap, const TVxImageData& data, bool background, int64_t width,
-                  int64_t height)
+void PaintColumnsInPlace(TBitmap& bitmap, const TVxImageData& data, bool background, int64_t left,
+                         int64_t right, int64_t top, int64_t bottom)
 {
-    const int64_t left = std::max<int64_t>(data.X0, 0);
-    const int64_t right = std::min<int64_t>(int64_t(data.X0) + data.Width, width);
-    const int64_t top = std::max<int64_t>(data.Y0, 0);
-    const int64_t bottom = std::min<int64_t>(int64_t(data.Y0) + data.Height, height);
     // The block's columns, looked up once per block rather than per pixel.
     const uint8_t* masks[BlockColumns] = {};
     const uint8_t* values[BlockColumns] = {};
@@ -147,6 +143,28 @@ void PaintInPlace(TBitmap& bitmap, const TVxImageData& data, bool background, in
                     });
 }
 
+// The data's mask pixels in their grey, and the others in the background pattern when asked,
+// written straight into the bitmap (pixel (X0 + x, Y0 + y)) within [0, width) x [0, height);
+// the rest of the bitmap stays.
+template <int PixelBytes>
+void PaintInPlace(TBitmap& bitmap, const TVxImageData& data, bool background, int64_t width,
+                  int64_t height)
+{
+    const int64_t left = std::max<int64_t>(data.X0, 0);
+    const int64_t right = std::min<int64_t>(int64_t(data.X0) + data.Width, width);
+    const int64_t top = std::max<int64_t>(data.Y0, 0);
+    const int64_t bottom = std::min<int64_t>(int64_t(data.Y0) + data.Height, height);
+    if (right <= left || bottom <= top)
+        return;
+    // Bands of columns touch disjoint bytes of every row.
+    ForEachColumnBand(static_cast<int>(right - left), static_cast<int>(bottom - top),
+                      [&](int, int first, int end)
+                      {
+                          PaintColumnsInPlace<PixelBytes>(bitmap, data, background, left + first,
+                                                          left + end, top, bottom);
+                      });
+}
+
 // The background pattern over [0, width) x [0, height) of the bitmap.
 template <int PixelBytes> void PaintBackground(TBitmap& bitmap, int64_t width, int64_t height)
 {
@@ -178,20 +196,21 @@ void PaintObjectsInPlace(TBitmap& bitmap, const TList& list, bool background, in
 void ReadInPlace(const TBitmap& bitmap, int pixelBytes, int channel, TAnalysisData& data)
 {
     const bool invert = InvertImage();
-    ForColumnBlocks(0, data.Width, 0, data.Height,
-                    [&](int64_t first, int64_t last, int64_t y)
-                    {
-                        const uint8_t* pixel =
-                            bitmap.ScanLine(static_cast<int>(y)) + first * pixelBytes;
-                        for (int64_t x = first; x < last; ++x, pixel += pixelBytes)
-                        {
-                            uint8_t value = 0;
-                            if (ChannelValue(channel, pixel, value))
-                                data.Values[static_cast<int>(x)][y] =
-                                    invert ? static_cast<uint8_t>(255 - value) : value;
-                            data.Mask[static_cast<int>(x)][y] = 1;
-                        }
-                    });
+    const auto readColumns = [&](int64_t first, int64_t last, int64_t y)
+    {
+        const uint8_t* pixel = bitmap.ScanLine(static_cast<int>(y)) + first * pixelBytes;
+        for (int64_t x = first; x < last; ++x, pixel += pixelBytes)
+        {
+            uint8_t value = 0;
+            if (ChannelValue(channel, pixel, value))
+                data.Values[static_cast<int>(x)][y] =
+                    invert ? static_cast<uint8_t>(255 - value) : value;
+            data.Mask[static_cast<int>(x)][y] = 1;
+        }
+    };
+    ForEachColumnBand(data.Width, data.Height,
+                      [&](int, int first, int end)
+                      { ForColumnBlocks(first, end, 0, data.Height, readColumns); });
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "analysis/AnalysisHost.h"
 #include "analysis/AnalysisImage.h"
 #include "analysis/ObjectSeparation.h"
+#include "analysis/ParallelSteps.h"
 #include "analysis/RegionPerimeter.h"
 #include "analysis/Watershed.h"
 #include "imaging/QListROIL.h"
@@ -199,16 +200,27 @@ struct TSeparationLimits
     }
 };
 
+// How one region is split, read from the options when its turn comes.
+struct TSplitKind
+{
+    bool Exact = true;
+    double Fraction = 0.0;
+
+    static TSplitKind FromOptions()
+    {
+        return {FormOptions->RadioButtonExactWS->Checked(), FormOptions->WaterShedPercentile()};
+    }
+};
+
 // The pieces of one region: the region itself, or its parts when it is separated.
-std::vector<TQROIL*> SeparateRegion(std::unique_ptr<TQROIL> region, const TSeparationLimits& limits)
+std::vector<TQROIL*> SeparateRegion(std::unique_ptr<TQROIL> region, const TSeparationLimits& limits,
+                                    TSplitKind kind)
 {
     if (!limits.Separates(*region))
         return {region.release()};
-    const double fraction = FormOptions->WaterShedPercentile();
     std::unique_ptr<TQListROIL> parts =
-        FormOptions->RadioButtonExactWS->Checked()
-            ? SplitTouchingObjectsExact(region.get(), 0, 1, fraction)
-            : SplitTouchingObjects(region.get(), 100, 0, 1, fraction);
+        kind.Exact ? SplitTouchingObjectsExact(region.get(), 0, 1, kind.Fraction)
+                   : SplitTouchingObjects(region.get(), 100, 0, 1, kind.Fraction);
     return ReleaseItems(*parts);
 }
 
@@ -534,15 +546,30 @@ bool TAnalysisImage::SeparateObjects()
     const int count = regions.Count();
     const TSeparationLimits limits = TSeparationLimits::FromOptions(count);
     const double step = count > 0 ? 20.0 / count : 1.0;
+    std::vector<TSplitKind> kinds(static_cast<size_t>(count));
+    // Each region's pieces, owned also when the loop stops early.
+    std::vector<std::vector<std::unique_ptr<TQROIL>>> parts(static_cast<size_t>(count));
+    const bool separated = ForEachInOrder(
+        count,
+        [&](int i)
+        {
+            Progress(TruncToInt(i * step) + 40);
+            kinds[static_cast<size_t>(i)] = TSplitKind::FromOptions();
+            return !PumpAborted();
+        },
+        [&](int i)
+        {
+            const auto at = static_cast<size_t>(i);
+            for (TQROIL* piece :
+                 SeparateRegion(std::make_unique<TQROIL>(regions.Item(i)), limits, kinds[at]))
+                parts[at].emplace_back(piece);
+        });
+    if (!separated)
+        return false;
     TQListROIL pieces;
-    for (int i = 0; i < count; ++i)
-    {
-        Progress(TruncToInt(i * step) + 40);
-        if (PumpAborted())
-            return false;
-        for (TQROIL* piece : SeparateRegion(std::make_unique<TQROIL>(regions.Item(i)), limits))
-            pieces.Add(piece);
-    }
+    for (auto& part : parts)
+        for (auto& piece : part)
+            pieces.Add(piece.release());
     Progress(60);
 
     FreeObjects();
@@ -578,14 +605,14 @@ bool TAnalysisImage::MeasureRecords()
 
     const int count = Records->Items.Count();
     const double step = count > 0 ? 25.0 / count : 1.0;
-    for (int i = 0; i < count; ++i)
-    {
-        Progress(TruncToInt(i * step) + 65);
-        if (PumpAborted())
-            return false;
-        MeasureRecord(*Records->Record(i), i, border);
-    }
-    return true;
+    return ForEachInOrder(
+        count,
+        [&](int i)
+        {
+            Progress(TruncToInt(i * step) + 65);
+            return !PumpAborted();
+        },
+        [&](int i) { MeasureRecord(*Records->Record(i), i, border); });
 }
 
 void TAnalysisImage::ClassifyRecords()

@@ -4,6 +4,7 @@
 
 #include "analysis/VxImageData.h"
 
+#include "analysis/ParallelSteps.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
 
@@ -49,8 +50,12 @@ TBytePlane::TBytePlane(int width, int height, TBulkFill fill) : width_(width), h
 TBytePlane::TBytePlane(const TBytePlane& other)
     : TBytePlane(other.width_, other.height_, TBulkFill::Uninitialised)
 {
-    if (ByteCount() > 0)
-        std::memcpy(bytes_.get(), other.bytes_.get(), ByteCount());
+    // In bands of columns: a fresh plane's pages are faulted in by several threads.
+    ForEachColumnBand(width_, height_,
+                      [&](int, int first, int end) {
+                          std::memcpy((*this)[first], other[first],
+                                      static_cast<size_t>(end - first) * size_t(height_));
+                      });
 }
 
 TBytePlane& TBytePlane::operator=(const TBytePlane& other)
@@ -219,18 +224,23 @@ void TVxImageData::Threshold(int level, bool below)
     // Each pixel's decision depends on that pixel alone, so the mask is updated in place; the
     // values, lists and mean stay as they are.
     const auto cut = static_cast<uint8_t>(static_cast<uint32_t>(level) & 0xFFu);
-    for (int x = 0; x < Width; ++x)
-    {
-        const uint8_t* values = Values[x];
-        uint8_t* mask = Mask[x];
-        // One loop per direction, with no branch on the pixels.
-        if (below)
-            for (int y = 0; y < Height; ++y)
-                mask[y] = mask[y] == 1 ? static_cast<uint8_t>(values[y] < cut) : mask[y];
-        else
-            for (int y = 0; y < Height; ++y)
-                mask[y] = mask[y] == 1 ? static_cast<uint8_t>(values[y] > cut) : mask[y];
-    }
+    ForEachColumnBand(
+        Width, Height,
+        [&](int, int first, int end)
+        {
+            for (int x = first; x < end; ++x)
+            {
+                const uint8_t* values = Values[x];
+                uint8_t* mask = Mask[x];
+                // One loop per direction, with no branch on the pixels.
+                if (below)
+                    for (int y = 0; y < Height; ++y)
+                        mask[y] = mask[y] == 1 ? static_cast<uint8_t>(values[y] < cut) : mask[y];
+                else
+                    for (int y = 0; y < Height; ++y)
+                        mask[y] = mask[y] == 1 ? static_cast<uint8_t>(values[y] > cut) : mask[y];
+            }
+        });
 }
 
 void TVxImageData::Rethreshold(int level, bool below, bool withContour)

@@ -8,6 +8,7 @@
 // MeanFilter: truncated mean of the window; column sums slide down one row at a time and the
 // window sum slides right one column at a time, so a pixel costs O(1).
 
+#include "analysis/ParallelSteps.h"
 #include "analysis/RankFilter.h"
 #include "analysis/VxImageData.h"
 #include "imaging/QStatus.h"
@@ -70,6 +71,18 @@ private:
     std::vector<uint64_t> sums_;
     std::vector<uint32_t> counts_;
 };
+// Difference on one column, with no branch on the pixels so that it vectorises.
+void DifferenceColumn(uint8_t* values, uint8_t* mask, const uint8_t* otherValues,
+                      const uint8_t* otherMask, int height)
+{
+    for (int y = 0; y < height; ++y)
+    {
+        const bool both = (mask[y] == 1) & (otherMask[y] == 1);
+        const int d = otherValues[y] - values[y];
+        values[y] = both ? static_cast<uint8_t>(d / 2 + 128) : values[y];
+        mask[y] = both ? mask[y] : uint8_t{0};
+    }
+}
 } // namespace
 
 void TVxImageData::PercentileFilter(int radius, float fraction, TProgressBar* bar, int from, int to)
@@ -78,7 +91,7 @@ void TVxImageData::PercentileFilter(int radius, float fraction, TProgressBar* ba
     if (radius < 1 || Width < 1 || Height < 1)
         return;
     const TBytePlane source(Values);
-    RankFilter({source, Mask, Width, Height}, radius, fraction, Values, WorkerThreadCount(),
+    RankFilter({source, Mask, Width, Height}, radius, fraction, Values, AnalysisWorkerCount(),
                BarReporter(bar, from, to));
 }
 
@@ -156,17 +169,13 @@ bool TVxImageData::Difference(const TVxImageData* other)
 {
     if (other == nullptr || other->Width != Width || other->Height != Height)
         return false;
-    for (int x = 0; x < Width; ++x)
-        for (int y = 0; y < Height; ++y)
-        {
-            if (Mask[x][y] == 1 && other->Mask[x][y] == 1)
-            {
-                const int d = other->Values[x][y] - Values[x][y];
-                Values[x][y] = static_cast<uint8_t>(d / 2 + 128);
-            }
-            else
-                Mask[x][y] = 0;
-        }
+    ForEachColumnBand(Width, Height,
+                      [&](int, int first, int end)
+                      {
+                          for (int x = first; x < end; ++x)
+                              DifferenceColumn(Values[x], Mask[x], other->Values[x], other->Mask[x],
+                                               Height);
+                      });
     return true;
 }
 

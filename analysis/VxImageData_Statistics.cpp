@@ -11,6 +11,7 @@
 // histogram, instead of sorting all mask values.
 // Bit quads (Gray 1971): one pass over all 2 x 2 windows, pixels outside the planes being 0.
 
+#include "analysis/ParallelSteps.h"
 #include "analysis/VxImageData.h"
 
 #include <algorithm>
@@ -157,6 +158,28 @@ int QuadBit(const TVxImageData& data, int x, int y)
         return 0;
     return data.Mask[x][y] == 1 ? 1 : 0;
 }
+
+// The gradient sums of the inner pixels of column x (1 .. Width - 2) whose four neighbours are
+// mask pixels: the larger absolute difference across them, and that times the pixel's value.
+void AddGradientColumn(const TVxImageData& data, int x, int64_t& gradients, int64_t& weighted)
+{
+    const uint8_t* mask = data.Mask[x];
+    const uint8_t* maskLeft = data.Mask[x - 1];
+    const uint8_t* maskRight = data.Mask[x + 1];
+    const uint8_t* values = data.Values[x];
+    const uint8_t* left = data.Values[x - 1];
+    const uint8_t* right = data.Values[x + 1];
+    for (int y = 1; y <= data.Height - 2; ++y)
+    {
+        const bool inner =
+            (mask[y - 1] == 1) & (mask[y + 1] == 1) & (maskLeft[y] == 1) & (maskRight[y] == 1);
+        const int g =
+            std::max(std::abs(values[y - 1] - values[y + 1]), std::abs(left[y] - right[y])) *
+            static_cast<int>(inner);
+        gradients += g;
+        weighted += values[y] * g;
+    }
+}
 } // namespace
 
 bool TVxImageData::Mean(double& out)
@@ -275,26 +298,21 @@ int TVxImageData::GradientWeightedLevel() const
         return 0;
     // Whole numbers below 2^47 even for the largest planes: the integer sums are exact, as
     // the sums in double would be.
+    // Per band of inner columns, added up afterwards: whole numbers, so in any order.
+    std::vector<std::array<int64_t, 2>> sums(static_cast<size_t>(AnalysisWorkerCount()));
+    ForEachColumnBand(Width - 2, Height,
+                      [&](int band, int first, int end)
+                      {
+                          std::array<int64_t, 2>& sum = sums[static_cast<size_t>(band)];
+                          for (int x = first + 1; x <= end; ++x)
+                              AddGradientColumn(*this, x, sum[0], sum[1]);
+                      });
     int64_t gradients = 0;
     int64_t weighted = 0;
-    for (int x = 1; x <= Width - 2; ++x)
+    for (const auto& sum : sums)
     {
-        const uint8_t* mask = Mask[x];
-        const uint8_t* maskLeft = Mask[x - 1];
-        const uint8_t* maskRight = Mask[x + 1];
-        const uint8_t* values = Values[x];
-        const uint8_t* left = Values[x - 1];
-        const uint8_t* right = Values[x + 1];
-        for (int y = 1; y <= Height - 2; ++y)
-        {
-            const bool inner =
-                (mask[y - 1] == 1) & (mask[y + 1] == 1) & (maskLeft[y] == 1) & (maskRight[y] == 1);
-            const int g =
-                std::max(std::abs(values[y - 1] - values[y + 1]), std::abs(left[y] - right[y])) *
-                static_cast<int>(inner);
-            gradients += g;
-            weighted += values[y] * g;
-        }
+        gradients += sum[0];
+        weighted += sum[1];
     }
     // The level is a weighted mean of bytes, so it lies in 0 .. 255.
     return gradients > 1

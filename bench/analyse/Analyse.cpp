@@ -7,10 +7,12 @@
 // last run's records are written to it, one line each with every measure in full precision, so
 // that two builds can be compared bit for bit.
 // The step times come from the progress values the pipeline reports: a step ends when the
-// value that follows it first arrives.
+// value that follows it first arrives. ANALYSE_WORKERS=N runs the steps on N workers instead
+// of one per processor of the process.
 
 #include "analysis/AnalysisHost.h"
 #include "analysis/AnalysisImage.h"
+#include "analysis/ParallelSteps.h"
 #include "options/FormOptions.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Services.h"
@@ -197,6 +199,8 @@ int Run(int argc, char** argv)
     const String picture = FromFileName(argv[1]);
     const String options = FromFileName(argv[2]);
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
+    if (const char* workers = std::getenv("ANALYSE_WORKERS"))
+        AnalysisWorkers = std::max(0, std::atoi(workers));
 
     FormLanguage = new TFormLanguage(nullptr);
     FormOptions = new TFormOptions(nullptr);
