@@ -173,7 +173,8 @@ int ForEachBand(int items, int align, const std::function<void(int, int, int)>& 
     if (items < 1)
         return 0;
     align = std::max(align, 1);
-    const int bands = std::clamp(AnalysisWorkerCount(), 1, (items + align - 1) / align);
+    // Every band at least align long, so that no rounded bound meets the next.
+    const int bands = std::clamp(AnalysisWorkerCount(), 1, std::max(items / align, 1));
     std::vector<std::exception_ptr> errors(static_cast<size_t>(bands));
     auto runBand = [&](int band)
     {

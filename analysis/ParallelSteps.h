@@ -23,9 +23,10 @@ int AnalysisWorkerCount();
 int StepBandBound(int items, int index, int count, int align);
 
 // Runs work(band, first, end) for bands that cut 0 .. items - 1 into at most
-// AnalysisWorkerCount() parts, each but the last a multiple of align long; band 0 runs on the
-// calling thread. Returns when every band has ended; an exception of a band is thrown again
-// (the lowest band's). Returns the number of bands (0 when items < 1).
+// AnalysisWorkerCount() parts of at least align items (one band when items < 2 * align), each
+// but the last a multiple of align long; band 0 runs on the calling thread. Returns when every band
+// has ended; an exception of a band is thrown again (the lowest band's). Returns the number of
+// bands (0 when items < 1).
 int ForEachBand(int items, int align,
                 const std::function<void(int band, int first, int end)>& work);
 

@@ -1,6 +1,8 @@
 #include "analysis/AnalysisHost.h"
 #include "analysis/AnalysisImage.h"
+#include "analysis/ParallelSteps.h"
 #include "options/FormOptions.h"
+#include "platform/core/Thread.h"
 #include "support/FormState.h"
 #include "tests/analysis/PictureTestSupport.h"
 #include "tests/imaging/CaseName.h"
@@ -416,6 +418,138 @@ TEST_F(TAnalysisPipelineTest, AbortBeforeTheRunLeavesEverythingUnset)
     EXPECT_EQ(image->Records->Items.Count(), 0);
     EXPECT_EQ(Host.Threshold, L"");
 }
+
+// ---- several workers: the records, progress and pumping of one ------------------------------
+
+// Pairs of touching discs in a row under light that rises across the picture, with noise: wide
+// enough for the picture passes to run in several bands of columns.
+int DiscPairsOnUnevenLight(int x, int y)
+{
+    const int noise = static_cast<int>(
+        (static_cast<unsigned>(x) * 7919u ^ static_cast<unsigned>(y) * 104729u) % 13u);
+    const int ground = 30 + x / 50 + noise;
+    const int pair = x / 110;
+    const double cx = pair * 110 + 35;
+    const double cy = 60 + (pair % 3) * 90;
+    const bool inside = InDisc(x, y, cx, cy, 18) || InDisc(x, y, cx + 33, cy + 4, 16);
+    return std::min(255, inside ? ground + 120 : ground);
+}
+
+// Every measure of a record, for comparing two runs.
+std::vector<double> MeasuresOf(const TObjectRecord& r)
+{
+    return {double(r.ID),
+            double(r.Status),
+            double(r.TouchesBorder),
+            r.X,
+            r.Y,
+            r.FormFactor,
+            r.Brightness,
+            r.Size,
+            r.Perimeter,
+            r.DiamFeretMin,
+            r.DiamFeretMax,
+            r.DiamFeretRatio,
+            r.RadiusInnerCircle,
+            r.RadiusOuterCircle,
+            r.RadiiRatio,
+            r.CircleDiameterFromArea,
+            r.CircleDiameterFromPerimeter,
+            r.WadellCircularityShapeRatio,
+            r.AreaRootToPerimeterDiameter,
+            r.DegreeOfCircularity,
+            r.HortonCompactnessFactor,
+            r.TickelRatio,
+            r.PentlandProjectionSphericityRatio,
+            r.ModificationRatio,
+            r.ExtentRatio,
+            r.ConvexityRatio,
+            r.RugosityCoefficient,
+            r.Solidity};
+}
+
+struct TWorkerCase
+{
+    const char* Name;
+    int Workers;
+    bool Exact;
+};
+
+class TWorkerCounts : public TAnalysisPipelineTest, public testing::WithParamInterface<TWorkerCase>
+{
+protected:
+    void SetUp() override
+    {
+        TAnalysisPipelineTest::SetUp();
+        previousPump_ = SetMessagePumpHook(
+            [this]
+            {
+                ++Pumps;
+                PumpsOffTheMainThread += TThread::IsMainThread() ? 0 : 1;
+            });
+        SetText(FormOptions->EditMedianBackground, L"10");
+        FormOptions->ComboBoxThresholdKind->SetItemIndex(0);
+        FormOptions->CheckBoxRemoveHoles->SetChecked(true);
+        FormOptions->CheckBoxSeparation->SetChecked(true);
+        FormOptions->RadioButtonExactWS->SetChecked(GetParam().Exact);
+        FormOptions->RadioButtonFastWS->SetChecked(!GetParam().Exact);
+        SetRanges(L"20", L"1000000", L"0", L"255", L"0", L"1");
+    }
+    void TearDown() override
+    {
+        AnalysisWorkers = 0;
+        SetMessagePumpHook(previousPump_);
+        TAnalysisPipelineTest::TearDown();
+    }
+
+    // The measures of every record, the progress values and the pumps of a run on workers.
+    struct TRun
+    {
+        std::vector<std::vector<double>> Records;
+        std::vector<int> Progress;
+        int Pumps = 0;
+    };
+    TRun RunOn(int workers, const String& picture)
+    {
+        AnalysisWorkers = workers;
+        Host.Progress.clear();
+        Pumps = 0;
+        auto image = AnalyseFile(picture);
+        TRun run;
+        for (int i = 0; i < image->Records->Items.Count(); ++i)
+            run.Records.push_back(MeasuresOf(*image->Records->Record(i)));
+        run.Progress = Host.Progress;
+        run.Pumps = Pumps;
+        return run;
+    }
+
+    int Pumps = 0;
+    int PumpsOffTheMainThread = 0;
+
+private:
+    TMessagePumpHook previousPump_;
+};
+
+TEST_P(TWorkerCounts, GiveTheRecordsProgressAndPumpsOfOneWorker)
+{
+    const String picture = WritePicture(2200, 300, DiscPairsOnUnevenLight);
+    const TRun one = RunOn(1, picture);
+    // 20 pairs: more records than that means separated pairs went through the workers too.
+    ASSERT_GT(one.Records.size(), 20u);
+    const TRun several = RunOn(GetParam().Workers, picture);
+    ASSERT_EQ(several.Records.size(), one.Records.size());
+    for (size_t i = 0; i < one.Records.size(); ++i)
+        EXPECT_EQ(several.Records[i], one.Records[i]) << "record " << i;
+    EXPECT_EQ(several.Progress, one.Progress);
+    EXPECT_EQ(several.Pumps, one.Pumps);
+    EXPECT_EQ(PumpsOffTheMainThread, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pipeline, TWorkerCounts,
+                         testing::Values(TWorkerCase{"TwoExact", 2, true},
+                                         TWorkerCase{"ThreeFast", 3, false},
+                                         TWorkerCase{"EightExact", 8, true}),
+                         TCaseName());
 
 // ---- the sample pictures: the count of included objects against the true count -------------
 
