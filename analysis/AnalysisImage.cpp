@@ -21,6 +21,7 @@
 #include "support/Language.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -191,26 +192,56 @@ void PaintObjectsInPlace(TBitmap& bitmap, const TList& list, bool background, in
                                  width, height);
 }
 
+// ReadInPlace over the columns first .. end - 1: mask 1 everywhere, and the channel's value
+// (inverted: 255 - v, which is v ^ 255 for a byte) where the channel is known.
+template <int PixelBytes>
+void ReadColumnsInPlace(const TBitmap& bitmap, int channel, bool invert, TAnalysisData& data,
+                        int64_t first, int64_t end)
+{
+    const auto height = static_cast<size_t>(data.Height);
+    for (int64_t x = first; x < end; ++x)
+        std::memset(data.Mask[static_cast<int>(x)], 1, height);
+    if (channel < 0 || channel > 3)
+        return;
+    // Channel 1 is red, the third byte; 3 is blue, the first.
+    const int offset = 3 - channel;
+    const uint8_t flip = invert ? 255 : 0;
+    uint8_t* values[BlockColumns] = {};
+    for (int64_t block = first; block < end; block += BlockColumns)
+    {
+        const int count = static_cast<int>(std::min(BlockColumns, end - block));
+        for (int i = 0; i < count; ++i)
+            values[i] = data.Values[static_cast<int>(block + i)];
+        for (size_t y = 0; y < height; ++y)
+        {
+            const uint8_t* pixel = bitmap.ScanLine(static_cast<int>(y)) + block * PixelBytes;
+            if (channel == 0)
+                for (int i = 0; i < count; ++i, pixel += PixelBytes)
+                {
+                    uint8_t value = 0;
+                    ChannelValue(0, pixel, value);
+                    values[i][y] = value ^ flip;
+                }
+            else
+                for (int i = 0; i < count; ++i, pixel += PixelBytes)
+                    values[i][y] = pixel[offset] ^ flip;
+        }
+    }
+}
+
 // What LoadDataFromBitmap reads from the snapshot of a bitmap InPlacePixelBytes accepts, read
 // from the bitmap itself: the channel's value (when known) and mask 1 for every pixel.
 void ReadInPlace(const TBitmap& bitmap, int pixelBytes, int channel, TAnalysisData& data)
 {
     const bool invert = InvertImage();
-    const auto readColumns = [&](int64_t first, int64_t last, int64_t y)
-    {
-        const uint8_t* pixel = bitmap.ScanLine(static_cast<int>(y)) + first * pixelBytes;
-        for (int64_t x = first; x < last; ++x, pixel += pixelBytes)
-        {
-            uint8_t value = 0;
-            if (ChannelValue(channel, pixel, value))
-                data.Values[static_cast<int>(x)][y] =
-                    invert ? static_cast<uint8_t>(255 - value) : value;
-            data.Mask[static_cast<int>(x)][y] = 1;
-        }
-    };
     ForEachColumnBand(data.Width, data.Height,
                       [&](int, int first, int end)
-                      { ForColumnBlocks(first, end, 0, data.Height, readColumns); });
+                      {
+                          if (pixelBytes == 3)
+                              ReadColumnsInPlace<3>(bitmap, channel, invert, data, first, end);
+                          else
+                              ReadColumnsInPlace<4>(bitmap, channel, invert, data, first, end);
+                      });
 }
 
 } // namespace

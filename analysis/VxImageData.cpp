@@ -25,6 +25,17 @@ void RequireOther(const TVxImageData* other, const wchar_t* operation)
         throw EInvalidOperation(String(operation) + L": no other pixel data");
 }
 
+// One loop per direction, with no branch on the pixels, so that both vectorise.
+void ThresholdColumn(const uint8_t* values, uint8_t* mask, int height, uint8_t cut, bool below)
+{
+    if (below)
+        for (int y = 0; y < height; ++y)
+            mask[y] = mask[y] == 1 ? static_cast<uint8_t>(values[y] < cut) : mask[y];
+    else
+        for (int y = 0; y < height; ++y)
+            mask[y] = mask[y] == 1 ? static_cast<uint8_t>(values[y] > cut) : mask[y];
+}
+
 } // namespace
 
 // ---- TBytePlane ------------------------------------------------------------------------------
@@ -224,23 +235,12 @@ void TVxImageData::Threshold(int level, bool below)
     // Each pixel's decision depends on that pixel alone, so the mask is updated in place; the
     // values, lists and mean stay as they are.
     const auto cut = static_cast<uint8_t>(static_cast<uint32_t>(level) & 0xFFu);
-    ForEachColumnBand(
-        Width, Height,
-        [&](int, int first, int end)
-        {
-            for (int x = first; x < end; ++x)
-            {
-                const uint8_t* values = Values[x];
-                uint8_t* mask = Mask[x];
-                // One loop per direction, with no branch on the pixels.
-                if (below)
-                    for (int y = 0; y < Height; ++y)
-                        mask[y] = mask[y] == 1 ? static_cast<uint8_t>(values[y] < cut) : mask[y];
-                else
-                    for (int y = 0; y < Height; ++y)
-                        mask[y] = mask[y] == 1 ? static_cast<uint8_t>(values[y] > cut) : mask[y];
-            }
-        });
+    ForEachColumnBand(Width, Height,
+                      [this, cut, below](int, int first, int end)
+                      {
+                          for (int x = first; x < end; ++x)
+                              ThresholdColumn(Values[x], Mask[x], Height, cut, below);
+                      });
 }
 
 void TVxImageData::Rethreshold(int level, bool below, bool withContour)

@@ -23,6 +23,10 @@
 #include <utility>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 using THistogram = std::array<uint64_t, 256>;
@@ -159,25 +163,86 @@ int QuadBit(const TVxImageData& data, int x, int y)
     return data.Mask[x][y] == 1 ? 1 : 0;
 }
 
-// The gradient sums of the inner pixels of column x (1 .. Width - 2) whose four neighbours are
-// mask pixels: the larger absolute difference across them, and that times the pixel's value.
+// The gradient of an inner pixel: the larger absolute difference across it, 0 unless its four
+// neighbours are mask pixels.
+int InnerGradient(const uint8_t* const columns[6], int y)
+{
+    const uint8_t* mask = columns[0];
+    const uint8_t* values = columns[3];
+    const bool inner =
+        (mask[y - 1] == 1) & (mask[y + 1] == 1) & (columns[1][y] == 1) & (columns[2][y] == 1);
+    return std::max(std::abs(values[y - 1] - values[y + 1]),
+                    std::abs(columns[4][y] - columns[5][y])) *
+           static_cast<int>(inner);
+}
+
+#ifdef __SSE2__
+// Rows y, y + 16, ... while 16 whole rows and their neighbours fit below last: 16 pixels a step,
+// the products in 32-bit lanes flushed before they could overflow. Returns the next row.
+int AddGradientRows(const uint8_t* const columns[6], int y, int last, int64_t& gradients,
+                    int64_t& weighted)
+{
+    // A lane gets four products below 2^16 a step.
+    constexpr int StepsPerFlush = 16384;
+    const auto load = [](const uint8_t* p, int at)
+    { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
+    const auto absDiff = [](__m128i a, __m128i b)
+    { return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)); };
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i zero = _mm_setzero_si128();
+    while (y + 15 <= last)
+    {
+        __m128i gradientSum = zero;
+        __m128i weightedSum = zero;
+        for (int step = 0; step < StepsPerFlush && y + 15 <= last; ++step, y += 16)
+        {
+            const __m128i inner =
+                _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(load(columns[0], y - 1), one),
+                                            _mm_cmpeq_epi8(load(columns[0], y + 1), one)),
+                              _mm_and_si128(_mm_cmpeq_epi8(load(columns[1], y), one),
+                                            _mm_cmpeq_epi8(load(columns[2], y), one)));
+            const __m128i across =
+                _mm_max_epu8(absDiff(load(columns[3], y - 1), load(columns[3], y + 1)),
+                             absDiff(load(columns[4], y), load(columns[5], y)));
+            const __m128i g = _mm_and_si128(across, inner);
+            gradientSum = _mm_add_epi64(gradientSum, _mm_sad_epu8(g, zero));
+            const __m128i v = load(columns[3], y);
+            const __m128i low =
+                _mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi8(g, zero));
+            const __m128i high =
+                _mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), _mm_unpackhi_epi8(g, zero));
+            weightedSum = _mm_add_epi32(weightedSum, _mm_unpacklo_epi16(low, zero));
+            weightedSum = _mm_add_epi32(weightedSum, _mm_unpackhi_epi16(low, zero));
+            weightedSum = _mm_add_epi32(weightedSum, _mm_unpacklo_epi16(high, zero));
+            weightedSum = _mm_add_epi32(weightedSum, _mm_unpackhi_epi16(high, zero));
+        }
+        alignas(16) uint64_t g2[2];
+        alignas(16) uint32_t w4[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(g2), gradientSum);
+        _mm_store_si128(reinterpret_cast<__m128i*>(w4), weightedSum);
+        gradients += static_cast<int64_t>(g2[0] + g2[1]);
+        weighted += int64_t{w4[0]} + w4[1] + w4[2] + w4[3];
+    }
+    return y;
+}
+#endif
+
+// The gradient sums of the inner pixels of column x (1 .. Width - 2): the gradients, and each
+// times the pixel's value.
 void AddGradientColumn(const TVxImageData& data, int x, int64_t& gradients, int64_t& weighted)
 {
-    const uint8_t* mask = data.Mask[x];
-    const uint8_t* maskLeft = data.Mask[x - 1];
-    const uint8_t* maskRight = data.Mask[x + 1];
-    const uint8_t* values = data.Values[x];
-    const uint8_t* left = data.Values[x - 1];
-    const uint8_t* right = data.Values[x + 1];
-    for (int y = 1; y <= data.Height - 2; ++y)
+    const uint8_t* const columns[6] = {data.Mask[x],   data.Mask[x - 1],   data.Mask[x + 1],
+                                       data.Values[x], data.Values[x - 1], data.Values[x + 1]};
+    const int last = data.Height - 2;
+    int y = 1;
+#ifdef __SSE2__
+    y = AddGradientRows(columns, y, last, gradients, weighted);
+#endif
+    for (; y <= last; ++y)
     {
-        const bool inner =
-            (mask[y - 1] == 1) & (mask[y + 1] == 1) & (maskLeft[y] == 1) & (maskRight[y] == 1);
-        const int g =
-            std::max(std::abs(values[y - 1] - values[y + 1]), std::abs(left[y] - right[y])) *
-            static_cast<int>(inner);
+        const int g = InnerGradient(columns, y);
         gradients += g;
-        weighted += values[y] * g;
+        weighted += columns[3][y] * g;
     }
 }
 } // namespace

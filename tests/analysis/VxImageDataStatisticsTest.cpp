@@ -224,9 +224,10 @@ int GradientWeightedLevelOracle(const TVxImageData& d)
 TEST(GradientWeightedLevel, AgreesWithTheDefinitionOnRandomPlanes)
 {
     std::mt19937 random(5);
-    for (int round = 0; round < 30; ++round)
+    // Columns of up to 70 rows: several 16-row steps of the vector path and every tail length.
+    for (int round = 0; round < 40; ++round)
     {
-        TVxImageData data(1 + static_cast<int>(random() % 30), 1 + static_cast<int>(random() % 30));
+        TVxImageData data(1 + static_cast<int>(random() % 30), 1 + static_cast<int>(random() % 70));
         for (int x = 0; x < data.Width; ++x)
             for (int y = 0; y < data.Height; ++y)
             {
