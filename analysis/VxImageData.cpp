@@ -25,15 +25,33 @@ void RequireOther(const TVxImageData* other, const wchar_t* operation)
         throw EInvalidOperation(String(operation) + L": no other pixel data");
 }
 
-// One loop per direction, with no branch on the pixels, so that both vectorise.
-void ThresholdColumn(const uint8_t* values, uint8_t* mask, int height, uint8_t cut, bool below)
+// Thresholds pixels 0 .. count - 1 of a column, with no branch on the pixels.
+template <bool Below>
+void ThresholdPixels(const uint8_t* values, uint8_t* mask, int count, uint8_t cut)
 {
-    if (below)
-        for (int y = 0; y < height; ++y)
-            mask[y] = mask[y] == 1 ? static_cast<uint8_t>(values[y] < cut) : mask[y];
-    else
-        for (int y = 0; y < height; ++y)
-            mask[y] = mask[y] == 1 ? static_cast<uint8_t>(values[y] > cut) : mask[y];
+    for (int y = 0; y < count; ++y)
+    {
+        const bool passes = Below ? values[y] < cut : values[y] > cut;
+        mask[y] = mask[y] == 1 ? static_cast<uint8_t>(passes) : mask[y];
+    }
+}
+
+// The same in steps of 16 pixels copied into local arrays, which the compiler vectorises.
+template <bool Below>
+void ThresholdColumn(const uint8_t* values, uint8_t* mask, int height, uint8_t cut)
+{
+    constexpr int step = 16;
+    int y = 0;
+    for (; y + step <= height; y += step)
+    {
+        uint8_t v[step];
+        uint8_t m[step];
+        std::memcpy(v, values + y, step);
+        std::memcpy(m, mask + y, step);
+        ThresholdPixels<Below>(v, m, step, cut);
+        std::memcpy(mask + y, m, step);
+    }
+    ThresholdPixels<Below>(values + y, mask + y, height - y, cut);
 }
 
 } // namespace
@@ -239,7 +257,10 @@ void TVxImageData::Threshold(int level, bool below)
                       [this, cut, below](int, int first, int end)
                       {
                           for (int x = first; x < end; ++x)
-                              ThresholdColumn(Values[x], Mask[x], Height, cut, below);
+                              if (below)
+                                  ThresholdColumn<true>(Values[x], Mask[x], Height, cut);
+                              else
+                                  ThresholdColumn<false>(Values[x], Mask[x], Height, cut);
                       });
 }
 

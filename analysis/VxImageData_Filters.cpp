@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -71,17 +72,42 @@ private:
     std::vector<uint64_t> sums_;
     std::vector<uint32_t> counts_;
 };
-// Difference on one column, with no branch on the pixels so that it vectorises.
-void DifferenceColumn(uint8_t* values, uint8_t* mask, const uint8_t* otherValues,
-                      const uint8_t* otherMask, int height)
+// Difference on pixels 0 .. count - 1 of a column, with no branch on the pixels. Each pixel
+// reads only its own bytes, so the planes may be the same.
+void DifferencePixels(uint8_t* values, uint8_t* mask, const uint8_t* otherValues,
+                      const uint8_t* otherMask, int count)
 {
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < count; ++y)
     {
         const bool both = (mask[y] == 1) & (otherMask[y] == 1);
         const int d = otherValues[y] - values[y];
         values[y] = both ? static_cast<uint8_t>(d / 2 + 128) : values[y];
         mask[y] = both ? mask[y] : uint8_t{0};
     }
+}
+
+// The same in steps of 16 pixels copied into local arrays: a loop of fixed length over arrays
+// that cannot overlap is one the compiler vectorises.
+void DifferenceColumn(uint8_t* values, uint8_t* mask, const uint8_t* otherValues,
+                      const uint8_t* otherMask, int height)
+{
+    constexpr int step = 16;
+    int y = 0;
+    for (; y + step <= height; y += step)
+    {
+        uint8_t v[step];
+        uint8_t m[step];
+        uint8_t ov[step];
+        uint8_t om[step];
+        std::memcpy(v, values + y, step);
+        std::memcpy(m, mask + y, step);
+        std::memcpy(ov, otherValues + y, step);
+        std::memcpy(om, otherMask + y, step);
+        DifferencePixels(v, m, ov, om, step);
+        std::memcpy(values + y, v, step);
+        std::memcpy(mask + y, m, step);
+    }
+    DifferencePixels(values + y, mask + y, otherValues + y, otherMask + y, height - y);
 }
 } // namespace
 

@@ -345,6 +345,40 @@ INSTANTIATE_TEST_SUITE_P(Values, DifferenceTable,
                                          TDifferenceCase{"Highest", 0, 255, 255}),
                          TCaseName{});
 
+// Columns long enough for the 16-pixel steps and every tail length, against the rule per pixel;
+// also with the data itself as the other.
+TEST(Difference, LongColumnsFollowTheRuleAtEveryPixel)
+{
+    std::mt19937 random(3);
+    for (int height = 15; height <= 50; height += 7)
+    {
+        TVxImageData mine(2, height);
+        TVxImageData other(2, height);
+        for (TVxImageData* data : {&mine, &other})
+            for (int x = 0; x < 2; ++x)
+                for (int y = 0; y < height; ++y)
+                {
+                    data->Values[x][y] = static_cast<uint8_t>(random());
+                    data->Mask[x][y] = static_cast<uint8_t>(random() % 3);
+                }
+        TVxImageData self(mine);
+        const TVxImageData original(mine);
+        ASSERT_TRUE(mine.Difference(&other));
+        ASSERT_TRUE(self.Difference(&self));
+        for (int x = 0; x < 2; ++x)
+            for (int y = 0; y < height; ++y)
+            {
+                const uint8_t m = original.Mask[x][y];
+                const bool both = m == 1 && other.Mask[x][y] == 1;
+                const int d = other.Values[x][y] - original.Values[x][y];
+                ASSERT_EQ(mine.Values[x][y], both ? uint8_t(d / 2 + 128) : original.Values[x][y]);
+                ASSERT_EQ(mine.Mask[x][y], both ? m : uint8_t{0});
+                ASSERT_EQ(self.Values[x][y], m == 1 ? 128 : original.Values[x][y]);
+                ASSERT_EQ(self.Mask[x][y], m == 1 ? 1 : 0);
+            }
+    }
+}
+
 TEST(Difference, ClearsTheMaskWhereEitherMaskIsOffAndRefusesOtherSizes)
 {
     auto mine = DataFromRows({"##.", "#.."}, 100);

@@ -245,6 +245,33 @@ TEST(VxImageDataThresholds, RethresholdEmptiesTheContour)
     EXPECT_EQ(data->MeanValue, 20.0);
 }
 
+// Columns long enough for the 16-pixel steps and every tail length, against the rule per pixel.
+TEST(VxImageDataThresholds, LongColumnsFollowTheRuleAtEveryPixel)
+{
+    std::mt19937 random(11);
+    for (const bool below : {false, true})
+        for (int height = 15; height <= 50; height += 7)
+        {
+            TVxImageData data(3, height);
+            for (int x = 0; x < 3; ++x)
+                for (int y = 0; y < height; ++y)
+                {
+                    data.Values[x][y] = static_cast<uint8_t>(random());
+                    data.Mask[x][y] = static_cast<uint8_t>(random() % 3);
+                }
+            const TVxImageData original(data);
+            data.Threshold(128, below);
+            for (int x = 0; x < 3; ++x)
+                for (int y = 0; y < height; ++y)
+                {
+                    const int v = original.Values[x][y];
+                    const uint8_t m = original.Mask[x][y];
+                    const uint8_t expected = m != 1 ? m : uint8_t(below ? v < 128 : v > 128);
+                    ASSERT_EQ(data.Mask[x][y], expected) << height << " " << x << " " << y;
+                }
+        }
+}
+
 // ---- Morphology ------------------------------------------------------------------------------
 
 struct TMorphologyCase
