@@ -587,13 +587,19 @@ bool TAnalysisImage::SeparateObjects()
 
 void TAnalysisImage::CreateRecords()
 {
-    for (int i = 0; i < Objects->Count(); ++i)
-    {
-        auto data =
-            std::make_unique<TAnalysisData>(static_cast<const TAnalysisData*>(Objects->Items(i)));
-        data->CopyValueWhereMask(WorkData.get(), 1);
+    // The copies on the workers, the records in order.
+    std::vector<std::unique_ptr<TAnalysisData>> copies(static_cast<size_t>(Objects->Count()));
+    ForEachInOrder(
+        Objects->Count(), [](int) { return true; },
+        [&](int i)
+        {
+            auto data = std::make_unique<TAnalysisData>(
+                static_cast<const TAnalysisData*>(Objects->Items(i)));
+            data->CopyValueWhereMask(WorkData.get(), 1);
+            copies[static_cast<size_t>(i)] = std::move(data);
+        });
+    for (auto& data : copies)
         Records->AddRecord(data.release(), osAuto);
-    }
 }
 
 bool TAnalysisImage::MeasureRecords()

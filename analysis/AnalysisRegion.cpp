@@ -7,6 +7,7 @@
 // Preconditions: FormOptions exists and OptionsFromControls has refreshed its fields.
 
 #include "analysis/AnalysisData.h"
+#include "analysis/ParallelSteps.h"
 #include "options/FormOptions.h"
 
 #include <algorithm>
@@ -46,16 +47,20 @@ void TAnalysisData::ApplyAnalysisRegion()
     const float centreY = options.CircleY();
     const float radius = options.CircleRadius();
     const float radiusSquared = radius * radius;
-    for (int x = 0; x < Width; ++x)
-    {
-        uint8_t* mask = Mask[x];
-        const float dx = static_cast<float>(x) - centreX;
-        for (int y = 0; y < Height; ++y)
-        {
-            const float dy = static_cast<float>(y) - centreY;
-            if (dx * dx + dy * dy > radiusSquared)
-                mask[y] = 0;
-        }
-    }
+    ForEachColumnBand(Width, Height,
+                      [this, centreX, centreY, radiusSquared](int, int first, int end)
+                      {
+                          for (int x = first; x < end; ++x)
+                          {
+                              uint8_t* mask = Mask[x];
+                              const float dx = static_cast<float>(x) - centreX;
+                              for (int y = 0; y < Height; ++y)
+                              {
+                                  const float dy = static_cast<float>(y) - centreY;
+                                  if (dx * dx + dy * dy > radiusSquared)
+                                      mask[y] = 0;
+                              }
+                          }
+                      });
     FindContour();
 }
