@@ -79,6 +79,8 @@ TBytePlane::TBytePlane(int width, int height, TBulkFill fill) : width_(width), h
 TBytePlane::TBytePlane(const TBytePlane& other)
     : TBytePlane(other.width_, other.height_, TBulkFill::Uninitialised)
 {
+    if (ByteCount() == 0)
+        return;
     // In bands of columns: a fresh plane's pages are faulted in by several threads.
     ForEachColumnBand(width_, height_,
                       [&](int, int first, int end) {
