@@ -23,6 +23,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Services.h"
 #include "platform/core/SysUtils.h"
+#include "support/KvUtil_Numbers.h"
 #include "support/Language.h"
 
 #include <algorithm>
@@ -205,6 +206,8 @@ struct TSplitKind
 {
     bool Exact = true;
     double Fraction = 0.0;
+    // Set when the region was split the fast way, which starts the process's stopwatch.
+    bool StartsStopwatch = false;
 
     static TSplitKind FromOptions()
     {
@@ -214,13 +217,14 @@ struct TSplitKind
 
 // The pieces of one region: the region itself, or its parts when it is separated.
 std::vector<TQROIL*> SeparateRegion(std::unique_ptr<TQROIL> region, const TSeparationLimits& limits,
-                                    TSplitKind kind)
+                                    TSplitKind& kind)
 {
     if (!limits.Separates(*region))
         return {region.release()};
+    kind.StartsStopwatch = !kind.Exact;
     std::unique_ptr<TQListROIL> parts =
         kind.Exact ? SplitTouchingObjectsExact(region.get(), 0, 1, kind.Fraction)
-                   : SplitTouchingObjects(region.get(), 100, 0, 1, kind.Fraction);
+                   : SplitTouchingObjectsQuietly(region.get(), 100, 0, 1, kind.Fraction);
     return ReleaseItems(*parts);
 }
 
@@ -564,6 +568,10 @@ bool TAnalysisImage::SeparateObjects()
                  SeparateRegion(std::make_unique<TQROIL>(regions.Item(i)), limits, kinds[at]))
                 parts[at].emplace_back(piece);
         });
+    // The workers split without the stopwatch, which the fast split starts on this thread.
+    if (std::any_of(kinds.begin(), kinds.end(),
+                    [](const TSplitKind& kind) { return kind.StartsStopwatch; }))
+        StopwatchStart();
     if (!separated)
         return false;
     TQListROIL pieces;

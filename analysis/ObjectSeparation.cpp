@@ -505,6 +505,12 @@ std::unique_ptr<TQListROIL> SplitTouchingObjects(const TQROIL* region, int sizeL
                                                  int radius, double fraction)
 {
     StopwatchStart();
+    return SplitTouchingObjectsQuietly(region, sizeLimit, metric, radius, fraction);
+}
+
+std::unique_ptr<TQListROIL> SplitTouchingObjectsQuietly(const TQROIL* region, int sizeLimit,
+                                                        int metric, int radius, double fraction)
+{
     auto result = std::make_unique<TQListROIL>();
     if (!region)
         return result;

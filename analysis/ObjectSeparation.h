@@ -39,6 +39,10 @@ std::unique_ptr<TQListROIL> SplitComponentsExact(const TQListROIL* components, i
 // stopwatch. Empty without a region.
 std::unique_ptr<TQListROIL> SplitTouchingObjects(const TQROIL* region, int sizeLimit, int metric,
                                                  int radius, double fraction);
+// The same without starting the stopwatch, which is process-wide: for workers, whose caller
+// starts it once on its own thread.
+std::unique_ptr<TQListROIL> SplitTouchingObjectsQuietly(const TQROIL* region, int sizeLimit,
+                                                        int metric, int radius, double fraction);
 
 // Flattens the top of a distance map in place: the mask pixels are ordered by their truncated
 // value with the index quicksort, and the pixels from position trunc(fraction * n) (clamped to
