@@ -66,7 +66,7 @@ public:
     bool WaitForRoom()
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return failed_ || released_ - finished_ < window_; });
+        roomOrEnd_.wait(lock, [&] { return failed_ || released_ - finished_ < window_; });
         return !failed_;
     }
     void Release(int item)
@@ -75,7 +75,8 @@ public:
             std::lock_guard lock(mutex_);
             released_ = item + 1;
         }
-        changed_.notify_all();
+        // One item: one worker.
+        itemOrClose_.notify_one();
     }
     // No item follows; the workers end once the released ones are taken.
     void Close()
@@ -84,12 +85,12 @@ public:
             std::lock_guard lock(mutex_);
             closed_ = true;
         }
-        changed_.notify_all();
+        itemOrClose_.notify_all();
     }
     void WaitUntilAllEnded()
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return finished_ == released_; });
+        roomOrEnd_.wait(lock, [&] { return finished_ == released_; });
     }
     void Serve()
     {
@@ -98,7 +99,7 @@ public:
             int item = 0;
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return next_ < released_ || closed_; });
+                itemOrClose_.wait(lock, [&] { return next_ < released_ || closed_; });
                 if (next_ >= released_)
                     return;
                 item = next_++;
@@ -121,7 +122,8 @@ public:
                     failed_ = true;
                 }
             }
-            changed_.notify_all();
+            // Only the calling thread waits for ends.
+            roomOrEnd_.notify_one();
         }
     }
     const std::vector<std::exception_ptr>& Errors() const { return errors_; }
@@ -131,7 +133,8 @@ private:
     std::vector<std::exception_ptr> errors_;
     const int window_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable itemOrClose_; // the workers wait on it
+    std::condition_variable roomOrEnd_;   // the calling thread waits on it
     int released_ = 0;
     int next_ = 0;
     int finished_ = 0;
