@@ -15,25 +15,27 @@
 
 namespace
 {
-// column[y] += left[y]. The fixed-length inner loop is what GCC vectorises at -O2 (its cheapest
-// cost model refuses a loop that would need a scalar tail); the tail is done apart.
-template <class T> void AddColumn(T* __restrict column, const T* __restrict left, int height)
+// One column of a table: column[y] = left(y) + the running sum of term(v) down to y. The
+// running sum is the only chain, one add per pixel; the unrolled loop keeps the loads and
+// stores of several pixels in flight around it.
+template <class Store, class Running, class Term, class Left>
+void FillColumn(const unsigned char* __restrict v, Store* __restrict column, int height, Term term,
+                Left left)
 {
-    constexpr int Block = 8;
-    int y = 0;
-    for (; y + Block <= height; y += Block)
-        for (int k = 0; k < Block; ++k)
-            column[y + k] += left[y + k];
-    for (; y < height; ++y)
-        column[y] += left[y];
+    Running running = 0;
+#pragma GCC unroll 8
+    for (int y = 0; y < height; ++y)
+    {
+        running += term(v[y]);
+        column[y] = left(y) + static_cast<Store>(running);
+    }
 }
 
 // Column x of a table is the running sum of term(v) down column x of the picture plus column
-// x - 1 of the table. The running sum is a chain of one add per pixel; adding the column to the
-// left is a second, vectorised loop over columns that stay in the cache. The int tables are
-// filled through their unsigned view, so the sums wrap at 32 bits; the double tables run their
-// sums in 64-bit integers (exact for any picture the library allocates) and so hold the same
-// exact sums as adding in doubles, without a floating-point add in the chain.
+// x - 1 of the table, the same values as the four-term recurrence. The int tables are filled
+// through their unsigned view, so the sums wrap at 32 bits; the double tables run their sums in
+// 64-bit integers (exact for any picture the library allocates) and so hold the same exact sums
+// as adding in doubles, without a floating-point add in the chain.
 template <class Store, class Running, class Value, class Term>
 void FillIntegral(const TQROIU& grey, Value* const* table, Term term)
 {
@@ -42,18 +44,15 @@ void FillIntegral(const TQROIU& grey, Value* const* table, Term term)
     // Local sizes: a store into an int table could otherwise alias the region's fields.
     const int width = grey.Width;
     const int height = grey.Height;
-    for (int x = 0; x < width; ++x)
+    if (width < 1)
+        return;
+    FillColumn<Store, Running>(grey.Values[0], columnAt(0), height, term,
+                               [](int) { return Store{}; });
+    for (int x = 1; x < width; ++x)
     {
-        const unsigned char* __restrict v = grey.Values[x];
-        Store* __restrict column = columnAt(x);
-        Running running = 0;
-        for (int y = 0; y < height; ++y)
-        {
-            running += term(v[y]);
-            column[y] = static_cast<Store>(running);
-        }
-        if (x > 0)
-            AddColumn(column, columnAt(x - 1), height);
+        const Store* __restrict left = columnAt(x - 1);
+        FillColumn<Store, Running>(grey.Values[x], columnAt(x), height, term,
+                                   [left](int y) { return left[y]; });
     }
 }
 
