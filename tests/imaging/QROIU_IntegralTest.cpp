@@ -73,8 +73,8 @@ class IntegralTables : public testing::TestWithParam<TTableSize>
 } // namespace
 
 // Every table equals the recurrence exactly, whatever the column height (shorter than, equal to
-// or not a multiple of the blocks the columns are added in); a bright picture wraps the squared
-// int table past 2^32 while the double table stays exact.
+// or not a multiple of the eight pixels the column loop is unrolled by); a bright picture wraps
+// the squared int table past 2^32 while the double table stays exact.
 TEST_P(IntegralTables, EqualTheFourTermRecurrence)
 {
     const TTableSize& size = GetParam();
@@ -89,7 +89,8 @@ TEST_P(IntegralTables, EqualTheFourTermRecurrence)
         const std::unique_ptr<TQROID> iid(squared ? grey->IntegralImageSquaredD()
                                                   : grey->IntegralImageD());
         EXPECT_EQ(TableRows<uint32_t>(*ii), RecurrenceTable<uint32_t>(*grey, squared));
-        EXPECT_EQ(TableRows<int64_t>(*iid), RecurrenceTable<int64_t>(*grey, squared));
+        const std::vector<int64_t> exact = RecurrenceTable<int64_t>(*grey, squared);
+        EXPECT_EQ(TableRows(*iid), std::vector<double>(exact.begin(), exact.end()));
         EXPECT_EQ(ii->CountPixels(false), size.Width * size.Height);
     }
 }
@@ -97,8 +98,8 @@ TEST_P(IntegralTables, EqualTheFourTermRecurrence)
 INSTANTIATE_TEST_SUITE_P(
     Sizes, IntegralTables,
     testing::Values(TTableSize{"OnePixel", 1, 1, -1}, TTableSize{"OneRow", 19, 1, -1},
-                    TTableSize{"OneColumn", 1, 19, -1}, TTableSize{"ShorterThanABlock", 6, 7, -1},
-                    TTableSize{"OneBlock", 5, 8, -1}, TTableSize{"BlocksAndATail", 9, 17, -1},
+                    TTableSize{"OneColumn", 1, 19, -1}, TTableSize{"SevenHigh", 6, 7, -1},
+                    TTableSize{"EightHigh", 5, 8, -1}, TTableSize{"EightsAndATail", 9, 17, -1},
                     TTableSize{"SquaresWrap", 300, 300, 255}),
     [](const testing::TestParamInfo<TTableSize>& testInfo)
     { return std::string(testInfo.param.Name); });
