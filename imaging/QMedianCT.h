@@ -11,6 +11,8 @@
 //   Edges: a plane not wider than 2r, or a radius above 127 (the 16-bit counts would overflow),
 //   is filtered by a sliding 256-bin histogram with the same meaning (cost grows with r there).
 //   Radius 0 copies the plane.
+//   Kernels: SSE2, or AVX2 where the processor has it; they take the same integer steps, so
+//   every kernel gives the same bits.
 
 #include <cstdint>
 
@@ -18,6 +20,21 @@
 void MedianFilterConstantTime(const uint8_t* source, uint8_t* destination, int width, int height,
                               int sourceStep, int destinationStep, int radius, int channels,
                               unsigned memoryBudget);
+
+enum class TMedianKernel
+{
+    Sse2,
+    Avx2,
+};
+
+// True when this processor can run the kernel.
+bool MedianKernelRuns(TMedianKernel kernel);
+
+// MedianFilterConstantTime on the kernel given (for tests and benchmarks); one this processor
+// cannot run is replaced by SSE2.
+void MedianFilterConstantTimeOn(TMedianKernel kernel, const uint8_t* source, uint8_t* destination,
+                                int width, int height, int sourceStep, int destinationStep,
+                                int radius, int channels, unsigned memoryBudget);
 
 // The same result by a sliding 256-bin histogram over the edge-replicated window; any radius and
 // any plane width.
