@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -99,11 +100,14 @@ struct TSse2Lanes
         v.Low = _mm_sub_epi16(v.Low, _mm_load_si128(in));
         v.High = _mm_sub_epi16(v.High, _mm_load_si128(in + 1));
     }
-    static uint16_t Lane(const TVector& v, int i)
+    // v = from - lane i of lanes, in every lane.
+    static void LessLane(TVector& v, const TVector& from, const TVector& lanes, int i)
     {
-        TCounts lanes;
-        Store(lanes, v);
-        return lanes.Lanes[i];
+        TCounts stored;
+        Store(stored, lanes);
+        const __m128i lane = _mm_set1_epi16(static_cast<short>(stored.Lanes[i]));
+        v.Low = _mm_sub_epi16(from.Low, lane);
+        v.High = _mm_sub_epi16(from.High, lane);
     }
     static void Broadcast(TVector& v, uint32_t value)
     {
@@ -152,11 +156,12 @@ struct TAvx2Lanes
         v.All =
             _mm256_sub_epi16(v.All, _mm256_load_si256(reinterpret_cast<const __m256i*>(at.Lanes)));
     }
-    __attribute__((target("avx2"))) static uint16_t Lane(const TVector& v, int i)
+    __attribute__((target("avx2"))) static void LessLane(TVector& v, const TVector& from,
+                                                         const TVector& lanes, int i)
     {
-        TCounts lanes;
-        Store(lanes, v);
-        return lanes.Lanes[i];
+        TCounts stored;
+        Store(stored, lanes);
+        v.All = _mm256_sub_epi16(from.All, _mm256_set1_epi16(static_cast<short>(stored.Lanes[i])));
     }
     __attribute__((target("avx2"))) static void Broadcast(TVector& v, uint32_t value)
     {
@@ -172,7 +177,8 @@ struct TAvx2Lanes
     }
 };
 
-// One channel of a plane: samples PixelStep bytes apart.
+// One channel of a plane: its source samples SourcePixelStep bytes apart, its destination
+// samples DestinationPixelStep bytes apart.
 struct TChannel
 {
     const uint8_t* Source;
@@ -181,7 +187,8 @@ struct TChannel
     int Height;
     int SourceStep;
     int DestinationStep;
-    int PixelStep;
+    int SourcePixelStep;
+    int DestinationPixelStep;
 };
 
 // The columns first .. first + columns - 1 of one channel; writes its output columns of every row.
@@ -241,7 +248,7 @@ private:
     {
         const int row = std::clamp(y, 0, channel_.Height - 1);
         return channel_.Source + static_cast<ptrdiff_t>(row) * channel_.SourceStep +
-               static_cast<ptrdiff_t>(first_) * channel_.PixelStep;
+               static_cast<ptrdiff_t>(first_) * channel_.SourcePixelStep;
     }
 
     static void AddTo(TCounts& counts, const TCounts& plus)
@@ -265,7 +272,7 @@ private:
         const uint8_t* in = RowStart(y);
         for (int j = 0; j < columns_; ++j)
         {
-            const uint8_t v = in[static_cast<ptrdiff_t>(j) * channel_.PixelStep];
+            const uint8_t v = in[static_cast<ptrdiff_t>(j) * channel_.SourcePixelStep];
             TColumn& column = Column(j);
             AddTo(column.Coarse, ValueSteps[v].Coarse);
             AddTo(column.Fine[v >> 4], ValueSteps[v].Fine);
@@ -273,7 +280,7 @@ private:
     }
 
     // Value a leaves the column, b enters; branch free, since on noisy pictures they rarely match.
-    static void SlideColumn(TColumn& column, uint8_t a, uint8_t b)
+    static void SlideColumn(TColumn& column, unsigned a, unsigned b)
     {
         const TValueSteps& out = ValueSteps[a];
         const TValueSteps& in = ValueSteps[b];
@@ -298,11 +305,12 @@ private:
     {
         const int r = radius_;
         const int n = columns_;
-        const ptrdiff_t step = channel_.PixelStep;
+        const ptrdiff_t step = channel_.SourcePixelStep;
+        const ptrdiff_t outStep = channel_.DestinationPixelStep;
         const uint8_t* leaving = RowStart(y - r - 1);
         const uint8_t* entering = RowStart(y + r);
         uint8_t* out = channel_.Destination + static_cast<ptrdiff_t>(y) * channel_.DestinationStep +
-                       static_cast<ptrdiff_t>(first_) * step;
+                       static_cast<ptrdiff_t>(first_) * outStep;
         auto slide = [&](int j) { SlideColumn(Column(j), leaving[j * step], entering[j * step]); };
         // The window at begin - 1 needs the columns up to begin - 1 + r; the others are slid
         // just before the window takes them in.
@@ -322,17 +330,17 @@ private:
         {
             if (j + r < n)
                 slide(j + r);
-            out[j * step] =
+            out[j * outStep] =
                 Median(row, j, Column(std::min(j + r, n - 1)), Column(std::max(j - r - 1, 0)));
         }
         if (j < interiorEnd)
         {
             FilterInterior(row, j, interiorEnd, leaving + (j + r) * step, entering + (j + r) * step,
-                           out + j * step);
+                           out + j * outStep);
             j = interiorEnd;
         }
         for (; j < end_; ++j)
-            out[j * step] = Median(row, j, Column(n - 1), Column(std::max(j - r - 1, 0)));
+            out[j * outStep] = Median(row, j, Column(n - 1), Column(std::max(j - r - 1, 0)));
     }
 
     // Columns begin .. end - 1, whose windows lie inside the stripe: the column entering is slid
@@ -340,7 +348,8 @@ private:
     void FilterInterior(TRowState& row, int begin, int end, const uint8_t* leaving,
                         const uint8_t* entering, uint8_t* out)
     {
-        const ptrdiff_t step = channel_.PixelStep;
+        const ptrdiff_t step = channel_.SourcePixelStep;
+        const ptrdiff_t outStep = channel_.DestinationPixelStep;
         TColumn* in = &Column(begin + radius_);
         const TColumn* gone = &Column(begin - radius_ - 1);
         for (int j = begin; j < end; ++j)
@@ -351,7 +360,7 @@ private:
             ++gone;
             leaving += step;
             entering += step;
-            out += step;
+            out += outStep;
         }
     }
 
@@ -361,13 +370,12 @@ private:
         TLanes::Add(row.Window, in.Coarse);
         TLanes::Subtract(row.Window, gone.Coarse);
         const int k = TLanes::CountAtMost(row.Window, row.Rank) - 1;
-        const uint32_t below = TLanes::Lane(row.Window, k);
+        TVector rest;
+        TLanes::LessLane(rest, row.Rank, row.Window, k);
         if (k != row.Bin)
             SwitchBin(row, k, j - 1);
         TLanes::Add(row.Fine, in.Fine[k]);
         TLanes::Subtract(row.Fine, gone.Fine[k]);
-        TVector rest;
-        TLanes::Broadcast(rest, rank_ - below);
         const int f = TLanes::CountAtMost(row.Fine, rest) - 1;
         return static_cast<uint8_t>(k * BinCount + f);
     }
@@ -420,13 +428,14 @@ __attribute__((target("avx2"), flatten)) void FilterStripeAvx2(const TChannel& c
     TStripe<TAvx2Lanes>(channel, radius, span).Run();
 }
 
-void CopyPlane(const uint8_t* source, uint8_t* destination, int width, int height, int sourceStep,
-               int destinationStep, int channels)
+void CopyChannel(const TChannel& channel)
 {
-    const size_t rowBytes = static_cast<size_t>(width) * channels;
-    for (int y = 0; y < height; ++y)
-        std::memcpy(destination + static_cast<ptrdiff_t>(y) * destinationStep,
-                    source + static_cast<ptrdiff_t>(y) * sourceStep, rowBytes);
+    for (int y = 0; y < channel.Height; ++y)
+        for (int x = 0; x < channel.Width; ++x)
+            channel.Destination[static_cast<ptrdiff_t>(y) * channel.DestinationStep +
+                                static_cast<ptrdiff_t>(x) * channel.DestinationPixelStep] =
+                channel.Source[static_cast<ptrdiff_t>(y) * channel.SourceStep +
+                               static_cast<ptrdiff_t>(x) * channel.SourcePixelStep];
 }
 
 // One channel, one row: a 256-bin window histogram slid right column by column.
@@ -439,7 +448,7 @@ void HistogramMedianRow(const TChannel& plane, int radius, int y)
         const int sx = std::clamp(x, 0, w - 1);
         const int sy = std::clamp(yy, 0, plane.Height - 1);
         return plane.Source[static_cast<ptrdiff_t>(sy) * plane.SourceStep +
-                            static_cast<ptrdiff_t>(sx) * plane.PixelStep];
+                            static_cast<ptrdiff_t>(sx) * plane.SourcePixelStep];
     };
     auto moveColumn = [&](int x, uint32_t delta)
     {
@@ -456,7 +465,7 @@ void HistogramMedianRow(const TChannel& plane, int radius, int y)
         int v = 0;
         while (v < 255 && sum + bins[static_cast<size_t>(v)] <= t)
             sum += bins[static_cast<size_t>(v++)];
-        out[static_cast<ptrdiff_t>(x) * plane.PixelStep] = static_cast<uint8_t>(v);
+        out[static_cast<ptrdiff_t>(x) * plane.DestinationPixelStep] = static_cast<uint8_t>(v);
         if (x + 1 < w)
         {
             moveColumn(x - radius, ~0u);
@@ -465,10 +474,51 @@ void HistogramMedianRow(const TChannel& plane, int radius, int y)
     }
 }
 
+// Any radius and any width; the cost grows with the radius.
+void FilterChannelByHistogram(const TChannel& channel, int radius)
+{
+    if (radius <= 0)
+        return CopyChannel(channel);
+    // Beyond the larger side every window holds the same replicated samples.
+    radius = std::min(radius, std::max(channel.Width, channel.Height));
+    for (int y = 0; y < channel.Height; ++y)
+        HistogramMedianRow(channel, radius, y);
+}
+
+void FilterChannel(TMedianKernel kernel, const TChannel& channel, int radius, unsigned memoryBudget)
+{
+    const int width = channel.Width;
+    if (radius <= 0 || radius > LargestRadius || width <= 2 * radius)
+        return FilterChannelByHistogram(channel, radius);
+    const int r2 = 2 * radius;
+    // Wraps on purpose when the budget holds fewer than 2r columns: one stripe then.
+    uint64_t columnsPerStripe =
+        static_cast<uint64_t>(memoryBudget / ColumnHistogramBytes) - static_cast<uint64_t>(r2);
+    // A budget of exactly 2r columns leaves no room; the narrowest stripes still work.
+    columnsPerStripe = std::max<uint64_t>(columnsPerStripe, 1);
+    const int stripes = static_cast<int>(
+        std::ceil(static_cast<double>(width - r2) / static_cast<double>(columnsPerStripe)));
+    const int stripeSize = std::max(
+        r2 + 1,
+        static_cast<int>(std::ceil((width + static_cast<double>(r2) * (stripes - 1)) / stripes)));
+    const bool avx2 = kernel == TMedianKernel::Avx2 && MedianKernelRuns(kernel);
+    const auto filterStripe = avx2 ? FilterStripeAvx2 : FilterStripeSse2;
+    for (int i = 0; i < width; i += stripeSize - r2)
+    {
+        const int next = i + stripeSize - r2;
+        const bool last = next >= width || width - next <= r2;
+        filterStripe(channel, radius, {i, last ? width - i : stripeSize, i == 0, last});
+        if (last)
+            break;
+    }
+}
+
+// Channel c of a plane of interleaved channels.
 TChannel ChannelOf(const uint8_t* source, uint8_t* destination, int width, int height,
                    int sourceStep, int destinationStep, int channels, int c)
 {
-    return {source + c, destination + c, width, height, sourceStep, destinationStep, channels};
+    return {source + c, destination + c, width,    height,
+            sourceStep, destinationStep, channels, channels};
 }
 
 bool ValidPlane(const uint8_t* source, const uint8_t* destination, int width, int height,
@@ -483,17 +533,10 @@ void MedianFilterHistogram(const uint8_t* source, uint8_t* destination, int widt
 {
     if (!ValidPlane(source, destination, width, height, channels))
         return;
-    if (radius <= 0)
-        return CopyPlane(source, destination, width, height, sourceStep, destinationStep, channels);
-    // Beyond the larger side every window holds the same replicated samples.
-    radius = std::min(radius, std::max(width, height));
     for (int c = 0; c < channels; ++c)
-    {
-        const TChannel channel =
-            ChannelOf(source, destination, width, height, sourceStep, destinationStep, channels, c);
-        for (int y = 0; y < height; ++y)
-            HistogramMedianRow(channel, radius, y);
-    }
+        FilterChannelByHistogram(
+            ChannelOf(source, destination, width, height, sourceStep, destinationStep, channels, c),
+            radius);
 }
 
 bool MedianKernelRuns(TMedianKernel kernel)
@@ -507,43 +550,40 @@ void MedianFilterConstantTimeOn(TMedianKernel kernel, const uint8_t* source, uin
 {
     if (!ValidPlane(source, destination, width, height, channels))
         return;
-    if (radius <= 0 || radius > LargestRadius || width <= 2 * radius)
-        return MedianFilterHistogram(source, destination, width, height, sourceStep,
-                                     destinationStep, radius, channels);
-    const int r2 = 2 * radius;
-    // Wraps on purpose when the budget holds fewer than 2r columns: one stripe then.
-    uint64_t columnsPerStripe =
-        static_cast<uint64_t>(memoryBudget / ColumnHistogramBytes) - static_cast<uint64_t>(r2);
-    // A budget of exactly 2r columns leaves no room; the narrowest stripes still work.
-    columnsPerStripe = std::max<uint64_t>(columnsPerStripe, 1);
-    const int stripes = static_cast<int>(
-        std::ceil(static_cast<double>(width - r2) / static_cast<double>(columnsPerStripe)));
-    const int stripeSize = std::max(
-        r2 + 1,
-        static_cast<int>(std::ceil((width + static_cast<double>(r2) * (stripes - 1)) / stripes)));
-    const bool avx2 = kernel == TMedianKernel::Avx2 && MedianKernelRuns(kernel);
-    const auto filterStripe = avx2 ? FilterStripeAvx2 : FilterStripeSse2;
     for (int c = 0; c < channels; ++c)
-    {
-        const TChannel channel =
-            ChannelOf(source, destination, width, height, sourceStep, destinationStep, channels, c);
-        for (int i = 0; i < width; i += stripeSize - r2)
-        {
-            const int next = i + stripeSize - r2;
-            const bool last = next >= width || width - next <= r2;
-            filterStripe(channel, radius, {i, last ? width - i : stripeSize, i == 0, last});
-            if (last)
-                break;
-        }
-    }
+        FilterChannel(
+            kernel,
+            ChannelOf(source, destination, width, height, sourceStep, destinationStep, channels, c),
+            radius, memoryBudget);
 }
+
+namespace
+{
+TMedianKernel FastestKernel()
+{
+    static const TMedianKernel fastest =
+        MedianKernelRuns(TMedianKernel::Avx2) ? TMedianKernel::Avx2 : TMedianKernel::Sse2;
+    return fastest;
+}
+} // namespace
 
 void MedianFilterConstantTime(const uint8_t* source, uint8_t* destination, int width, int height,
                               int sourceStep, int destinationStep, int radius, int channels,
                               unsigned memoryBudget)
 {
-    static const TMedianKernel fastest =
-        MedianKernelRuns(TMedianKernel::Avx2) ? TMedianKernel::Avx2 : TMedianKernel::Sse2;
-    MedianFilterConstantTimeOn(fastest, source, destination, width, height, sourceStep,
+    MedianFilterConstantTimeOn(FastestKernel(), source, destination, width, height, sourceStep,
                                destinationStep, radius, channels, memoryBudget);
+}
+
+void MedianFilterColumnBlock(const uint8_t* block, int pixelBytes, uint8_t* destination, int width,
+                             int height, int radius)
+{
+    if (!block || !destination || width <= 0 || height <= 0 || pixelBytes <= 0)
+        return;
+    const uint64_t count = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+    const auto budget = static_cast<unsigned>(std::min<uint64_t>(count, UINT_MAX));
+    // The block's columns are the plane's rows.
+    const TChannel channel{block,  destination, height, width, height * pixelBytes,
+                           height, pixelBytes,  1};
+    FilterChannel(FastestKernel(), channel, radius, budget);
 }

@@ -21,6 +21,13 @@ void MedianFilterConstantTime(const uint8_t* source, uint8_t* destination, int w
                               int sourceStep, int destinationStep, int radius, int channels,
                               unsigned memoryBudget);
 
+// The filter over a region's block of width x height pixels of pixelBytes bytes each, stored
+// column after column: the first byte of each pixel is filtered into destination, a block of one
+// byte per pixel in the same order. The budget is one byte per pixel. The plane filtered is the
+// region transposed, which leaves a square-window median unchanged.
+void MedianFilterColumnBlock(const uint8_t* block, int pixelBytes, uint8_t* destination, int width,
+                             int height, int radius);
+
 enum class TMedianKernel
 {
     Sse2,
