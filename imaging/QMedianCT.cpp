@@ -5,7 +5,7 @@
 // and a count of the leading lanes at or below it; no prefix sums are formed per pixel. The cost
 // moves to the row update (a table row added per value), paid once per column and row.
 // The row update of a column is made just before the window takes the column in, so the columns
-// the window touches are still in the first-level cache. Each column keeps its coarse and its 16
+// the window touches are still in cache. Each column keeps its coarse and its 16
 // fine blocks together (544 bytes).
 // The kernels add 16 lanes with SSE2, or with AVX2 where the processor has it; both do the same
 // integer steps, so the results are the same bits.
@@ -297,8 +297,14 @@ private:
     template <typename TBlock> void WindowSum(TVector& sum, int centre, TBlock block)
     {
         TLanes::Clear(sum);
-        for (int i = centre - radius_; i <= centre + radius_; ++i)
-            TLanes::Add(sum, block(Column(std::clamp(i, 0, columns_ - 1))));
+        const int from = centre - radius_;
+        const int to = centre + radius_;
+        for (int i = std::max(from, 0); i <= std::min(to, columns_ - 1); ++i)
+            TLanes::Add(sum, block(Column(i)));
+        for (int i = from; i < 0; ++i)
+            TLanes::Add(sum, block(Column(0)));
+        for (int i = columns_; i <= to; ++i)
+            TLanes::Add(sum, block(Column(columns_ - 1)));
     }
 
     void FilterRow(int y)
