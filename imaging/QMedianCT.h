@@ -6,6 +6,8 @@
 //   Algorithm: one two-level histogram (16 coarse, 256 fine 16-bit counts) per column, slid down
 //   one row at a time, and one for the window, slid right one column at a time; the fine counts
 //   of the window are brought up to date lazily, only for the coarse bin the search visits.
+//   Counts are kept as running totals (the count below each bin), so each search is a single
+//   comparison of 16 lanes.
 //   Stripes: the column histograms of a stripe fit the memory budget; stripes overlap by 2r
 //   columns, which are filtered twice.
 //   Edges: a plane not wider than 2r, or a radius above 127 (the 16-bit counts would overflow),
