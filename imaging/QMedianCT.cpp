@@ -356,16 +356,16 @@ private:
     {
         const ptrdiff_t step = channel_.SourcePixelStep;
         const ptrdiff_t outStep = channel_.DestinationPixelStep;
+        // Offsets from the leaving value and the entering column keep the loop's pointers few.
+        const ptrdiff_t toEntering = entering - leaving;
+        const ptrdiff_t toGone = -(2 * radius_ + 1);
         TColumn* in = &Column(begin + radius_);
-        const TColumn* gone = &Column(begin - radius_ - 1);
         for (int j = begin; j < end; ++j)
         {
-            SlideColumn(*in, *leaving, *entering);
-            *out = Median(row, j, *in, *gone);
+            SlideColumn(*in, leaving[0], leaving[toEntering]);
+            *out = Median(row, j, *in, in[toGone]);
             ++in;
-            ++gone;
             leaving += step;
-            entering += step;
             out += outStep;
         }
     }
