@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <mutex>
 
@@ -118,6 +119,7 @@ public:
 
     double operator()(double t) const
     {
+        assert(t >= Lowest && t < Highest);
         const auto index = (std::bit_cast<uint64_t>(t) >> (52 - CellBits)) - First;
         const TCell& cell = cells_[static_cast<size_t>(index)];
         const double d = t * cell.InverseCube - 1.0;

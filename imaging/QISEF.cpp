@@ -134,13 +134,16 @@ void FilterColumns(const T* const* in, double* const* out, int w, int h, double 
                 o[y] = causal[static_cast<size_t>(y)] + next[y];
         }
         o[h - 1] = keptRow[static_cast<size_t>(x)];
-        // y pass along the column once both its parts are known.
+        // y pass along the column once both its parts are known; the two recursions run side by
+        // side, as neither waits for the other.
         down[0] = a0 * o[0];
-        for (int y = 1; y < h; ++y)
-            down[static_cast<size_t>(y)] = a0 * o[y] + b * down[static_cast<size_t>(y) - 1];
         up[column - 1] = a1 * o[h - 1];
-        for (int y = h - 2; y >= 0; --y)
-            up[static_cast<size_t>(y)] = a1 * o[y] + b * up[static_cast<size_t>(y) + 1];
+        for (size_t i = 1; i < column; ++i)
+        {
+            down[i] = a0 * o[i] + b * down[i - 1];
+            const size_t j = column - 1 - i;
+            up[j] = a1 * o[j] + b * up[j + 1];
+        }
         o[h - 1] = down[column - 1];
         for (int y = 0; y < h - 1; ++y)
             o[y] = down[static_cast<size_t>(y)] + up[static_cast<size_t>(y) + 1];
@@ -168,21 +171,29 @@ template <class T>
 void SignColumn(const double* smoothed, const T* unsmoothed, uint8_t* sign, int h, bool inBand,
                 TBand rows)
 {
-    for (int y = 0; y < h; ++y)
-        sign[y] = inBand && rows.Holds(y) && smoothed[y] > unsmoothed[y] ? 1 : 0;
+    std::fill_n(sign, h, 0);
+    if (!inBand)
+        return;
+    for (int y = rows.First; y < rows.End; ++y)
+        sign[y] = smoothed[y] > unsmoothed[y] ? 1 : 0;
 }
 
-// The zero-crossing test of row y with the sign and smoothed columns x - 1, x and x + 1.
+// The zero-crossing test of row y with the sign and smoothed columns x - 1, x and x + 1: the
+// first rule that applies. Without branches, since crossings are scattered: every rule is
+// evaluated and the first that applies selected.
 inline bool CrossesZero(const uint8_t* lLeft, const uint8_t* l, const uint8_t* lRight,
                         const double* sLeft, const double* s, const double* sRight, int y)
 {
-    if (lRight[y] != 1)
-        return sRight[y] > sLeft[y];
-    if (l[y + 1] == 0)
-        return s[y + 1] > s[y - 1];
-    if (lLeft[y] != 0)
-        return l[y - 1] != 0 ? false : s[y - 1] > s[y + 1];
-    return sLeft[y] > sRight[y];
+    const bool right = lRight[y] != 1;
+    const bool below = l[y + 1] == 0;
+    const bool left = lLeft[y] != 0;
+    const bool byRight = sRight[y] > sLeft[y];
+    const bool byBelow = s[y + 1] > s[y - 1];
+    const bool byLeft = (l[y - 1] == 0) & (s[y - 1] > s[y + 1]);
+    const bool otherwise = sLeft[y] > sRight[y];
+    const bool beyondBelow = (left & byLeft) | ((!left) & otherwise);
+    const bool beyondRight = (below & byBelow) | ((!below) & beyondBelow);
+    return (right & byRight) | ((!right) & beyondRight);
 }
 
 // The mean of the negative side minus the mean of the positive side; a mean over no pixel is 0.
@@ -310,26 +321,27 @@ void GradientColumns(double* const* out, const double* const* s, const uint8_t* 
     auto slot = [&](int x) { return held.data() + static_cast<size_t>(x) % slots * column; };
     constexpr size_t Lanes = TWindowColumns::Lanes;
     TWindowColumns window(h, k);
-    std::vector<int> crossings;
-    crossings.reserve(column + Lanes);
+    std::vector<int> crossings(column + Lanes);
     for (int x = 0; x < w; ++x)
     {
         double* g = slot(x);
         std::fill_n(g, h, 0.0);
-        crossings.clear();
+        size_t count = 0;
         if (columns.Holds(x))
         {
             window.Around(x, s, l, h);
+            // Without branches: the row is written in any case and counted when it crosses.
             for (int y = rows.First; y < rows.End; ++y)
-                if (l[x][y] == 1 &&
-                    CrossesZero(l[x - 1], l[x], l[x + 1], s[x - 1], s[x], s[x + 1], y))
-                    crossings.push_back(y);
+            {
+                crossings[count] = y;
+                count += (l[x][y] == 1) &
+                         CrossesZero(l[x - 1], l[x], l[x + 1], s[x - 1], s[x], s[x + 1], y);
+            }
         }
-        const size_t count = crossings.size();
         // The last group is filled up with its first row, which is then rated more than once.
         const size_t last = count - count % Lanes;
-        while (crossings.size() % Lanes != 0)
-            crossings.push_back(crossings[last]);
+        for (size_t n = count; n % Lanes != 0; ++n)
+            crossings[n] = crossings[last];
         for (size_t n = 0; n < count; n += Lanes)
         {
             std::array<double, Lanes> rated{};
@@ -567,18 +579,22 @@ void TQISEF::HistogramThresholds(double& low, double& high, const TQROID* gradie
     const int h = gradient->Height;
     double minimum = std::fabs(gradient->Values[w / 2][h / 2]);
     double maximum = minimum;
-    for (int x = Margin; x < w - Margin; ++x)
-        for (int y = Margin; y < h - Margin; ++y)
+    const TBand columns = BandOf(w, Margin);
+    const TBand rows = BandOf(h, Margin);
+    for (int x = columns.First; x < columns.End; ++x)
+        for (int y = rows.First; y < rows.End; ++y)
         {
             minimum = std::min(minimum, gradient->Values[x][y]);
             maximum = std::max(maximum, gradient->Values[x][y]);
         }
     const double scale = 256.0 / (maximum - minimum + 1.0);
     std::array<int64_t, 256> bins{};
-    for (int x = Margin; x < w - Margin; ++x)
-        for (int y = Margin; y < h - Margin; ++y)
+    for (int x = columns.First; x < columns.End; ++x)
+        for (int y = rows.First; y < rows.End; ++y)
         {
-            const int bin = TruncToInt((gradient->Values[x][y] - minimum) * scale);
+            // Finite gradients fall into 0 .. 256; the general conversion is for the others.
+            const double at = (gradient->Values[x][y] - minimum) * scale;
+            const int bin = at >= 0.0 && at < 256.0 ? static_cast<int>(at) : TruncToInt(at);
             ++bins[static_cast<size_t>(std::clamp(bin, 0, 255))];
         }
     const auto target = static_cast<int64_t>(std::trunc(h * (w * Ratio)));
@@ -702,9 +718,14 @@ TQROIL* TQROIU::DetectEdgesISEF(int mode, double b, double threshold, int window
     TQROIU copy(this);
     detector.DetectEdges(&copy);
     copy.Fill(1);
+    // The detector marks edges dark.
     for (int x = 0; x < copy.Width; ++x)
+    {
+        const uint8_t* v = copy.Values[x];
+        uint8_t* m = copy.Mask[x];
         for (int y = 0; y < copy.Height; ++y)
-            copy.Mask[x][y] = copy.Values[x][y] < 128 ? 1 : 0;
+            m[y] = v[y] < 128 ? 1 : 0;
+    }
     return new TQROIL(static_cast<const TQROIL*>(&copy));
 }
 
