@@ -503,6 +503,9 @@ std::unique_ptr<TQROIU> TQISEF::PadMirrored(const TQROIU* region, int margin)
     const int h = region->Height;
     auto padded = std::make_unique<TQROIU>(w + 2 * border, h + 2 * border);
     padded->Fill(1);
+    // An empty picture has nothing to mirror: its border stays 0.
+    if (w < 1 || h < 1)
+        return padded;
     std::vector<int> rows(static_cast<size_t>(padded->Height));
     for (int y = 0; y < padded->Height; ++y)
         rows[static_cast<size_t>(y)] = Mirror(y - border, h, margin);
@@ -658,21 +661,24 @@ void TQISEF::Threshold(const TQROID* gradient, TQROIU* edges) const
             edges->Values[x][y] = edges->Values[x][y] == EdgeMark ? 1 : 0;
 }
 
-void TQISEF::DetectEdges(TQROIU* region)
+std::unique_ptr<TQROIU> TQISEF::PaddedEdges(const TQROIU* region)
 {
     Margin = (Window + 1) / 2 + 1;
     std::unique_ptr<TQROIU> padded = PadMirrored(region, Margin);
-    std::unique_ptr<TQROID> gradient = GradientInPlace(*this, padded.get());
+    const std::unique_ptr<TQROID> gradient = GradientInPlace(*this, padded.get());
     // The padded picture becomes the edge picture, whose mask nothing sets.
     padded->Fill(0);
     Threshold(gradient.get(), padded.get());
     uint8_t* v = padded->Values[0];
     for (size_t i = 0, n = static_cast<size_t>(padded->Width) * padded->Height; i < n; ++i)
         v[i] = v[i] != 0 ? 0 : 255;
-    TakeInner(region, padded.get(), Margin);
-    // Freed last, the big plane stays in the block cache for the next picture of this size.
-    padded.reset();
-    gradient.reset();
+    return padded;
+}
+
+void TQISEF::DetectEdges(TQROIU* region)
+{
+    const std::unique_ptr<TQROIU> edges = PaddedEdges(region);
+    TakeInner(region, edges.get(), Margin);
 }
 
 std::unique_ptr<TQROIU> TQISEF::LaplacianPicture(const TQROIU* region) const
@@ -715,18 +721,24 @@ TQROIL* TQROIU::DetectEdgesISEF(int mode, double b, double threshold, int window
         detector.Factor = threshold == -1.0 ? 1.0 : threshold;
     else if (mode == 0)
         detector.Ratio = threshold == -1.0 ? 0.05 : threshold;
-    TQROIU copy(this);
-    detector.DetectEdges(&copy);
-    copy.Fill(1);
-    // The detector marks edges dark.
-    for (int x = 0; x < copy.Width; ++x)
+    // As a copy of this region that went through DetectEdges, its mask set where the detector
+    // marked edges dark, but without the copy: the result takes this region's geometry and
+    // display, and the user values of the fresh picture the copy took.
+    // The result is made first, so that every plane of a second call of this size comes out of
+    // the block cache whole.
+    auto* result = new TQROIL(static_cast<const TQROIL*>(this));
+    const std::unique_ptr<TQROIU> edges = detector.PaddedEdges(this);
+    result->UserValue = 0;
+    result->UserValue64 = 0;
+    const int border = detector.Margin + 2;
+    for (int x = 0; x < result->Width; ++x)
     {
-        const uint8_t* v = copy.Values[x];
-        uint8_t* m = copy.Mask[x];
-        for (int y = 0; y < copy.Height; ++y)
+        const uint8_t* v = edges->Values[x + border] + border;
+        uint8_t* m = result->Mask[x];
+        for (int y = 0; y < result->Height; ++y)
             m[y] = v[y] < 128 ? 1 : 0;
     }
-    return new TQROIL(static_cast<const TQROIL*>(&copy));
+    return result;
 }
 
 namespace

@@ -24,6 +24,9 @@ class TQISEF : public TObject
 public:
     // Each set to 0 (edge) or 255; same width and height. The mask is cleared.
     void DetectEdges(TQROIU* region);
+    // The edge picture of DetectEdges before cropping: the size of PadMirrored(region, Margin),
+    // values 0 (edge) or 255, mask cleared. Sets Margin.
+    std::unique_ptr<TQROIU> PaddedEdges(const TQROIU* region);
     // The values minus their smoothed values, mapped to 0 .. 255 by the double region's range.
     void Smooth(TQROIU* region);
     // The zero-crossing gradient mapped to 0 .. 255, computed with a margin of 1.

@@ -261,6 +261,22 @@ TEST(QROIU_DetectEdgesISEF, FindsAStepEdgeAndCountsModeSevenAsZero)
     EXPECT_TRUE(modeSeven->Equals(edges.get()));
 }
 
+TEST(QROIU_DetectEdgesISEF, KeepsTheRegionsPlaceAndAnEmptyRegionStaysEmpty)
+{
+    const std::unique_ptr<TQROIU> region = Noisy(30, 20, 6);
+    region->X0 = 7;
+    region->Y0 = 3;
+    region->UserValue = 5;
+    const std::unique_ptr<TQROIL> edges(region->DetectEdgesISEF(0, 0.8, -1.0, 5, 2, true));
+    EXPECT_EQ(edges->X0, 7);
+    EXPECT_EQ(edges->Y0, 3);
+    EXPECT_EQ(edges->UserValue, 0) << "as the copy that took the detector's picture";
+    EXPECT_GT(edges->CountPixels(false), 0);
+    const TQROIU empty(0, 0);
+    const std::unique_ptr<TQROIL> none(empty.DetectEdgesISEF(0, 0.8, -1.0, 5, 2, true));
+    EXPECT_EQ(none->Width, 0);
+}
+
 TEST(QROIU_ISEF, SmoothAndStrengthKeepTheSizeWithAFullMask)
 {
     TQROIU region(16, 11);
