@@ -197,13 +197,14 @@ private:
     static constexpr double Doubt = 1e-3;
 
     // ChannelOf(v) for |v| < 1000 (these results stay within -500 .. 600); doubtful when
-    // truncation could turn the other way within Doubt and that may matter.
+    // truncation could turn the other way within Doubt and that may matter. When it cannot, v
+    // truncates as v - Doubt does.
     static uint32_t Channel(double v, bool& doubtful, bool mayMatter)
     {
         const int below = static_cast<int>(v - Doubt);
         const int above = static_cast<int>(v + Doubt);
         doubtful = doubtful | (mayMatter & (below != above));
-        return static_cast<uint32_t>(std::clamp(static_cast<int>(v), 0, 255));
+        return static_cast<uint32_t>(std::clamp(below, 0, 255));
     }
 
     // Without branches: dark and light colours are mixed in most pictures. t lies below 1.4 (the
