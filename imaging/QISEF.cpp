@@ -85,10 +85,57 @@ int Mirror(int s, int n, int m)
     return q % 2 != 0 ? n - 1 - r : r;
 }
 
+// The y pass of the recursive filter along Columns columns at once: their causal and
+// anti-causal recursions run side by side, as none waits for another.
+template <size_t Columns> class TColumnRecursion
+{
+public:
+    TColumnRecursion(size_t h, double b) : h_(h), b_(b), a0_((1.0 - b) / (1.0 + b)), a1_(b * a0_)
+    {
+        for (size_t n = 0; n < Columns; ++n)
+        {
+            down_[n].resize(h);
+            up_[n].resize(h);
+        }
+    }
+
+    void Run(const std::array<double*, Columns>& o)
+    {
+        for (size_t n = 0; n < Columns; ++n)
+        {
+            down_[n][0] = a0_ * o[n][0];
+            up_[n][h_ - 1] = a1_ * o[n][h_ - 1];
+        }
+        for (size_t i = 1; i < h_; ++i)
+        {
+            const size_t j = h_ - 1 - i;
+            for (size_t n = 0; n < Columns; ++n)
+            {
+                down_[n][i] = a0_ * o[n][i] + b_ * down_[n][i - 1];
+                up_[n][j] = a1_ * o[n][j] + b_ * up_[n][j + 1];
+            }
+        }
+        for (size_t n = 0; n < Columns; ++n)
+        {
+            o[n][h_ - 1] = down_[n][h_ - 1];
+            for (size_t y = 0; y + 1 < h_; ++y)
+                o[n][y] = down_[n][y] + up_[n][y + 1];
+        }
+    }
+
+private:
+    size_t h_;
+    double b_;
+    double a0_;
+    double a1_;
+    std::array<std::vector<double>, Columns> down_;
+    std::array<std::vector<double>, Columns> up_;
+};
+
 // The recursive filter of in's columns into out (both w x h), in place in out: out's column x
 // holds the anti-causal part until column x is final. Out's column w - 2 and last row keep what
 // they held before the x pass (kept: the y pass then reads them). done(x) runs once column x is
-// final after both passes.
+// final after both passes, for x in order.
 template <class T, class Done>
 void FilterColumns(const T* const* in, double* const* out, int w, int h, double b, Done done)
 {
@@ -113,10 +160,9 @@ void FilterColumns(const T* const* in, double* const* out, int w, int h, double 
         for (int y = 0; y < h; ++y)
             anti[y] = a1 * v[y] + b * next[y];
     }
+    // The x pass of column x; column x + 1 still holds its anti-causal part.
     std::vector<double> causal(column);
-    std::vector<double> down(column);
-    std::vector<double> up(column);
-    for (int x = 0; x < w; ++x)
+    auto alongX = [&](int x)
     {
         const T* v = in[x];
         for (int y = 0; y < h; ++y)
@@ -134,20 +180,25 @@ void FilterColumns(const T* const* in, double* const* out, int w, int h, double 
                 o[y] = causal[static_cast<size_t>(y)] + next[y];
         }
         o[h - 1] = keptRow[static_cast<size_t>(x)];
-        // y pass along the column once both its parts are known; the two recursions run side by
-        // side, as neither waits for the other.
-        down[0] = a0 * o[0];
-        up[column - 1] = a1 * o[h - 1];
-        for (size_t i = 1; i < column; ++i)
+    };
+    // Columns in pairs, whose y passes run together.
+    TColumnRecursion<2> pair(column, b);
+    TColumnRecursion<1> single(column, b);
+    for (int x = 0; x < w; x += 2)
+    {
+        alongX(x);
+        if (x + 1 < w)
         {
-            down[i] = a0 * o[i] + b * down[i - 1];
-            const size_t j = column - 1 - i;
-            up[j] = a1 * o[j] + b * up[j + 1];
+            alongX(x + 1);
+            pair.Run({out[x], out[x + 1]});
+            done(x);
+            done(x + 1);
         }
-        o[h - 1] = down[column - 1];
-        for (int y = 0; y < h - 1; ++y)
-            o[y] = down[static_cast<size_t>(y)] + up[static_cast<size_t>(y) + 1];
-        done(x);
+        else
+        {
+            single.Run({out[x]});
+            done(x);
+        }
     }
 }
 
