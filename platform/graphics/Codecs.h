@@ -44,9 +44,11 @@ void ReadJpegSize(std::span<const uint8_t> bytes, int& width, int& height);
 void DecodeJpeg(std::span<const uint8_t> bytes, TBitmap& bitmap, bool grayscale);
 std::vector<uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality, bool grayscale);
 
-// TIFF (first page) and GIF (first frame), both to pf24bit with transparency on white.
+// TIFF (first page): bilevel to pf1bit, 8-bit grey to pf8bit with the grey palette, every other
+// picture to pf24bit with transparency on white.
 void DecodeTiff(std::span<const uint8_t> bytes, TBitmap& bitmap);
 std::vector<uint8_t> EncodeTiff(const TBitmap& bitmap);
+// GIF (first frame): pf24bit with transparency on white.
 void DecodeGif(std::span<const uint8_t> bytes, TBitmap& bitmap);
 std::vector<uint8_t> EncodeGif(const TBitmap& bitmap);
 

@@ -1,7 +1,11 @@
 // TIFF through libtiff and GIF through giflib, both on file images in memory.
-// TIFF: the first page through libtiff's RGBA reader (every photometric and depth it knows),
-// which stops at the first read error; errors and warnings go to per-file handlers, never to
-// stderr; associated (premultiplied) alpha is put on white. Writing: 8-bit RGB, LZW.
+// TIFF: the first page. Bilevel, 8-bit grey and 8-bit RGB pictures stored top-down are read row
+// by row (strips) or tile by tile straight into a bitmap of their own depth (pf1bit, pf8bit,
+// pf24bit), so a fax page that codes a blank row in a bit or two costs the picture's bits, not a
+// raster of 4 bytes a pixel. Every other layout goes through libtiff's RGBA reader (every
+// photometric and depth it knows) in bands. Both stop at the first read error; errors and
+// warnings go to per-file handlers, never to stderr; associated (premultiplied) alpha is put on
+// white. Writing: 8-bit RGB, LZW.
 // GIF: the first frame, placed on its logical screen; pixels outside the frame and the
 // transparent index are white. Writing: the colours reduced to 256 by giflib's quantiser.
 
@@ -290,6 +294,10 @@ void CheckTiffData(TIFF* tif, uint32_t width, uint32_t height, uint64_t fileSize
         ThrowInvalidGraphic("TIFF", std::to_string(width) + " x " + std::to_string(height) +
                                         " pixels cannot come out of " + std::to_string(coded) +
                                         " bytes of data: the file is truncated");
+    // Each reader holds one tile: a tile may outgrow a small picture, not a few megabytes.
+    constexpr uint64_t SmallTileBytes = uint64_t(16) << 20;
+    if (TIFFIsTiled(tif) && TIFFTileSize64(tif) > std::max(rawBytes, SmallTileBytes))
+        ThrowInvalidGraphic("TIFF", "its tiles are larger than the picture");
 }
 
 // Ends the RGBA reader on every way out.
@@ -348,6 +356,154 @@ void ReadRgbaRows(TIFF* tif, TIFFRGBAImage& image, const TiffMemory& memory, TBi
         }
     }
 }
+// ---- TIFF reading without the RGBA reader ----------------------------------------------------
+
+// The bitmap formats that hold a picture's samples as they are, but for white and black of a
+// min-is-white picture changing places.
+enum class TTiffDirect
+{
+    None, // through the RGBA reader
+    Bilevel,
+    Grey,
+    Rgb
+};
+
+struct TTiffDirectLayout
+{
+    TTiffDirect Kind = TTiffDirect::None;
+    bool MinIsWhite = false;
+};
+
+// Only top-down pictures of unsigned samples without extra samples, whose photometric is
+// stated: the RGBA reader keeps its guesses and turns for the rest. Bilevel tiles must start on
+// whole bytes.
+TTiffDirectLayout DirectLayoutOf(TIFF* tif)
+{
+    uint16_t bits = 1, samples = 1, planar = PLANARCONFIG_CONTIG, photometric = 0;
+    uint16_t orientation = ORIENTATION_TOPLEFT, format = SAMPLEFORMAT_UINT, extraCount = 0;
+    uint16_t* extra = nullptr;
+    uint32_t tileWidth = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) ||
+        orientation != ORIENTATION_TOPLEFT || format != SAMPLEFORMAT_UINT || extraCount != 0)
+        return {};
+    const bool minIsWhite = photometric == PHOTOMETRIC_MINISWHITE;
+    const bool grey = minIsWhite || photometric == PHOTOMETRIC_MINISBLACK;
+    if (grey && samples == 1 && bits == 1 && tileWidth % 8 == 0)
+        return {TTiffDirect::Bilevel, minIsWhite};
+    if (grey && samples == 1 && bits == 8)
+        return {TTiffDirect::Grey, minIsWhite};
+    if (photometric == PHOTOMETRIC_RGB && samples == 3 && bits == 8 &&
+        planar == PLANARCONFIG_CONTIG)
+        return {TTiffDirect::Rgb, false};
+    return {};
+}
+
+TPixelFormat PixelFormatOf(TTiffDirect kind)
+{
+    return kind == TTiffDirect::Bilevel ? pf1bit : kind == TTiffDirect::Grey ? pf8bit : pf24bit;
+}
+
+// Pixels of a file row (or of its part in one tile) into a bitmap row, from a whole byte on.
+void PutDirectRow(const uint8_t* src, uint8_t* dst, uint32_t pixels, TTiffDirectLayout layout)
+{
+    const size_t bytes = layout.Kind == TTiffDirect::Bilevel ? (size_t(pixels) + 7) / 8
+                         : layout.Kind == TTiffDirect::Grey  ? size_t(pixels)
+                                                             : 3 * size_t(pixels);
+    if (layout.Kind == TTiffDirect::Rgb)
+        for (size_t i = 0; i < bytes; i += 3)
+        {
+            dst[i] = src[i + 2];
+            dst[i + 1] = src[i + 1];
+            dst[i + 2] = src[i];
+        }
+    else if (layout.MinIsWhite)
+        for (size_t i = 0; i < bytes; ++i)
+            dst[i] = uint8_t(~src[i]);
+    else
+        std::memcpy(dst, src, bytes);
+}
+
+// The rows' bytes past the last pixel, which the rows put there or left undefined, set to 0.
+void ClearRowEnds(TBitmap& bitmap)
+{
+    const size_t usedBits = size_t(bitmap.Width()) * size_t(bitmap.BitsPerPixel());
+    const size_t whole = usedBits / 8;
+    const unsigned partBits = unsigned(usedBits % 8);
+    for (int y = 0; y < bitmap.Height(); ++y)
+    {
+        uint8_t* row = bitmap.ScanLine(y);
+        size_t from = whole;
+        if (partBits != 0)
+            row[from++] &= uint8_t(0xFF00u >> partBits);
+        std::memset(row + from, 0, size_t(bitmap.BytesPerLine()) - from);
+    }
+}
+
+void ReadDirectStrips(TIFF* tif, TTiffDirectLayout layout, const TiffMemory& memory,
+                      TBitmap& bitmap)
+{
+    std::vector<uint8_t> row = GuardAllocation(
+        L"TIFF row", [&] { return std::vector<uint8_t>(size_t(TIFFScanlineSize64(tif))); });
+    for (int y = 0; y < bitmap.Height(); ++y)
+    {
+        if (TIFFReadScanline(tif, row.data(), uint32_t(y), 0) < 0)
+            FailTiff(memory, "the pixels cannot be read");
+        PutDirectRow(row.data(), bitmap.ScanLine(y), uint32_t(bitmap.Width()), layout);
+    }
+}
+
+void ReadDirectTiles(TIFF* tif, TTiffDirectLayout layout, const TiffMemory& memory, TBitmap& bitmap)
+{
+    uint32_t tileWidth = 0, tileLength = 0;
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
+    const uint32_t width = uint32_t(bitmap.Width()), height = uint32_t(bitmap.Height());
+    if (tileWidth == 0 || tileLength == 0)
+        FailTiff(memory, "the tiles have no size");
+    std::vector<uint8_t> tile = GuardAllocation(
+        L"TIFF tile", [&] { return std::vector<uint8_t>(size_t(TIFFTileSize64(tif))); });
+    const size_t tileRowBytes = size_t(TIFFTileRowSize64(tif));
+    const size_t bitsPerPixel = size_t(bitmap.BitsPerPixel());
+    for (uint32_t top = 0; top < height; top += tileLength)
+        for (uint32_t left = 0; left < width; left += tileWidth)
+        {
+            if (TIFFReadTile(tif, tile.data(), left, top, 0, 0) < 0)
+                FailTiff(memory, "the pixels cannot be read");
+            const uint32_t rows = std::min(tileLength, height - top);
+            const uint32_t pixels = std::min(tileWidth, width - left);
+            for (uint32_t y = 0; y < rows; ++y)
+                PutDirectRow(tile.data() + size_t(y) * tileRowBytes,
+                             bitmap.ScanLine(int(top + y)) + size_t(left) * bitsPerPixel / 8,
+                             pixels, layout);
+        }
+}
+
+void ReadDirect(TIFF* tif, TTiffDirectLayout layout, const TiffMemory& memory, TBitmap& bitmap)
+{
+    if (TIFFIsTiled(tif))
+        ReadDirectTiles(tif, layout, memory, bitmap);
+    else
+        ReadDirectStrips(tif, layout, memory, bitmap);
+    ClearRowEnds(bitmap);
+}
+
+void ReadThroughRgba(TIFF* tif, const TiffMemory& memory, TBitmap& bitmap)
+{
+    TiffRgba rgba;
+    char reason[1024] = {};
+    if (!TIFFRGBAImageOK(tif, reason) || !TIFFRGBAImageBegin(&rgba.image, tif, 0, reason))
+        ThrowInvalidGraphic("TIFF", reason);
+    rgba.begun = true;
+    rgba.image.req_orientation = ORIENTATION_TOPLEFT;
+    ReadRgbaRows(tif, rgba.image, memory, bitmap);
+}
 } // namespace
 
 void FlattenOntoWhite(TBitmap& bitmap)
@@ -384,16 +540,14 @@ void DecodeTiff(std::span<const uint8_t> bytes, TBitmap& bitmap)
     TIFFGetField(handle.tif, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(handle.tif, TIFFTAG_IMAGELENGTH, &height);
     CheckTiffData(handle.tif, width, height, bytes.size());
-    TiffRgba rgba;
-    char reason[1024] = {};
-    if (!TIFFRGBAImageOK(handle.tif, reason) ||
-        !TIFFRGBAImageBegin(&rgba.image, handle.tif, 0, reason))
-        ThrowInvalidGraphic("TIFF", reason);
-    rgba.begun = true;
-    rgba.image.req_orientation = ORIENTATION_TOPLEFT;
+    const TTiffDirectLayout layout = DirectLayoutOf(handle.tif);
     TBitmap decoded;
+    decoded.SetPixelFormat(PixelFormatOf(layout.Kind));
     decoded.SetSizeForOverwrite(int(width), int(height));
-    ReadRgbaRows(handle.tif, rgba.image, memory, decoded);
+    if (layout.Kind == TTiffDirect::None)
+        ReadThroughRgba(handle.tif, memory, decoded);
+    else
+        ReadDirect(handle.tif, layout, memory, decoded);
     bitmap.Assign(std::move(decoded));
 }
 

@@ -42,9 +42,19 @@ enum class Outcome
     Killed
 };
 
+using Loader = void (*)(const String& file, TBitmap& bitmap);
+
+// The TIFF decoder alone, which keeps a bilevel or grey picture in its own depth.
+void DecodeTiffFile(const String& file, TBitmap& bitmap)
+{
+    std::ifstream in(ToUtf8(file), std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    DecodeTiff(bytes, bitmap);
+}
+
 // Loads the file in a child process whose address space may grow by no more than headroom
 // bytes, so a decoder that allocates a claimed size fails instead of passing.
-Outcome LoadWithCappedMemory(const String& file, size_t headroom)
+Outcome LoadWithCappedMemory(const String& file, size_t headroom, Loader load = LoadPictureFile)
 {
     const pid_t pid = ::fork();
     if (pid == 0)
@@ -59,7 +69,7 @@ Outcome LoadWithCappedMemory(const String& file, size_t headroom)
         try
         {
             TBitmap bitmap;
-            LoadPictureFile(file, bitmap);
+            load(file, bitmap);
             ::_exit(int(Outcome::Decoded));
         }
         catch (const EInvalidGraphic&)
@@ -122,6 +132,29 @@ TEST(HostileFile, TheMemoryCapLetsSoundPicturesThrough)
          {"fuzz_bmp/five-rle8.bmp", "fuzz_gif/five.gif", "fuzz_png/five-rgb16.png",
           "fuzz_jpeg/grey-gradient.jpg", "fuzz_tiff/five-rgb16-lzw.tif"})
         EXPECT_EQ(LoadWithCappedMemory(CorpusPath(file), FewMegabytes), Outcome::Decoded) << file;
+}
+
+// A blank fax page of 8705 x 10280 pixels in 2 KB: fax codes a blank row in a bit or two, so no
+// bound on the data's expansion can refuse it. Its bits take 11 MB; it once took a raster of
+// 4 bytes a pixel and seconds to convert.
+TEST(HostileFile, ABlankFaxPageDecodesIntoItsBits)
+{
+    const String file = CorpusPath("fuzz_tiff/blank-fax-page.tif");
+    if (!Sanitized)
+    {
+        EXPECT_EQ(LoadWithCappedMemory(file, FewMegabytes, DecodeTiffFile), Outcome::Decoded);
+    }
+    TBitmap page;
+    DecodeTiffFile(file, page);
+    ASSERT_EQ(page.Width(), 8705);
+    ASSERT_EQ(page.Height(), 10280);
+    ASSERT_EQ(page.PixelFormat(), pf1bit);
+    for (const int y : {0, 5140, 10279})
+    {
+        const uint8_t* row = page.ScanLine(y);
+        EXPECT_EQ(std::count(row, row + 8704 / 8, uint8_t(0xFF)), 8704 / 8) << "row " << y;
+        EXPECT_EQ(page.PixelColor(8704, y), clWhite) << "row " << y;
+    }
 }
 
 struct StoredLevels

@@ -1,0 +1,67 @@
+// tiffwrite FILE WIDTH HEIGHT bilevel|grey|rgb [none|g3|g4|lzw|zip] [tile SIDE] [strip ROWS]
+//           [blank]
+// Writes a TIFF of the pattern (or all white) in the given layout, e.g. the blank fax page of the
+// TIFF fuzz corpus:
+//   tiffwrite blank-fax-page.tif 8705 10280 bilevel g3 strip -1 blank
+#include "tools/tiffwrite/TestTiff.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <map>
+#include <string>
+
+namespace
+{
+int Usage()
+{
+    std::fprintf(stderr, "usage: tiffwrite FILE WIDTH HEIGHT bilevel|grey|rgb "
+                         "[none|g3|g4|lzw|zip] [tile SIDE] [strip ROWS] [blank]\n");
+    return 2;
+}
+
+bool ParseOptions(int argc, char** argv, TTestTiff& spec)
+{
+    static const std::map<std::string, TTestTiffKind> kinds = {{"bilevel", TTestTiffKind::Bilevel},
+                                                               {"grey", TTestTiffKind::Grey},
+                                                               {"rgb", TTestTiffKind::Rgb}};
+    static const std::map<std::string, uint16_t> compressions = {
+        {"none", 1}, {"g3", 3}, {"g4", 4}, {"lzw", 5}, {"zip", 8}};
+    const auto kind = kinds.find(argv[4]);
+    if (kind == kinds.end())
+        return false;
+    spec.Kind = kind->second;
+    spec.Width = std::atoi(argv[2]);
+    spec.Height = std::atoi(argv[3]);
+    for (int i = 5; i < argc; ++i)
+    {
+        const std::string word = argv[i];
+        if (compressions.count(word))
+            spec.Compression = compressions.at(word);
+        else if (word == "blank")
+            spec.Blank = true;
+        else if ((word == "tile" || word == "strip") && i + 1 < argc)
+            (word == "tile" ? spec.TileSize : spec.RowsPerStrip) = std::atoi(argv[++i]);
+        else
+            return false;
+    }
+    return spec.Width > 0 && spec.Height > 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TTestTiff spec;
+    if (argc < 5 || !ParseOptions(argc, argv, spec))
+        return Usage();
+    try
+    {
+        WriteTestTiff(FromUtf8(argv[1]), spec);
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "tiffwrite: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
