@@ -1,11 +1,11 @@
 // TIFF through libtiff and GIF through giflib, both on file images in memory.
-// TIFF: the first page. Bilevel, 8-bit grey and 8-bit RGB pictures stored top-down are read row
-// by row (strips) or tile by tile straight into a bitmap of their own depth (pf1bit, pf8bit,
-// pf24bit), so a fax page that codes a blank row in a bit or two costs the picture's bits, not a
-// raster of 4 bytes a pixel. Every other layout goes through libtiff's RGBA reader (every
-// photometric and depth it knows) in bands. Both stop at the first read error; errors and
-// warnings go to per-file handlers, never to stderr; associated (premultiplied) alpha is put on
-// white. Writing: 8-bit RGB, LZW.
+// TIFF: the first page. Bilevel, grey (2, 4, 8 bits) and 8-bit RGB pictures are read row by row
+// (strips) or tile by tile straight into a bitmap of their own depth (pf1bit, pf8bit, pf24bit),
+// so a fax page that codes a blank row in a bit or two costs the picture's bits, not a raster of
+// 4 bytes a pixel. Every other layout goes through libtiff's RGBA reader (every photometric and
+// depth it knows) in bands, and may not claim more pixels than its data can hold. Both stop at
+// the first read error; errors and warnings go to per-file handlers, never to stderr;
+// associated (premultiplied) alpha is put on white. Writing: 8-bit RGB, LZW.
 // GIF: the first frame, placed on its logical screen; pixels outside the frame and the
 // transparent index are white. Writing: the colours reduced to 256 by giflib's quantiser.
 
@@ -358,8 +358,8 @@ void ReadRgbaRows(TIFF* tif, TIFFRGBAImage& image, const TiffMemory& memory, TBi
 }
 // ---- TIFF reading without the RGBA reader ----------------------------------------------------
 
-// The bitmap formats that hold a picture's samples as they are, but for white and black of a
-// min-is-white picture changing places.
+// The bitmap formats that hold a picture's samples as they are (grey of fewer bits scaled to
+// 8), but for white and black of a min-is-white picture changing places.
 enum class TTiffDirect
 {
     None, // through the RGBA reader
@@ -371,15 +371,35 @@ enum class TTiffDirect
 struct TTiffDirectLayout
 {
     TTiffDirect Kind = TTiffDirect::None;
+    int GreyBits = 8; // 2, 4 or 8: samples of fewer bits are scaled to the 256 grey levels
     bool MinIsWhite = false;
+    bool BottomUp = false;    // the file's first row is the picture's last
+    bool RightToLeft = false; // the file's first column is the picture's last
 };
 
-// Only top-down pictures of unsigned samples without extra samples, whose photometric is
-// stated: the RGBA reader keeps its guesses and turns for the rest. Bilevel tiles must start on
-// whole bytes.
+// libtiff's RGBA reader takes the transposed orientations for their untransposed pairs; so do
+// the direct readers, so that a picture looks the same whichever reads it.
+bool StartsAtRight(uint16_t orientation)
+{
+    return orientation == ORIENTATION_TOPRIGHT || orientation == ORIENTATION_BOTRIGHT ||
+           orientation == ORIENTATION_RIGHTTOP || orientation == ORIENTATION_RIGHTBOT;
+}
+
+// The photometric of the file, or the RGBA reader's guess for a file without one; 0xFFFF when
+// there is none to guess.
+uint16_t PhotometricOf(TIFF* tif, uint16_t samples)
+{
+    uint16_t photometric = 0;
+    if (TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
+        return photometric;
+    return samples == 1 ? PHOTOMETRIC_MINISBLACK : samples == 3 ? PHOTOMETRIC_RGB : 0xFFFF;
+}
+
+// Pictures of unsigned samples without extra samples; the RGBA reader converts the rest.
+// Bilevel tiles must start on whole bytes.
 TTiffDirectLayout DirectLayoutOf(TIFF* tif)
 {
-    uint16_t bits = 1, samples = 1, planar = PLANARCONFIG_CONTIG, photometric = 0;
+    uint16_t bits = 1, samples = 1, planar = PLANARCONFIG_CONTIG;
     uint16_t orientation = ORIENTATION_TOPLEFT, format = SAMPLEFORMAT_UINT, extraCount = 0;
     uint16_t* extra = nullptr;
     uint32_t tileWidth = 0;
@@ -390,19 +410,20 @@ TTiffDirectLayout DirectLayoutOf(TIFF* tif)
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
     TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
     TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
-    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) ||
-        orientation != ORIENTATION_TOPLEFT || format != SAMPLEFORMAT_UINT || extraCount != 0)
+    if (format != SAMPLEFORMAT_UINT || extraCount != 0)
         return {};
+    const uint16_t photometric = PhotometricOf(tif, samples);
     const bool minIsWhite = photometric == PHOTOMETRIC_MINISWHITE;
     const bool grey = minIsWhite || photometric == PHOTOMETRIC_MINISBLACK;
+    TTiffDirect kind = TTiffDirect::None;
     if (grey && samples == 1 && bits == 1 && tileWidth % 8 == 0)
-        return {TTiffDirect::Bilevel, minIsWhite};
-    if (grey && samples == 1 && bits == 8)
-        return {TTiffDirect::Grey, minIsWhite};
-    if (photometric == PHOTOMETRIC_RGB && samples == 3 && bits == 8 &&
-        planar == PLANARCONFIG_CONTIG)
-        return {TTiffDirect::Rgb, false};
-    return {};
+        kind = TTiffDirect::Bilevel;
+    else if (grey && samples == 1 && (bits == 2 || bits == 4 || bits == 8))
+        kind = TTiffDirect::Grey;
+    else if (photometric == PHOTOMETRIC_RGB && samples == 3 && bits == 8 &&
+             planar == PLANARCONFIG_CONTIG)
+        kind = TTiffDirect::Rgb;
+    return {kind, bits, minIsWhite, StartsAtBottom(orientation), StartsAtRight(orientation)};
 }
 
 TPixelFormat PixelFormatOf(TTiffDirect kind)
@@ -410,9 +431,27 @@ TPixelFormat PixelFormatOf(TTiffDirect kind)
     return kind == TTiffDirect::Bilevel ? pf1bit : kind == TTiffDirect::Grey ? pf8bit : pf24bit;
 }
 
+// Grey samples of 2 or 4 bits, the leftmost in the highest bits, as 0 .. 255.
+void PutNarrowGreyRow(const uint8_t* src, uint8_t* dst, uint32_t pixels, TTiffDirectLayout layout)
+{
+    const unsigned bits = unsigned(layout.GreyBits), top = (1u << bits) - 1;
+    const unsigned white = layout.MinIsWhite ? 255 : 0;
+    for (uint32_t x = 0; x < pixels; ++x)
+    {
+        const size_t at = size_t(x) * bits;
+        const unsigned sample = (src[at / 8] >> (8 - bits - at % 8)) & top;
+        dst[x] = uint8_t((sample * 255 / top) ^ white);
+    }
+}
+
 // Pixels of a file row (or of its part in one tile) into a bitmap row, from a whole byte on.
 void PutDirectRow(const uint8_t* src, uint8_t* dst, uint32_t pixels, TTiffDirectLayout layout)
 {
+    if (layout.Kind == TTiffDirect::Grey && layout.GreyBits < 8)
+    {
+        PutNarrowGreyRow(src, dst, pixels, layout);
+        return;
+    }
     const size_t bytes = layout.Kind == TTiffDirect::Bilevel ? (size_t(pixels) + 7) / 8
                          : layout.Kind == TTiffDirect::Grey  ? size_t(pixels)
                                                              : 3 * size_t(pixels);
@@ -485,14 +524,61 @@ void ReadDirectTiles(TIFF* tif, TTiffDirectLayout layout, const TiffMemory& memo
         }
 }
 
+// The rows in reverse order.
+void FlipRows(TBitmap& bitmap)
+{
+    const size_t stride = size_t(bitmap.BytesPerLine());
+    for (int y = 0, z = bitmap.Height() - 1; y < z; ++y, --z)
+        std::swap_ranges(bitmap.ScanLine(y), bitmap.ScanLine(y) + stride, bitmap.ScanLine(z));
+}
+
+// The pixels of every row in reverse order.
+void MirrorRows(TBitmap& bitmap)
+{
+    const int width = bitmap.Width();
+    if (bitmap.PixelFormat() != pf1bit)
+    {
+        const int bytes = bitmap.BitsPerPixel() / 8;
+        for (int y = 0; y < bitmap.Height(); ++y)
+        {
+            uint8_t* row = bitmap.ScanLine(y);
+            for (int x = 0, z = width - 1; x < z; ++x, --z)
+                std::swap_ranges(row + x * bytes, row + (x + 1) * bytes, row + z * bytes);
+        }
+        return;
+    }
+    std::vector<uint8_t> bits(size_t(bitmap.BytesPerLine()));
+    for (int y = 0; y < bitmap.Height(); ++y)
+    {
+        uint8_t* row = bitmap.ScanLine(y);
+        std::copy(row, row + bits.size(), bits.begin());
+        std::fill(row, row + (width + 7) / 8, uint8_t(0));
+        for (int x = 0; x < width; ++x)
+        {
+            const int from = width - 1 - x;
+            if ((bits[size_t(from) / 8] >> (7 - from % 8)) & 1)
+                row[x / 8] |= uint8_t(0x80u >> (x % 8));
+        }
+    }
+}
+
 void ReadDirect(TIFF* tif, TTiffDirectLayout layout, const TiffMemory& memory, TBitmap& bitmap)
 {
     if (TIFFIsTiled(tif))
         ReadDirectTiles(tif, layout, memory, bitmap);
     else
         ReadDirectStrips(tif, layout, memory, bitmap);
+    if (layout.BottomUp)
+        FlipRows(bitmap);
+    if (layout.RightToLeft)
+        MirrorRows(bitmap);
     ClearRowEnds(bitmap);
 }
+
+// The RGBA reader gives 3 bytes a pixel whatever the file holds, in bands of whole strips. No
+// real picture it converts codes more than 4096 pixels in a byte (LZW and Deflate stay near
+// 1400 and 1000 for a blank 8-bit picture, JPEG near 350); fax pages do, and are read directly.
+constexpr uint64_t RgbaPixelsPerCodedByte = 4096;
 
 void ReadThroughRgba(TIFF* tif, const TiffMemory& memory, TBitmap& bitmap)
 {
@@ -504,10 +590,43 @@ void ReadThroughRgba(TIFF* tif, const TiffMemory& memory, TBitmap& bitmap)
     rgba.image.req_orientation = ORIENTATION_TOPLEFT;
     ReadRgbaRows(tif, rgba.image, memory, bitmap);
 }
+// A pf8bit or pf1bit bitmap as pf24bit through its palette, a row at a time: what
+// SetPixelFormat gives, without its pixel-by-pixel colour look-ups.
+void ExpandPalette(TBitmap& bitmap)
+{
+    const int width = bitmap.Width();
+    uint8_t bgr[256][3] = {};
+    for (int i = 0; i < bitmap.PaletteSize(); ++i)
+    {
+        const TColor c = bitmap.PaletteColor(i);
+        bgr[i][0] = GetBValue(c), bgr[i][1] = GetGValue(c), bgr[i][2] = GetRValue(c);
+    }
+    TBitmap wide;
+    wide.SetHandleType(bitmap.HandleType());
+    wide.SetSizeForOverwrite(width, bitmap.Height());
+    const bool bilevel = bitmap.PixelFormat() == pf1bit;
+    for (int y = 0; y < bitmap.Height(); ++y)
+    {
+        const uint8_t* src = bitmap.ScanLine(y);
+        uint8_t* dst = wide.ScanLine(y);
+        for (int x = 0; x < width; ++x)
+        {
+            const unsigned index = bilevel ? (src[x / 8] >> (7 - x % 8)) & 1u : src[x];
+            std::memcpy(dst + 3 * size_t(x), bgr[index], 3);
+        }
+        std::memset(dst + 3 * size_t(width), 0, size_t(wide.BytesPerLine()) - 3 * size_t(width));
+    }
+    bitmap.Assign(std::move(wide));
+}
 } // namespace
 
 void FlattenOntoWhite(TBitmap& bitmap)
 {
+    if (bitmap.PixelFormat() == pf8bit || bitmap.PixelFormat() == pf1bit)
+    {
+        ExpandPalette(bitmap);
+        return;
+    }
     if (bitmap.PixelFormat() != pf32bit)
     {
         bitmap.SetPixelFormat(pf24bit);
@@ -541,6 +660,9 @@ void DecodeTiff(std::span<const uint8_t> bytes, TBitmap& bitmap)
     TIFFGetField(handle.tif, TIFFTAG_IMAGELENGTH, &height);
     CheckTiffData(handle.tif, width, height, bytes.size());
     const TTiffDirectLayout layout = DirectLayoutOf(handle.tif);
+    if (layout.Kind == TTiffDirect::None)
+        CheckDataCanHold(width, height, TiffCodedBytes(handle.tif, bytes.size()),
+                         RgbaPixelsPerCodedByte, "TIFF");
     TBitmap decoded;
     decoded.SetPixelFormat(PixelFormatOf(layout.Kind));
     decoded.SetSizeForOverwrite(int(width), int(height));

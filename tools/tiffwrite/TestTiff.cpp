@@ -1,5 +1,5 @@
 // One row of samples at a time through TIFFWriteScanline, or one row of tiles through
-// TIFFWriteTile; bilevel rows are packed with the leftmost pixel in the highest bit.
+// TIFFWriteTile.
 
 #include "tools/tiffwrite/TestTiff.h"
 
@@ -14,7 +14,14 @@ namespace
 {
 int SamplesOf(TTestTiffKind kind)
 {
-    return kind == TTestTiffKind::Rgb ? 3 : 1;
+    return kind == TTestTiffKind::Rgba ? 4 : kind == TTestTiffKind::Rgb ? 3 : 1;
+}
+
+int BitsOf(const TTestTiff& spec)
+{
+    return spec.Kind == TTestTiffKind::Bilevel ? 1
+           : spec.Kind == TTestTiffKind::Grey  ? spec.GreyBits
+                                               : 8;
 }
 
 bool MinIsWhite(const TTestTiff& spec)
@@ -22,16 +29,22 @@ bool MinIsWhite(const TTestTiff& spec)
     return (spec.Kind == TTestTiffKind::Bilevel) != spec.Inverted;
 }
 
-// A row of the pattern in the file's layout.
+// A row of the pattern in the file's layout; samples of fewer than 8 bits are packed with the
+// leftmost in the highest bits.
 void FillRow(const TTestTiff& spec, int y, std::vector<uint8_t>& row)
 {
     std::fill(row.begin(), row.end(), 0);
-    const unsigned flip = spec.Kind != TTestTiffKind::Rgb && MinIsWhite(spec) ? 255 : 0;
-    if (spec.Kind == TTestTiffKind::Bilevel)
+    const int bits = BitsOf(spec);
+    const unsigned top = (1u << bits) - 1;
+    const unsigned flip = SamplesOf(spec.Kind) == 1 && MinIsWhite(spec) ? top : 0;
+    if (bits < 8)
     {
         for (int x = 0; x < spec.Width; ++x)
-            if ((TestTiffLevel(spec, x, y, 0) ^ flip) != 0)
-                row[size_t(x) / 8] |= uint8_t(0x80u >> (x & 7));
+        {
+            const unsigned sample = (TestTiffLevel(spec, x, y, 0) * top / 255) ^ flip;
+            const size_t at = size_t(x) * size_t(bits);
+            row[at / 8] |= uint8_t(sample << (8 - bits - at % 8));
+        }
         return;
     }
     const int samples = SamplesOf(spec.Kind);
@@ -42,15 +55,20 @@ void FillRow(const TTestTiff& spec, int y, std::vector<uint8_t>& row)
 
 void SetTags(TIFF* tif, const TTestTiff& spec)
 {
-    const bool bilevel = spec.Kind == TTestTiffKind::Bilevel;
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(spec.Width));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(spec.Height));
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, SamplesOf(spec.Kind));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bilevel ? 1 : 8);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, BitsOf(spec));
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, spec.Orientation);
+    if (spec.Kind == TTestTiffKind::Rgba)
+    {
+        const uint16_t alpha = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &alpha);
+    }
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
-                 spec.Kind == TTestTiffKind::Rgb ? PHOTOMETRIC_RGB
-                 : MinIsWhite(spec)              ? PHOTOMETRIC_MINISWHITE
-                                                 : PHOTOMETRIC_MINISBLACK);
+                 SamplesOf(spec.Kind) > 1 ? PHOTOMETRIC_RGB
+                 : MinIsWhite(spec)       ? PHOTOMETRIC_MINISWHITE
+                                          : PHOTOMETRIC_MINISBLACK);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, spec.Compression);
     if (spec.Compression == COMPRESSION_CCITTFAX3)
@@ -116,13 +134,20 @@ unsigned TestTiffLevel(const TTestTiff& spec, int x, int y, int c)
         return 255;
     if (spec.Kind == TTestTiffKind::Bilevel)
         return (x / 7 + y / 5) & 1 ? 0 : 255;
-    return unsigned(x * 3 + y * 5 + c * 85) & 0xFF;
+    if (c == 3)
+        return 255;
+    const unsigned level = unsigned(x * 3 + y * 5 + c * 85) & 0xFF;
+    if (spec.Kind != TTestTiffKind::Grey || spec.GreyBits >= 8)
+        return level;
+    const unsigned top = (1u << spec.GreyBits) - 1;
+    return (level >> (8 - spec.GreyBits)) * 255 / top;
 }
 
 void WriteTestTiff(const String& fileName, const TTestTiff& spec)
 {
-    if (spec.TileSize > 0 && spec.Kind == TTestTiffKind::Bilevel && spec.Width % 8 != 0)
-        throw Exception(L"Tiled bilevel pictures need a width of whole bytes: " + fileName);
+    if (spec.TileSize > 0 && BitsOf(spec) < 8 && spec.Width * BitsOf(spec) % 8 != 0)
+        throw Exception(L"Tiled pictures of fewer than 8 bits need rows of whole bytes: " +
+                        fileName);
     std::unique_ptr<TIFF, void (*)(TIFF*)> tif(TIFFOpen(ToUtf8(fileName).c_str(), "w"), TIFFClose);
     if (!tif)
         throw Exception(L"Cannot create " + fileName);

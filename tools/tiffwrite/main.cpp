@@ -1,5 +1,5 @@
-// tiffwrite FILE WIDTH HEIGHT bilevel|grey|rgb [none|g3|g4|lzw|zip] [tile SIDE] [strip ROWS]
-//           [blank]
+// tiffwrite FILE WIDTH HEIGHT bilevel|grey|rgb|rgba [none|g3|g4|lzw|zip|zstd] [tile SIDE]
+//           [strip ROWS] [bits 2|4|8] [orientation 1..8] [inverted] [blank]
 // Writes a TIFF of the pattern (or all white) in the given layout, e.g. the blank fax page of the
 // TIFF fuzz corpus:
 //   tiffwrite blank-fax-page.tif 8705 10280 bilevel g3 strip -1 blank
@@ -15,8 +15,9 @@ namespace
 {
 int Usage()
 {
-    std::fprintf(stderr, "usage: tiffwrite FILE WIDTH HEIGHT bilevel|grey|rgb "
-                         "[none|g3|g4|lzw|zip] [tile SIDE] [strip ROWS] [blank]\n");
+    std::fprintf(stderr, "usage: tiffwrite FILE WIDTH HEIGHT bilevel|grey|rgb|rgba "
+                         "[none|g3|g4|lzw|zip|zstd] [tile SIDE] [strip ROWS] [bits 2|4|8] "
+                         "[orientation 1..8] [inverted] [blank]\n");
     return 2;
 }
 
@@ -24,9 +25,10 @@ bool ParseOptions(int argc, char** argv, TTestTiff& spec)
 {
     static const std::map<std::string, TTestTiffKind> kinds = {{"bilevel", TTestTiffKind::Bilevel},
                                                                {"grey", TTestTiffKind::Grey},
-                                                               {"rgb", TTestTiffKind::Rgb}};
+                                                               {"rgb", TTestTiffKind::Rgb},
+                                                               {"rgba", TTestTiffKind::Rgba}};
     static const std::map<std::string, uint16_t> compressions = {
-        {"none", 1}, {"g3", 3}, {"g4", 4}, {"lzw", 5}, {"zip", 8}};
+        {"none", 1}, {"g3", 3}, {"g4", 4}, {"lzw", 5}, {"zip", 8}, {"zstd", 50000}};
     const auto kind = kinds.find(argv[4]);
     if (kind == kinds.end())
         return false;
@@ -38,10 +40,14 @@ bool ParseOptions(int argc, char** argv, TTestTiff& spec)
         const std::string word = argv[i];
         if (compressions.count(word))
             spec.Compression = compressions.at(word);
-        else if (word == "blank")
-            spec.Blank = true;
-        else if ((word == "tile" || word == "strip") && i + 1 < argc)
-            (word == "tile" ? spec.TileSize : spec.RowsPerStrip) = std::atoi(argv[++i]);
+        else if (word == "blank" || word == "inverted")
+            (word == "blank" ? spec.Blank : spec.Inverted) = true;
+        else if ((word == "tile" || word == "strip" || word == "bits") && i + 1 < argc)
+            (word == "tile"    ? spec.TileSize
+             : word == "strip" ? spec.RowsPerStrip
+                               : spec.GreyBits) = std::atoi(argv[++i]);
+        else if (word == "orientation" && i + 1 < argc)
+            spec.Orientation = uint16_t(std::atoi(argv[++i]));
         else
             return false;
     }

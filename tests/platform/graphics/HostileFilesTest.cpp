@@ -120,7 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
         "fuzz_bmp/rle8-sparse-rows.bmp", "fuzz_bmp/no-width.bmp", "fuzz_bmp/rle-ends-at-once.bmp",
         "fuzz_gif/bomb-screen.gif", "fuzz_gif/frame-outside-screen.gif", "fuzz_png/bomb-idat.png",
         "fuzz_jpeg/bomb-cut.jpg", "fuzz_jpeg/few-bytes-many-blocks.jpg", "fuzz_tiff/bomb-strip.tif",
-        "fuzz_tiff/bomb-lzw.tif", "fuzz_tiff/no-height.tif", "fuzz_tiff/unknown-compression.tif"),
+        "fuzz_tiff/bomb-lzw.tif", "fuzz_tiff/no-height.tif", "fuzz_tiff/unknown-compression.tif",
+        // 4096 x 4096 opaque RGBA in 2 KB: the RGBA reader would need 3 bytes a pixel for it.
+        "fuzz_tiff/blank-rgba-page.tif"),
     [](const auto& p) { return TestNameOf(p.param); });
 
 // The cap leaves room for real pictures: the same child decodes a sound file of each format.

@@ -3,9 +3,11 @@
 // strip, tiles cut at the picture's edges and the compressions of each kind.
 
 #include "platform/graphics/Codecs.h"
+#include "platform/graphics/PictureFormats.h"
 #include "tests/testing/ScratchFolder.h"
 #include "tools/tiffwrite/TestTiff.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -20,7 +22,7 @@ struct LayoutCase
 };
 
 TTestTiff Spec(TTestTiffKind kind, uint16_t compression, int tileSize, int rowsPerStrip,
-               bool inverted = false)
+               bool inverted = false, uint16_t orientation = 1, int greyBits = 8)
 {
     TTestTiff spec;
     spec.Width = 72; // tiles of 16 leave a part tile at the right (and 29 rows at the bottom)
@@ -30,7 +32,21 @@ TTestTiff Spec(TTestTiffKind kind, uint16_t compression, int tileSize, int rowsP
     spec.TileSize = tileSize;
     spec.RowsPerStrip = rowsPerStrip;
     spec.Inverted = inverted;
+    spec.Orientation = orientation;
+    spec.GreyBits = greyBits;
     return spec;
+}
+
+// The level shown at (x, y): the file's rows and columns run the other way in the orientations
+// that start at the bottom or at the right (the transposed ones are taken as their pairs, as
+// libtiff's RGBA reader takes them).
+unsigned ShownLevel(const TTestTiff& spec, int x, int y, int c)
+{
+    const uint16_t o = spec.Orientation;
+    const bool fromRight = o == 2 || o == 3 || o == 6 || o == 7;
+    const bool fromBottom = o == 3 || o == 4 || o == 7 || o == 8;
+    return TestTiffLevel(spec, fromRight ? spec.Width - 1 - x : x,
+                         fromBottom ? spec.Height - 1 - y : y, c);
 }
 
 std::vector<uint8_t> Written(const TTestTiff& spec)
@@ -53,16 +69,36 @@ TEST_P(TiffLayout, DecodesEveryPixelIntoItsOwnDepth)
     ASSERT_EQ(bitmap.Width(), spec.Width);
     ASSERT_EQ(bitmap.Height(), spec.Height);
     ASSERT_EQ(bitmap.PixelFormat(), GetParam().format);
-    const bool rgb = spec.Kind == TTestTiffKind::Rgb;
+    const bool rgb = spec.Kind == TTestTiffKind::Rgb || spec.Kind == TTestTiffKind::Rgba;
     for (int y = 0; y < spec.Height; ++y)
         for (int x = 0; x < spec.Width; ++x)
         {
-            const unsigned r = TestTiffLevel(spec, x, y, 0);
+            const unsigned r = ShownLevel(spec, x, y, 0);
             const TColor want =
-                rgb ? RGB(r, TestTiffLevel(spec, x, y, 1), TestTiffLevel(spec, x, y, 2))
-                    : RGB(r, r, r);
+                rgb ? RGB(r, ShownLevel(spec, x, y, 1), ShownLevel(spec, x, y, 2)) : RGB(r, r, r);
             ASSERT_EQ(bitmap.PixelColor(x, y), want) << "pixel " << x << ", " << y;
         }
+}
+
+// What the program loads: the same colours in pf24bit, with the padding cleared.
+TEST_P(TiffLayout, LoadsAsTheSameColoursInTwentyFourBits)
+{
+    const std::vector<uint8_t> bytes = Written(GetParam().spec);
+    TBitmap decoded, loaded;
+    DecodeTiff(bytes, decoded);
+    LoadPictureBytes(bytes, loaded);
+    ASSERT_EQ(loaded.PixelFormat(), pf24bit);
+    ASSERT_EQ(loaded.Width(), decoded.Width());
+    ASSERT_EQ(loaded.Height(), decoded.Height());
+    const size_t used = 3 * size_t(loaded.Width());
+    for (int y = 0; y < loaded.Height(); ++y)
+    {
+        for (int x = 0; x < loaded.Width(); ++x)
+            ASSERT_EQ(loaded.PixelColor(x, y), decoded.PixelColor(x, y)) << x << ", " << y;
+        const uint8_t* row = loaded.ScanLine(y);
+        ASSERT_EQ(std::count(row + used, row + loaded.BytesPerLine(), 0),
+                  loaded.BytesPerLine() - ptrdiff_t(used));
+    }
 }
 
 // The bytes after a row's last pixel are 0, so equal pictures have equal bytes.
@@ -87,31 +123,49 @@ using Kind = TTestTiffKind;
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, TiffLayout,
-    ::testing::Values(LayoutCase{"BilevelG3", Spec(Kind::Bilevel, 3, 0, 8), pf1bit},
-                      LayoutCase{"BilevelG4OneStrip", Spec(Kind::Bilevel, 4, 0, -1), pf1bit},
-                      LayoutCase{"BilevelMinIsBlackTiles", Spec(Kind::Bilevel, 1, 16, 0, true),
-                                 pf1bit},
-                      LayoutCase{"BilevelG4Tiles", Spec(Kind::Bilevel, 4, 16, 0), pf1bit},
-                      LayoutCase{"GreyStrips", Spec(Kind::Grey, 1, 0, 4), pf8bit},
-                      LayoutCase{"GreyMinIsWhiteLzw", Spec(Kind::Grey, 5, 0, -1, true), pf8bit},
-                      LayoutCase{"GreyZipTiles", Spec(Kind::Grey, 8, 16, 0), pf8bit},
-                      LayoutCase{"RgbLzwStrips", Spec(Kind::Rgb, 5, 0, 3), pf24bit},
-                      LayoutCase{"RgbTiles", Spec(Kind::Rgb, 1, 32, 0), pf24bit}),
+    ::testing::Values(
+        LayoutCase{"BilevelG3", Spec(Kind::Bilevel, 3, 0, 8), pf1bit},
+        LayoutCase{"BilevelG4OneStrip", Spec(Kind::Bilevel, 4, 0, -1), pf1bit},
+        LayoutCase{"BilevelMinIsBlackTiles", Spec(Kind::Bilevel, 1, 16, 0, true), pf1bit},
+        LayoutCase{"BilevelG4Tiles", Spec(Kind::Bilevel, 4, 16, 0), pf1bit},
+        LayoutCase{"GreyStrips", Spec(Kind::Grey, 1, 0, 4), pf8bit},
+        LayoutCase{"GreyMinIsWhiteLzw", Spec(Kind::Grey, 5, 0, -1, true), pf8bit},
+        LayoutCase{"GreyZipTiles", Spec(Kind::Grey, 8, 16, 0), pf8bit},
+        LayoutCase{"RgbLzwStrips", Spec(Kind::Rgb, 5, 0, 3), pf24bit},
+        LayoutCase{"RgbTiles", Spec(Kind::Rgb, 1, 32, 0), pf24bit},
+        LayoutCase{"Grey4Bits", Spec(Kind::Grey, 5, 0, 8, false, 1, 4), pf8bit},
+        LayoutCase{"Grey2BitsMinIsWhiteTiles", Spec(Kind::Grey, 1, 16, 0, true, 1, 2), pf8bit},
+        LayoutCase{"BilevelBottomUp", Spec(Kind::Bilevel, 4, 0, 5, false, 4), pf1bit},
+        LayoutCase{"BilevelFromTheRightTiles", Spec(Kind::Bilevel, 1, 16, 0, false, 2), pf1bit},
+        LayoutCase{"GreyBottomRightTiles", Spec(Kind::Grey, 1, 16, 0, false, 3), pf8bit},
+        LayoutCase{"RgbRightBottom", Spec(Kind::Rgb, 5, 0, 7, false, 7), pf24bit},
+        LayoutCase{"GreyLeftTop", Spec(Kind::Grey, 1, 0, 0, false, 5), pf8bit},
+        // Through libtiff's RGBA reader: the same pixels in its own format.
+        LayoutCase{"RgbaThroughTheRgbaReader", Spec(Kind::Rgba, 5, 0, 4), pf24bit},
+        LayoutCase{"RgbaBottomUpTiles", Spec(Kind::Rgba, 1, 16, 0, false, 4), pf24bit},
+        LayoutCase{"RgbaFromTheRight", Spec(Kind::Rgba, 1, 0, 0, false, 2), pf24bit},
+        LayoutCase{"RgbaRightBottom", Spec(Kind::Rgba, 1, 0, 0, false, 7), pf24bit},
+        LayoutCase{"RgbaLeftTop", Spec(Kind::Rgba, 1, 0, 0, false, 5), pf24bit}),
     [](const auto& p) { return std::string(p.param.name); });
 
-// A bilevel width that is no whole number of bytes: the last byte is shared with the padding.
+// A bilevel width that is no whole number of bytes: the last byte is shared with the padding,
+// also when the rows are mirrored.
 TEST(TiffLayout, BilevelRowsEndInsideAByte)
 {
-    TTestTiff spec = Spec(Kind::Bilevel, 4, 0, 0);
-    spec.Width = 13;
-    TBitmap bitmap;
-    DecodeTiff(Written(spec), bitmap);
-    ASSERT_EQ(bitmap.Width(), 13);
-    for (int y = 0; y < spec.Height; ++y)
+    for (const uint16_t orientation : {1, 2, 3})
     {
-        EXPECT_EQ(bitmap.ScanLine(y)[1] & 0x07, 0);
-        for (int x = 0; x < spec.Width; ++x)
-            ASSERT_EQ(GetRValue(bitmap.PixelColor(x, y)), TestTiffLevel(spec, x, y, 0));
+        TTestTiff spec = Spec(Kind::Bilevel, 4, 0, 0, false, orientation);
+        spec.Width = 13;
+        TBitmap bitmap;
+        DecodeTiff(Written(spec), bitmap);
+        ASSERT_EQ(bitmap.Width(), 13);
+        for (int y = 0; y < spec.Height; ++y)
+        {
+            EXPECT_EQ(bitmap.ScanLine(y)[1] & 0x07, 0) << "orientation " << orientation;
+            for (int x = 0; x < spec.Width; ++x)
+                ASSERT_EQ(GetRValue(bitmap.PixelColor(x, y)), ShownLevel(spec, x, y, 0))
+                    << "orientation " << orientation << " pixel " << x << ", " << y;
+        }
     }
 }
 
