@@ -6,7 +6,7 @@
 #include "platform/graphics/Codecs.h"
 #include "platform/graphics/PictureFormats.h"
 #include "tests/testing/ScratchFolder.h"
-#include "tools/tiffwrite/TestTiff.h"
+#include "tests/testing/TestTiff.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

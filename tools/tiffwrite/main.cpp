@@ -1,9 +1,10 @@
 // tiffwrite FILE WIDTH HEIGHT bilevel|grey|rgb|rgba [none|g3|g4|lzw|zip|zstd] [tile SIDE]
 //           [strip ROWS] [bits 2|4|8] [orientation 1..8] [inverted] [blank]
-// Writes a TIFF of the pattern (or all white) in the given layout, e.g. the blank fax page of the
+// Writes a TIFF of the pattern (or all white) in the given layout, e.g. the blank pages of the
 // TIFF fuzz corpus:
-//   tiffwrite blank-fax-page.tif 8705 10280 bilevel g3 strip -1 blank
-#include "tools/tiffwrite/TestTiff.h"
+//   tiffwrite blank-fax-page.tif 8705 10280 bilevel g4 strip -1 blank
+//   tiffwrite blank-rgba-page.tif 4096 4096 rgba zstd strip -1 blank
+#include "tests/testing/TestTiff.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include "platform/graphics/Codecs.h"
 #include "platform/graphics/PictureFormats.h"
 #include "tests/testing/ScratchFolder.h"
-#include "tools/tiffwrite/TestTiff.h"
+#include "tests/testing/TestTiff.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

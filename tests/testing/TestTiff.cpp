@@ -1,7 +1,7 @@
 // One row of samples at a time through TIFFWriteScanline, or one row of tiles through
 // TIFFWriteTile.
 
-#include "tools/tiffwrite/TestTiff.h"
+#include "tests/testing/TestTiff.h"
 
 #include "platform/core/Exceptions.h"
 
