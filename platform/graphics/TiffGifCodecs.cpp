@@ -580,6 +580,16 @@ void ReadDirect(TIFF* tif, TTiffDirectLayout layout, const TiffMemory& memory, T
 // 1400 and 1000 for a blank 8-bit picture, JPEG near 350); fax pages do, and are read directly.
 constexpr uint64_t RgbaPixelsPerCodedByte = 4096;
 
+void CheckRgbaReaderData(TIFF* tif, uint32_t width, uint32_t height, uint64_t fileSize)
+{
+    const uint64_t coded = TiffCodedBytes(tif, fileSize);
+    if (uint64_t(width) * height > coded * RgbaPixelsPerCodedByte)
+        ThrowInvalidGraphic("TIFF", std::to_string(width) + " x " + std::to_string(height) +
+                                        " pixels cannot come out of " + std::to_string(coded) +
+                                        " bytes of data in this layout (at most " +
+                                        std::to_string(RgbaPixelsPerCodedByte) + " pixels a byte)");
+}
+
 void ReadThroughRgba(TIFF* tif, const TiffMemory& memory, TBitmap& bitmap)
 {
     TiffRgba rgba;
@@ -661,8 +671,7 @@ void DecodeTiff(std::span<const uint8_t> bytes, TBitmap& bitmap)
     CheckTiffData(handle.tif, width, height, bytes.size());
     const TTiffDirectLayout layout = DirectLayoutOf(handle.tif);
     if (layout.Kind == TTiffDirect::None)
-        CheckDataCanHold(width, height, TiffCodedBytes(handle.tif, bytes.size()),
-                         RgbaPixelsPerCodedByte, "TIFF");
+        CheckRgbaReaderData(handle.tif, width, height, bytes.size());
     TBitmap decoded;
     decoded.SetPixelFormat(PixelFormatOf(layout.Kind));
     decoded.SetSizeForOverwrite(int(width), int(height));
