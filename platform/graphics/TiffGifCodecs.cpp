@@ -12,6 +12,7 @@
 #include "platform/graphics/Codecs.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -600,8 +601,20 @@ void ReadThroughRgba(TIFF* tif, const TiffMemory& memory, TBitmap& bitmap)
     rgba.image.req_orientation = ORIENTATION_TOPLEFT;
     ReadRgbaRows(tif, rgba.image, memory, bitmap);
 }
-// A pf8bit or pf1bit bitmap as pf24bit through its palette, a row at a time: what
-// SetPixelFormat gives, without its pixel-by-pixel colour look-ups.
+// The B,G,R bytes of the eight pixels of every pf1bit byte.
+using TBilevelBytes = std::array<std::array<uint8_t, 24>, 256>;
+
+TBilevelBytes BilevelBytes(const uint8_t (&bgr)[256][3])
+{
+    TBilevelBytes bytes;
+    for (unsigned value = 0; value < 256; ++value)
+        for (unsigned bit = 0; bit < 8; ++bit)
+            std::memcpy(&bytes[value][3 * bit], bgr[(value >> (7 - bit)) & 1u], 3);
+    return bytes;
+}
+
+// A pf8bit or pf1bit bitmap as pf24bit through its palette, a row at a time (pf1bit a byte of 8
+// pixels at a time): what SetPixelFormat gives, without its pixel-by-pixel colour look-ups.
 void ExpandPalette(TBitmap& bitmap)
 {
     const int width = bitmap.Width();
@@ -611,15 +624,20 @@ void ExpandPalette(TBitmap& bitmap)
         const TColor c = bitmap.PaletteColor(i);
         bgr[i][0] = GetBValue(c), bgr[i][1] = GetGValue(c), bgr[i][2] = GetRValue(c);
     }
+    const bool bilevel = bitmap.PixelFormat() == pf1bit;
+    const TBilevelBytes eights = bilevel ? BilevelBytes(bgr) : TBilevelBytes{};
     TBitmap wide;
     wide.SetHandleType(bitmap.HandleType());
     wide.SetSizeForOverwrite(width, bitmap.Height());
-    const bool bilevel = bitmap.PixelFormat() == pf1bit;
     for (int y = 0; y < bitmap.Height(); ++y)
     {
         const uint8_t* src = bitmap.ScanLine(y);
         uint8_t* dst = wide.ScanLine(y);
-        for (int x = 0; x < width; ++x)
+        int x = 0;
+        if (bilevel)
+            for (; x + 8 <= width; x += 8)
+                std::memcpy(dst + 3 * size_t(x), eights[src[x / 8]].data(), 24);
+        for (; x < width; ++x)
         {
             const unsigned index = bilevel ? (src[x / 8] >> (7 - x % 8)) & 1u : src[x];
             std::memcpy(dst + 3 * size_t(x), bgr[index], 3);

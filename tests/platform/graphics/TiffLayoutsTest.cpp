@@ -156,15 +156,23 @@ TEST(TiffLayout, BilevelRowsEndInsideAByte)
     {
         TTestTiff spec = Spec(Kind::Bilevel, 4, 0, 0, false, orientation);
         spec.Width = 13;
-        TBitmap bitmap;
-        DecodeTiff(Written(spec), bitmap);
+        const std::vector<uint8_t> bytes = Written(spec);
+        TBitmap bitmap, loaded;
+        DecodeTiff(bytes, bitmap);
+        LoadPictureBytes(bytes, loaded);
         ASSERT_EQ(bitmap.Width(), 13);
+        ASSERT_EQ(loaded.Width(), 13);
         for (int y = 0; y < spec.Height; ++y)
         {
             EXPECT_EQ(bitmap.ScanLine(y)[1] & 0x07, 0) << "orientation " << orientation;
             for (int x = 0; x < spec.Width; ++x)
-                ASSERT_EQ(GetRValue(bitmap.PixelColor(x, y)), ShownLevel(spec, x, y, 0))
+            {
+                const unsigned level = ShownLevel(spec, x, y, 0);
+                ASSERT_EQ(bitmap.PixelColor(x, y), RGB(level, level, level))
                     << "orientation " << orientation << " pixel " << x << ", " << y;
+                ASSERT_EQ(loaded.PixelColor(x, y), RGB(level, level, level))
+                    << "loaded, orientation " << orientation << " pixel " << x << ", " << y;
+            }
         }
     }
 }
