@@ -44,8 +44,9 @@ void ReadJpegSize(std::span<const uint8_t> bytes, int& width, int& height);
 void DecodeJpeg(std::span<const uint8_t> bytes, TBitmap& bitmap, bool grayscale);
 std::vector<uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality, bool grayscale);
 
-// TIFF (first page): bilevel to pf1bit, grey of 2, 4 or 8 bits to pf8bit with the grey palette,
-// every other picture to pf24bit with transparency on white.
+// TIFF (first page): bilevel to pf1bit and grey of 2, 4 or 8 bits to pf8bit (the palette runs
+// from white to black for a min-is-white file) unless the rows run from the right; every other
+// picture to pf24bit with transparency on white.
 void DecodeTiff(std::span<const uint8_t> bytes, TBitmap& bitmap);
 std::vector<uint8_t> EncodeTiff(const TBitmap& bitmap);
 // GIF (first frame): pf24bit with transparency on white.

@@ -1,9 +1,10 @@
 // TIFF through libtiff and GIF through giflib, both on file images in memory.
-// TIFF: the first page. Bilevel, grey (2, 4, 8 bits) and 8-bit RGB pictures are read row by row
-// (strips) or tile by tile straight into a bitmap of their own depth (pf1bit, pf8bit, pf24bit),
-// so a fax page that codes a blank row in a bit or two costs the picture's bits, not a raster of
-// 4 bytes a pixel. Every other layout goes through libtiff's RGBA reader (every photometric and
-// depth it knows) in bands, and may not claim more pixels than its data can hold. Both stop at
+// TIFF: the first page. Bilevel, grey (2, 4, 8 bits) and 8-bit RGB pictures whose rows run from
+// the left are read row by row (strips) or tile by tile straight into a bitmap of their own
+// depth (pf1bit, pf8bit, pf24bit; min-is-white through the palette), so a fax page that codes a
+// blank row in a bit or two costs the picture's bits, not a raster of 4 bytes a pixel. Every
+// other layout goes through libtiff's RGBA reader (every photometric and depth it knows) in
+// bands, and may not claim more than 4096 pixels a byte of data. Both stop at
 // the first read error; errors and warnings go to per-file handlers, never to stderr;
 // associated (premultiplied) alpha is put on white. Writing: 8-bit RGB, LZW.
 // GIF: the first frame, placed on its logical screen; pixels outside the frame and the
@@ -245,7 +246,10 @@ void ReadFrame(GifFileType* gif, int transparent, TBitmap& bitmap)
 // ---- TIFF reading ----------------------------------------------------------------------------
 
 // The most raw bytes one coded byte of a strip or tile can give, by compression: exact bounds
-// for none, PackBits, Deflate and LZW, a wide one for the rest (fax, LZMA, ZSTD, JPEG).
+// for none, PackBits, Deflate and LZW; a wide one for the bilevel codes (fax, JBIG), which code
+// a blank row in a bit or two and are read into a bitmap of 1 bit a pixel; Deflate's for the
+// other codes (ZSTD, LZMA, JPEG, WebP ...), which no real picture passes, so that a blank
+// picture compressed harder than that cannot make the decoder spend seconds and gigabytes.
 uint64_t TiffExpansion(uint16_t compression)
 {
     switch (compression)
@@ -259,8 +263,14 @@ uint64_t TiffExpansion(uint16_t compression)
         return 1032;
     case COMPRESSION_LZW:
         return 4096;
-    default:
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+    case COMPRESSION_JBIG:
         return uint64_t(1) << 16;
+    default:
+        return 1032;
     }
 }
 
@@ -294,7 +304,8 @@ void CheckTiffData(TIFF* tif, uint32_t width, uint32_t height, uint64_t fileSize
     if (rawBytes > coded * TiffExpansion(compression))
         ThrowInvalidGraphic("TIFF", std::to_string(width) + " x " + std::to_string(height) +
                                         " pixels cannot come out of " + std::to_string(coded) +
-                                        " bytes of data: the file is truncated");
+                                        " bytes of data: the file is truncated or compressed "
+                                        "harder than a real picture is");
     // Each reader holds one tile: a tile may outgrow a small picture, not a few megabytes.
     constexpr uint64_t SmallTileBytes = uint64_t(16) << 20;
     if (TIFFIsTiled(tif) && TIFFTileSize64(tif) > std::max(rawBytes, SmallTileBytes))
@@ -372,14 +383,14 @@ enum class TTiffDirect
 struct TTiffDirectLayout
 {
     TTiffDirect Kind = TTiffDirect::None;
-    int GreyBits = 8; // 2, 4 or 8: samples of fewer bits are scaled to the 256 grey levels
-    bool MinIsWhite = false;
-    bool BottomUp = false;    // the file's first row is the picture's last
-    bool RightToLeft = false; // the file's first column is the picture's last
+    int GreyBits = 8;        // 2, 4 or 8: samples of fewer bits are scaled to the 256 grey levels
+    bool MinIsWhite = false; // given by the bitmap's palette
+    bool BottomUp = false;   // the file's first row is the picture's last
 };
 
 // libtiff's RGBA reader takes the transposed orientations for their untransposed pairs; so do
-// the direct readers, so that a picture looks the same whichever reads it.
+// the direct readers, so that a picture looks the same whichever reads it. Mirrored rows are left
+// to the RGBA reader: they are rare, and mirroring would cost another pass over the picture.
 bool StartsAtRight(uint16_t orientation)
 {
     return orientation == ORIENTATION_TOPRIGHT || orientation == ORIENTATION_BOTRIGHT ||
@@ -396,7 +407,8 @@ uint16_t PhotometricOf(TIFF* tif, uint16_t samples)
     return samples == 1 ? PHOTOMETRIC_MINISBLACK : samples == 3 ? PHOTOMETRIC_RGB : 0xFFFF;
 }
 
-// Pictures of unsigned samples without extra samples; the RGBA reader converts the rest.
+// Pictures of unsigned samples without extra samples whose rows run from the left; the RGBA
+// reader converts the rest.
 // Bilevel tiles must start on whole bytes.
 TTiffDirectLayout DirectLayoutOf(TIFF* tif)
 {
@@ -411,7 +423,7 @@ TTiffDirectLayout DirectLayoutOf(TIFF* tif)
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
     TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
     TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
-    if (format != SAMPLEFORMAT_UINT || extraCount != 0)
+    if (format != SAMPLEFORMAT_UINT || extraCount != 0 || StartsAtRight(orientation))
         return {};
     const uint16_t photometric = PhotometricOf(tif, samples);
     const bool minIsWhite = photometric == PHOTOMETRIC_MINISWHITE;
@@ -424,7 +436,7 @@ TTiffDirectLayout DirectLayoutOf(TIFF* tif)
     else if (photometric == PHOTOMETRIC_RGB && samples == 3 && bits == 8 &&
              planar == PLANARCONFIG_CONTIG)
         kind = TTiffDirect::Rgb;
-    return {kind, bits, minIsWhite, StartsAtBottom(orientation), StartsAtRight(orientation)};
+    return {kind, bits, minIsWhite, StartsAtBottom(orientation)};
 }
 
 TPixelFormat PixelFormatOf(TTiffDirect kind)
@@ -432,16 +444,25 @@ TPixelFormat PixelFormatOf(TTiffDirect kind)
     return kind == TTiffDirect::Bilevel ? pf1bit : kind == TTiffDirect::Grey ? pf8bit : pf24bit;
 }
 
+// A min-is-white picture keeps its samples; its palette runs from white to black.
+void SetDirectPalette(TBitmap& bitmap, TTiffDirectLayout layout)
+{
+    if (!layout.MinIsWhite)
+        return;
+    const int last = bitmap.PaletteSize() - 1;
+    for (int i = 0; i <= last; ++i)
+        bitmap.SetPaletteColor(i, TColor((255 * (last - i) / last) * 0x010101u));
+}
+
 // Grey samples of 2 or 4 bits, the leftmost in the highest bits, as 0 .. 255.
 void PutNarrowGreyRow(const uint8_t* src, uint8_t* dst, uint32_t pixels, TTiffDirectLayout layout)
 {
     const unsigned bits = unsigned(layout.GreyBits), top = (1u << bits) - 1;
-    const unsigned white = layout.MinIsWhite ? 255 : 0;
     for (uint32_t x = 0; x < pixels; ++x)
     {
         const size_t at = size_t(x) * bits;
         const unsigned sample = (src[at / 8] >> (8 - bits - at % 8)) & top;
-        dst[x] = uint8_t((sample * 255 / top) ^ white);
+        dst[x] = uint8_t(sample * 255 / top);
     }
 }
 
@@ -463,9 +484,6 @@ void PutDirectRow(const uint8_t* src, uint8_t* dst, uint32_t pixels, TTiffDirect
             dst[i + 1] = src[i + 1];
             dst[i + 2] = src[i];
         }
-    else if (layout.MinIsWhite)
-        for (size_t i = 0; i < bytes; ++i)
-            dst[i] = uint8_t(~src[i]);
     else
         std::memcpy(dst, src, bytes);
 }
@@ -486,6 +504,12 @@ void ClearRowEnds(TBitmap& bitmap)
     }
 }
 
+// The bitmap row of the file's row y: a bottom-up file's rows are placed from the bottom.
+uint8_t* DirectRow(TBitmap& bitmap, TTiffDirectLayout layout, uint32_t y)
+{
+    return bitmap.ScanLine(layout.BottomUp ? bitmap.Height() - 1 - int(y) : int(y));
+}
+
 void ReadDirectStrips(TIFF* tif, TTiffDirectLayout layout, const TiffMemory& memory,
                       TBitmap& bitmap)
 {
@@ -495,7 +519,8 @@ void ReadDirectStrips(TIFF* tif, TTiffDirectLayout layout, const TiffMemory& mem
     {
         if (TIFFReadScanline(tif, row.data(), uint32_t(y), 0) < 0)
             FailTiff(memory, "the pixels cannot be read");
-        PutDirectRow(row.data(), bitmap.ScanLine(y), uint32_t(bitmap.Width()), layout);
+        PutDirectRow(row.data(), DirectRow(bitmap, layout, uint32_t(y)), uint32_t(bitmap.Width()),
+                     layout);
     }
 }
 
@@ -520,47 +545,9 @@ void ReadDirectTiles(TIFF* tif, TTiffDirectLayout layout, const TiffMemory& memo
             const uint32_t pixels = std::min(tileWidth, width - left);
             for (uint32_t y = 0; y < rows; ++y)
                 PutDirectRow(tile.data() + size_t(y) * tileRowBytes,
-                             bitmap.ScanLine(int(top + y)) + size_t(left) * bitsPerPixel / 8,
+                             DirectRow(bitmap, layout, top + y) + size_t(left) * bitsPerPixel / 8,
                              pixels, layout);
         }
-}
-
-// The rows in reverse order.
-void FlipRows(TBitmap& bitmap)
-{
-    const size_t stride = size_t(bitmap.BytesPerLine());
-    for (int y = 0, z = bitmap.Height() - 1; y < z; ++y, --z)
-        std::swap_ranges(bitmap.ScanLine(y), bitmap.ScanLine(y) + stride, bitmap.ScanLine(z));
-}
-
-// The pixels of every row in reverse order.
-void MirrorRows(TBitmap& bitmap)
-{
-    const int width = bitmap.Width();
-    if (bitmap.PixelFormat() != pf1bit)
-    {
-        const int bytes = bitmap.BitsPerPixel() / 8;
-        for (int y = 0; y < bitmap.Height(); ++y)
-        {
-            uint8_t* row = bitmap.ScanLine(y);
-            for (int x = 0, z = width - 1; x < z; ++x, --z)
-                std::swap_ranges(row + x * bytes, row + (x + 1) * bytes, row + z * bytes);
-        }
-        return;
-    }
-    std::vector<uint8_t> bits(size_t(bitmap.BytesPerLine()));
-    for (int y = 0; y < bitmap.Height(); ++y)
-    {
-        uint8_t* row = bitmap.ScanLine(y);
-        std::copy(row, row + bits.size(), bits.begin());
-        std::fill(row, row + (width + 7) / 8, uint8_t(0));
-        for (int x = 0; x < width; ++x)
-        {
-            const int from = width - 1 - x;
-            if ((bits[size_t(from) / 8] >> (7 - from % 8)) & 1)
-                row[x / 8] |= uint8_t(0x80u >> (x % 8));
-        }
-    }
 }
 
 void ReadDirect(TIFF* tif, TTiffDirectLayout layout, const TiffMemory& memory, TBitmap& bitmap)
@@ -569,10 +556,6 @@ void ReadDirect(TIFF* tif, TTiffDirectLayout layout, const TiffMemory& memory, T
         ReadDirectTiles(tif, layout, memory, bitmap);
     else
         ReadDirectStrips(tif, layout, memory, bitmap);
-    if (layout.BottomUp)
-        FlipRows(bitmap);
-    if (layout.RightToLeft)
-        MirrorRows(bitmap);
     ClearRowEnds(bitmap);
 }
 
@@ -692,6 +675,7 @@ void DecodeTiff(std::span<const uint8_t> bytes, TBitmap& bitmap)
         CheckRgbaReaderData(handle.tif, width, height, bytes.size());
     TBitmap decoded;
     decoded.SetPixelFormat(PixelFormatOf(layout.Kind));
+    SetDirectPalette(decoded, layout);
     decoded.SetSizeForOverwrite(int(width), int(height));
     if (layout.Kind == TTiffDirect::None)
         ReadThroughRgba(handle.tif, memory, decoded);

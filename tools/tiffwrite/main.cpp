@@ -4,6 +4,7 @@
 // TIFF fuzz corpus:
 //   tiffwrite blank-fax-page.tif 8705 10280 bilevel g4 strip -1 blank
 //   tiffwrite blank-rgba-page.tif 4096 4096 rgba zstd strip -1 blank
+//   tiffwrite blank-mirrored-fax-page.tif 8705 10280 bilevel g4 strip -1 orientation 2 blank
 #include "tests/testing/TestTiff.h"
 
 #include <cstdio>

@@ -121,8 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
         "fuzz_gif/bomb-screen.gif", "fuzz_gif/frame-outside-screen.gif", "fuzz_png/bomb-idat.png",
         "fuzz_jpeg/bomb-cut.jpg", "fuzz_jpeg/few-bytes-many-blocks.jpg", "fuzz_tiff/bomb-strip.tif",
         "fuzz_tiff/bomb-lzw.tif", "fuzz_tiff/no-height.tif", "fuzz_tiff/unknown-compression.tif",
-        // 4096 x 4096 opaque RGBA in 2 KB: the RGBA reader would need 3 bytes a pixel for it.
-        "fuzz_tiff/blank-rgba-page.tif"),
+        // 4096 x 4096 opaque RGBA in 2 KB of ZSTD: more than any real picture is compressed.
+        "fuzz_tiff/blank-rgba-page.tif",
+        // The blank fax page with its rows from the right: for the RGBA reader, which needs
+        // 3 bytes a pixel, 89 megapixels in 1.4 KB are too many.
+        "fuzz_tiff/blank-mirrored-fax-page.tif"),
     [](const auto& p) { return TestNameOf(p.param); });
 
 // The cap leaves room for real pictures: the same child decodes a sound file of each format.
@@ -152,11 +155,8 @@ TEST(HostileFile, ABlankFaxPageDecodesIntoItsBits)
     ASSERT_EQ(page.Height(), 10280);
     ASSERT_EQ(page.PixelFormat(), pf1bit);
     for (const int y : {0, 5140, 10279})
-    {
-        const uint8_t* row = page.ScanLine(y);
-        EXPECT_EQ(std::count(row, row + 8704 / 8, uint8_t(0xFF)), 8704 / 8) << "row " << y;
-        EXPECT_EQ(page.PixelColor(8704, y), clWhite) << "row " << y;
-    }
+        for (int x = 0; x < page.Width(); ++x)
+            ASSERT_EQ(page.PixelColor(x, y), clWhite) << x << ", " << y;
 }
 
 struct StoredLevels

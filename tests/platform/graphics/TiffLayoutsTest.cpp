@@ -136,11 +136,12 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"Grey4Bits", Spec(Kind::Grey, 5, 0, 8, false, 1, 4), pf8bit},
         LayoutCase{"Grey2BitsMinIsWhiteTiles", Spec(Kind::Grey, 1, 16, 0, true, 1, 2), pf8bit},
         LayoutCase{"BilevelBottomUp", Spec(Kind::Bilevel, 4, 0, 5, false, 4), pf1bit},
-        LayoutCase{"BilevelFromTheRightTiles", Spec(Kind::Bilevel, 1, 16, 0, false, 2), pf1bit},
-        LayoutCase{"GreyBottomRightTiles", Spec(Kind::Grey, 1, 16, 0, false, 3), pf8bit},
-        LayoutCase{"RgbRightBottom", Spec(Kind::Rgb, 5, 0, 7, false, 7), pf24bit},
         LayoutCase{"GreyLeftTop", Spec(Kind::Grey, 1, 0, 0, false, 5), pf8bit},
+        LayoutCase{"GreyLeftBottomTiles", Spec(Kind::Grey, 1, 16, 0, true, 8), pf8bit},
         // Through libtiff's RGBA reader: the same pixels in its own format.
+        LayoutCase{"BilevelFromTheRight", Spec(Kind::Bilevel, 4, 0, 8, false, 2), pf24bit},
+        LayoutCase{"GreyBottomRight", Spec(Kind::Grey, 5, 0, 8, false, 3), pf24bit},
+        LayoutCase{"RgbRightBottom", Spec(Kind::Rgb, 5, 0, 7, false, 7), pf24bit},
         LayoutCase{"RgbaThroughTheRgbaReader", Spec(Kind::Rgba, 5, 0, 4), pf24bit},
         LayoutCase{"RgbaBottomUpTiles", Spec(Kind::Rgba, 1, 16, 0, false, 4), pf24bit},
         LayoutCase{"RgbaFromTheRight", Spec(Kind::Rgba, 1, 0, 0, false, 2), pf24bit},
@@ -148,11 +149,11 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"RgbaLeftTop", Spec(Kind::Rgba, 1, 0, 0, false, 5), pf24bit}),
     [](const auto& p) { return std::string(p.param.name); });
 
-// A bilevel width that is no whole number of bytes: the last byte is shared with the padding,
-// also when the rows are mirrored.
+// A bilevel width that is no whole number of bytes: the last byte is shared with the padding
+// (rows that run from the right go through the RGBA reader).
 TEST(TiffLayout, BilevelRowsEndInsideAByte)
 {
-    for (const uint16_t orientation : {1, 2, 3})
+    for (const uint16_t orientation : {1, 2, 4})
     {
         TTestTiff spec = Spec(Kind::Bilevel, 4, 0, 0, false, orientation);
         spec.Width = 13;
@@ -164,7 +165,10 @@ TEST(TiffLayout, BilevelRowsEndInsideAByte)
         ASSERT_EQ(loaded.Width(), 13);
         for (int y = 0; y < spec.Height; ++y)
         {
-            EXPECT_EQ(bitmap.ScanLine(y)[1] & 0x07, 0) << "orientation " << orientation;
+            if (bitmap.PixelFormat() == pf1bit)
+            {
+                EXPECT_EQ(bitmap.ScanLine(y)[1] & 0x07, 0) << "orientation " << orientation;
+            }
             for (int x = 0; x < spec.Width; ++x)
             {
                 const unsigned level = ShownLevel(spec, x, y, 0);
