@@ -3,7 +3,9 @@
 // quotes and a placeholder of another key. The report must be written, in UTF-8 with a
 // byte-order mark and CR LF after every line; a template without "#" comes out as it went in;
 // and no value's mark-up gets through unescaped: every "<" of the report is one of the
-// template's or of the results rows', the one value that is mark-up.
+// template's or of the results rows', the one value that is mark-up. Placeholders, escapes and
+// byte-order marks for the fuzzer: -dict=tests/fuzz/fuzz_report_template.dict. The report is
+// written atomically (with fsync): a scratch folder on tmpfs (TMPDIR=/dev/shm) runs it faster.
 #include "platform/core/Classes.h"
 #include "platform/core/TextCodec.h"
 #include "results/ReportTemplate.h"
