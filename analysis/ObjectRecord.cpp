@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 String ObjectStatusName(int32_t status)
 {
@@ -74,13 +75,6 @@ void CalcRadiusOuterCircle(TObjectRecord* record)
 
 // ---- TObjectRecordList -----------------------------------------------------------------------
 
-TObjectRecordList::~TObjectRecordList()
-{
-    for (int i = 0; i < Items.Count(); ++i)
-        delete Record(i);
-    Items.Clear();
-}
-
 TObjectRecord* TObjectRecordList::AddRecord(TAnalysisData* data, int status)
 {
     auto record = std::make_unique<TObjectRecord>();
@@ -93,13 +87,9 @@ TObjectRecord* TObjectRecordList::AddRecord(TAnalysisData* data, int status)
         record->Brightness = data->Mean(mean) ? static_cast<float>(mean) : -1.0f;
     }
     record->Status = status;
-    Items.Add(record.get());
-    return record.release();
-}
-
-TObjectRecord* TObjectRecordList::Record(int index) const
-{
-    return static_cast<TObjectRecord*>(Items.Items(index));
+    TObjectRecord* added = record.get();
+    Items.Add(std::move(record));
+    return added;
 }
 
 int TObjectRecordList::CountIncluded() const

@@ -95,15 +95,13 @@ struct TObjectRecordList
     TObjectRecordList() = default;
     TObjectRecordList(const TObjectRecordList&) = delete;
     TObjectRecordList& operator=(const TObjectRecordList&) = delete;
-    // Destroys every record and with it its data.
-    ~TObjectRecordList();
 
     // ---- records and counts (ObjectRecord.cpp) ----
     // Appends a record that owns data (from this call on, also when it throws): finds the
     // contour, sets Brightness to the mean of the mask pixels (-1 without any) and Status.
     TObjectRecord* AddRecord(TAnalysisData* data, int status);
-    // The record at index, typed; Items checks the index.
-    TObjectRecord* Record(int index) const;
+    // The record at index; EListError for a bad one.
+    TObjectRecord* Record(int index) const { return Items.Items(index); }
 
     int CountIncluded() const;
     // CountIncluded / RegionArea; -1.0 when RegionArea is below 1.
@@ -179,8 +177,8 @@ struct TObjectRecordList
                                    int highest);
     static void QuickSortWithIndex(double* values, int* indices, int count);
 
-    // The records in the order added; owned.
-    TList Items;
+    // The records in the order added; destroying one destroys its data.
+    TObjectList<TObjectRecord> Items;
     // Pixel count of the analysis region; 0 until the analysis sets it.
     int32_t RegionArea = 0;
 };

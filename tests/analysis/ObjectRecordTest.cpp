@@ -23,12 +23,12 @@ void Fill(TObjectRecordList& list, const std::vector<TRecordSpec>& specs)
 {
     for (const TRecordSpec& spec : specs)
     {
-        auto* record = new TObjectRecord;
+        auto record = std::make_unique<TObjectRecord>();
         record->Status = spec.Status;
         record->OrigStatus = spec.OrigStatus;
         record->Size = spec.Size;
         record->TouchesBorder = spec.TouchesBorder;
-        list.Items.Add(record);
+        list.Items.Add(std::move(record));
     }
 }
 
