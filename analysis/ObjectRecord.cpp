@@ -44,6 +44,37 @@ String ObjectStatusName(int32_t status)
 
 // ---- TObjectRecord ---------------------------------------------------------------------------
 
+const std::array<TRecordMeasure<float>, 4> TObjectRecord::FloatMeasures = {{
+    {L"X", &TObjectRecord::X},
+    {L"Y", &TObjectRecord::Y},
+    {L"FormFactor", &TObjectRecord::FormFactor},
+    {L"Brightness", &TObjectRecord::Brightness},
+}};
+
+const std::array<TRecordMeasure<double>, 21> TObjectRecord::DoubleMeasures = {{
+    {L"Size", &TObjectRecord::Size},
+    {L"Perimeter", &TObjectRecord::Perimeter},
+    {L"DiamFeretMin", &TObjectRecord::DiamFeretMin},
+    {L"DiamFeretMax", &TObjectRecord::DiamFeretMax},
+    {L"DiamFeretRatio", &TObjectRecord::DiamFeretRatio},
+    {L"RadiusInnerCircle", &TObjectRecord::RadiusInnerCircle},
+    {L"RadiusOuterCircle", &TObjectRecord::RadiusOuterCircle},
+    {L"RadiiRatio", &TObjectRecord::RadiiRatio},
+    {L"CircleDiameterFromArea", &TObjectRecord::CircleDiameterFromArea},
+    {L"CircleDiameterFromPerimeter", &TObjectRecord::CircleDiameterFromPerimeter},
+    {L"WadellCircularityShapeRatio", &TObjectRecord::WadellCircularityShapeRatio},
+    {L"AreaRootToPerimeterDiameter", &TObjectRecord::AreaRootToPerimeterDiameter},
+    {L"DegreeOfCircularity", &TObjectRecord::DegreeOfCircularity},
+    {L"HortonCompactnessFactor", &TObjectRecord::HortonCompactnessFactor},
+    {L"TickelRatio", &TObjectRecord::TickelRatio},
+    {L"PentlandProjectionSphericityRatio", &TObjectRecord::PentlandProjectionSphericityRatio},
+    {L"ModificationRatio", &TObjectRecord::ModificationRatio},
+    {L"ExtentRatio", &TObjectRecord::ExtentRatio},
+    {L"ConvexityRatio", &TObjectRecord::ConvexityRatio},
+    {L"RugosityCoefficient", &TObjectRecord::RugosityCoefficient},
+    {L"Solidity", &TObjectRecord::Solidity},
+}};
+
 TObjectRecord::~TObjectRecord()
 {
     delete Data;
