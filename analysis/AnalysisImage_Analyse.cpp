@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace
@@ -401,7 +402,7 @@ void TAnalysisImage::Analyse()
     if (PumpAborted())
         return;
 
-    FreeObjects();
+    Objects->Clear();
     if (FormOptions->CheckBoxRemoveHoles->Checked())
         WorkData->FillHoles();
     ShowData(WorkData.get(), true);
@@ -510,7 +511,7 @@ bool TAnalysisImage::RemoveArtefacts(int automatic)
     const bool keepLower = FormOptions->CheckBoxExclFormLower->Checked();
     for (int i = 0; i < Objects->Count();)
     {
-        auto* object = static_cast<TAnalysisData*>(Objects->Items(i));
+        const TAnalysisData* object = Objects->Items(i);
         const double form = PixelFormFactor(*object);
         if (keepLower ? form < limit : form > limit)
         {
@@ -518,7 +519,6 @@ bool TAnalysisImage::RemoveArtefacts(int automatic)
             ++i;
             continue;
         }
-        delete object;
         Objects->Delete(i);
     }
     return true;
@@ -528,8 +528,8 @@ bool TAnalysisImage::SeparateObjects()
 {
     ShowObjects(Objects.get(), true);
     TQListROIL regions;
-    for (int i = 0; i < Objects->Count(); ++i)
-        regions.Add(MaskRegion(*static_cast<const TAnalysisData*>(Objects->Items(i))).release());
+    for (const auto& object : *Objects)
+        regions.Add(MaskRegion(*object).release());
 
     const int count = regions.Count();
     const TSeparationLimits limits = TSeparationLimits::FromOptions(count);
@@ -545,7 +545,7 @@ bool TAnalysisImage::SeparateObjects()
     }
     Progress(60);
 
-    FreeObjects();
+    Objects->Clear();
     for (const TQROIL* piece : pieces.Items)
     {
         auto object = std::make_unique<TAnalysisData>(piece->Width, piece->Height);
@@ -553,17 +553,16 @@ bool TAnalysisImage::SeparateObjects()
         object->Y0 = piece->Y0;
         for (int x = 0; x < piece->Width; ++x)
             std::copy_n(piece->Mask[x], piece->Height, object->Mask[x]);
-        Objects->Add(object.release());
+        Objects->Add(std::move(object));
     }
     return true;
 }
 
 void TAnalysisImage::CreateRecords()
 {
-    for (int i = 0; i < Objects->Count(); ++i)
+    for (const auto& object : *Objects)
     {
-        auto data =
-            std::make_unique<TAnalysisData>(static_cast<const TAnalysisData*>(Objects->Items(i)));
+        auto data = std::make_unique<TAnalysisData>(object.get());
         data->CopyValueWhereMask(WorkData.get(), 1);
         Records->AddRecord(data.release(), osAuto);
     }
