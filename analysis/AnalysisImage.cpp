@@ -180,16 +180,15 @@ template <int PixelBytes> void PaintBackground(TBitmap& bitmap, int64_t width, i
 // the background over that rectangle, then every object's mask pixels in their grey, later
 // objects over earlier ones, as merging them in list order leaves them.
 template <int PixelBytes>
-void PaintObjectsInPlace(TBitmap& bitmap, const TList& list, bool background, int64_t width,
-                         int64_t height)
+void PaintObjectsInPlace(TBitmap& bitmap, const TAnalysisDataList& list, bool background,
+                         int64_t width, int64_t height)
 {
     width = std::min<int64_t>(width, bitmap.Width());
     height = std::min<int64_t>(height, bitmap.Height());
     if (background)
         PaintBackground<PixelBytes>(bitmap, width, height);
-    for (int i = 0; i < list.Count(); ++i)
-        PaintInPlace<PixelBytes>(bitmap, *static_cast<const TVxImageData*>(list.Items(i)), false,
-                                 width, height);
+    for (const auto& object : list)
+        PaintInPlace<PixelBytes>(bitmap, *object, false, width, height);
 }
 
 // ReadInPlace over the columns first .. end - 1: mask 1 everywhere, and the channel's value
@@ -272,17 +271,7 @@ TAnalysisImage::TAnalysisImage(TImage* owner, int kind, const String& fileName)
     RegionData = std::make_unique<TAnalysisData>(WorkData.get());
 }
 
-TAnalysisImage::~TAnalysisImage()
-{
-    FreeObjects();
-}
-
-void TAnalysisImage::FreeObjects()
-{
-    for (int i = 0; i < Objects->Count(); ++i)
-        delete static_cast<TAnalysisData*>(Objects->Items(i));
-    Objects->Clear();
-}
+TAnalysisImage::~TAnalysisImage() = default;
 
 bool TAnalysisImage::LoadDataFromBitmap(TAnalysisData* data)
 {
@@ -380,7 +369,7 @@ void TAnalysisImage::ShowData(const TAnalysisData* data, bool background)
     Restore();
 }
 
-void TAnalysisImage::ShowObjects(const TList* list, bool background)
+void TAnalysisImage::ShowObjects(const TAnalysisDataList* list, bool background)
 {
     TBitmap* bitmap = Owner->Picture()->Bitmap();
     if (const int pixelBytes = InPlacePixelBytes(*bitmap))
@@ -394,8 +383,8 @@ void TAnalysisImage::ShowObjects(const TList* list, bool background)
         return;
     }
     TAnalysisData merged(PictureWidth, PictureHeight);
-    for (int i = 0; i < list->Count(); ++i)
-        merged.Merge(static_cast<const TAnalysisData*>(list->Items(i)));
+    for (const auto& object : *list)
+        merged.Merge(object.get());
     ShowData(&merged, background);
 }
 

@@ -45,8 +45,9 @@ public:
     void DrawThickContour(const TAnalysisData* data, TColor color, TVxImage* view, int size) const;
     void DrawSkeleton(const TAnalysisData* data, TColor color, TVxImage* view) const;
     // The contours / skeletons of a list of TAnalysisData, merged at picture size first.
-    void DrawListContours(const TList* list, TColor color, TVxImage* view, bool single) const;
-    void DrawListSkeletons(const TList* list, TColor color, TVxImage* view) const;
+    void DrawListContours(const TAnalysisDataList* list, TColor color, TVxImage* view,
+                          bool single) const;
+    void DrawListSkeletons(const TAnalysisDataList* list, TColor color, TVxImage* view) const;
     // Contour points 0-14 of every 30 drawn, 15-29 skipped.
     void DrawDashedContour(const TAnalysisData* data, TColor color, TVxImage* view,
                            bool single) const;
@@ -81,7 +82,7 @@ public:
     // pixels of its rectangle in the background colour when background is set.
     void ShowData(const TAnalysisData* data, bool background);
     // Paints every TAnalysisData of the list at once.
-    void ShowObjects(const TList* list, bool background);
+    void ShowObjects(const TAnalysisDataList* list, bool background);
     // Grey values from a bitmap's top-down scan lines into data of picture size; reports
     // progress in slot 3 and stops when QStatus answers abort.
     void BitmapToData(TBitmap* bitmap, TAnalysisData* data);
@@ -114,8 +115,8 @@ private:
 public:
     // 0 grey, 1 red, 2 green, 3 blue; copied from the options at construction.
     int ColorChannel = 0;
-    // TAnalysisData* items, owned.
-    std::unique_ptr<TList> Objects = std::make_unique<TList>();
+    // The objects of the last labelling or separation.
+    std::unique_ptr<TAnalysisDataList> Objects = std::make_unique<TAnalysisDataList>();
     std::unique_ptr<TAnalysisData> WorkData;
     std::unique_ptr<TAnalysisData> RegionData;
     std::unique_ptr<TObjectRecordList> Records = std::make_unique<TObjectRecordList>();
@@ -125,7 +126,6 @@ public:
     bool StepWise = false;
 
 private:
-    void FreeObjects();
     // Finishes painting straight into the owner's bitmap as its snapshot's round trip would.
     void PaintedInPlace(TBitmap& bitmap);
 };

@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace
@@ -417,7 +418,7 @@ void TAnalysisImage::Analyse()
     if (PumpAborted())
         return;
 
-    FreeObjects();
+    Objects->Clear();
     if (FormOptions->CheckBoxRemoveHoles->Checked())
         WorkData->FillHoles();
     ShowData(WorkData.get(), true);
@@ -526,7 +527,7 @@ bool TAnalysisImage::RemoveArtefacts(int automatic)
     const bool keepLower = FormOptions->CheckBoxExclFormLower->Checked();
     for (int i = 0; i < Objects->Count();)
     {
-        auto* object = static_cast<TAnalysisData*>(Objects->Items(i));
+        const TAnalysisData* object = Objects->Items(i);
         const double form = PixelFormFactor(*object);
         if (keepLower ? form < limit : form > limit)
         {
@@ -534,7 +535,6 @@ bool TAnalysisImage::RemoveArtefacts(int automatic)
             ++i;
             continue;
         }
-        delete object;
         Objects->Delete(i);
     }
     return true;
@@ -544,8 +544,8 @@ bool TAnalysisImage::SeparateObjects()
 {
     ShowObjects(Objects.get(), true);
     TQListROIL regions;
-    for (int i = 0; i < Objects->Count(); ++i)
-        regions.Add(MaskRegion(*static_cast<const TAnalysisData*>(Objects->Items(i))).release());
+    for (const auto& object : *Objects)
+        regions.Add(MaskRegion(*object).release());
 
     const int count = regions.Count();
     const TSeparationLimits limits = TSeparationLimits::FromOptions(count);
@@ -580,7 +580,7 @@ bool TAnalysisImage::SeparateObjects()
             pieces.Add(piece.release());
     Progress(60);
 
-    FreeObjects();
+    Objects->Clear();
     for (const TQROIL* piece : pieces.Items)
     {
         auto object = std::make_unique<TAnalysisData>(piece->Width, piece->Height);
@@ -588,7 +588,7 @@ bool TAnalysisImage::SeparateObjects()
         object->Y0 = piece->Y0;
         for (int x = 0; x < piece->Width; ++x)
             std::copy_n(piece->Mask[x], piece->Height, object->Mask[x]);
-        Objects->Add(object.release());
+        Objects->Add(std::move(object));
     }
     return true;
 }
@@ -601,8 +601,7 @@ void TAnalysisImage::CreateRecords()
         Objects->Count(), [](int) { return true; },
         [&](int i)
         {
-            auto data = std::make_unique<TAnalysisData>(
-                static_cast<const TAnalysisData*>(Objects->Items(i)));
+            auto data = std::make_unique<TAnalysisData>(Objects->Items(i));
             data->CopyValueWhereMask(WorkData.get(), 1);
             copies[static_cast<size_t>(i)] = std::move(data);
         });

@@ -76,11 +76,11 @@ void MarkPoints(const TContourPoints& points, int x0, int y0, TColor color, TVxI
 
 // Every TAnalysisData of the list merged into data of picture size, contours and skeletons
 // shifted to picture positions.
-std::unique_ptr<TAnalysisData> MergedList(const TList* list, int width, int height)
+std::unique_ptr<TAnalysisData> MergedList(const TAnalysisDataList* list, int width, int height)
 {
     auto merged = std::make_unique<TAnalysisData>(width, height);
-    for (int i = 0; i < list->Count(); ++i)
-        merged->Merge(static_cast<const TAnalysisData*>(list->Items(i)));
+    for (const auto& object : *list)
+        merged->Merge(object.get());
     return merged;
 }
 
@@ -143,7 +143,6 @@ void RemoveRecord(TObjectRecordList& records, TObjectRecord* record)
     if (TAnalysisImage::OnRecordRemoved)
         TAnalysisImage::OnRecordRemoved(record);
     records.Items.Delete(index);
-    delete record;
 }
 
 // The rule table of a change of one record by the action code.
@@ -214,7 +213,7 @@ void TAnalysisImage::DrawSkeleton(const TAnalysisData* data, TColor color, TVxIm
     MarkPoints(data->Skeleton, data->X0, data->Y0, color, view, false);
 }
 
-void TAnalysisImage::DrawListContours(const TList* list, TColor color, TVxImage* view,
+void TAnalysisImage::DrawListContours(const TAnalysisDataList* list, TColor color, TVxImage* view,
                                       bool single) const
 {
     const std::unique_ptr<TAnalysisData> merged = MergedList(list, PictureWidth, PictureHeight);
@@ -222,7 +221,8 @@ void TAnalysisImage::DrawListContours(const TList* list, TColor color, TVxImage*
     MarkPoints(merged->Contour, 0, 0, color, view, single);
 }
 
-void TAnalysisImage::DrawListSkeletons(const TList* list, TColor color, TVxImage* view) const
+void TAnalysisImage::DrawListSkeletons(const TAnalysisDataList* list, TColor color,
+                                       TVxImage* view) const
 {
     const std::unique_ptr<TAnalysisData> merged = MergedList(list, PictureWidth, PictureHeight);
     MarkPoints(merged->Skeleton, 0, 0, color, view, false);

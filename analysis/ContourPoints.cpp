@@ -151,18 +151,6 @@ TPoint CheckedPointAt(const TContourPoints& points, int i)
 }
 } // namespace
 
-TContourPoints::~TContourPoints()
-{
-    FreeLines();
-}
-
-void TContourPoints::FreeLines()
-{
-    for (int i = 0; i < Lines->Count(); ++i)
-        delete static_cast<TContourLine*>(Lines->Items(i));
-    Lines->Clear();
-}
-
 void TContourPoints::CopyFrom(const TContourPoints& other)
 {
     if (this == &other)
@@ -177,13 +165,8 @@ void TContourPoints::CopyFrom(const TContourPoints& other)
     MaxY = other.MaxY;
     OriginX = other.OriginX;
     OriginY = other.OriginY;
-    for (int i = 0; i < other.Lines->Count(); ++i)
-    {
-        auto copy = std::make_unique<TContourLine>(
-            *static_cast<const TContourLine*>(other.Lines->Items(i)));
-        Lines->Add(copy.get());
-        copy.release();
-    }
+    for (const auto& line : *other.Lines)
+        Lines->Add(std::make_unique<TContourLine>(*line));
 }
 
 void TContourPoints::Swap(TContourPoints& other)

@@ -73,15 +73,15 @@ public:
     int Count = 0;
     TCheckedIntArray X;
     TCheckedIntArray Y;
-    // Owned, with its items (TContourLine*).
-    std::unique_ptr<TList> Lines = std::make_unique<TList>();
+    // The line pieces attached to the list.
+    std::unique_ptr<TObjectList<TContourLine>> Lines =
+        std::make_unique<TObjectList<TContourLine>>();
     int OriginX = 0;
     int OriginY = 0;
 
     TContourPoints() = default;
     TContourPoints(const TContourPoints&) = delete;
     TContourPoints& operator=(const TContourPoints&) = delete;
-    ~TContourPoints();
 
     // Points, Flag, box and origin := other's; copies of other's line pieces are appended.
     void CopyFrom(const TContourPoints& other);
@@ -106,7 +106,4 @@ public:
     void RemoveValue(int v);
     // Removes element index of one of the two arrays; a bad index changes nothing.
     static void DeleteElement(TCheckedIntArray& array, int index);
-
-private:
-    void FreeLines();
 };

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 String ObjectStatusName(int32_t status)
 {
@@ -43,6 +44,37 @@ String ObjectStatusName(int32_t status)
 
 // ---- TObjectRecord ---------------------------------------------------------------------------
 
+const std::array<TRecordMeasure<float>, 4> TObjectRecord::FloatMeasures = {{
+    {L"X", &TObjectRecord::X},
+    {L"Y", &TObjectRecord::Y},
+    {L"FormFactor", &TObjectRecord::FormFactor},
+    {L"Brightness", &TObjectRecord::Brightness},
+}};
+
+const std::array<TRecordMeasure<double>, 21> TObjectRecord::DoubleMeasures = {{
+    {L"Size", &TObjectRecord::Size},
+    {L"Perimeter", &TObjectRecord::Perimeter},
+    {L"DiamFeretMin", &TObjectRecord::DiamFeretMin},
+    {L"DiamFeretMax", &TObjectRecord::DiamFeretMax},
+    {L"DiamFeretRatio", &TObjectRecord::DiamFeretRatio},
+    {L"RadiusInnerCircle", &TObjectRecord::RadiusInnerCircle},
+    {L"RadiusOuterCircle", &TObjectRecord::RadiusOuterCircle},
+    {L"RadiiRatio", &TObjectRecord::RadiiRatio},
+    {L"CircleDiameterFromArea", &TObjectRecord::CircleDiameterFromArea},
+    {L"CircleDiameterFromPerimeter", &TObjectRecord::CircleDiameterFromPerimeter},
+    {L"WadellCircularityShapeRatio", &TObjectRecord::WadellCircularityShapeRatio},
+    {L"AreaRootToPerimeterDiameter", &TObjectRecord::AreaRootToPerimeterDiameter},
+    {L"DegreeOfCircularity", &TObjectRecord::DegreeOfCircularity},
+    {L"HortonCompactnessFactor", &TObjectRecord::HortonCompactnessFactor},
+    {L"TickelRatio", &TObjectRecord::TickelRatio},
+    {L"PentlandProjectionSphericityRatio", &TObjectRecord::PentlandProjectionSphericityRatio},
+    {L"ModificationRatio", &TObjectRecord::ModificationRatio},
+    {L"ExtentRatio", &TObjectRecord::ExtentRatio},
+    {L"ConvexityRatio", &TObjectRecord::ConvexityRatio},
+    {L"RugosityCoefficient", &TObjectRecord::RugosityCoefficient},
+    {L"Solidity", &TObjectRecord::Solidity},
+}};
+
 TObjectRecord::~TObjectRecord()
 {
     delete Data;
@@ -74,13 +106,6 @@ void CalcRadiusOuterCircle(TObjectRecord* record)
 
 // ---- TObjectRecordList -----------------------------------------------------------------------
 
-TObjectRecordList::~TObjectRecordList()
-{
-    for (int i = 0; i < Items.Count(); ++i)
-        delete Record(i);
-    Items.Clear();
-}
-
 TObjectRecord* TObjectRecordList::AddRecord(TAnalysisData* data, int status)
 {
     auto record = std::make_unique<TObjectRecord>();
@@ -93,13 +118,9 @@ TObjectRecord* TObjectRecordList::AddRecord(TAnalysisData* data, int status)
         record->Brightness = data->Mean(mean) ? static_cast<float>(mean) : -1.0f;
     }
     record->Status = status;
-    Items.Add(record.get());
-    return record.release();
-}
-
-TObjectRecord* TObjectRecordList::Record(int index) const
-{
-    return static_cast<TObjectRecord*>(Items.Items(index));
+    TObjectRecord* added = record.get();
+    Items.Add(std::move(record));
+    return added;
 }
 
 int TObjectRecordList::CountIncluded() const

@@ -10,6 +10,7 @@
 #include "platform/core/Classes.h"
 #include "platform/core/String.h"
 
+#include <array>
 #include <cstdint>
 
 class TAnalysisData;
@@ -34,6 +35,15 @@ enum TObjectStatus : int32_t
 // The name written for a status ("Edge", "Auto", ...); the empty text for 3, 5 and unknown codes.
 String ObjectStatusName(int32_t status);
 
+struct TObjectRecord;
+
+// One measure of a record: the name of its field and the field.
+template <class T> struct TRecordMeasure
+{
+    const wchar_t* Name;
+    T TObjectRecord::*Field;
+};
+
 // A plain record; every measurement is -1.0 until the analysis sets it.
 struct TObjectRecord
 {
@@ -49,6 +59,11 @@ struct TObjectRecord
     bool IsIncluded() const { return Status == osAuto || Status == osManualIncl; }
     // Included and not added by hand: its measurements enter sums and statistics.
     bool IsMeasuredIncluded() const { return IsIncluded() && OrigStatus != osManualIncl; }
+
+    // Every measure once: the single-precision ones (centroid, form factor, brightness), and
+    // the double ones in the order in which the analysis measures them.
+    static const std::array<TRecordMeasure<float>, 4> FloatMeasures;
+    static const std::array<TRecordMeasure<double>, 21> DoubleMeasures;
 
     uint8_t ManualChanged = 0;
     uint8_t TouchesBorder = 0;
@@ -95,15 +110,13 @@ struct TObjectRecordList
     TObjectRecordList() = default;
     TObjectRecordList(const TObjectRecordList&) = delete;
     TObjectRecordList& operator=(const TObjectRecordList&) = delete;
-    // Destroys every record and with it its data.
-    ~TObjectRecordList();
 
     // ---- records and counts (ObjectRecord.cpp) ----
     // Appends a record that owns data (from this call on, also when it throws): finds the
     // contour, sets Brightness to the mean of the mask pixels (-1 without any) and Status.
     TObjectRecord* AddRecord(TAnalysisData* data, int status);
-    // The record at index, typed; Items checks the index.
-    TObjectRecord* Record(int index) const;
+    // The record at index; EListError for a bad one.
+    TObjectRecord* Record(int index) const { return Items.Items(index); }
 
     int CountIncluded() const;
     // CountIncluded / RegionArea; -1.0 when RegionArea is below 1.
@@ -179,8 +192,8 @@ struct TObjectRecordList
                                    int highest);
     static void QuickSortWithIndex(double* values, int* indices, int count);
 
-    // The records in the order added; owned.
-    TList Items;
+    // The records in the order added; destroying one destroys its data.
+    TObjectList<TObjectRecord> Items;
     // Pixel count of the analysis region; 0 until the analysis sets it.
     int32_t RegionArea = 0;
 };

@@ -12,8 +12,11 @@
 #include <cstdint>
 #include <memory>
 
-class TList;
+class TAnalysisData;
 class TProgressBar;
+
+// Pixel data of objects, owned by the list (the objects of a labelling).
+using TAnalysisDataList = TObjectList<TAnalysisData>;
 
 // One Width x Height byte plane in column-major order; Plane[x] is column x, a contiguous
 // block of Height bytes. Zeroed on allocation, deep-copied with its owner.
@@ -100,10 +103,10 @@ public:
     virtual void MeanFilter(int radius);
     // Contour emptied, Threshold, then FindContour when withContour.
     virtual void Rethreshold(int level, bool below, bool withContour);
-    // Appends one new TAnalysisData per 8-connected mask component to list (the caller owns
-    // them), in the order their first pixel is met column by column. Pumps messages and tests
-    // AnalysisAbortFlag; on abort the objects made here are destroyed and removed again.
-    virtual void LabelObjects(TList* list);
+    // Appends one new TAnalysisData per 8-connected mask component to list, in the order their
+    // first pixel is met column by column. Pumps messages and tests AnalysisAbortFlag; on abort
+    // the objects made here are destroyed and removed again.
+    virtual void LabelObjects(TAnalysisDataList* list);
     virtual void FindLongestChord();
     virtual void Thin();
     virtual bool Mean(double& out);

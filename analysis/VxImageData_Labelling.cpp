@@ -22,6 +22,7 @@
 #include <climits>
 #include <cstring>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace
@@ -210,18 +211,15 @@ bool PumpLikeTheSeedSearch(const std::vector<int>& seedColumns, int width)
 }
 
 // Removes and destroys the objects appended from index first on.
-void DropObjectsFrom(TList& list, int first)
+void DropObjectsFrom(TAnalysisDataList& list, int first)
 {
     while (list.Count() > first)
-    {
-        delete static_cast<TAnalysisData*>(list.Last());
         list.Delete(list.Count() - 1);
-    }
 }
 
 } // namespace
 
-void TVxImageData::LabelObjects(TList* list)
+void TVxImageData::LabelObjects(TAnalysisDataList* list)
 {
     if (list == nullptr)
         throw EInvalidOperation(L"LabelObjects: no list");
@@ -243,8 +241,8 @@ void TVxImageData::LabelObjects(TList* list)
                 static_cast<int>(static_cast<uint32_t>(X0) + static_cast<uint32_t>(box.MinX));
             object->Y0 =
                 static_cast<int>(static_cast<uint32_t>(Y0) + static_cast<uint32_t>(box.MinY));
-            list->Add(object.get());
-            objects[i] = object.release();
+            objects[i] = object.get();
+            list->Add(std::move(object));
             if (AbortRequested())
             {
                 DropObjectsFrom(*list, firstNew);

@@ -81,25 +81,16 @@ void TFormMain::FreeWorkingState()
     if (ResultStore)
         ResultStore->Clear();
     ResultStore.reset();
-    for (TCheckListBoxResultItem*& item : ResultItems)
-    {
-        delete item;
-        item = nullptr;
-    }
+    for (std::unique_ptr<TCheckListBoxResultItem>& item : ResultItems)
+        item.reset();
     FreeGridRows();
     FreeQStatus();
 }
 
 void TFormMain::FreeGridRows()
 {
-    for (std::vector<TGridResult*>* rows : {&ResultGridRows, &GlobalGridRows})
-    {
-        for (TGridResult* row : *rows)
-            delete row;
-        rows->clear();
-    }
-    ResultGridRowCount = 0;
-    GlobalGridRowCount = 0;
+    ::FreeGridRows(ResultGridRows, ResultGridRowCount);
+    ::FreeGridRows(GlobalGridRows, GlobalGridRowCount);
 }
 
 void TFormMain::BindEvents()

@@ -227,7 +227,7 @@ public:
     void ActionSHAExecute(TObject* Sender);
 
     // ---- Working state (the window owns every object member) ------------------------------
-    std::array<TCheckListBoxResultItem*, ResultFeatureCount> ResultItems{};
+    std::array<std::unique_ptr<TCheckListBoxResultItem>, ResultFeatureCount> ResultItems;
     // The run closes the window at its end when set; nothing in the program sets it.
     bool CloseAfterRun = false;
     // 0 no picture, 1 picture ready, 2 analysis running, 3 results available, 4 results being

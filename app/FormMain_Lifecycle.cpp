@@ -75,10 +75,9 @@ void TFormMain::CreateResultFeatures()
     TStrings* kinds = FormOptions->ComboBoxHistogramKind->Items();
     for (int i = 0; i < ResultFeatureCount; ++i)
     {
-        delete ResultItems[i];
-        ResultItems[i] = NewResultItem(i, LanguageFilePath);
-        checks->AddObject(ResultItems[i]->Caption, ResultItems[i]);
-        kinds->AddObject(ResultItems[i]->Caption, ResultItems[i]);
+        ResultItems[i].reset(NewResultItem(i, LanguageFilePath));
+        checks->AddObject(ResultItems[i]->Caption, ResultItems[i].get());
+        kinds->AddObject(ResultItems[i]->Caption, ResultItems[i].get());
         FormOptions->CheckListResults->SetChecked(
             i, IniReadBool(L"CheckListResults" + IntToStr(i), L"FormOptions", defaults, false));
     }

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cassert>
 #include <cmath>
 #include <mutex>
 
@@ -60,9 +62,9 @@ double InverseTransfer(double c)
     return cube > Epsilon ? cube : (c - Offset) / Kappa;
 }
 
-void LinearXYZ(uint8_t r, uint8_t g, uint8_t b, double& X, double& Y, double& Z)
+void LinearXYZ(const std::array<double, 256>& table, uint8_t r, uint8_t g, uint8_t b, double& X,
+               double& Y, double& Z)
 {
-    const auto& table = LinearTable();
     const double R = table[r];
     const double G = table[g];
     const double B = table[b];
@@ -93,6 +95,137 @@ uint32_t Pack(double a, double b, double c)
 {
     return PackRGB(ChannelOf(a), ChannelOf(b), ChannelOf(c));
 }
+
+// The cube root on [2^-7, 2) without a call, to a relative 4e-9: a cell for the exponent and the
+// top 7 bits of the mantissa holds the root c of its centre and 1 / c^3, and cbrt(t) =
+// c (1 + d)^(1/3) with d = t / c^3 - 1, |d| < 3.9e-3, of whose binomial series three terms are
+// taken (the rest is below 5/81 |d|^3).
+class TCubeRoot
+{
+public:
+    static constexpr double Lowest = 1.0 / 128;
+    static constexpr double Highest = 2.0;
+
+    TCubeRoot()
+    {
+        for (int e = 0; e < Exponents; ++e)
+            for (int j = 0; j < Cells; ++j)
+            {
+                const double centre = std::ldexp(1.0 + (j + 0.5) / Cells, e - Exponents + 1);
+                const double root = std::cbrt(centre);
+                cells_[static_cast<size_t>(e * Cells + j)] = {root, 1.0 / (root * root * root)};
+            }
+    }
+
+    double operator()(double t) const
+    {
+        assert(t >= Lowest && t < Highest);
+        const auto index = (std::bit_cast<uint64_t>(t) >> (52 - CellBits)) - First;
+        const TCell& cell = cells_[static_cast<size_t>(index)];
+        const double d = t * cell.InverseCube - 1.0;
+        const double series = 1.0 + d * (1.0 / 3 - d * (1.0 / 9));
+        return cell.Root * series;
+    }
+
+private:
+    static constexpr int CellBits = 7;
+    static constexpr int Cells = 1 << CellBits;
+    static constexpr int Exponents = 8; // 2^-7 .. 2^0
+    static constexpr uint64_t First = std::bit_cast<uint64_t>(Lowest) >> (52 - CellBits);
+    struct TCell
+    {
+        double Root;
+        double InverseCube;
+    };
+    std::array<TCell, Exponents * Cells> cells_{};
+};
+
+const TCubeRoot& CubeRoot()
+{
+    static const TCubeRoot root;
+    return root;
+}
+
+// Mode 1 of the region conversion (L*a*b*, scale255, sRGB) packed to bytes, the same bytes as
+// RGBToLab gives. The fast form multiplies by reciprocals and takes the cube root above: its
+// transfer values lie within 4e-9 of RGBToLab's, or 3.3e-7 where the two fall on either side of
+// the branch point (the jump there), so its results lie within 3e-4. A byte can then differ only
+// where a result lies that close to a step of the truncation, and those colours go through
+// RGBToLab itself.
+class TPackedLab
+{
+public:
+    explicit TPackedLab(int whitePoint)
+        : whitePoint_(whitePoint), white_(WhiteOf(whitePoint)), inverseX_(1.0 / white_.X),
+          inverseZ_(1.0 / white_.Z)
+    {
+    }
+
+    uint32_t operator()(uint32_t colour) const
+    {
+        const uint32_t r = RedOf(colour);
+        const uint32_t g = GreenOf(colour);
+        const uint32_t b = BlueOf(colour);
+        double X = 0.0;
+        double Y = 0.0;
+        double Z = 0.0;
+        LinearXYZ(table_, static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b),
+                  X, Y, Z);
+        const double fx = Transfer(X * inverseX_);
+        const double fy = Transfer(Y * 0.01);
+        const double fz = Transfer(Z * inverseZ_);
+        const double lightness = 116.0 * fy - 16.0;
+        const double L = std::clamp(lightness, 0.0, 100.0) * 2.55;
+        const double A = (500.0 * (fx - fy) + 150.0) * (255.0 / 300.0);
+        const double B = (200.0 * (fy - fz) + 150.0) * (255.0 / 300.0);
+        // A clear clamp gives L exactly.
+        const bool clamped = (lightness < -Doubt) | (lightness > 100.0 + Doubt);
+        bool doubtful = false;
+        const uint32_t l = Channel(L, doubtful, !clamped);
+        const uint32_t a = Channel(A, doubtful, true);
+        const uint32_t bb = Channel(B, doubtful, true);
+        if (!doubtful)
+            return PackRGB(l, a, bb);
+        double exact[3] = {0.0, 0.0, 0.0};
+        RGBToLab(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b),
+                 exact[0], exact[1], exact[2], 0, whitePoint_, true);
+        return Pack(exact[0], exact[1], exact[2]);
+    }
+
+private:
+    // Above the fast form's error, far below the spacing of the steps.
+    static constexpr double Doubt = 1e-3;
+
+    // ChannelOf(v) for |v| < 1000 (these results stay within -500 .. 600); doubtful when
+    // truncation could turn the other way within Doubt and that may matter. When it cannot, v
+    // truncates as v - Doubt does.
+    static uint32_t Channel(double v, bool& doubtful, bool mayMatter)
+    {
+        const int below = static_cast<int>(v - Doubt);
+        const int above = static_cast<int>(v + Doubt);
+        doubtful = doubtful | (mayMatter & (below != above));
+        return static_cast<uint32_t>(std::clamp(below, 0, 255));
+    }
+
+    // Without branches: dark and light colours are mixed in most pictures. t lies below 1.4 (the
+    // largest ratio to a white); the cube root's argument is kept at Epsilon or above.
+    double Transfer(double t) const
+    {
+        static_assert(Epsilon >= TCubeRoot::Lowest);
+        const double root = cubeRoot_(std::max(t, Epsilon));
+        const double line = Kappa * t + Offset;
+        const uint64_t cube = uint64_t{0} - static_cast<uint64_t>(t > Epsilon);
+        return std::bit_cast<double>((std::bit_cast<uint64_t>(root) & cube) |
+                                     (std::bit_cast<uint64_t>(line) & ~cube));
+    }
+
+    const std::array<double, 256>& table_ = LinearTable();
+    int whitePoint_;
+    TWhite white_;
+    double inverseX_;
+    double inverseZ_;
+    const TCubeRoot& cubeRoot_ = CubeRoot();
+};
 } // namespace
 
 void RGBToHSV(uint8_t r, uint8_t g, uint8_t b, double& h, double& s, double& v)
@@ -184,7 +317,7 @@ bool RGBToXYZ(uint8_t r, uint8_t g, uint8_t b, double& X, double& Y, double& Z, 
     LinearTable();
     if (space != 0)
         return false;
-    LinearXYZ(r, g, b, X, Y, Z);
+    LinearXYZ(LinearTable(), r, g, b, X, Y, Z);
     if (scale255)
     {
         X *= 2.682883205151136;
@@ -280,7 +413,7 @@ void RGBToLuv(uint8_t r, uint8_t g, uint8_t b, double& L, double& u, double& v)
     double X = 0.0;
     double Y = 0.0;
     double Z = 0.0;
-    LinearXYZ(r, g, b, X, Y, Z);
+    LinearXYZ(LinearTable(), r, g, b, X, Y, Z);
     XYZToLuv(X, Y, Z, L, u, v);
 }
 
@@ -327,9 +460,14 @@ void TQROIRGB::ConvertColourSpace(int mode, int space, int whitePoint)
         };
         break;
     case 1:
-        convert = [](uint32_t c, double out[3], int s, int w)
-        { return RGBToLab(RedOf(c), GreenOf(c), BlueOf(c), out[0], out[1], out[2], s, w, true); };
-        break;
+        if (space == 0 && Width > 0 && Height > 0)
+        {
+            const TPackedLab lab(whitePoint);
+            uint32_t* c = Colours[0];
+            for (size_t i = 0, n = static_cast<size_t>(Width) * Height; i < n; ++i)
+                c[i] = lab(c[i]);
+        }
+        return;
     case 2:
         convert = [](uint32_t c, double out[3], int, int)
         {

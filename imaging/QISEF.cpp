@@ -1,25 +1,80 @@
 // The ISEF edge detector (contract in QISEF.h) and the grey region's entries to it.
+// The passes work column by column on the planes, so that the detector needs one double plane
+// and the padded byte picture: the smoothed picture is filtered in place, the Laplacian sign goes
+// into the padded picture's mask, the gradient replaces the smoothed values a few columns behind
+// the window, and the edge marks go into the padded values. The building blocks on regions run
+// the same column passes.
 
 #include "imaging/QISEF.h"
 
-#include "platform/core/BulkMemory.h"
-
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <vector>
 
 namespace
 {
+// The tracking's neighbour order.
+constexpr std::array<std::array<int, 2>, 8> Neighbours{
+    {{0, 1}, {0, -1}, {1, 1}, {1, 0}, {1, -1}, {-1, -1}, {-1, 0}, {-1, 1}}};
+
 // Edge marks while tracking.
 constexpr uint8_t Unvisited = 0;
 constexpr uint8_t EdgeMark = 1;
 constexpr uint8_t NotEdge = 255;
+// The marks of a premarked edge picture before tracking: gradient 0 (never visited), or open,
+// with one bit for a gradient at or below low and one for a seed (above high, inside the band).
+// Open marks are told from 0, 1, Blocked and 255 by their top bits.
+constexpr uint8_t Blocked = 2;
+constexpr uint8_t OpenBit = 0x10;
+constexpr uint8_t WeakBit = 0x01;
+constexpr uint8_t SeedBit = 0x20;
+constexpr uint8_t OpenTest = 0xD0;
 
-// The tracking's neighbour order.
-constexpr std::array<std::array<int, 2>, 8> Neighbours{
-    {{0, 1}, {0, -1}, {1, 1}, {1, 0}, {1, -1}, {-1, -1}, {-1, 0}, {-1, 1}}};
+constexpr bool IsOpen(uint8_t mark)
+{
+    return (mark & OpenTest) == OpenBit;
+}
+
+// The eight neighbours of an inner pixel as the bytes of one word, in column order: (-1, -1),
+// (-1, 0), (-1, 1), (0, -1), (0, 1), (1, -1), (1, 0), (1, 1).
+constexpr std::array<std::array<int, 2>, 8> ColumnOrder{
+    {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}}};
+
+// Bit n of a column-order set moved to the bit of the same neighbour in the visiting order.
+constexpr std::array<uint8_t, 256> VisitingOrderOf = []
+{
+    std::array<uint8_t, 256> table{};
+    for (unsigned set = 0; set < 256; ++set)
+        for (size_t n = 0; n < 8; ++n)
+            if ((set >> n) & 1u)
+                for (size_t v = 0; v < 8; ++v)
+                    if (Neighbours[v] == ColumnOrder[n])
+                        table[set] = static_cast<uint8_t>(table[set] | 1u << v);
+    return table;
+}();
+
+// The open ones among the neighbours of the inner pixel (x, y) of a premarked edge picture, one
+// bit each in the visiting order: all eight bytes tested at once.
+uint8_t OpenNeighboursOf(const uint8_t* const* e, int x, int y)
+{
+    const uint8_t* left = e[x - 1] + y - 1;
+    const uint8_t* middle = e[x] + y - 1;
+    const uint8_t* right = e[x + 1] + y - 1;
+    const uint64_t word = uint64_t{left[0]} | uint64_t{left[1]} << 8 | uint64_t{left[2]} << 16 |
+                          uint64_t{middle[0]} << 24 | uint64_t{middle[2]} << 32 |
+                          uint64_t{right[0]} << 40 | uint64_t{right[1]} << 48 |
+                          uint64_t{right[2]} << 56;
+    constexpr uint64_t Ones = 0x0101010101010101ull;
+    // Open bytes become 0; the classic test for zero bytes leaves bit 7 in each of them.
+    const uint64_t z = (word & (Ones * OpenTest)) ^ (Ones * OpenBit);
+    const uint64_t zero = ~(((z & (Ones * 0x7F)) + Ones * 0x7F) | z) & (Ones * 0x80);
+    // Bit 7 of byte n to bit n.
+    const auto set = static_cast<uint8_t>(((zero >> 7) * 0x0102040810204080ull) >> 56);
+    return VisitingOrderOf[set];
+}
 
 int Mirror(int s, int n, int m)
 {
@@ -30,10 +85,451 @@ int Mirror(int s, int n, int m)
     return q % 2 != 0 ? n - 1 - r : r;
 }
 
+// The y pass of the recursive filter along Columns columns at once: their causal and
+// anti-causal recursions run side by side, as none waits for another.
+template <size_t Columns> class TColumnRecursion
+{
+public:
+    TColumnRecursion(size_t h, double b) : h_(h), b_(b), a0_((1.0 - b) / (1.0 + b)), a1_(b * a0_)
+    {
+        for (size_t n = 0; n < Columns; ++n)
+        {
+            down_[n].resize(h);
+            up_[n].resize(h);
+        }
+    }
+
+    void Run(const std::array<double*, Columns>& o)
+    {
+        for (size_t n = 0; n < Columns; ++n)
+        {
+            down_[n][0] = a0_ * o[n][0];
+            up_[n][h_ - 1] = a1_ * o[n][h_ - 1];
+        }
+        for (size_t i = 1; i < h_; ++i)
+        {
+            const size_t j = h_ - 1 - i;
+            for (size_t n = 0; n < Columns; ++n)
+            {
+                down_[n][i] = a0_ * o[n][i] + b_ * down_[n][i - 1];
+                up_[n][j] = a1_ * o[n][j] + b_ * up_[n][j + 1];
+            }
+        }
+        for (size_t n = 0; n < Columns; ++n)
+        {
+            o[n][h_ - 1] = down_[n][h_ - 1];
+            for (size_t y = 0; y + 1 < h_; ++y)
+                o[n][y] = down_[n][y] + up_[n][y + 1];
+        }
+    }
+
+private:
+    size_t h_;
+    double b_;
+    double a0_;
+    double a1_;
+    std::array<std::vector<double>, Columns> down_;
+    std::array<std::vector<double>, Columns> up_;
+};
+
+// The recursive filter of in's columns into out (both w x h), in place in out: out's column x
+// holds the anti-causal part until column x is final. Out's column w - 2 and last row keep what
+// they held before the x pass (kept: the y pass then reads them). done(x) runs once column x is
+// final after both passes, for x in order.
+template <class T, class Done>
+void FilterColumns(const T* const* in, double* const* out, int w, int h, double b, Done done)
+{
+    if (w < 1 || h < 1)
+        return;
+    const double a0 = (1.0 - b) / (1.0 + b);
+    const double a1 = b * a0;
+    const auto column = static_cast<size_t>(h);
+    std::vector<double> keptColumn(column);
+    if (w >= 2)
+        std::copy_n(out[w - 2], h, keptColumn.data());
+    std::vector<double> keptRow(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x)
+        keptRow[static_cast<size_t>(x)] = out[x][h - 1];
+    for (int y = 0; y < h; ++y)
+        out[w - 1][y] = a1 * in[w - 1][y];
+    for (int x = w - 2; x >= 0; --x)
+    {
+        const T* v = in[x];
+        const double* next = out[x + 1];
+        double* anti = out[x];
+        for (int y = 0; y < h; ++y)
+            anti[y] = a1 * v[y] + b * next[y];
+    }
+    // The x pass of column x; column x + 1 still holds its anti-causal part.
+    std::vector<double> causal(column);
+    auto alongX = [&](int x)
+    {
+        const T* v = in[x];
+        for (int y = 0; y < h; ++y)
+            causal[static_cast<size_t>(y)] =
+                x == 0 ? a0 * v[y] : a0 * v[y] + b * causal[static_cast<size_t>(y)];
+        double* o = out[x];
+        if (x == w - 1)
+            std::copy_n(causal.data(), h - 1, o);
+        else if (x == w - 2)
+            std::copy_n(keptColumn.data(), h - 1, o);
+        else
+        {
+            const double* next = out[x + 1];
+            for (int y = 0; y < h - 1; ++y)
+                o[y] = causal[static_cast<size_t>(y)] + next[y];
+        }
+        o[h - 1] = keptRow[static_cast<size_t>(x)];
+    };
+    // Columns in pairs, whose y passes run together.
+    TColumnRecursion<2> pair(column, b);
+    TColumnRecursion<1> single(column, b);
+    for (int x = 0; x < w; x += 2)
+    {
+        alongX(x);
+        if (x + 1 < w)
+        {
+            alongX(x + 1);
+            pair.Run({out[x], out[x + 1]});
+            done(x);
+            done(x + 1);
+        }
+        else
+        {
+            single.Run({out[x]});
+            done(x);
+        }
+    }
+}
+
+// The band [margin, n - margin) of a length n.
+struct TBand
+{
+    int First;
+    int End;
+    bool Holds(int i) const { return i >= First && i < End; }
+};
+
+// A negative margin gives the whole length.
+TBand BandOf(int n, int margin)
+{
+    const int first = std::max(0, margin);
+    return {first, n - first};
+}
+
+// Column x of the Laplacian sign: 1 inside the band where smoothed > unsmoothed, else 0.
+template <class T>
+void SignColumn(const double* smoothed, const T* unsmoothed, uint8_t* sign, int h, bool inBand,
+                TBand rows)
+{
+    std::fill_n(sign, h, 0);
+    if (!inBand)
+        return;
+    for (int y = rows.First; y < rows.End; ++y)
+        sign[y] = smoothed[y] > unsmoothed[y] ? 1 : 0;
+}
+
+// The zero-crossing test of row y with the sign and smoothed columns x - 1, x and x + 1: the
+// first rule that applies. Without branches, since crossings are scattered: every rule is
+// evaluated and the first that applies selected.
+inline bool CrossesZero(const uint8_t* lLeft, const uint8_t* l, const uint8_t* lRight,
+                        const double* sLeft, const double* s, const double* sRight, int y)
+{
+    const bool right = lRight[y] != 1;
+    const bool below = l[y + 1] == 0;
+    const bool left = lLeft[y] != 0;
+    const bool byRight = sRight[y] > sLeft[y];
+    const bool byBelow = s[y + 1] > s[y - 1];
+    const bool byLeft = (l[y - 1] == 0) & (s[y - 1] > s[y + 1]);
+    const bool otherwise = sLeft[y] > sRight[y];
+    const bool beyondBelow = (left & byLeft) | ((!left) & otherwise);
+    const bool beyondRight = (below & byBelow) | ((!below) & beyondBelow);
+    return (right & byRight) | ((!right) & beyondRight);
+}
+
+// The mean of the negative side minus the mean of the positive side; a mean over no pixel is 0.
+double MeanDifference(double negative, int negatives, double positive, int positives)
+{
+    const double meanNegative = negatives > 0 ? negative / negatives : 0.0;
+    const double meanPositive = positives > 0 ? positive / positives : 0.0;
+    return meanNegative - meanPositive;
+}
+
+// The adaptive gradient at (x, y): the window is added x outer, y inner.
+double WindowGradient(const uint8_t* const* l, const double* const* s, int x, int y, int k)
+{
+    double positive = 0.0;
+    double negative = 0.0;
+    int positives = 0;
+    for (int i = x - k; i <= x + k; ++i)
+        for (int j = y - k; j <= y + k; ++j)
+        {
+            const bool one = l[i][j] == 1;
+            (one ? positive : negative) += s[i][j];
+            positives += one ? 1 : 0;
+        }
+    const int negatives = (2 * k + 1) * (2 * k + 1) - positives;
+    return MeanDifference(negative, negatives, positive, positives);
+}
+
+// Two doubles added lane by lane, each an ordinary double addition.
+using TPair = double __attribute__((vector_size(16)));
+using TBits = int64_t __attribute__((vector_size(16)));
+
+// The window columns of the adaptive gradient split by sign: per row the pair (smoothed value
+// where the sign is 1 else +0.0, the other way round), and the running count of ones, for the
+// 2k + 1 columns around the current one.
+class TWindowColumns
+{
+public:
+    static constexpr size_t Lanes = 8;
+
+    TWindowColumns(int h, int k)
+        : k_(k), slots_(static_cast<size_t>(std::max(0, 2 * k + 1))),
+          length_(static_cast<size_t>(h) + 1), sides_(slots_ * length_), ones_(slots_ * length_)
+    {
+    }
+
+    // Makes the columns around x ready; x grows from call to call.
+    void Around(int x, const double* const* s, const uint8_t* const* l, int h)
+    {
+        for (int c = std::max(next_, x - k_); c <= x + k_; ++c)
+        {
+            const size_t at = Slot(c);
+            TPair* sides = sides_.data() + at;
+            int* ones = ones_.data() + at;
+            ones[0] = 0;
+            for (int y = 0; y < h; ++y)
+            {
+                // Without branches: the value on its side, +0.0 on the other.
+                const int64_t one = l[c][y] == 1;
+                const TBits side{-one, one - 1};
+                sides[y] = reinterpret_cast<TPair>(
+                    reinterpret_cast<TBits>(TPair{s[c][y], s[c][y]}) & side);
+                ones[y + 1] = ones[y] + static_cast<int>(one);
+            }
+        }
+        next_ = std::max(next_, x + k_ + 1);
+    }
+
+    // The adaptive gradients of Lanes rows ys of column x. Each row adds its window in the order
+    // of the one-pixel form (x outer, y inner), so the sums are the same bits; the rows side by
+    // side only let the independent sums run together.
+    void Gradients(int x, const int* ys, double* gradients) const
+    {
+        std::array<TPair, Lanes> sums{};
+        std::array<int, Lanes> positives{};
+        for (int i = x - k_; i <= x + k_; ++i)
+        {
+            const size_t at = Slot(i);
+            std::array<const TPair*, Lanes> rows{};
+#pragma GCC unroll 8
+            for (size_t r = 0; r < Lanes; ++r)
+            {
+                const auto first = static_cast<size_t>(ys[r] - k_);
+                rows[r] = sides_.data() + at + first;
+                positives[r] +=
+                    ones_[at + first + static_cast<size_t>(2 * k_ + 1)] - ones_[at + first];
+            }
+            for (size_t j = 0; j <= static_cast<size_t>(2 * k_); ++j)
+#pragma GCC unroll 8
+                for (size_t r = 0; r < Lanes; ++r)
+                    sums[r] += rows[r][j];
+        }
+        const int cells = (2 * k_ + 1) * (2 * k_ + 1);
+        for (size_t r = 0; r < Lanes; ++r)
+            gradients[r] =
+                MeanDifference(sums[r][1], cells - positives[r], sums[r][0], positives[r]);
+    }
+
+private:
+    size_t Slot(int c) const
+    {
+        return static_cast<size_t>(c) % slots_ * length_;
+    }
+
+    int k_;
+    size_t slots_;
+    size_t length_;
+    std::vector<TPair> sides_;
+    std::vector<int> ones_;
+    int next_ = 0;
+};
+
+// The gradient at the zero crossings of s inside the band, 0 elsewhere, into out (w x h), which
+// may be s itself: each column is held back until no window reads its smoothed values any more.
+// The band is narrowed where the window would leave the picture.
+void GradientColumns(double* const* out, const double* const* s, const uint8_t* const* l, int w,
+                     int h, int margin, int k)
+{
+    const int reach = std::max(1, k);
+    const int edge = std::max(margin, reach);
+    const TBand columns = BandOf(w, edge);
+    const TBand rows = BandOf(h, edge);
+    const auto column = static_cast<size_t>(h);
+    const auto slots = static_cast<size_t>(reach) + 1;
+    std::vector<double> held(slots * column);
+    auto slot = [&](int x) { return held.data() + static_cast<size_t>(x) % slots * column; };
+    constexpr size_t Lanes = TWindowColumns::Lanes;
+    TWindowColumns window(h, k);
+    std::vector<int> crossings(column + Lanes);
+    for (int x = 0; x < w; ++x)
+    {
+        double* g = slot(x);
+        std::fill_n(g, h, 0.0);
+        size_t count = 0;
+        if (columns.Holds(x))
+        {
+            window.Around(x, s, l, h);
+            // Without branches: the row is written in any case and counted when it crosses.
+            for (int y = rows.First; y < rows.End; ++y)
+            {
+                crossings[count] = y;
+                count += (l[x][y] == 1) &
+                         CrossesZero(l[x - 1], l[x], l[x + 1], s[x - 1], s[x], s[x + 1], y);
+            }
+        }
+        // The last group is filled up with its first row, which is then rated more than once.
+        const size_t last = count - count % Lanes;
+        for (size_t n = count; n % Lanes != 0; ++n)
+            crossings[n] = crossings[last];
+        for (size_t n = 0; n < count; n += Lanes)
+        {
+            std::array<double, Lanes> rated{};
+            window.Gradients(x, crossings.data() + n, rated.data());
+            for (size_t r = 0; r < Lanes; ++r)
+                g[crossings[n + r]] = rated[r];
+        }
+        if (x >= reach)
+            std::copy_n(slot(x - reach), h, out[x - reach]);
+    }
+    for (int x = std::max(0, w - reach); x < w; ++x)
+        std::copy_n(slot(x), h, out[x]);
+}
+
+// A double region of the padded picture's size and mask whose values become the zero-crossing
+// gradient; the padded picture's mask is overwritten by the Laplacian sign.
+std::unique_ptr<TQROID> GradientInPlace(const TQISEF& detector, TQROIU* padded)
+{
+    const int w = padded->Width;
+    const int h = padded->Height;
+    auto smoothed = std::make_unique<TQROID>(w, h, TBulkFill::Uninitialised);
+    if (w < 1 || h < 1)
+        return smoothed;
+    const size_t count = static_cast<size_t>(w) * h;
+    std::copy_n(padded->Mask[0], count, smoothed->Mask[0]);
+    double** s = smoothed->Values;
+    uint8_t** v = padded->Values;
+    // The parts the x pass keeps start as the unsmoothed values.
+    if (w >= 2)
+        std::copy_n(v[w - 2], h, s[w - 2]);
+    for (int x = 0; x < w; ++x)
+        s[x][h - 1] = v[x][h - 1];
+    const TBand columns = BandOf(w, detector.Margin);
+    const TBand rows = BandOf(h, detector.Margin);
+    FilterColumns(v, s, w, h, detector.B,
+                  [&](int x)
+                  { SignColumn(s[x], v[x], padded->Mask[x], h, columns.Holds(x), rows); });
+    GradientColumns(s, s, padded->Mask, w, h, detector.Margin, detector.Window / 2);
+    return smoothed;
+}
+
+// One pixel on the tracking stack, in 16 bits so that chains of millions of pixels stay small:
+// its depth is its level and its position follows from the step that reached it.
+using TTrackFrame = uint16_t;
+constexpr TTrackFrame PendingBits = 0xFF;    // the neighbours still to try, one bit each in order
+constexpr int StepShift = 8;                 // the neighbour index that led here from the parent
+constexpr TTrackFrame ReachedBit = 1u << 11; // some neighbour's tracking returned true
+
+// MarkConnected (contract in QISEF.h). Premarked: edges holds the marks above, so the tracking
+// reads the gradient plane not at all. stack is scratch, handed in so that a whole thresholding
+// grows it only once.
+template <bool Premarked>
+bool Track(int x, int y, int level, double low, const TQROID* gradient, TQROIU* edges,
+           int thinningStep, std::vector<TTrackFrame>& stack)
+{
+    const int w = gradient->Width;
+    const int h = gradient->Height;
+    double** g = gradient->Values;
+    uint8_t** e = edges->Values;
+    auto free = [&](int px, int py)
+    {
+        if constexpr (Premarked)
+            return IsOpen(e[px][py]);
+        else
+            return (e[px][py] == Unvisited) & (g[px][py] != 0.0);
+    };
+    auto open = [&](int px, int py)
+    { return px >= 0 && py >= 0 && px < w && py < h && free(px, py); };
+    auto mark = [&](int px, int py)
+    {
+        if constexpr (Premarked)
+            e[px][py] = (e[px][py] & WeakBit) != 0 ? NotEdge : EdgeMark;
+        else
+            e[px][py] = g[px][py] > low ? EdgeMark : NotEdge;
+    };
+    // The neighbours open now, one bit each in the visiting order. A pixel once closed stays
+    // closed, so only these need a second look when their turn comes.
+    auto openNeighbours = [&](int px, int py)
+    {
+        TTrackFrame bits = 0;
+        const bool inside = px >= 1 && py >= 1 && px < w - 1 && py < h - 1;
+        if constexpr (Premarked)
+            if (inside)
+                return static_cast<TTrackFrame>(OpenNeighboursOf(e, px, py));
+        for (size_t n = 0; n < Neighbours.size(); ++n)
+        {
+            const int nx = px + Neighbours[n][0];
+            const int ny = py + Neighbours[n][1];
+            bits |= static_cast<TTrackFrame>((inside ? free(nx, ny) : open(nx, ny)) << n);
+        }
+        return bits;
+    };
+    if (!open(x, y))
+        return false;
+    mark(x, y);
+    // The depth-first recursion as an explicit stack: same order, levels and thinning. (px, py)
+    // is the pixel of the top frame.
+    int px = x;
+    int py = y;
+    stack.clear();
+    stack.push_back(openNeighbours(x, y));
+    while (!stack.empty())
+    {
+        TTrackFrame& top = stack.back();
+        if ((top & PendingBits) != 0)
+        {
+            const int n = std::countr_zero(static_cast<unsigned>(top & PendingBits));
+            top &= static_cast<TTrackFrame>(~(1u << n));
+            const auto& d = Neighbours[static_cast<size_t>(n)];
+            if (free(px + d[0], py + d[1]))
+            {
+                px += d[0];
+                py += d[1];
+                mark(px, py);
+                stack.push_back(static_cast<TTrackFrame>(openNeighbours(px, py) | n << StepShift));
+            }
+            continue;
+        }
+        const int depth = level + static_cast<int>(stack.size()) - 1;
+        if (depth >= 1 && (top & ReachedBit) != 0 && thinningStep >= 1 && depth % thinningStep != 0)
+            e[px][py] = NotEdge;
+        const auto& from = Neighbours[static_cast<size_t>((top >> StepShift) & 7)];
+        stack.pop_back();
+        if (!stack.empty())
+        {
+            stack.back() |= ReachedBit;
+            px -= from[0];
+            py -= from[1];
+        }
+    }
+    return true;
+}
+
 // A double copy of a grey region: mask and values.
 std::unique_ptr<TQROID> ToDoubles(const TQROIU* region)
 {
-    auto out = std::make_unique<TQROID>(region->Width, region->Height);
+    auto out = std::make_unique<TQROID>(region->Width, region->Height, TBulkFill::Uninitialised);
     const size_t count = static_cast<size_t>(region->Width) * region->Height;
     std::copy_n(region->Mask[0], count, out->Mask[0]);
     std::copy_n(region->Values[0], count, out->Values[0]);
@@ -58,6 +554,9 @@ std::unique_ptr<TQROIU> TQISEF::PadMirrored(const TQROIU* region, int margin)
     const int h = region->Height;
     auto padded = std::make_unique<TQROIU>(w + 2 * border, h + 2 * border);
     padded->Fill(1);
+    // An empty picture has nothing to mirror: its border stays 0.
+    if (w < 1 || h < 1)
+        return padded;
     std::vector<int> rows(static_cast<size_t>(padded->Height));
     for (int y = 0; y < padded->Height; ++y)
         rows[static_cast<size_t>(y)] = Mirror(y - border, h, margin);
@@ -86,71 +585,20 @@ std::unique_ptr<TQROIU> TQISEF::Crop(const TQROIU* region, int margin)
 
 void TQISEF::RecursiveFilter(const TQROID* in, TQROID* out) const
 {
-    const int w = in->Width;
-    const int h = in->Height;
-    if (w < 1 || h < 1)
-        return;
-    const double b = B;
-    const double a0 = (1.0 - b) / (1.0 + b);
-    const double a1 = b * a0;
-    const auto column = static_cast<size_t>(h);
-    // x pass: the anti-causal part in full first, then the causal part column by column.
-    // Written whole before it is read.
-    std::vector<double, TBulkAllocator<double>> anti(static_cast<size_t>(w) * column);
-    auto l = [&](int x) { return anti.data() + static_cast<size_t>(x) * column; };
-    for (int y = 0; y < h; ++y)
-        l(w - 1)[y] = a1 * in->Values[w - 1][y];
-    for (int x = w - 2; x >= 0; --x)
-    {
-        const double* v = in->Values[x];
-        const double* next = l(x + 1);
-        double* cur = l(x);
-        for (int y = 0; y < h; ++y)
-            cur[y] = a1 * v[y] + b * next[y];
-    }
-    std::vector<double> causal(column);
-    for (int x = 0; x < w; ++x)
-    {
-        const double* v = in->Values[x];
-        for (int y = 0; y < h; ++y)
-            causal[static_cast<size_t>(y)] =
-                x == 0 ? a0 * v[y] : a0 * v[y] + b * causal[static_cast<size_t>(y)];
-        double* o = out->Values[x];
-        // Kept: column w - 2 and the last row are left as they are.
-        if (x == w - 1)
-            std::copy_n(causal.data(), h - 1, o);
-        else if (x <= w - 3)
-        {
-            const double* next = l(x + 1);
-            for (int y = 0; y < h - 1; ++y)
-                o[y] = causal[static_cast<size_t>(y)] + next[y];
-        }
-    }
-    // y pass along each column, in place once both parts are known.
-    std::vector<double> down(column);
-    std::vector<double> up(column);
-    for (int x = 0; x < w; ++x)
-    {
-        double* v = out->Values[x];
-        down[0] = a0 * v[0];
-        for (int y = 1; y < h; ++y)
-            down[static_cast<size_t>(y)] = a0 * v[y] + b * down[static_cast<size_t>(y) - 1];
-        up[column - 1] = a1 * v[h - 1];
-        for (int y = h - 2; y >= 0; --y)
-            up[static_cast<size_t>(y)] = a1 * v[y] + b * up[static_cast<size_t>(y) + 1];
-        v[h - 1] = down[column - 1];
-        for (int y = 0; y < h - 1; ++y)
-            v[y] = down[static_cast<size_t>(y)] + up[static_cast<size_t>(y) + 1];
-    }
+    FilterColumns(in->Values, out->Values, in->Width, in->Height, B, [](int) {});
 }
 
 std::unique_ptr<TQROIL> TQISEF::LaplacianSign(const TQROID* smoothed,
                                               const TQROID* unsmoothed) const
 {
-    auto sign = std::make_unique<TQROIL>(smoothed->Width, smoothed->Height);
-    for (int x = Margin; x < smoothed->Width - Margin; ++x)
-        for (int y = Margin; y < smoothed->Height - Margin; ++y)
-            sign->Mask[x][y] = smoothed->Values[x][y] > unsmoothed->Values[x][y] ? 1 : 0;
+    const int w = smoothed->Width;
+    const int h = smoothed->Height;
+    auto sign = std::make_unique<TQROIL>(w, h, TBulkFill::Uninitialised);
+    const TBand columns = BandOf(w, Margin);
+    const TBand rows = BandOf(h, Margin);
+    for (int x = 0; x < w; ++x)
+        SignColumn(smoothed->Values[x], unsmoothed->Values[x], sign->Mask[x], h, columns.Holds(x),
+                   rows);
     return sign;
 }
 
@@ -158,63 +606,25 @@ bool TQISEF::IsZeroCrossing(const TQROIL* sign, const TQROID* smoothed, int x, i
 {
     uint8_t** l = sign->Mask;
     double** s = smoothed->Values;
-    if (l[x + 1][y] != 1)
-        return s[x + 1][y] > s[x - 1][y];
-    if (l[x][y + 1] == 0)
-        return s[x][y + 1] > s[x][y - 1];
-    if (l[x - 1][y] != 0)
-        return l[x][y - 1] != 0 ? false : s[x][y - 1] > s[x][y + 1];
-    return s[x - 1][y] > s[x + 1][y];
+    return CrossesZero(l[x - 1], l[x], l[x + 1], s[x - 1], s[x], s[x + 1], y);
 }
 
 double TQISEF::AdaptiveGradient(const TQROIL* sign, const TQROID* smoothed, int x, int y) const
 {
-    const int k = Window / 2;
-    double positive = 0.0;
-    double negative = 0.0;
-    int positives = 0;
-    // Without branches: a product with 0 or 1 adds the value or exactly nothing.
-    for (int i = x - k; i <= x + k; ++i)
-    {
-        const uint8_t* l = sign->Mask[i] + y - k;
-        const double* s = smoothed->Values[i] + y - k;
-        for (int j = 0; j <= 2 * k; ++j)
-        {
-            const int one = l[j] == 1;
-            positive += one * s[j];
-            negative += (1 - one) * s[j];
-            positives += one;
-        }
-    }
-    const int negatives = (2 * k + 1) * (2 * k + 1) - positives;
-    const double meanNegative = negatives > 0 ? negative / negatives : 0.0;
-    const double meanPositive = positives > 0 ? positive / positives : 0.0;
-    return meanNegative - meanPositive;
+    return WindowGradient(sign->Mask, smoothed->Values, x, y, Window / 2);
 }
 
 void TQISEF::GradientAtZeroCrossings(TQROID* out, const TQROID* smoothed, const TQROIL* sign) const
 {
-    const int w = out->Width;
-    const int h = out->Height;
-    for (int x = 0; x < w; ++x)
-        for (int y = 0; y < h; ++y)
-        {
-            const bool inBand = x >= Margin && x < w - Margin && y >= Margin && y < h - Margin;
-            out->Values[x][y] =
-                inBand && sign->Mask[x][y] == 1 && IsZeroCrossing(sign, smoothed, x, y)
-                    ? AdaptiveGradient(sign, smoothed, x, y)
-                    : 0.0;
-        }
+    GradientColumns(out->Values, smoothed->Values, sign->Mask, out->Width, out->Height, Margin,
+                    Window / 2);
 }
 
 std::unique_ptr<TQROID> TQISEF::ZeroCrossingGradient(const TQROIU* padded) const
 {
-    std::unique_ptr<TQROID> unsmoothed = ToDoubles(padded);
-    const std::unique_ptr<TQROID> smoothed = ToDoubles(padded);
-    RecursiveFilter(unsmoothed.get(), smoothed.get());
-    const std::unique_ptr<TQROIL> sign = LaplacianSign(smoothed.get(), unsmoothed.get());
-    GradientAtZeroCrossings(unsmoothed.get(), smoothed.get(), sign.get());
-    return unsmoothed;
+    // The sign goes into the copy's mask.
+    TQROIU scratch(padded);
+    return GradientInPlace(*this, &scratch);
 }
 
 void TQISEF::HistogramThresholds(double& low, double& high, const TQROID* gradient) const
@@ -223,18 +633,22 @@ void TQISEF::HistogramThresholds(double& low, double& high, const TQROID* gradie
     const int h = gradient->Height;
     double minimum = std::fabs(gradient->Values[w / 2][h / 2]);
     double maximum = minimum;
-    for (int x = Margin; x < w - Margin; ++x)
-        for (int y = Margin; y < h - Margin; ++y)
+    const TBand columns = BandOf(w, Margin);
+    const TBand rows = BandOf(h, Margin);
+    for (int x = columns.First; x < columns.End; ++x)
+        for (int y = rows.First; y < rows.End; ++y)
         {
             minimum = std::min(minimum, gradient->Values[x][y]);
             maximum = std::max(maximum, gradient->Values[x][y]);
         }
     const double scale = 256.0 / (maximum - minimum + 1.0);
     std::array<int64_t, 256> bins{};
-    for (int x = Margin; x < w - Margin; ++x)
-        for (int y = Margin; y < h - Margin; ++y)
+    for (int x = columns.First; x < columns.End; ++x)
+        for (int y = rows.First; y < rows.End; ++y)
         {
-            const int bin = TruncToInt((gradient->Values[x][y] - minimum) * scale);
+            // Finite gradients fall into 0 .. 256; the general conversion is for the others.
+            const double at = (gradient->Values[x][y] - minimum) * scale;
+            const int bin = at >= 0.0 && at < 256.0 ? static_cast<int>(at) : TruncToInt(at);
             ++bins[static_cast<size_t>(std::clamp(bin, 0, 255))];
         }
     const auto target = static_cast<int64_t>(std::trunc(h * (w * Ratio)));
@@ -251,47 +665,8 @@ void TQISEF::HistogramThresholds(double& low, double& high, const TQROID* gradie
 bool TQISEF::MarkConnected(int x, int y, int level, const double& low, const TQROID* gradient,
                            TQROIU* edges) const
 {
-    const int w = gradient->Width;
-    const int h = gradient->Height;
-    auto visit = [&](int px, int py)
-    {
-        if (px < 0 || py < 0 || px >= w || py >= h || edges->Values[px][py] != Unvisited ||
-            gradient->Values[px][py] == 0.0)
-            return false;
-        edges->Values[px][py] = gradient->Values[px][py] > low ? EdgeMark : NotEdge;
-        return true;
-    };
-    if (!visit(x, y))
-        return false;
-    // The depth-first recursion as an explicit stack: same order, levels and thinning.
-    struct TFrame
-    {
-        int X;
-        int Y;
-        int Level;
-        int Next;
-        bool Reached;
-    };
-    std::vector<TFrame> stack{{x, y, level, 0, false}};
-    while (!stack.empty())
-    {
-        TFrame& top = stack.back();
-        if (top.Next < static_cast<int>(Neighbours.size()))
-        {
-            const auto& d = Neighbours[static_cast<size_t>(top.Next++)];
-            const int nx = top.X + d[0];
-            const int ny = top.Y + d[1];
-            if (visit(nx, ny))
-                stack.push_back({nx, ny, top.Level + 1, 0, false});
-            continue;
-        }
-        if (top.Level >= 1 && top.Reached && ThinningStep >= 1 && top.Level % ThinningStep != 0)
-            edges->Values[top.X][top.Y] = NotEdge;
-        stack.pop_back();
-        if (!stack.empty())
-            stack.back().Reached = true;
-    }
-    return true;
+    std::vector<TTrackFrame> stack;
+    return Track<false>(x, y, level, low, gradient, edges, ThinningStep, stack);
 }
 
 void TQISEF::Threshold(const TQROID* gradient, TQROIU* edges) const
@@ -308,30 +683,53 @@ void TQISEF::Threshold(const TQROID* gradient, TQROIU* edges) const
     else
         HistogramThresholds(low, high, gradient);
     low = Hysteresis ? high * 0.5 : high;
-    edges->FillValue(0, true);
     const int w = gradient->Width;
     const int h = gradient->Height;
-    for (int x = Margin; x < w - Margin; ++x)
-        for (int y = Margin; y < h - Margin; ++y)
-            if (gradient->Values[x][y] > high)
-                MarkConnected(x, y, 0, low, gradient, edges);
+    const TBand columns = BandOf(w, Margin);
+    const TBand rows = BandOf(h, Margin);
+    for (int x = 0; x < w; ++x)
+    {
+        const double* g = gradient->Values[x];
+        uint8_t* e = edges->Values[x];
+        const bool seedColumn = columns.Holds(x);
+        for (int y = 0; y < h; ++y)
+        {
+            // Without branches: the crossings are scattered.
+            const int seed = seedColumn & rows.Holds(y) & (g[y] > high);
+            const int open = OpenBit | (g[y] > low ? 0 : WeakBit) | seed * SeedBit;
+            const int zero = g[y] == 0.0;
+            e[y] = static_cast<uint8_t>(zero * Blocked + (1 - zero) * open);
+        }
+    }
+    // Seeds in the order of the scan; one already tracked is closed by then.
+    std::vector<TTrackFrame> stack;
+    for (int x = columns.First; x < columns.End; ++x)
+        for (int y = rows.First; y < rows.End; ++y)
+            if (IsOpen(edges->Values[x][y]) && (edges->Values[x][y] & SeedBit) != 0)
+                Track<true>(x, y, 0, low, gradient, edges, ThinningStep, stack);
     for (int x = 0; x < w; ++x)
         for (int y = 0; y < h; ++y)
-            if (edges->Values[x][y] == NotEdge)
-                edges->Values[x][y] = 0;
+            edges->Values[x][y] = edges->Values[x][y] == EdgeMark ? 1 : 0;
+}
+
+std::unique_ptr<TQROIU> TQISEF::PaddedEdges(const TQROIU* region)
+{
+    Margin = (Window + 1) / 2 + 1;
+    std::unique_ptr<TQROIU> padded = PadMirrored(region, Margin);
+    const std::unique_ptr<TQROID> gradient = GradientInPlace(*this, padded.get());
+    // The padded picture becomes the edge picture, whose mask nothing sets.
+    padded->Fill(0);
+    Threshold(gradient.get(), padded.get());
+    uint8_t* v = padded->Values[0];
+    for (size_t i = 0, n = static_cast<size_t>(padded->Width) * padded->Height; i < n; ++i)
+        v[i] = v[i] != 0 ? 0 : 255;
+    return padded;
 }
 
 void TQISEF::DetectEdges(TQROIU* region)
 {
-    Margin = (Window + 1) / 2 + 1;
-    const std::unique_ptr<TQROIU> padded = PadMirrored(region, Margin);
-    TQROIU edges(padded->Width, padded->Height);
-    const std::unique_ptr<TQROID> gradient = ZeroCrossingGradient(padded.get());
-    Threshold(gradient.get(), &edges);
-    for (int x = 0; x < edges.Width; ++x)
-        for (int y = 0; y < edges.Height; ++y)
-            edges.Values[x][y] = edges.Values[x][y] != 0 ? 0 : 255;
-    TakeInner(region, &edges, Margin);
+    const std::unique_ptr<TQROIU> edges = PaddedEdges(region);
+    TakeInner(region, edges.get(), Margin);
 }
 
 std::unique_ptr<TQROIU> TQISEF::LaplacianPicture(const TQROIU* region) const
@@ -356,7 +754,8 @@ void TQISEF::EdgeStrength(TQROIU* region)
 {
     Margin = 1;
     const std::unique_ptr<TQROIU> padded = PadMirrored(region, 1);
-    const std::unique_ptr<TQROIU> strength(ZeroCrossingGradient(padded.get())->ToTQROIU(0.0, 0.0));
+    const std::unique_ptr<TQROIU> strength(
+        GradientInPlace(*this, padded.get())->ToTQROIU(0.0, 0.0));
     TakeInner(region, strength.get(), 1);
 }
 
@@ -373,13 +772,24 @@ TQROIL* TQROIU::DetectEdgesISEF(int mode, double b, double threshold, int window
         detector.Factor = threshold == -1.0 ? 1.0 : threshold;
     else if (mode == 0)
         detector.Ratio = threshold == -1.0 ? 0.05 : threshold;
-    TQROIU copy(this);
-    detector.DetectEdges(&copy);
-    copy.Fill(1);
-    for (int x = 0; x < copy.Width; ++x)
-        for (int y = 0; y < copy.Height; ++y)
-            copy.Mask[x][y] = copy.Values[x][y] < 128 ? 1 : 0;
-    return new TQROIL(static_cast<const TQROIL*>(&copy));
+    // As a copy of this region that went through DetectEdges, its mask set where the detector
+    // marked edges dark, but without the copy: the result takes this region's geometry and
+    // display, and the user values of the fresh picture the copy took.
+    // The result is made first, so that every plane of a second call of this size comes out of
+    // the block cache whole.
+    auto* result = new TQROIL(static_cast<const TQROIL*>(this));
+    const std::unique_ptr<TQROIU> edges = detector.PaddedEdges(this);
+    result->UserValue = 0;
+    result->UserValue64 = 0;
+    const int border = detector.Margin + 2;
+    for (int x = 0; x < result->Width; ++x)
+    {
+        const uint8_t* v = edges->Values[x + border] + border;
+        uint8_t* m = result->Mask[x];
+        for (int y = 0; y < result->Height; ++y)
+            m[y] = v[y] < 128 ? 1 : 0;
+    }
+    return result;
 }
 
 namespace

@@ -8,8 +8,10 @@
 //   through their 8-neighbours down to a low one, with optional contour thinning.
 //   Edges: a band of Margin pixels at the picture's edge is never rated or thresholded; the
 //   mirrored border keeps every window inside the padded picture.
-//   Cost: O(pixels) plus Window^2 per crossing; the tracking uses an explicit stack, so chains of
-//   any length are safe.
+//   Cost: O(pixels) plus Window^2 per crossing; the tracking uses an explicit stack of 2 bytes a
+//   level, so chains of any length are safe. Memory: the padded picture and one double plane of
+//   its size (the passes run column by column in place), which the block cache keeps between
+//   calls on pictures of one size.
 
 #include "imaging/QROID.h"
 #include "imaging/QROIU.h"
@@ -24,6 +26,9 @@ class TQISEF : public TObject
 public:
     // Each set to 0 (edge) or 255; same width and height. The mask is cleared.
     void DetectEdges(TQROIU* region);
+    // The edge picture of DetectEdges before cropping: the size of PadMirrored(region, Margin),
+    // values 0 (edge) or 255, mask cleared. Sets Margin.
+    std::unique_ptr<TQROIU> PaddedEdges(const TQROIU* region);
     // The values minus their smoothed values, mapped to 0 .. 255 by the double region's range.
     void Smooth(TQROIU* region);
     // The zero-crossing gradient mapped to 0 .. 255, computed with a margin of 1.

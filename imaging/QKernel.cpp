@@ -215,7 +215,7 @@ void TQFilterSet::Build(const TQFilter* kernel, int mode, bool mirror)
 void TQFilterSet::CheckIndex(int index) const
 {
     if (index < 0 || index >= Count())
-        throw EListError(L"List index out of bounds (" + std::to_wstring(index) + L")");
+        ThrowListIndexError(index);
 }
 
 TQFilter* TQFilterSet::GetFilter(int index) const

@@ -174,6 +174,6 @@ private:
     static void CheckIndex(int index, int last)
     {
         if (index < 0 || index > last)
-            throw EListError(L"List index out of bounds (" + std::to_wstring(index) + L")");
+            ThrowListIndexError(index);
     }
 };

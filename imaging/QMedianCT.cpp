@@ -1,20 +1,26 @@
-// Constant-time median (contract in QMedianCT.h). Column histograms: coarse counts ordered by
-// channel, column, coarse bin; fine counts by channel, coarse bin, column, fine bin, so the 16
-// fine counts of one coarse bin of neighbouring columns lie side by side.
+// Constant-time median (contract in QMedianCT.h).
+// Counts are held as running totals: a column's coarse lane i counts its values below 16 i, and
+// its fine lane f of coarse bin k counts its values from 16 k to 16 k + f - 1. Window sums of
+// such totals grow with the lane, so both searches are one comparison of 16 lanes with the rank
+// and a count of the leading lanes at or below it; no prefix sums are formed per pixel. The cost
+// moves to the row update (a table row added per value), paid once per column and row.
+// The row update of a column is made just before the window takes the column in, so the columns
+// the window touches are still in cache. Each column keeps its coarse and its 16
+// fine blocks together (544 bytes).
+// The kernels add 16 lanes with SSE2, or with AVX2 where the processor has it; both do the same
+// integer steps, so the results are the same bits.
 
 #include "imaging/QMedianCT.h"
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <immintrin.h>
 #include <vector>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace
 {
@@ -24,81 +30,156 @@ constexpr unsigned ColumnHistogramBytes = 544;
 // (2r + 1)^2 must fit the 16-bit counts.
 constexpr int LargestRadius = 127;
 
-using TCounts = uint16_t[BinCount];
-
-// Sixteen counts at a time.
-inline void AddCounts(const uint16_t* __restrict from, uint16_t* __restrict to)
+// Sixteen 16-bit counts, aligned for whole-register loads.
+struct alignas(32) TCounts
 {
-#ifdef __SSE2__
-    auto* out = reinterpret_cast<__m128i*>(to);
-    const auto* in = reinterpret_cast<const __m128i*>(from);
-    _mm_storeu_si128(out, _mm_add_epi16(_mm_loadu_si128(out), _mm_loadu_si128(in)));
-    _mm_storeu_si128(out + 1, _mm_add_epi16(_mm_loadu_si128(out + 1), _mm_loadu_si128(in + 1)));
-#else
-    for (int i = 0; i < BinCount; ++i)
-        to[i] = static_cast<uint16_t>(to[i] + from[i]);
-#endif
-}
+    uint16_t Lanes[BinCount];
+};
 
-inline void SubtractCounts(const uint16_t* __restrict from, uint16_t* __restrict to)
+// A column: coarse totals, then the fine totals of each coarse bin.
+struct TColumn
 {
-#ifdef __SSE2__
-    auto* out = reinterpret_cast<__m128i*>(to);
-    const auto* in = reinterpret_cast<const __m128i*>(from);
-    _mm_storeu_si128(out, _mm_sub_epi16(_mm_loadu_si128(out), _mm_loadu_si128(in)));
-    _mm_storeu_si128(out + 1, _mm_sub_epi16(_mm_loadu_si128(out + 1), _mm_loadu_si128(in + 1)));
-#else
-    for (int i = 0; i < BinCount; ++i)
-        to[i] = static_cast<uint16_t>(to[i] - from[i]);
-#endif
-}
+    TCounts Coarse;
+    TCounts Fine[BinCount];
+};
+static_assert(sizeof(TColumn) == ColumnHistogramBytes);
 
-inline void AddCountsTimes(int times, const uint16_t* __restrict from, uint16_t* __restrict to)
+// What one value adds to a column: its coarse and its fine running totals (lanes above the
+// value's coarse bin, and above its place within that bin, are 1). Indexed by the value, so the
+// row update needs no shifts to find them.
+struct TValueSteps
 {
-    for (int i = 0; i < BinCount; ++i)
-        to[i] = static_cast<uint16_t>(to[i] + times * from[i]);
-}
+    TCounts Coarse;
+    TCounts Fine;
+};
 
-// The number k of leading bins whose running total stays at or below t (k < 16 when the total
-// exceeds t), and that running total before bin k.
-inline int CountThrough(const uint16_t* counts, uint32_t t, uint32_t& below)
+constexpr std::array<TValueSteps, 256> MakeValueSteps()
 {
-#ifdef __SSE2__
-    // Prefix sums of 8 + 8 lanes in three shifts each; totals stay within 16 bits.
-    __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts));
-    __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts + 8));
-    lo = _mm_add_epi16(lo, _mm_slli_si128(lo, 2));
-    hi = _mm_add_epi16(hi, _mm_slli_si128(hi, 2));
-    lo = _mm_add_epi16(lo, _mm_slli_si128(lo, 4));
-    hi = _mm_add_epi16(hi, _mm_slli_si128(hi, 4));
-    lo = _mm_add_epi16(lo, _mm_slli_si128(lo, 8));
-    hi = _mm_add_epi16(hi, _mm_slli_si128(hi, 8));
-    const __m128i last = _mm_shufflehi_epi16(lo, 0xFF);
-    hi = _mm_add_epi16(hi, _mm_unpackhi_epi64(last, last));
-    // prefix <= t exactly when the saturating difference is 0.
-    const __m128i limit = _mm_set1_epi16(static_cast<short>(std::min<uint32_t>(t, 65535)));
-    const __m128i zero = _mm_setzero_si128();
-    const auto bits = static_cast<uint32_t>(
-        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(lo, limit), zero)) |
-        (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(hi, limit), zero)) << 16));
-    // The set lanes are the leading ones (the sums grow), so k is half the trailing one bits.
-    const int k = __builtin_ctz(~bits) / 2;
-    alignas(16) uint16_t prefix[BinCount];
-    _mm_store_si128(reinterpret_cast<__m128i*>(prefix), lo);
-    _mm_store_si128(reinterpret_cast<__m128i*>(prefix + 8), hi);
-    below = k > 0 ? prefix[k - 1] : 0;
-    return k;
-#else
-    uint32_t sum = 0;
-    int k = 0;
-    while (k < BinCount - 1 && sum + counts[k] <= t)
-        sum += counts[k++];
-    below = sum;
-    return k;
-#endif
+    std::array<TValueSteps, 256> steps{};
+    for (int v = 0; v < 256; ++v)
+        for (int i = 0; i < BinCount; ++i)
+        {
+            steps[static_cast<size_t>(v)].Coarse.Lanes[i] = i > v >> 4 ? 1 : 0;
+            steps[static_cast<size_t>(v)].Fine.Lanes[i] = i > (v & 15) ? 1 : 0;
+        }
+    return steps;
 }
+constexpr std::array<TValueSteps, 256> ValueSteps = MakeValueSteps();
 
-struct TPlane
+// 16 lanes in two SSE2 registers. Arithmetic wraps; every total that is compared fits 16 bits.
+struct TSse2Lanes
+{
+    struct TVector
+    {
+        __m128i Low;
+        __m128i High;
+    };
+
+    static void Load(TVector& v, const TCounts& at)
+    {
+        const auto* in = reinterpret_cast<const __m128i*>(at.Lanes);
+        v.Low = _mm_load_si128(in);
+        v.High = _mm_load_si128(in + 1);
+    }
+    static void Store(TCounts& at, const TVector& v)
+    {
+        auto* out = reinterpret_cast<__m128i*>(at.Lanes);
+        _mm_store_si128(out, v.Low);
+        _mm_store_si128(out + 1, v.High);
+    }
+    static void Clear(TVector& v) { v.Low = v.High = _mm_setzero_si128(); }
+    static void Add(TVector& v, const TCounts& at)
+    {
+        const auto* in = reinterpret_cast<const __m128i*>(at.Lanes);
+        v.Low = _mm_add_epi16(v.Low, _mm_load_si128(in));
+        v.High = _mm_add_epi16(v.High, _mm_load_si128(in + 1));
+    }
+    static void Subtract(TVector& v, const TCounts& at)
+    {
+        const auto* in = reinterpret_cast<const __m128i*>(at.Lanes);
+        v.Low = _mm_sub_epi16(v.Low, _mm_load_si128(in));
+        v.High = _mm_sub_epi16(v.High, _mm_load_si128(in + 1));
+    }
+    // v = from - lane i of lanes, in every lane.
+    static void LessLane(TVector& v, const TVector& from, const TVector& lanes, int i)
+    {
+        TCounts stored;
+        Store(stored, lanes);
+        const __m128i lane = _mm_set1_epi16(static_cast<short>(stored.Lanes[i]));
+        v.Low = _mm_sub_epi16(from.Low, lane);
+        v.High = _mm_sub_epi16(from.High, lane);
+    }
+    static void Broadcast(TVector& v, uint32_t value)
+    {
+        v.Low = v.High = _mm_set1_epi16(static_cast<short>(value));
+    }
+    // The leading lanes at or below the lanes of bound.
+    static int CountAtMost(const TVector& v, const TVector& bound)
+    {
+        const __m128i zero = _mm_setzero_si128();
+        // A lane is at most the bound exactly when the saturating difference is 0.
+        const __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(v.Low, bound.Low), zero);
+        const __m128i high = _mm_cmpeq_epi16(_mm_subs_epu16(v.High, bound.High), zero);
+        const auto leading = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+        // popcnt is not in the baseline instruction set; a trailing-ones count is.
+        return __builtin_ctz(~leading);
+    }
+};
+
+// The same steps on one AVX2 register.
+struct TAvx2Lanes
+{
+    struct TVector
+    {
+        __m256i All;
+    };
+
+    __attribute__((target("avx2"))) static void Load(TVector& v, const TCounts& at)
+    {
+        v.All = _mm256_load_si256(reinterpret_cast<const __m256i*>(at.Lanes));
+    }
+    __attribute__((target("avx2"))) static void Store(TCounts& at, const TVector& v)
+    {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at.Lanes), v.All);
+    }
+    __attribute__((target("avx2"))) static void Clear(TVector& v)
+    {
+        v.All = _mm256_setzero_si256();
+    }
+    __attribute__((target("avx2"))) static void Add(TVector& v, const TCounts& at)
+    {
+        v.All =
+            _mm256_add_epi16(v.All, _mm256_load_si256(reinterpret_cast<const __m256i*>(at.Lanes)));
+    }
+    __attribute__((target("avx2"))) static void Subtract(TVector& v, const TCounts& at)
+    {
+        v.All =
+            _mm256_sub_epi16(v.All, _mm256_load_si256(reinterpret_cast<const __m256i*>(at.Lanes)));
+    }
+    __attribute__((target("avx2"))) static void LessLane(TVector& v, const TVector& from,
+                                                         const TVector& lanes, int i)
+    {
+        TCounts stored;
+        Store(stored, lanes);
+        v.All = _mm256_sub_epi16(from.All, _mm256_set1_epi16(static_cast<short>(stored.Lanes[i])));
+    }
+    __attribute__((target("avx2"))) static void Broadcast(TVector& v, uint32_t value)
+    {
+        v.All = _mm256_set1_epi16(static_cast<short>(value));
+    }
+    __attribute__((target("avx2"))) static int CountAtMost(const TVector& v, const TVector& bound)
+    {
+        const __m256i atMost =
+            _mm256_cmpeq_epi16(_mm256_subs_epu16(v.All, bound.All), _mm256_setzero_si256());
+        // Two mask bits per lane; the 64-bit complement is never 0.
+        const auto leading = static_cast<uint32_t>(_mm256_movemask_epi8(atMost));
+        return __builtin_ctzll(~static_cast<uint64_t>(leading)) / 2;
+    }
+};
+
+// One channel of a plane: its source samples SourcePixelStep bytes apart, its destination
+// samples DestinationPixelStep bytes apart.
+struct TChannel
 {
     const uint8_t* Source;
     uint8_t* Destination;
@@ -106,195 +187,265 @@ struct TPlane
     int Height;
     int SourceStep;
     int DestinationStep;
-    int Channels;
+    int SourcePixelStep;
+    int DestinationPixelStep;
 };
 
-// The window histogram of one channel: coarse counts, fine counts per coarse bin, and per coarse
-// bin the column up to which its fine counts are current.
-struct TWindow
+// The columns first .. first + columns - 1 of one channel; writes its output columns of every row.
+struct TStripeSpan
 {
-    alignas(16) TCounts Coarse;
-    alignas(16) TCounts Fine[BinCount];
-    int Current[BinCount];
+    int First;
+    int Columns;
+    bool FirstStripe;
+    bool LastStripe;
 };
 
-class TStripe
+template <typename TLanes> class TStripe
 {
+    using TVector = typename TLanes::TVector;
+
 public:
-    TStripe(const TPlane& plane, int radius, int first, int columns)
-        : plane_(plane), radius_(radius), first_(first), columns_(columns),
-          coarse_(static_cast<size_t>(plane.Channels) * columns * BinCount),
-          fine_(static_cast<size_t>(plane.Channels) * BinCount * columns * BinCount),
-          windows_(static_cast<size_t>(plane.Channels))
+    TStripe(const TChannel& channel, int radius, const TStripeSpan& span)
+        : channel_(channel), radius_(radius), first_(span.First), columns_(span.Columns),
+          begin_(span.FirstStripe ? 0 : radius),
+          end_(span.LastStripe ? columns_ : columns_ - radius),
+          rank_(2u * static_cast<uint32_t>(radius) * static_cast<uint32_t>(radius + 1)),
+          histograms_(static_cast<size_t>(span.Columns))
     {
     }
 
-    void Run(bool firstStripe, bool lastStripe)
+    void Run()
     {
-        if (plane_.Channels == 1)
-            Rows<1>(firstStripe, lastStripe);
-        else
-            Rows<0>(firstStripe, lastStripe);
+        // The column histograms start one row above row 0 (edge rows replicated); each row's
+        // slide then brings them to rows y - r .. y + r.
+        for (int y = -radius_ - 1; y < radius_; ++y)
+            AddRow(y);
+        for (int y = 0; y < channel_.Height; ++y)
+            FilterRow(y);
     }
 
 private:
-    // FixedChannels 0: the plane's own channel count.
-    template <int FixedChannels> void Rows(bool firstStripe, bool lastStripe)
+    // The window of one output row: its coarse totals, and the fine totals of the coarse bin the
+    // last search found, kept in a register while the search stays in that bin.
+    struct TRowState
     {
-        const int channels = FixedChannels > 0 ? FixedChannels : plane_.Channels;
-        const int r = radius_;
-        for (int i = 0; i <= r; ++i)
-            MoveRow(0, 1);
-        for (int y = 0; y < r; ++y)
-            MoveRow(y, 1);
-        const int jBegin = firstStripe ? 0 : r;
-        const int jEnd = lastStripe ? columns_ : columns_ - r;
-        for (int y = 0; y < plane_.Height; ++y)
+        TRowState()
         {
-            SlideRows(y - r - 1, y + r, channels);
-            for (int c = 0; c < channels; ++c)
-                StartWindow(c, firstStripe);
-            uint8_t* out = plane_.Destination + static_cast<ptrdiff_t>(y) * plane_.DestinationStep +
-                           static_cast<ptrdiff_t>(first_) * channels;
-            for (int j = jBegin; j < jEnd; ++j)
-                for (int c = 0; c < channels; ++c)
-                    out[static_cast<ptrdiff_t>(j) * channels + c] = Median(c, j);
+            TLanes::Clear(Window);
+            TLanes::Clear(Fine);
+            TLanes::Clear(Rank);
         }
-    }
+        TVector Window;
+        TVector Fine;
+        // The rank, in every lane.
+        TVector Rank;
+        int Bin = -1;
+    };
 
-    uint16_t* Coarse(int c, int column)
-    {
-        return &coarse_[(static_cast<size_t>(c) * columns_ + column) * BinCount];
-    }
-    uint16_t* Fine(int c, int bin, int column)
-    {
-        return &fine_[((static_cast<size_t>(c) * BinCount + bin) * columns_ + column) * BinCount];
-    }
-
-    // Adds (delta 1) or removes (delta -1) source row y, clamped to the plane, in every column.
-    void MoveRow(int y, int delta)
-    {
-        const uint8_t* in = RowStart(y);
-        const auto d = static_cast<uint16_t>(delta);
-        for (int j = 0; j < columns_; ++j)
-            for (int c = 0; c < plane_.Channels; ++c)
-            {
-                const uint8_t v = in[static_cast<ptrdiff_t>(j) * plane_.Channels + c];
-                uint16_t& coarse = Coarse(c, j)[v >> 4];
-                uint16_t& fine = Fine(c, v >> 4, j)[v & 15];
-                coarse = static_cast<uint16_t>(coarse + d);
-                fine = static_cast<uint16_t>(fine + d);
-            }
-    }
-
-    // Removes source row leaving and adds row entering (both clamped) in one pass.
-    void SlideRows(int leaving, int entering, int channels)
-    {
-        const uint8_t* out = RowStart(leaving);
-        const uint8_t* in = RowStart(entering);
-        for (int j = 0; j < columns_; ++j)
-            for (int c = 0; c < channels; ++c)
-            {
-                const ptrdiff_t at = static_cast<ptrdiff_t>(j) * channels + c;
-                const uint8_t a = out[at];
-                const uint8_t b = in[at];
-                if (a == b)
-                    continue;
-                uint16_t* coarse = Coarse(c, j);
-                --coarse[a >> 4];
-                ++coarse[b >> 4];
-                --Fine(c, a >> 4, j)[a & 15];
-                ++Fine(c, b >> 4, j)[b & 15];
-            }
-    }
+    TColumn& Column(int j) { return histograms_[static_cast<size_t>(j)]; }
 
     const uint8_t* RowStart(int y) const
     {
-        const int row = std::clamp(y, 0, plane_.Height - 1);
-        return plane_.Source + static_cast<ptrdiff_t>(row) * plane_.SourceStep +
-               static_cast<ptrdiff_t>(first_) * plane_.Channels;
+        const int row = std::clamp(y, 0, channel_.Height - 1);
+        return channel_.Source + static_cast<ptrdiff_t>(row) * channel_.SourceStep +
+               static_cast<ptrdiff_t>(first_) * channel_.SourcePixelStep;
     }
 
-    void StartWindow(int c, bool firstStripe)
+    static void AddTo(TCounts& counts, const TCounts& plus)
     {
-        TWindow& w = windows_[static_cast<size_t>(c)];
-        std::memset(&w, 0, sizeof w);
-        const int r = radius_;
-        if (firstStripe)
-            AddCountsTimes(r, Coarse(c, 0), w.Coarse);
-        for (int j = 0; j < (firstStripe ? r : 2 * r); ++j)
-            AddCounts(Coarse(c, j), w.Coarse);
-        for (int k = 0; k < BinCount; ++k)
-            AddCountsTimes(2 * r + 1, Fine(c, k, 0), w.Fine[k]);
+        TVector v;
+        TLanes::Load(v, counts);
+        TLanes::Add(v, plus);
+        TLanes::Store(counts, v);
     }
 
-    uint8_t Median(int c, int j)
+    static void SubtractFrom(TCounts& counts, const TCounts& minus)
     {
-        TWindow& w = windows_[static_cast<size_t>(c)];
+        TVector v;
+        TLanes::Load(v, counts);
+        TLanes::Subtract(v, minus);
+        TLanes::Store(counts, v);
+    }
+
+    void AddRow(int y)
+    {
+        const uint8_t* in = RowStart(y);
+        for (int j = 0; j < columns_; ++j)
+        {
+            const uint8_t v = in[static_cast<ptrdiff_t>(j) * channel_.SourcePixelStep];
+            TColumn& column = Column(j);
+            AddTo(column.Coarse, ValueSteps[v].Coarse);
+            AddTo(column.Fine[v >> 4], ValueSteps[v].Fine);
+        }
+    }
+
+    // Value a leaves the column, b enters; branch free, since on noisy pictures they rarely match.
+    static void SlideColumn(TColumn& column, unsigned a, unsigned b)
+    {
+        const TValueSteps& out = ValueSteps[a];
+        const TValueSteps& in = ValueSteps[b];
+        TVector v;
+        TLanes::Load(v, in.Coarse);
+        TLanes::Subtract(v, out.Coarse);
+        TLanes::Add(v, column.Coarse);
+        TLanes::Store(column.Coarse, v);
+        SubtractFrom(column.Fine[a >> 4], out.Fine);
+        AddTo(column.Fine[b >> 4], in.Fine);
+    }
+
+    // The sum of one block of the columns around centre, edge columns replicated.
+    template <typename TBlock> void WindowSum(TVector& sum, int centre, TBlock block)
+    {
+        TLanes::Clear(sum);
+        const int from = centre - radius_;
+        const int to = centre + radius_;
+        for (int i = std::max(from, 0); i <= std::min(to, columns_ - 1); ++i)
+            TLanes::Add(sum, block(Column(i)));
+        for (int i = from; i < 0; ++i)
+            TLanes::Add(sum, block(Column(0)));
+        for (int i = columns_; i <= to; ++i)
+            TLanes::Add(sum, block(Column(columns_ - 1)));
+    }
+
+    void FilterRow(int y)
+    {
         const int r = radius_;
         const int n = columns_;
-        const uint32_t t = 2u * static_cast<uint32_t>(r) * static_cast<uint32_t>(r + 1);
-        AddCounts(Coarse(c, std::min(j + r, n - 1)), w.Coarse);
-        uint32_t below = 0;
-        const int k = CountThrough(w.Coarse, t, below);
-        UpdateFine(c, w, k, j);
-        uint32_t belowFine = 0;
-        const int f = CountThrough(w.Fine[k], t - below, belowFine);
-        w.Current[k] = j + r + 1;
-        SubtractCounts(Coarse(c, std::max(j - r, 0)), w.Coarse);
+        const ptrdiff_t step = channel_.SourcePixelStep;
+        const ptrdiff_t outStep = channel_.DestinationPixelStep;
+        const uint8_t* leaving = RowStart(y - r - 1);
+        const uint8_t* entering = RowStart(y + r);
+        uint8_t* out = channel_.Destination + static_cast<ptrdiff_t>(y) * channel_.DestinationStep +
+                       static_cast<ptrdiff_t>(first_) * outStep;
+        auto slide = [&](int j) { SlideColumn(Column(j), leaving[j * step], entering[j * step]); };
+        // The window at begin - 1 needs the columns up to begin - 1 + r; the others are slid
+        // just before the window takes them in.
+        const int ready = std::min(begin_ + r, n);
+        for (int j = 0; j < ready; ++j)
+            slide(j);
+        TRowState row;
+        WindowSum(row.Window, begin_ - 1,
+                  [](TColumn& column) -> const TCounts& { return column.Coarse; });
+        TLanes::Broadcast(row.Rank, rank_);
+        current_.fill(begin_ - 2 * r - 2);
+        // The columns entering and leaving are clamped only near the stripe's ends.
+        const int interiorBegin = std::clamp(r + 1, begin_, end_);
+        const int interiorEnd = std::clamp(n - r, interiorBegin, end_);
+        int j = begin_;
+        for (; j < interiorBegin; ++j)
+        {
+            if (j + r < n)
+                slide(j + r);
+            out[j * outStep] =
+                Median(row, j, Column(std::min(j + r, n - 1)), Column(std::max(j - r - 1, 0)));
+        }
+        if (j < interiorEnd)
+        {
+            FilterInterior(row, j, interiorEnd, leaving + (j + r) * step, entering + (j + r) * step,
+                           out + j * outStep);
+            j = interiorEnd;
+        }
+        for (; j < end_; ++j)
+            out[j * outStep] = Median(row, j, Column(n - 1), Column(std::max(j - r - 1, 0)));
+    }
+
+    // Columns begin .. end - 1, whose windows lie inside the stripe: the column entering is slid
+    // first. leaving and entering point at the source values of column begin + r.
+    void FilterInterior(TRowState& row, int begin, int end, const uint8_t* leaving,
+                        const uint8_t* entering, uint8_t* out)
+    {
+        const ptrdiff_t step = channel_.SourcePixelStep;
+        const ptrdiff_t outStep = channel_.DestinationPixelStep;
+        // Offsets from the leaving value and the entering column keep the loop's pointers few.
+        const ptrdiff_t toEntering = entering - leaving;
+        const ptrdiff_t toGone = -(2 * radius_ + 1);
+        TColumn* in = &Column(begin + radius_);
+        for (int j = begin; j < end; ++j)
+        {
+            SlideColumn(*in, leaving[0], leaving[toEntering]);
+            *out = Median(row, j, *in, in[toGone]);
+            ++in;
+            leaving += step;
+            out += outStep;
+        }
+    }
+
+    // Moves the window from column j - 1 to j (in enters, gone leaves) and returns its median.
+    uint8_t Median(TRowState& row, int j, const TColumn& in, const TColumn& gone)
+    {
+        TLanes::Add(row.Window, in.Coarse);
+        TLanes::Subtract(row.Window, gone.Coarse);
+        const int k = TLanes::CountAtMost(row.Window, row.Rank) - 1;
+        TVector rest;
+        TLanes::LessLane(rest, row.Rank, row.Window, k);
+        if (k != row.Bin)
+            SwitchBin(row, k, j - 1);
+        TLanes::Add(row.Fine, in.Fine[k]);
+        TLanes::Subtract(row.Fine, gone.Fine[k]);
+        const int f = TLanes::CountAtMost(row.Fine, rest) - 1;
         return static_cast<uint8_t>(k * BinCount + f);
     }
 
-    // Brings the fine counts of coarse bin k up to the window of column j.
-    void UpdateFine(int c, TWindow& w, int k, int j)
+    // Keeps the fine totals of the bin left and brings those of bin k to the window at column j:
+    // stepped on from where they stand, or summed afresh when that is shorter.
+    void SwitchBin(TRowState& row, int k, int j)
     {
-        const int r = radius_;
-        const int n = columns_;
-        const uint16_t* columns = Fine(c, k, 0);
-        auto column = [columns](int at) { return columns + static_cast<ptrdiff_t>(at) * BinCount; };
-        // A local copy stays in registers through the loops.
-        alignas(16) uint16_t fine[BinCount];
-        int current = w.Current[k];
-        if (current <= j - r)
+        if (row.Bin >= 0)
         {
-            std::memset(fine, 0, sizeof fine);
-            const int end = std::min(j + r + 1, n);
-            for (current = j - r; current < end; ++current)
-                AddCounts(column(current), fine);
-            if (current < j + r + 1)
-                AddCountsTimes(j + r + 1 - n, column(n - 1), fine);
+            TLanes::Store(windowFine_[static_cast<size_t>(row.Bin)], row.Fine);
+            current_[static_cast<size_t>(row.Bin)] = j;
         }
-        else
+        row.Bin = k;
+        auto block = [k](TColumn& column) -> const TCounts& { return column.Fine[k]; };
+        const int current = current_[static_cast<size_t>(k)];
+        if (j - current > radius_)
+            return WindowSum(row.Fine, j, block);
+        TLanes::Load(row.Fine, windowFine_[static_cast<size_t>(k)]);
+        for (int c = current + 1; c <= j; ++c)
         {
-            std::memcpy(fine, w.Fine[k], sizeof fine);
-            for (; current < j + r + 1; ++current)
-            {
-                SubtractCounts(column(std::max(current - 2 * r - 1, 0)), fine);
-                AddCounts(column(std::min(current, n - 1)), fine);
-            }
+            TLanes::Add(row.Fine, block(Column(std::min(c + radius_, columns_ - 1))));
+            TLanes::Subtract(row.Fine, block(Column(std::max(c - radius_ - 1, 0))));
         }
-        std::memcpy(w.Fine[k], fine, sizeof fine);
     }
 
-    const TPlane& plane_;
+    const TChannel& channel_;
     int radius_;
     int first_;
     int columns_;
-    std::vector<uint16_t> coarse_;
-    std::vector<uint16_t> fine_;
-    std::vector<TWindow> windows_;
+    // The output columns.
+    int begin_;
+    int end_;
+    uint32_t rank_;
+    std::vector<TColumn> histograms_;
+    // The fine totals of the bins not in the register, and the window column each stands at.
+    std::array<TCounts, BinCount> windowFine_{};
+    std::array<int, BinCount> current_{};
 };
 
-void CopyPlane(const TPlane& plane)
+void FilterStripeSse2(const TChannel& channel, int radius, const TStripeSpan& span)
 {
-    const size_t rowBytes = static_cast<size_t>(plane.Width) * plane.Channels;
-    for (int y = 0; y < plane.Height; ++y)
-        std::memcpy(plane.Destination + static_cast<ptrdiff_t>(y) * plane.DestinationStep,
-                    plane.Source + static_cast<ptrdiff_t>(y) * plane.SourceStep, rowBytes);
+    TStripe<TSse2Lanes>(channel, radius, span).Run();
+}
+
+// flatten: the kernel's steps are inlined here and so compiled for AVX2.
+__attribute__((target("avx2"), flatten)) void FilterStripeAvx2(const TChannel& channel, int radius,
+                                                               const TStripeSpan& span)
+{
+    TStripe<TAvx2Lanes>(channel, radius, span).Run();
+}
+
+void CopyChannel(const TChannel& channel)
+{
+    for (int y = 0; y < channel.Height; ++y)
+        for (int x = 0; x < channel.Width; ++x)
+            channel.Destination[static_cast<ptrdiff_t>(y) * channel.DestinationStep +
+                                static_cast<ptrdiff_t>(x) * channel.DestinationPixelStep] =
+                channel.Source[static_cast<ptrdiff_t>(y) * channel.SourceStep +
+                               static_cast<ptrdiff_t>(x) * channel.SourcePixelStep];
 }
 
 // One channel, one row: a 256-bin window histogram slid right column by column.
-void HistogramMedianRow(const TPlane& plane, int radius, int y, int c)
+void HistogramMedianRow(const TChannel& plane, int radius, int y)
 {
     std::array<uint32_t, 256> bins{};
     const int w = plane.Width;
@@ -303,7 +454,7 @@ void HistogramMedianRow(const TPlane& plane, int radius, int y, int c)
         const int sx = std::clamp(x, 0, w - 1);
         const int sy = std::clamp(yy, 0, plane.Height - 1);
         return plane.Source[static_cast<ptrdiff_t>(sy) * plane.SourceStep +
-                            static_cast<ptrdiff_t>(sx) * plane.Channels + c];
+                            static_cast<ptrdiff_t>(sx) * plane.SourcePixelStep];
     };
     auto moveColumn = [&](int x, uint32_t delta)
     {
@@ -313,20 +464,67 @@ void HistogramMedianRow(const TPlane& plane, int radius, int y, int c)
     for (int x = -radius; x <= radius; ++x)
         moveColumn(x, 1u);
     const uint64_t t = 2u * static_cast<uint64_t>(radius) * static_cast<uint64_t>(radius + 1);
-    uint8_t* out = plane.Destination + static_cast<ptrdiff_t>(y) * plane.DestinationStep + c;
+    uint8_t* out = plane.Destination + static_cast<ptrdiff_t>(y) * plane.DestinationStep;
     for (int x = 0; x < w; ++x)
     {
         uint64_t sum = 0;
         int v = 0;
         while (v < 255 && sum + bins[static_cast<size_t>(v)] <= t)
             sum += bins[static_cast<size_t>(v++)];
-        out[static_cast<ptrdiff_t>(x) * plane.Channels] = static_cast<uint8_t>(v);
+        out[static_cast<ptrdiff_t>(x) * plane.DestinationPixelStep] = static_cast<uint8_t>(v);
         if (x + 1 < w)
         {
             moveColumn(x - radius, ~0u);
             moveColumn(x + radius + 1, 1u);
         }
     }
+}
+
+// Any radius and any width; the cost grows with the radius.
+void FilterChannelByHistogram(const TChannel& channel, int radius)
+{
+    if (radius <= 0)
+        return CopyChannel(channel);
+    // Beyond the larger side every window holds the same replicated samples.
+    radius = std::min(radius, std::max(channel.Width, channel.Height));
+    for (int y = 0; y < channel.Height; ++y)
+        HistogramMedianRow(channel, radius, y);
+}
+
+void FilterChannel(TMedianKernel kernel, const TChannel& channel, int radius, unsigned memoryBudget)
+{
+    const int width = channel.Width;
+    if (radius <= 0 || radius > LargestRadius || width <= 2 * radius)
+        return FilterChannelByHistogram(channel, radius);
+    const int r2 = 2 * radius;
+    // Wraps on purpose when the budget holds fewer than 2r columns: one stripe then.
+    uint64_t columnsPerStripe =
+        static_cast<uint64_t>(memoryBudget / ColumnHistogramBytes) - static_cast<uint64_t>(r2);
+    // A budget of exactly 2r columns leaves no room; the narrowest stripes still work.
+    columnsPerStripe = std::max<uint64_t>(columnsPerStripe, 1);
+    const int stripes = static_cast<int>(
+        std::ceil(static_cast<double>(width - r2) / static_cast<double>(columnsPerStripe)));
+    const int stripeSize = std::max(
+        r2 + 1,
+        static_cast<int>(std::ceil((width + static_cast<double>(r2) * (stripes - 1)) / stripes)));
+    const bool avx2 = kernel == TMedianKernel::Avx2 && MedianKernelRuns(kernel);
+    const auto filterStripe = avx2 ? FilterStripeAvx2 : FilterStripeSse2;
+    for (int i = 0; i < width; i += stripeSize - r2)
+    {
+        const int next = i + stripeSize - r2;
+        const bool last = next >= width || width - next <= r2;
+        filterStripe(channel, radius, {i, last ? width - i : stripeSize, i == 0, last});
+        if (last)
+            break;
+    }
+}
+
+// Channel c of a plane of interleaved channels.
+TChannel ChannelOf(const uint8_t* source, uint8_t* destination, int width, int height,
+                   int sourceStep, int destinationStep, int channels, int c)
+{
+    return {source + c, destination + c, width,    height,
+            sourceStep, destinationStep, channels, channels};
 }
 
 bool ValidPlane(const uint8_t* source, const uint8_t* destination, int width, int height,
@@ -341,46 +539,57 @@ void MedianFilterHistogram(const uint8_t* source, uint8_t* destination, int widt
 {
     if (!ValidPlane(source, destination, width, height, channels))
         return;
-    const TPlane plane{source, destination, width, height, sourceStep, destinationStep, channels};
-    if (radius <= 0)
-        return CopyPlane(plane);
-    // Beyond the larger side every window holds the same replicated samples.
-    radius = std::min(radius, std::max(width, height));
-    for (int y = 0; y < height; ++y)
-        for (int c = 0; c < channels; ++c)
-            HistogramMedianRow(plane, radius, y, c);
+    for (int c = 0; c < channels; ++c)
+        FilterChannelByHistogram(
+            ChannelOf(source, destination, width, height, sourceStep, destinationStep, channels, c),
+            radius);
 }
+
+bool MedianKernelRuns(TMedianKernel kernel)
+{
+    return kernel == TMedianKernel::Sse2 || __builtin_cpu_supports("avx2");
+}
+
+void MedianFilterConstantTimeOn(TMedianKernel kernel, const uint8_t* source, uint8_t* destination,
+                                int width, int height, int sourceStep, int destinationStep,
+                                int radius, int channels, unsigned memoryBudget)
+{
+    if (!ValidPlane(source, destination, width, height, channels))
+        return;
+    for (int c = 0; c < channels; ++c)
+        FilterChannel(
+            kernel,
+            ChannelOf(source, destination, width, height, sourceStep, destinationStep, channels, c),
+            radius, memoryBudget);
+}
+
+namespace
+{
+TMedianKernel FastestKernel()
+{
+    static const TMedianKernel fastest =
+        MedianKernelRuns(TMedianKernel::Avx2) ? TMedianKernel::Avx2 : TMedianKernel::Sse2;
+    return fastest;
+}
+} // namespace
 
 void MedianFilterConstantTime(const uint8_t* source, uint8_t* destination, int width, int height,
                               int sourceStep, int destinationStep, int radius, int channels,
                               unsigned memoryBudget)
 {
-    if (!ValidPlane(source, destination, width, height, channels))
+    MedianFilterConstantTimeOn(FastestKernel(), source, destination, width, height, sourceStep,
+                               destinationStep, radius, channels, memoryBudget);
+}
+
+void MedianFilterColumnBlock(const uint8_t* block, int pixelBytes, uint8_t* destination, int width,
+                             int height, int radius)
+{
+    if (!block || !destination || width <= 0 || height <= 0 || pixelBytes <= 0)
         return;
-    if (radius <= 0 || radius > LargestRadius || width <= 2 * radius)
-        return MedianFilterHistogram(source, destination, width, height, sourceStep,
-                                     destinationStep, radius, channels);
-    const TPlane plane{source, destination, width, height, sourceStep, destinationStep, channels};
-    const int r2 = 2 * radius;
-    // Wraps on purpose when the budget holds fewer than 2r columns: one stripe then.
-    uint64_t columnsPerStripe =
-        static_cast<uint64_t>(memoryBudget / ColumnHistogramBytes) - static_cast<uint64_t>(r2);
-    // A budget of exactly 2r columns leaves no room; the narrowest stripes still work.
-    columnsPerStripe = std::max<uint64_t>(columnsPerStripe, 1);
-    const int stripes = static_cast<int>(
-        std::ceil(static_cast<double>(width - r2) / static_cast<double>(columnsPerStripe)));
-    const int stripeSize = std::max(
-        r2 + 1,
-        static_cast<int>(std::ceil((width + static_cast<double>(r2) * (stripes - 1)) / stripes)));
-    for (int i = 0; i < width; i += stripeSize - r2)
-    {
-        int columns = stripeSize;
-        const int next = i + stripeSize - r2;
-        const bool last = next >= width || width - next <= r2;
-        if (last)
-            columns = width - i;
-        TStripe(plane, radius, i, columns).Run(i == 0, last);
-        if (last)
-            break;
-    }
+    const uint64_t count = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+    const auto budget = static_cast<unsigned>(std::min<uint64_t>(count, UINT_MAX));
+    // The block's columns are the plane's rows.
+    const TChannel channel{block,  destination, height, width, height * pixelBytes,
+                           height, pixelBytes,  1};
+    FilterChannel(FastestKernel(), channel, radius, budget);
 }

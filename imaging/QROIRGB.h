@@ -61,8 +61,8 @@ public:
     ~TQROIRGB() override;
 
     // Mask and grey values from any region; the colours from a colour region. A source of
-    // another kind keeps the colours when its size is equal (the colour median relies on it),
-    // otherwise they are reallocated, zeroed.
+    // another kind keeps the colours when its size is equal (restoring grey values and mask
+    // leaves the colours alone), otherwise they are reallocated, zeroed.
     void Assign(const TQObject* source, bool keepDisplay) override;
     // Replaces the colours by a matrix of this size filled from a colour source at (x, y) (the
     // part it covers); zeroed for any other source. Always true.

@@ -1,12 +1,15 @@
 // Filters of the colour region: gradient, percentile family, constant-time median, box mean and
 // background subtraction. Each reads a private copy made before it writes.
 
+#include "imaging/QMedianCT.h"
 #include "imaging/QPercentile.h"
 #include "imaging/QROIRGB.h"
 #include "imaging/QROIScalarFilters.h"
 #include "imaging/QStatus.h"
+#include "platform/core/BulkMemory.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 namespace
@@ -100,16 +103,23 @@ bool TQROIRGB::FilterPercentileSingleThread(int radius, double fraction, bool al
 
 void TQROIRGB::FilterMedianConstantTime(int radius)
 {
-    const TQROIU kept(static_cast<const TQROIU*>(this));
-    for (const int shift : ChannelShifts)
-    {
-        GreyFromChannel(shift);
-        // Takes the filtered grey values back through Assign from a grey region of this size,
-        // which leaves the colours alone.
-        TQROIU::FilterMedianConstantTime(radius);
-        ChannelFromGrey(shift);
-    }
-    CopyFrom(&kept);
+    if (Width < 1 || Height < 1)
+        return;
+    // Each channel is read in place, a byte of every colour, and filtered into a plane of its
+    // own; grey values and mask are not touched.
+    static_assert(std::endian::native == std::endian::little, "0x00RRGGBB is B, G, R, 0 in memory");
+    const size_t count = static_cast<size_t>(Width) * static_cast<size_t>(Height);
+    TBulkBytes planes(3 * count);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(Colours[0]);
+    for (int c = 0; c < 3; ++c)
+        MedianFilterColumnBlock(bytes + ChannelShifts[c] / 8, 4, planes.data() + c * count, Width,
+                                Height, radius);
+    uint32_t* colours = Colours[0];
+    const uint8_t* red = planes.data();
+    const uint8_t* green = red + count;
+    const uint8_t* blue = green + count;
+    for (size_t i = 0; i < count; ++i)
+        colours[i] = PackRGB(red[i], green[i], blue[i]);
 }
 
 bool TQROIRGB::FilterMean(int radius, bool allPixels)

@@ -15,31 +15,44 @@
 
 namespace
 {
-// Fills table[x][y] with the inclusive sums of term(v) in the accumulator type Sum, stored as
-// Store (the int tables wrap through uint32_t).
-template <class Sum, class Store, class Term>
-void FillIntegral(const TQROIU& grey, Store** table, Term term)
+// One column of a table: column[y] = left(y) + the running sum of term(v) down to y. The
+// running sum is the only chain, one add per pixel; the unrolled loop keeps the loads and
+// stores of several pixels in flight around it.
+template <class Store, class Running, class Term, class Left>
+void FillColumn(const unsigned char* __restrict v, Store* __restrict column, int height, Term term,
+                Left left)
 {
-    for (int x = 0; x < grey.Width; ++x)
+    Running running = 0;
+#pragma GCC unroll 8
+    for (int y = 0; y < height; ++y)
     {
-        const unsigned char* v = grey.Values[x];
-        Store* column = table[x];
-        Sum running = 0;
-        if (x == 0)
-            for (int y = 0; y < grey.Height; ++y)
-            {
-                running += term(v[y]);
-                column[y] = static_cast<Store>(running);
-            }
-        else
-        {
-            const Store* left = table[x - 1];
-            for (int y = 0; y < grey.Height; ++y)
-            {
-                running += term(v[y]);
-                column[y] = static_cast<Store>(static_cast<Sum>(left[y]) + running);
-            }
-        }
+        running += term(v[y]);
+        column[y] = left(y) + static_cast<Store>(running);
+    }
+}
+
+// Column x of a table is the running sum of term(v) down column x of the picture plus column
+// x - 1 of the table, the same values as the four-term recurrence. The int tables are filled
+// through their unsigned view, so the sums wrap at 32 bits; the double tables run their sums in
+// 64-bit integers (exact for any picture the library allocates) and so hold the same exact sums
+// as adding in doubles, without a floating-point add in the chain.
+template <class Store, class Running, class Value, class Term>
+void FillIntegral(const TQROIU& grey, Value* const* table, Term term)
+{
+    // Store is Value or, for the int tables, its unsigned twin (which may alias it).
+    auto columnAt = [table](int x) { return reinterpret_cast<Store*>(table[x]); };
+    // Local sizes: a store into an int table could otherwise alias the region's fields.
+    const int width = grey.Width;
+    const int height = grey.Height;
+    if (width < 1)
+        return;
+    FillColumn<Store, Running>(grey.Values[0], columnAt(0), height, term,
+                               [](int) { return Store{}; });
+    for (int x = 1; x < width; ++x)
+    {
+        const Store* __restrict left = columnAt(x - 1);
+        FillColumn<Store, Running>(grey.Values[x], columnAt(x), height, term,
+                                   [left](int y) { return left[y]; });
     }
 }
 
@@ -52,15 +65,16 @@ template <class Table> Table* NewTable(const TQROIU& grey)
     return table;
 }
 
-uint32_t Plain(unsigned char v)
+// The terms as function objects, so that each table's loop is compiled with its own inlined.
+struct TPlain
 {
-    return v;
-}
+    uint32_t operator()(unsigned char v) const { return v; }
+};
 
-uint32_t Squared(unsigned char v)
+struct TSquared
 {
-    return static_cast<uint32_t>(v) * v;
-}
+    uint32_t operator()(unsigned char v) const { return static_cast<uint32_t>(v) * v; }
+};
 
 // Whether the rectangle lies inside a table of width x height.
 bool Inside(int width, int height, int left, int top, int right, int bottom)
@@ -147,28 +161,28 @@ private:
 TQROII* TQROIU::IntegralImage() const
 {
     TQROII* table = NewTable<TQROII>(*this);
-    FillIntegral<uint32_t>(*this, table->Values, Plain);
+    FillIntegral<uint32_t, uint32_t>(*this, table->Values, TPlain());
     return table;
 }
 
 TQROII* TQROIU::IntegralImageSquared() const
 {
     TQROII* table = NewTable<TQROII>(*this);
-    FillIntegral<uint32_t>(*this, table->Values, Squared);
+    FillIntegral<uint32_t, uint32_t>(*this, table->Values, TSquared());
     return table;
 }
 
 TQROID* TQROIU::IntegralImageD() const
 {
     TQROID* table = NewTable<TQROID>(*this);
-    FillIntegral<double>(*this, table->Values, Plain);
+    FillIntegral<double, int64_t>(*this, table->Values, TPlain());
     return table;
 }
 
 TQROID* TQROIU::IntegralImageSquaredD() const
 {
     TQROID* table = NewTable<TQROID>(*this);
-    FillIntegral<double>(*this, table->Values, Squared);
+    FillIntegral<double, int64_t>(*this, table->Values, TSquared());
     return table;
 }
 

@@ -9,7 +9,6 @@
 #include "platform/core/BulkMemory.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -93,14 +92,9 @@ void TQROIU::FilterMedianConstantTime(int radius)
 {
     if (Width < 1 || Height < 1)
         return;
-    const size_t count = static_cast<size_t>(Width) * static_cast<size_t>(Height);
     // A plain buffer, not a region copy: the filter writes every byte, and fresh zeroed matrices
     // cost more in page faults than the filter itself.
-    TBulkBytes filtered(count);
-    // The block holds column after column: the filter sees the region transposed, which leaves a
-    // square-window median unchanged.
-    const auto budget = static_cast<unsigned>(std::min<uint64_t>(count, UINT_MAX));
-    MedianFilterConstantTime(Values[0], filtered.data(), Height, Width, Height, Height, radius, 1,
-                             budget);
+    TBulkBytes filtered(static_cast<size_t>(Width) * static_cast<size_t>(Height));
+    MedianFilterColumnBlock(Values[0], 1, filtered.data(), Width, Height, radius);
     std::copy(filtered.begin(), filtered.end(), Values[0]);
 }

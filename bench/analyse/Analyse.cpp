@@ -114,30 +114,11 @@ bool WriteRecords(const TObjectRecordList& records, const char* path)
     for (int i = 0; i < records.Items.Count(); ++i)
     {
         const TObjectRecord& r = *records.Record(i);
-        std::fprintf(file, "%d\t%d\t%d\t%.9g\t%.9g\t%.9g\t%.9g", r.ID, r.Status,
-                     r.TouchesBorder ? 1 : 0, r.X, r.Y, r.FormFactor, r.Brightness);
-        for (const double value : {r.Size,
-                                   r.Perimeter,
-                                   r.DiamFeretMin,
-                                   r.DiamFeretMax,
-                                   r.DiamFeretRatio,
-                                   r.RadiusInnerCircle,
-                                   r.RadiusOuterCircle,
-                                   r.RadiiRatio,
-                                   r.CircleDiameterFromArea,
-                                   r.CircleDiameterFromPerimeter,
-                                   r.WadellCircularityShapeRatio,
-                                   r.AreaRootToPerimeterDiameter,
-                                   r.DegreeOfCircularity,
-                                   r.HortonCompactnessFactor,
-                                   r.TickelRatio,
-                                   r.PentlandProjectionSphericityRatio,
-                                   r.ModificationRatio,
-                                   r.ExtentRatio,
-                                   r.ConvexityRatio,
-                                   r.RugosityCoefficient,
-                                   r.Solidity})
-            std::fprintf(file, "\t%.17g", value);
+        std::fprintf(file, "%d\t%d\t%d", r.ID, r.Status, r.TouchesBorder ? 1 : 0);
+        for (const TRecordMeasure<float>& measure : TObjectRecord::FloatMeasures)
+            std::fprintf(file, "\t%.9g", r.*measure.Field);
+        for (const TRecordMeasure<double>& measure : TObjectRecord::DoubleMeasures)
+            std::fprintf(file, "\t%.17g", r.*measure.Field);
         std::fprintf(file, "\n");
     }
     return std::fclose(file) == 0;

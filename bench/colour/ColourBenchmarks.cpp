@@ -1,11 +1,14 @@
-// The constant-time median of a 4-megapixel grey and colour picture at radius 5, 25 and 100, the
-// ISEF edge detector and the RGB -> Lab conversion of the colour region, on one thread.
+// The constant-time median of a 4-megapixel grey and colour picture at radius 5, 25 and 100 (and
+// the grey one on the SSE2 kernel, which processors without AVX2 run), the ISEF edge detector and
+// the RGB -> Lab conversion of the colour region, on one thread.
 
+#include "imaging/QMedianCT.h"
 #include "imaging/QROIRGB.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -49,6 +52,21 @@ void BM_GreyMedianConstantTime(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GreyMedianConstantTime)->Arg(5)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The plane filter itself, without the region's copy back.
+void BM_GreyMedianConstantTimeSse2(benchmark::State& state)
+{
+    const uint8_t* grey = Picture().Values[0];
+    std::vector<uint8_t> filtered(size_t{Side} * Side);
+    const auto radius = static_cast<int>(state.range(0));
+    for (auto _ : state)
+    {
+        MedianFilterConstantTimeOn(TMedianKernel::Sse2, grey, filtered.data(), Side, Side, Side,
+                                   Side, radius, 1, Side * Side);
+        benchmark::DoNotOptimize(filtered[0]);
+    }
+}
+BENCHMARK(BM_GreyMedianConstantTimeSse2)->Arg(5)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void BM_ColourMedianConstantTime(benchmark::State& state)
 {

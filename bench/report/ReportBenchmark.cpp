@@ -107,23 +107,10 @@ private:
     static void CopyMeasures(const TObjectRecord& from, TObjectRecord& to)
     {
         to.OrigStatus = osAuto;
-        to.X = from.X;
-        to.Y = from.Y;
-        to.Size = from.Size;
-        to.FormFactor = from.FormFactor;
-        to.Brightness = from.Brightness;
-        for (double TObjectRecord::*field :
-             {&TObjectRecord::DiamFeretMin, &TObjectRecord::DiamFeretMax,
-              &TObjectRecord::DiamFeretRatio, &TObjectRecord::Perimeter,
-              &TObjectRecord::RadiusOuterCircle, &TObjectRecord::RadiusInnerCircle,
-              &TObjectRecord::RadiiRatio, &TObjectRecord::CircleDiameterFromArea,
-              &TObjectRecord::CircleDiameterFromPerimeter,
-              &TObjectRecord::WadellCircularityShapeRatio, &TObjectRecord::DegreeOfCircularity,
-              &TObjectRecord::HortonCompactnessFactor, &TObjectRecord::TickelRatio,
-              &TObjectRecord::PentlandProjectionSphericityRatio, &TObjectRecord::ModificationRatio,
-              &TObjectRecord::ExtentRatio, &TObjectRecord::ConvexityRatio,
-              &TObjectRecord::RugosityCoefficient, &TObjectRecord::Solidity})
-            to.*field = from.*field;
+        for (const TRecordMeasure<float>& measure : TObjectRecord::FloatMeasures)
+            to.*measure.Field = from.*measure.Field;
+        for (const TRecordMeasure<double>& measure : TObjectRecord::DoubleMeasures)
+            to.*measure.Field = from.*measure.Field;
     }
 
     TScriptedFormService forms_;

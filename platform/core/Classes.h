@@ -1,7 +1,7 @@
 #pragma once
-// The platform's list and stream classes: TList (pointers), TStrings/TStringList (texts with an
-// optional object each), TStream with TMemoryStream and TFileStream. Bad indexes raise
-// EListError, stream failures EReadError/EWriteError/EFOpenError.
+// The platform's list and stream classes: TList (pointers), TObjectList (owned typed items),
+// TStrings/TStringList (texts with an optional object each), TStream with TMemoryStream and
+// TFileStream. Bad indexes raise EListError, stream failures EReadError/EWriteError/EFOpenError.
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/FileIO.h"
@@ -48,6 +48,63 @@ public:
 private:
     void CheckIndex(int index) const;
     std::vector<void*> items_;
+};
+
+// ---- TObjectList -----------------------------------------------------------------------------
+
+// A list that owns its items: TList's reading interface (Count, Items, IndexOf) over typed
+// pointers, and every item destroyed when it is deleted from the list, when the list is
+// cleared and when the list goes. Bad indexes raise EListError, as TList's do.
+template <class T> class TObjectList
+{
+public:
+    TObjectList() = default;
+    TObjectList(const TObjectList&) = delete;
+    TObjectList& operator=(const TObjectList&) = delete;
+
+    int Count() const { return static_cast<int>(items_.size()); }
+    T* Items(int index) const { return items_[Checked(index)].get(); }
+    T* operator[](int index) const { return Items(index); }
+    T* Last() const { return Items(Count() - 1); }
+    // The index of the item, -1 when the list does not hold it.
+    int IndexOf(const T* item) const
+    {
+        for (size_t i = 0; i < items_.size(); ++i)
+            if (items_[i].get() == item)
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    // The list owns the item from then on; returns its index.
+    int Add(std::unique_ptr<T> item)
+    {
+        items_.push_back(std::move(item));
+        return Count() - 1;
+    }
+    // Destroys the item at index.
+    void Delete(int index) { items_.erase(items_.begin() + Checked(index)); }
+    // Removes the item at index and hands it to the caller.
+    std::unique_ptr<T> Extract(int index)
+    {
+        std::unique_ptr<T> item = std::move(items_[Checked(index)]);
+        items_.erase(items_.begin() + index);
+        return item;
+    }
+    // Destroys every item.
+    void Clear() { items_.clear(); }
+
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+
+private:
+    size_t Checked(int index) const
+    {
+        if (index < 0 || index >= Count())
+            ThrowListIndexError(index);
+        return static_cast<size_t>(index);
+    }
+
+    std::vector<std::unique_ptr<T>> items_;
 };
 
 // ---- TStream ---------------------------------------------------------------------------------

@@ -40,6 +40,12 @@ VX_EXCEPTION(EAbort, Exception)
 VX_EXCEPTION(EIniFileException, Exception)
 VX_EXCEPTION(EThread, Exception)
 
+// The error of a bad index into any of the lists, with the platform's message.
+[[noreturn]] inline void ThrowListIndexError(int index)
+{
+    throw EListError(L"List index out of bounds (" + std::to_wstring(index) + L")");
+}
+
 // Runs work and turns the standard library's allocation failure into EOutOfMemory naming what
 // was being done, so callers that report Exception also report memory that ran out.
 template <class Work> decltype(auto) GuardAllocation(const String& what, Work&& work)

@@ -44,13 +44,17 @@ void ReadJpegSize(std::span<const uint8_t> bytes, int& width, int& height);
 void DecodeJpeg(std::span<const uint8_t> bytes, TBitmap& bitmap, bool grayscale);
 std::vector<uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality, bool grayscale);
 
-// TIFF (first page) and GIF (first frame), both to pf24bit with transparency on white.
+// TIFF (first page): bilevel to pf1bit and grey of 2, 4 or 8 bits to pf8bit (the palette runs
+// from white to black for a min-is-white file) unless the rows run from the right; every other
+// picture to pf24bit with transparency on white.
 void DecodeTiff(std::span<const uint8_t> bytes, TBitmap& bitmap);
 std::vector<uint8_t> EncodeTiff(const TBitmap& bitmap);
+// GIF (first frame): pf24bit with transparency on white.
 void DecodeGif(std::span<const uint8_t> bytes, TBitmap& bitmap);
 std::vector<uint8_t> EncodeGif(const TBitmap& bitmap);
 
-// A pf32bit bitmap whose fourth byte is alpha becomes pf24bit on a white background.
+// A pf32bit bitmap whose fourth byte is alpha becomes pf24bit on a white background; any other
+// becomes pf24bit with its colours (a paletted one a row at a time).
 void FlattenOntoWhite(TBitmap& bitmap);
 // One colour channel with its (not premultiplied) alpha put on white, rounded: the one rule
 // every format's transparency follows.

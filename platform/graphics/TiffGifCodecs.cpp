@@ -1,13 +1,19 @@
 // TIFF through libtiff and GIF through giflib, both on file images in memory.
-// TIFF: the first page through libtiff's RGBA reader (every photometric and depth it knows),
-// which stops at the first read error; errors and warnings go to per-file handlers, never to
-// stderr; associated (premultiplied) alpha is put on white. Writing: 8-bit RGB, LZW.
+// TIFF: the first page. Bilevel, grey (2, 4, 8 bits) and 8-bit RGB pictures whose rows run from
+// the left are read row by row (strips) or tile by tile straight into a bitmap of their own
+// depth (pf1bit, pf8bit, pf24bit; min-is-white through the palette), so a fax page that codes a
+// blank row in a bit or two costs the picture's bits, not a raster of 4 bytes a pixel. Every
+// other layout goes through libtiff's RGBA reader (every photometric and depth it knows) in
+// bands, and may not claim more than 4096 pixels a byte of data. Both stop at
+// the first read error; errors and warnings go to per-file handlers, never to stderr;
+// associated (premultiplied) alpha is put on white. Writing: 8-bit RGB, LZW.
 // GIF: the first frame, placed on its logical screen; pixels outside the frame and the
 // transparent index are white. Writing: the colours reduced to 256 by giflib's quantiser.
 
 #include "platform/graphics/Codecs.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -240,7 +246,10 @@ void ReadFrame(GifFileType* gif, int transparent, TBitmap& bitmap)
 // ---- TIFF reading ----------------------------------------------------------------------------
 
 // The most raw bytes one coded byte of a strip or tile can give, by compression: exact bounds
-// for none, PackBits, Deflate and LZW, a wide one for the rest (fax, LZMA, ZSTD, JPEG).
+// for none, PackBits, Deflate and LZW; a wide one for the bilevel codes (fax, JBIG), which code
+// a blank row in a bit or two and are read into a bitmap of 1 bit a pixel; Deflate's for the
+// other codes (ZSTD, LZMA, JPEG, WebP ...), which no real picture passes, so that a blank
+// picture compressed harder than that cannot make the decoder spend seconds and gigabytes.
 uint64_t TiffExpansion(uint16_t compression)
 {
     switch (compression)
@@ -254,8 +263,14 @@ uint64_t TiffExpansion(uint16_t compression)
         return 1032;
     case COMPRESSION_LZW:
         return 4096;
-    default:
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+    case COMPRESSION_JBIG:
         return uint64_t(1) << 16;
+    default:
+        return 1032;
     }
 }
 
@@ -289,7 +304,12 @@ void CheckTiffData(TIFF* tif, uint32_t width, uint32_t height, uint64_t fileSize
     if (rawBytes > coded * TiffExpansion(compression))
         ThrowInvalidGraphic("TIFF", std::to_string(width) + " x " + std::to_string(height) +
                                         " pixels cannot come out of " + std::to_string(coded) +
-                                        " bytes of data: the file is truncated");
+                                        " bytes of data: the file is truncated or compressed "
+                                        "harder than a real picture is");
+    // Each reader holds one tile: a tile may outgrow a small picture, not a few megabytes.
+    constexpr uint64_t SmallTileBytes = uint64_t(16) << 20;
+    if (TIFFIsTiled(tif) && TIFFTileSize64(tif) > std::max(rawBytes, SmallTileBytes))
+        ThrowInvalidGraphic("TIFF", "its tiles are larger than the picture");
 }
 
 // Ends the RGBA reader on every way out.
@@ -348,10 +368,276 @@ void ReadRgbaRows(TIFF* tif, TIFFRGBAImage& image, const TiffMemory& memory, TBi
         }
     }
 }
+// ---- TIFF reading without the RGBA reader ----------------------------------------------------
+
+// The bitmap formats that hold a picture's samples as they are (grey of fewer bits scaled to
+// 8), but for white and black of a min-is-white picture changing places.
+enum class TTiffDirect
+{
+    None, // through the RGBA reader
+    Bilevel,
+    Grey,
+    Rgb
+};
+
+struct TTiffDirectLayout
+{
+    TTiffDirect Kind = TTiffDirect::None;
+    int GreyBits = 8;        // 2, 4 or 8: samples of fewer bits are scaled to the 256 grey levels
+    bool MinIsWhite = false; // given by the bitmap's palette
+    bool BottomUp = false;   // the file's first row is the picture's last
+};
+
+// libtiff's RGBA reader takes the transposed orientations for their untransposed pairs; so do
+// the direct readers, so that a picture looks the same whichever reads it. Mirrored rows are left
+// to the RGBA reader: they are rare, and mirroring would cost another pass over the picture.
+bool StartsAtRight(uint16_t orientation)
+{
+    return orientation == ORIENTATION_TOPRIGHT || orientation == ORIENTATION_BOTRIGHT ||
+           orientation == ORIENTATION_RIGHTTOP || orientation == ORIENTATION_RIGHTBOT;
+}
+
+// The photometric of the file, or the RGBA reader's guess for a file without one; 0xFFFF when
+// there is none to guess.
+uint16_t PhotometricOf(TIFF* tif, uint16_t samples)
+{
+    uint16_t photometric = 0;
+    if (TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
+        return photometric;
+    return samples == 1 ? PHOTOMETRIC_MINISBLACK : samples == 3 ? PHOTOMETRIC_RGB : 0xFFFF;
+}
+
+// Pictures of unsigned samples without extra samples whose rows run from the left; the RGBA
+// reader converts the rest.
+// Bilevel tiles must start on whole bytes.
+TTiffDirectLayout DirectLayoutOf(TIFF* tif)
+{
+    uint16_t bits = 1, samples = 1, planar = PLANARCONFIG_CONTIG;
+    uint16_t orientation = ORIENTATION_TOPLEFT, format = SAMPLEFORMAT_UINT, extraCount = 0;
+    uint16_t* extra = nullptr;
+    uint32_t tileWidth = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+    if (format != SAMPLEFORMAT_UINT || extraCount != 0 || StartsAtRight(orientation))
+        return {};
+    const uint16_t photometric = PhotometricOf(tif, samples);
+    const bool minIsWhite = photometric == PHOTOMETRIC_MINISWHITE;
+    const bool grey = minIsWhite || photometric == PHOTOMETRIC_MINISBLACK;
+    TTiffDirect kind = TTiffDirect::None;
+    if (grey && samples == 1 && bits == 1 && tileWidth % 8 == 0)
+        kind = TTiffDirect::Bilevel;
+    else if (grey && samples == 1 && (bits == 2 || bits == 4 || bits == 8))
+        kind = TTiffDirect::Grey;
+    else if (photometric == PHOTOMETRIC_RGB && samples == 3 && bits == 8 &&
+             planar == PLANARCONFIG_CONTIG)
+        kind = TTiffDirect::Rgb;
+    return {kind, bits, minIsWhite, StartsAtBottom(orientation)};
+}
+
+TPixelFormat PixelFormatOf(TTiffDirect kind)
+{
+    return kind == TTiffDirect::Bilevel ? pf1bit : kind == TTiffDirect::Grey ? pf8bit : pf24bit;
+}
+
+// A min-is-white picture keeps its samples; its palette runs from white to black.
+void SetDirectPalette(TBitmap& bitmap, TTiffDirectLayout layout)
+{
+    if (!layout.MinIsWhite)
+        return;
+    const int last = bitmap.PaletteSize() - 1;
+    for (int i = 0; i <= last; ++i)
+        bitmap.SetPaletteColor(i, TColor((255 * (last - i) / last) * 0x010101u));
+}
+
+// Grey samples of 2 or 4 bits, the leftmost in the highest bits, as 0 .. 255.
+void PutNarrowGreyRow(const uint8_t* src, uint8_t* dst, uint32_t pixels, TTiffDirectLayout layout)
+{
+    const unsigned bits = unsigned(layout.GreyBits), top = (1u << bits) - 1;
+    for (uint32_t x = 0; x < pixels; ++x)
+    {
+        const size_t at = size_t(x) * bits;
+        const unsigned sample = (src[at / 8] >> (8 - bits - at % 8)) & top;
+        dst[x] = uint8_t(sample * 255 / top);
+    }
+}
+
+// Pixels of a file row (or of its part in one tile) into a bitmap row, from a whole byte on.
+void PutDirectRow(const uint8_t* src, uint8_t* dst, uint32_t pixels, TTiffDirectLayout layout)
+{
+    if (layout.Kind == TTiffDirect::Grey && layout.GreyBits < 8)
+    {
+        PutNarrowGreyRow(src, dst, pixels, layout);
+        return;
+    }
+    const size_t bytes = layout.Kind == TTiffDirect::Bilevel ? (size_t(pixels) + 7) / 8
+                         : layout.Kind == TTiffDirect::Grey  ? size_t(pixels)
+                                                             : 3 * size_t(pixels);
+    if (layout.Kind == TTiffDirect::Rgb)
+        for (size_t i = 0; i < bytes; i += 3)
+        {
+            dst[i] = src[i + 2];
+            dst[i + 1] = src[i + 1];
+            dst[i + 2] = src[i];
+        }
+    else
+        std::memcpy(dst, src, bytes);
+}
+
+// The rows' bytes past the last pixel, which the rows put there or left undefined, set to 0.
+void ClearRowEnds(TBitmap& bitmap)
+{
+    const size_t usedBits = size_t(bitmap.Width()) * size_t(bitmap.BitsPerPixel());
+    const size_t whole = usedBits / 8;
+    const unsigned partBits = unsigned(usedBits % 8);
+    for (int y = 0; y < bitmap.Height(); ++y)
+    {
+        uint8_t* row = bitmap.ScanLine(y);
+        size_t from = whole;
+        if (partBits != 0)
+            row[from++] &= uint8_t(0xFF00u >> partBits);
+        std::memset(row + from, 0, size_t(bitmap.BytesPerLine()) - from);
+    }
+}
+
+// The bitmap row of the file's row y: a bottom-up file's rows are placed from the bottom.
+uint8_t* DirectRow(TBitmap& bitmap, TTiffDirectLayout layout, uint32_t y)
+{
+    return bitmap.ScanLine(layout.BottomUp ? bitmap.Height() - 1 - int(y) : int(y));
+}
+
+void ReadDirectStrips(TIFF* tif, TTiffDirectLayout layout, const TiffMemory& memory,
+                      TBitmap& bitmap)
+{
+    std::vector<uint8_t> row = GuardAllocation(
+        L"TIFF row", [&] { return std::vector<uint8_t>(size_t(TIFFScanlineSize64(tif))); });
+    for (int y = 0; y < bitmap.Height(); ++y)
+    {
+        if (TIFFReadScanline(tif, row.data(), uint32_t(y), 0) < 0)
+            FailTiff(memory, "the pixels cannot be read");
+        PutDirectRow(row.data(), DirectRow(bitmap, layout, uint32_t(y)), uint32_t(bitmap.Width()),
+                     layout);
+    }
+}
+
+void ReadDirectTiles(TIFF* tif, TTiffDirectLayout layout, const TiffMemory& memory, TBitmap& bitmap)
+{
+    uint32_t tileWidth = 0, tileLength = 0;
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
+    const uint32_t width = uint32_t(bitmap.Width()), height = uint32_t(bitmap.Height());
+    if (tileWidth == 0 || tileLength == 0)
+        FailTiff(memory, "the tiles have no size");
+    std::vector<uint8_t> tile = GuardAllocation(
+        L"TIFF tile", [&] { return std::vector<uint8_t>(size_t(TIFFTileSize64(tif))); });
+    const size_t tileRowBytes = size_t(TIFFTileRowSize64(tif));
+    const size_t bitsPerPixel = size_t(bitmap.BitsPerPixel());
+    for (uint32_t top = 0; top < height; top += tileLength)
+        for (uint32_t left = 0; left < width; left += tileWidth)
+        {
+            if (TIFFReadTile(tif, tile.data(), left, top, 0, 0) < 0)
+                FailTiff(memory, "the pixels cannot be read");
+            const uint32_t rows = std::min(tileLength, height - top);
+            const uint32_t pixels = std::min(tileWidth, width - left);
+            for (uint32_t y = 0; y < rows; ++y)
+                PutDirectRow(tile.data() + size_t(y) * tileRowBytes,
+                             DirectRow(bitmap, layout, top + y) + size_t(left) * bitsPerPixel / 8,
+                             pixels, layout);
+        }
+}
+
+void ReadDirect(TIFF* tif, TTiffDirectLayout layout, const TiffMemory& memory, TBitmap& bitmap)
+{
+    if (TIFFIsTiled(tif))
+        ReadDirectTiles(tif, layout, memory, bitmap);
+    else
+        ReadDirectStrips(tif, layout, memory, bitmap);
+    ClearRowEnds(bitmap);
+}
+
+// The RGBA reader gives 3 bytes a pixel whatever the file holds, in bands of whole strips. No
+// real picture it converts codes more than 4096 pixels in a byte (LZW and Deflate stay near
+// 1400 and 1000 for a blank 8-bit picture, JPEG near 350); fax pages do, and are read directly.
+constexpr uint64_t RgbaPixelsPerCodedByte = 4096;
+
+void CheckRgbaReaderData(TIFF* tif, uint32_t width, uint32_t height, uint64_t fileSize)
+{
+    const uint64_t coded = TiffCodedBytes(tif, fileSize);
+    if (uint64_t(width) * height > coded * RgbaPixelsPerCodedByte)
+        ThrowInvalidGraphic("TIFF", std::to_string(width) + " x " + std::to_string(height) +
+                                        " pixels cannot come out of " + std::to_string(coded) +
+                                        " bytes of data in this layout (at most " +
+                                        std::to_string(RgbaPixelsPerCodedByte) + " pixels a byte)");
+}
+
+void ReadThroughRgba(TIFF* tif, const TiffMemory& memory, TBitmap& bitmap)
+{
+    TiffRgba rgba;
+    char reason[1024] = {};
+    if (!TIFFRGBAImageOK(tif, reason) || !TIFFRGBAImageBegin(&rgba.image, tif, 0, reason))
+        ThrowInvalidGraphic("TIFF", reason);
+    rgba.begun = true;
+    rgba.image.req_orientation = ORIENTATION_TOPLEFT;
+    ReadRgbaRows(tif, rgba.image, memory, bitmap);
+}
+// The B,G,R bytes of the eight pixels of every pf1bit byte.
+using TBilevelBytes = std::array<std::array<uint8_t, 24>, 256>;
+
+TBilevelBytes BilevelBytes(const uint8_t (&bgr)[256][3])
+{
+    TBilevelBytes bytes;
+    for (unsigned value = 0; value < 256; ++value)
+        for (unsigned bit = 0; bit < 8; ++bit)
+            std::memcpy(&bytes[value][3 * bit], bgr[(value >> (7 - bit)) & 1u], 3);
+    return bytes;
+}
+
+// A pf8bit or pf1bit bitmap as pf24bit through its palette, a row at a time (pf1bit a byte of 8
+// pixels at a time): what SetPixelFormat gives, without its pixel-by-pixel colour look-ups.
+void ExpandPalette(TBitmap& bitmap)
+{
+    const int width = bitmap.Width();
+    uint8_t bgr[256][3] = {};
+    for (int i = 0; i < bitmap.PaletteSize(); ++i)
+    {
+        const TColor c = bitmap.PaletteColor(i);
+        bgr[i][0] = GetBValue(c), bgr[i][1] = GetGValue(c), bgr[i][2] = GetRValue(c);
+    }
+    const bool bilevel = bitmap.PixelFormat() == pf1bit;
+    const TBilevelBytes eights = bilevel ? BilevelBytes(bgr) : TBilevelBytes{};
+    TBitmap wide;
+    wide.SetHandleType(bitmap.HandleType());
+    wide.SetSizeForOverwrite(width, bitmap.Height());
+    for (int y = 0; y < bitmap.Height(); ++y)
+    {
+        const uint8_t* src = bitmap.ScanLine(y);
+        uint8_t* dst = wide.ScanLine(y);
+        int x = 0;
+        if (bilevel)
+            for (; x + 8 <= width; x += 8)
+                std::memcpy(dst + 3 * size_t(x), eights[src[x / 8]].data(), 24);
+        for (; x < width; ++x)
+        {
+            const unsigned index = bilevel ? (src[x / 8] >> (7 - x % 8)) & 1u : src[x];
+            std::memcpy(dst + 3 * size_t(x), bgr[index], 3);
+        }
+        std::memset(dst + 3 * size_t(width), 0, size_t(wide.BytesPerLine()) - 3 * size_t(width));
+    }
+    bitmap.Assign(std::move(wide));
+}
 } // namespace
 
 void FlattenOntoWhite(TBitmap& bitmap)
 {
+    if (bitmap.PixelFormat() == pf8bit || bitmap.PixelFormat() == pf1bit)
+    {
+        ExpandPalette(bitmap);
+        return;
+    }
     if (bitmap.PixelFormat() != pf32bit)
     {
         bitmap.SetPixelFormat(pf24bit);
@@ -384,16 +670,17 @@ void DecodeTiff(std::span<const uint8_t> bytes, TBitmap& bitmap)
     TIFFGetField(handle.tif, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(handle.tif, TIFFTAG_IMAGELENGTH, &height);
     CheckTiffData(handle.tif, width, height, bytes.size());
-    TiffRgba rgba;
-    char reason[1024] = {};
-    if (!TIFFRGBAImageOK(handle.tif, reason) ||
-        !TIFFRGBAImageBegin(&rgba.image, handle.tif, 0, reason))
-        ThrowInvalidGraphic("TIFF", reason);
-    rgba.begun = true;
-    rgba.image.req_orientation = ORIENTATION_TOPLEFT;
+    const TTiffDirectLayout layout = DirectLayoutOf(handle.tif);
+    if (layout.Kind == TTiffDirect::None)
+        CheckRgbaReaderData(handle.tif, width, height, bytes.size());
     TBitmap decoded;
+    decoded.SetPixelFormat(PixelFormatOf(layout.Kind));
+    SetDirectPalette(decoded, layout);
     decoded.SetSizeForOverwrite(int(width), int(height));
-    ReadRgbaRows(handle.tif, rgba.image, memory, decoded);
+    if (layout.Kind == TTiffDirect::None)
+        ReadThroughRgba(handle.tif, memory, decoded);
+    else
+        ReadDirect(handle.tif, layout, memory, decoded);
     bitmap.Assign(std::move(decoded));
 }
 

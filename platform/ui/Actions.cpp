@@ -206,7 +206,7 @@ const TPropertyTable& TCustomActionList::ClassProperties()
 TContainedAction* TCustomActionList::Actions(int index) const
 {
     if (index < 0 || index >= ActionCount())
-        throw EListError(L"List index out of bounds (" + IntToStr(index) + L")");
+        ThrowListIndexError(index);
     return actions_[static_cast<size_t>(index)];
 }
 

@@ -7,14 +7,6 @@
 
 #include <algorithm>
 
-namespace
-{
-[[noreturn]] void BadIndex(int index)
-{
-    throw EListError(L"List index out of bounds (" + IntToStr(index) + L")");
-}
-} // namespace
-
 // ---- TProgressBar ----------------------------------------------------------------------------
 
 TProgressBar::TProgressBar(TComponent* AOwner) : TWinControl(AOwner)
@@ -161,14 +153,14 @@ TStatusPanel* TStatusPanels::Add()
 TStatusPanel* TStatusPanels::Items(int index) const
 {
     if (index < 0 || index >= Count())
-        BadIndex(index);
+        ThrowListIndexError(index);
     return panels_[static_cast<size_t>(index)].get();
 }
 
 void TStatusPanels::Delete(int index)
 {
     if (index < 0 || index >= Count())
-        BadIndex(index);
+        ThrowListIndexError(index);
     panels_.erase(panels_.begin() + index);
     statusBar_->PanelsChanged();
 }
@@ -317,7 +309,7 @@ const TPropertyTable& TPageControl::ClassProperties()
 TTabSheet* TPageControl::Pages(int index) const
 {
     if (index < 0 || index >= PageCount())
-        BadIndex(index);
+        ThrowListIndexError(index);
     return pages_[static_cast<size_t>(index)];
 }
 
@@ -453,7 +445,7 @@ TToolButton* TToolBar::Buttons(int index) const
         if (auto* button = dynamic_cast<TToolButton*>(Controls(i)))
             if (seen++ == index)
                 return button;
-    BadIndex(index);
+    ThrowListIndexError(index);
 }
 
 void TToolBar::Notification(TComponent* component, bool inserting)
@@ -563,7 +555,7 @@ const TBitmap* TImageList::Bitmap(int index) const
 void TImageList::Delete(int index)
 {
     if (index < 0 || index >= Count())
-        BadIndex(index);
+        ThrowListIndexError(index);
     images_.erase(images_.begin() + index);
     FireEvent(OnChange, this);
 }

@@ -82,7 +82,7 @@ void TComponent::SetName(const String& value)
 TComponent* TComponent::Components(int index) const
 {
     if (index < 0 || index >= ComponentCount())
-        throw EListError(L"List index out of bounds (" + IntToStr(index) + L")");
+        ThrowListIndexError(index);
     return components_[static_cast<size_t>(index)];
 }
 

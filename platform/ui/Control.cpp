@@ -450,7 +450,7 @@ const TPropertyTable& TWinControl::ClassProperties()
 TControl* TWinControl::Controls(int index) const
 {
     if (index < 0 || index >= ControlCount())
-        throw EListError(L"List index out of bounds (" + IntToStr(index) + L")");
+        ThrowListIndexError(index);
     return controls_[static_cast<size_t>(index)];
 }
 

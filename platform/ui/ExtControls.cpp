@@ -581,7 +581,7 @@ void TColorBox::FillColors()
 TColor TColorBox::Colors(int index) const
 {
     if (index < 0 || index >= Items()->Count())
-        throw EListError(L"List index out of bounds (" + IntToStr(index) + L")");
+        ThrowListIndexError(index);
     return static_cast<TColor>(reinterpret_cast<uintptr_t>(Items()->Objects(index)));
 }
 
@@ -730,7 +730,7 @@ bool TCheckListBox::Checked(int index) const
 void TCheckListBox::SetChecked(int index, bool value)
 {
     if (index < 0 || index >= Count())
-        throw EListError(L"List index out of bounds (" + IntToStr(index) + L")");
+        ThrowListIndexError(index);
     checked_[static_cast<size_t>(index)] = value;
     Changed(L"Checked");
 }
@@ -743,7 +743,7 @@ bool TCheckListBox::ItemEnabled(int index) const
 void TCheckListBox::SetItemEnabled(int index, bool value)
 {
     if (index < 0 || index >= Count())
-        throw EListError(L"List index out of bounds (" + IntToStr(index) + L")");
+        ThrowListIndexError(index);
     itemEnabled_[static_cast<size_t>(index)] = value;
     Changed(L"ItemEnabled");
 }

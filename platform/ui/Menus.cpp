@@ -141,7 +141,7 @@ void TMenuItem::Notification(TComponent* component, bool inserting)
 TMenuItem* TMenuItem::Items(int index) const
 {
     if (index < 0 || index >= Count())
-        throw EListError(L"List index out of bounds (" + IntToStr(index) + L")");
+        ThrowListIndexError(index);
     return items_[static_cast<size_t>(index)];
 }
 
@@ -157,7 +157,7 @@ void TMenuItem::Insert(int index, TMenuItem* item)
     if (item->parent_)
         throw EInvalidOperation(L"Menu inserted twice");
     if (index < 0 || index > Count())
-        throw EListError(L"List index out of bounds (" + IntToStr(index) + L")");
+        ThrowListIndexError(index);
     items_.insert(items_.begin() + index, item);
     item->parent_ = this;
     // A sub-item owned elsewhere still tells this item when it goes away.

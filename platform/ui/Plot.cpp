@@ -189,7 +189,7 @@ Tsp_XYPlot::~Tsp_XYPlot()
 Tsp_SpectrLines* Tsp_XYPlot::Series(int index) const
 {
     if (index < 0 || index >= SeriesCount())
-        throw EListError(L"List index out of bounds (" + IntToStr(index) + L")");
+        ThrowListIndexError(index);
     return series_[static_cast<size_t>(index)];
 }
 
@@ -382,7 +382,7 @@ void Tsp_SpectrLines::Changed() const
 const Tsp_Point& Tsp_SpectrLines::Point(int index) const
 {
     if (index < 0 || index >= Count())
-        throw EListError(L"List index out of bounds (" + IntToStr(index) + L")");
+        ThrowListIndexError(index);
     return points_[static_cast<size_t>(index)];
 }
 

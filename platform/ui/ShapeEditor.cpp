@@ -183,7 +183,7 @@ TShapeEditor::~TShapeEditor() = default;
 TShapeNode* TShapeEditor::Nodes(int index) const
 {
     if (index < 0 || index >= NodeCount())
-        throw EListError(L"List index out of bounds (" + IntToStr(index) + L")");
+        ThrowListIndexError(index);
     return nodes_[static_cast<size_t>(index)].get();
 }
 

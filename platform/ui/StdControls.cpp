@@ -499,7 +499,7 @@ bool TCustomListBox::Selected(int index) const
 void TCustomListBox::SetSelected(int index, bool value)
 {
     if (index < 0 || index >= Count())
-        throw EListError(L"List index out of bounds (" + IntToStr(index) + L")");
+        ThrowListIndexError(index);
     if (!multiSelect_)
     {
         if (value)

@@ -265,13 +265,12 @@ TEST_F(TMarksTest, SkeletonMarksBlocksAtPicturePositions)
 
 TEST_F(TMarksTest, ListsAreMergedAtTheirOffsets)
 {
-    std::unique_ptr<TAnalysisData> a(MakeData(2, 3, Square3));
-    std::unique_ptr<TAnalysisData> b(MakeData(20, 10, {"##", "##"}));
+    TAnalysisDataList list;
+    TAnalysisData* a = list[list.Add(std::unique_ptr<TAnalysisData>(MakeData(2, 3, Square3)))];
+    TAnalysisData* b =
+        list[list.Add(std::unique_ptr<TAnalysisData>(MakeData(20, 10, {"##", "##"})))];
     a->Skeleton.Append(1, 1);
     b->Skeleton.Append(0, 1);
-    TList list;
-    list.Add(a.get());
-    list.Add(b.get());
 
     Image->DrawListContours(&list, clRed, View.get(), true);
     TPointSet contours = Shifted(a->Contour, 2, 3);

@@ -448,15 +448,14 @@ INSTANTIATE_TEST_SUITE_P(Formats, AnalysisImageShowDataInPlace,
 TEST_F(TAnalysisImageTest, ShowObjectsPaintsEveryObjectOfTheList)
 {
     auto image = Load(WritePicture(5, 3, [](int, int) { return clWhite; }));
-    auto first = SmallObject();
-    TAnalysisData second(1, 1);
-    second.X0 = 4;
-    second.Y0 = 0;
-    second.Values[0][0] = 10;
-    second.Mask[0][0] = 1;
-    TList list;
-    list.Add(first.get());
-    list.Add(&second);
+    auto second = std::make_unique<TAnalysisData>(1, 1);
+    second->X0 = 4;
+    second->Y0 = 0;
+    second->Values[0][0] = 10;
+    second->Mask[0][0] = 1;
+    TAnalysisDataList list;
+    list.Add(SmallObject());
+    list.Add(std::move(second));
 
     image->ShowObjects(&list, true);
 
@@ -475,8 +474,7 @@ TEST_P(AnalysisImageShowDataInPlace, ShowObjectsGivesTheBitmapOfTheMergedObjects
     auto image = Load(WritePicture(9, 7, [&](int, int) { return TColor(byte(random)); }));
     TBitmap* bitmap = Control->Picture()->Bitmap();
     bitmap->SetPixelFormat(c.Format);
-    std::vector<std::unique_ptr<TAnalysisData>> objects;
-    TList list;
+    TAnalysisDataList list;
     for (int i = 0; i < 8; ++i)
     {
         auto object = std::make_unique<TAnalysisData>(2 + byte(random) % 5, 2 + byte(random) % 5);
@@ -488,11 +486,10 @@ TEST_P(AnalysisImageShowDataInPlace, ShowObjectsGivesTheBitmapOfTheMergedObjects
                 object->Values[x][y] = static_cast<uint8_t>(byte(random));
                 object->Mask[x][y] = static_cast<uint8_t>(byte(random) % 4 == 0 ? 2 : 1);
             }
-        list.Add(object.get());
-        objects.push_back(std::move(object));
+        list.Add(std::move(object));
     }
     TAnalysisData merged(image->PictureWidth, image->PictureHeight);
-    for (const auto& object : objects)
+    for (const auto& object : list)
         merged.Merge(object.get());
     const auto rows = [&]
     {

@@ -155,12 +155,12 @@ TEST_F(TContourPointsTest, CopyFromCopiesPointsAndAppendsCopiesOfTheLines)
     source.Flag = 3;
     source.OriginX = 10;
     source.OriginY = 20;
-    auto* line = new TContourLine;
-    line->Set(1, 2, 3, 4);
-    source.Lines->Add(line);
+    auto piece = std::make_unique<TContourLine>();
+    piece->Set(1, 2, 3, 4);
+    const TContourLine* line = source.Lines->Items(source.Lines->Add(std::move(piece)));
 
     TContourPoints target;
-    target.Lines->Add(new TContourLine);
+    target.Lines->Add(std::make_unique<TContourLine>());
     target.CopyFrom(source);
     EXPECT_EQ(PointsOf(target), PointsOf(source));
     EXPECT_EQ(target.Flag, 3);
@@ -168,7 +168,7 @@ TEST_F(TContourPointsTest, CopyFromCopiesPointsAndAppendsCopiesOfTheLines)
     EXPECT_EQ(target.OriginX, 10);
     EXPECT_EQ(target.OriginY, 20);
     ASSERT_EQ(target.Lines->Count(), 2);
-    auto* copied = static_cast<TContourLine*>(target.Lines->Items(1));
+    const TContourLine* copied = target.Lines->Items(1);
     EXPECT_NE(copied, line);
     EXPECT_EQ(copied->X2, 3.0f);
 
@@ -182,7 +182,7 @@ TEST_F(TContourPointsTest, SwapExchangesEverythingIncludingTheLines)
     TContourPoints b;
     Fill(a, {{1, 1}, {2, 2}});
     a.OriginX = 5;
-    a.Lines->Add(new TContourLine);
+    a.Lines->Add(std::make_unique<TContourLine>());
     b.Flag = 1;
     a.Swap(b);
     EXPECT_EQ(a.Count, 0);

@@ -23,12 +23,12 @@ void Fill(TObjectRecordList& list, const std::vector<TRecordSpec>& specs)
 {
     for (const TRecordSpec& spec : specs)
     {
-        auto* record = new TObjectRecord;
+        auto record = std::make_unique<TObjectRecord>();
         record->Status = spec.Status;
         record->OrigStatus = spec.OrigStatus;
         record->Size = spec.Size;
         record->TouchesBorder = spec.TouchesBorder;
-        list.Items.Add(record);
+        list.Items.Add(std::move(record));
     }
 }
 
@@ -50,6 +50,21 @@ TAnalysisData* MakeObject(const std::vector<std::string>& rows, int x0, int y0, 
     return data;
 }
 
+// The names of the record's measures that hold anything but -1.
+std::vector<String> MeasuredNames(const TObjectRecord& r)
+{
+    std::vector<String> names;
+    const auto collect = [&](const auto& measures)
+    {
+        for (const auto& m : measures)
+            if (r.*m.Field != -1.0)
+                names.emplace_back(m.Name);
+    };
+    collect(TObjectRecord::FloatMeasures);
+    collect(TObjectRecord::DoubleMeasures);
+    return names;
+}
+
 TEST(ObjectRecord, StartsUnmeasuredAndUnclassified)
 {
     const TObjectRecord r;
@@ -59,32 +74,23 @@ TEST(ObjectRecord, StartsUnmeasuredAndUnclassified)
     EXPECT_EQ(r.ManualChanged, 0);
     EXPECT_EQ(r.TouchesBorder, 0);
     EXPECT_EQ(r.Data, nullptr);
-    for (double v : {r.Size,
-                     double(r.FormFactor),
-                     double(r.Brightness),
-                     double(r.X),
-                     double(r.Y),
-                     r.DiamFeretMin,
-                     r.DiamFeretMax,
-                     r.DiamFeretRatio,
-                     r.Perimeter,
-                     r.RadiusOuterCircle,
-                     r.RadiusInnerCircle,
-                     r.RadiiRatio,
-                     r.CircleDiameterFromArea,
-                     r.CircleDiameterFromPerimeter,
-                     r.WadellCircularityShapeRatio,
-                     r.AreaRootToPerimeterDiameter,
-                     r.DegreeOfCircularity,
-                     r.HortonCompactnessFactor,
-                     r.TickelRatio,
-                     r.PentlandProjectionSphericityRatio,
-                     r.ModificationRatio,
-                     r.ExtentRatio,
-                     r.ConvexityRatio,
-                     r.RugosityCoefficient,
-                     r.Solidity})
-        EXPECT_EQ(v, -1.0);
+    EXPECT_EQ(MeasuredNames(r), std::vector<String>{});
+}
+
+// The lists hold each measure once: setting one field through its entry changes no other.
+TEST(ObjectRecord, MeasureListsNameEveryFieldOnce)
+{
+    const auto setEachAlone = [](const auto& measures)
+    {
+        for (const auto& m : measures)
+        {
+            TObjectRecord r;
+            r.*m.Field = 7;
+            EXPECT_EQ(MeasuredNames(r), std::vector<String>{m.Name});
+        }
+    };
+    setEachAlone(TObjectRecord::FloatMeasures);
+    setEachAlone(TObjectRecord::DoubleMeasures);
 }
 
 TEST(ObjectRecord, StatusNamesAreTheWrittenTexts)

@@ -67,14 +67,13 @@ const std::vector<TFeatureCase> Features = {
 TObjectRecord& Add(TObjectRecordList& list, const TFeatureCase& feature, double value,
                    int32_t status = osAuto, int32_t origStatus = osAuto, double filler = 1000.0)
 {
-    auto* record = new TObjectRecord;
+    auto record = std::make_unique<TObjectRecord>();
     for (const TFeatureCase& other : Features)
         other.Set(*record, filler);
     feature.Set(*record, value);
     record->Status = status;
     record->OrigStatus = origStatus;
-    list.Items.Add(record);
-    return *record;
+    return *list.Items[list.Items.Add(std::move(record))];
 }
 
 class RecordFeature : public testing::TestWithParam<TFeatureCase>

@@ -382,18 +382,12 @@ TEST(VxImageDataPositions, DownsampleByLessThanOneIsRefused)
 
 // ---- Labelling -------------------------------------------------------------------------------
 
-// Owns the objects of a list the labelling filled.
-class TObjectList
+// The list the labelling fills, its objects read by reference.
+struct TLabelledObjects
 {
-public:
-    ~TObjectList()
-    {
-        for (int i = 0; i < List.Count(); ++i)
-            delete static_cast<TAnalysisData*>(List.Items(i));
-    }
-    TAnalysisData& operator[](int i) const { return *static_cast<TAnalysisData*>(List.Items(i)); }
+    TAnalysisData& operator[](int i) const { return *List.Items(i); }
 
-    TList List;
+    TAnalysisDataList List;
 };
 
 class VxImageDataLabelling : public testing::Test
@@ -427,12 +421,12 @@ private:
 
 TEST_F(VxImageDataLabelling, CornerNeighboursFormOneObjectAndAGapTwo)
 {
-    TObjectList corner;
+    TLabelledObjects corner;
     DataFromRows({"#.", ".#"})->LabelObjects(&corner.List);
     ASSERT_EQ(corner.List.Count(), 1);
     EXPECT_EQ(MaskRows(corner[0]), (TRows{"#.", ".#"}));
 
-    TObjectList gap;
+    TLabelledObjects gap;
     DataFromRows({"#.#"})->LabelObjects(&gap.List);
     EXPECT_EQ(gap.List.Count(), 2);
 }
@@ -445,7 +439,7 @@ TEST_F(VxImageDataLabelling, ObjectsComeInColumnOrderWithTheirBoxesAndPixels)
             data->Values[x][y] = static_cast<uint8_t>(10 * x + y);
     data->X0 = 100;
     data->Y0 = 200;
-    TObjectList objects;
+    TLabelledObjects objects;
     data->LabelObjects(&objects.List);
     ASSERT_EQ(objects.List.Count(), 2);
     EXPECT_EQ(objects[0].X0, 100);
@@ -464,7 +458,7 @@ TEST_F(VxImageDataLabelling, AnObjectTakesOnlyItsOwnPixelsFromItsBox)
     // The C shape's box holds the other object's pixel; the object must not take it.
     auto data = DataFromRows({"###", "#..", "#.#", "#..", "###"}, 9);
     data->Values[2][2] = 50;
-    TObjectList objects;
+    TLabelledObjects objects;
     data->LabelObjects(&objects.List);
     ASSERT_EQ(objects.List.Count(), 2);
     EXPECT_EQ(MaskRows(objects[0]), (TRows{"###", "#..", "#..", "#..", "###"}));
@@ -475,9 +469,9 @@ TEST_F(VxImageDataLabelling, AnObjectTakesOnlyItsOwnPixelsFromItsBox)
 
 TEST_F(VxImageDataLabelling, EmptyMaskAppendsNothing)
 {
-    TObjectList objects;
+    TLabelledObjects objects;
     auto* kept = new TAnalysisData(1, 1);
-    objects.List.Add(kept);
+    objects.List.Add(std::unique_ptr<TAnalysisData>(kept));
     DataFromRows({"...", "..."})->LabelObjects(&objects.List);
     ASSERT_EQ(objects.List.Count(), 1);
     EXPECT_EQ(&objects[0], kept);
@@ -491,7 +485,7 @@ TEST_F(VxImageDataLabelling, ContourPointsGoToTheirObjectInItsOwnFrame)
     data->Y0 = 40;
     for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {1, 1}, {4, 2}, {3, 0}})
         data->Contour.Append(x, y);
-    TObjectList objects;
+    TLabelledObjects objects;
     data->LabelObjects(&objects.List);
     ASSERT_EQ(objects.List.Count(), 2);
     const TContourPoints& first = objects[0].Contour;
@@ -516,9 +510,9 @@ TEST_F(VxImageDataLabelling, AbortDuringTheSeedSearchRemovesWhatWasMade)
     for (size_t x = 0; x < 25; x += 2)
         rows[0][x] = '#';
     auto data = DataFromRows(rows);
-    TObjectList objects;
+    TLabelledObjects objects;
     auto* kept = new TAnalysisData(1, 1);
-    objects.List.Add(kept);
+    objects.List.Add(std::unique_ptr<TAnalysisData>(kept));
     AbortAtPump(3);
     data->LabelObjects(&objects.List);
     EXPECT_EQ(pumps_, 3);
@@ -530,7 +524,7 @@ TEST_F(VxImageDataLabelling, AbortDuringTheSeedSearchRemovesWhatWasMade)
 TEST_F(VxImageDataLabelling, LabellingRunsAgainAfterTheFlagIsCleared)
 {
     auto data = DataFromRows({"#.#.#"});
-    TObjectList objects;
+    TLabelledObjects objects;
     AbortAtPump(1);
     data->LabelObjects(&objects.List);
     EXPECT_EQ(objects.List.Count(), 0);
@@ -548,7 +542,7 @@ TEST_F(VxImageDataLabelling, PumpsAtTheFirstColumnOfEachSearchAndEveryTenColumns
     rows[0][0] = '#';
     rows[0][23] = '#';
     AbortAtPump(-1);
-    TObjectList objects;
+    TLabelledObjects objects;
     DataFromRows(rows)->LabelObjects(&objects.List);
     EXPECT_EQ(objects.List.Count(), 2);
     // Searches from column 0 (pump at 0), from 0 again (0, 10, 20), from 23 (23).
@@ -567,7 +561,7 @@ TEST_F(VxImageDataLabelling, HandedOutContourEqualsEachObjectsOwnContour)
             for (int y = 0; y < data.Height; ++y)
                 data.Mask[x][y] = random() % 3 == 0 ? 1 : 0;
         data.FindContour();
-        TObjectList objects;
+        TLabelledObjects objects;
         data.LabelObjects(&objects.List);
         ASSERT_GT(objects.List.Count(), 0);
         for (int i = 0; i < objects.List.Count(); ++i)
@@ -627,7 +621,7 @@ TEST_F(VxImageDataLabelling, AgreesWithAReferenceOnRandomMasks)
                     }
                 }
 
-        TObjectList objects;
+        TLabelledObjects objects;
         data.LabelObjects(&objects.List);
         ASSERT_EQ(objects.List.Count(), expected) << "round " << round;
         std::vector<int> seen(owner.size(), 0);

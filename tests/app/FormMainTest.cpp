@@ -373,7 +373,7 @@ TEST(FormMainConstruction, StartsWithAFreshStateAndRegistersAsTheHost)
         EXPECT_EQ(form.AnalysisImage, nullptr);
         ASSERT_NE(form.ResultStore, nullptr);
         EXPECT_EQ(form.ResultStore->Count(), 0);
-        for (const TCheckListBoxResultItem* item : form.ResultItems)
+        for (const std::unique_ptr<TCheckListBoxResultItem>& item : form.ResultItems)
             EXPECT_EQ(item, nullptr);
         // Parent backgrounds are switched off for the window's controls.
         EXPECT_FALSE(form.PanelTop->ParentBackground());

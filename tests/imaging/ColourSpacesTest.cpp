@@ -5,6 +5,7 @@
 #include "imaging/QROIRGB.h"
 #include "platform/core/Services.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
@@ -140,5 +141,47 @@ TEST(ColourSpaces, RegionModes)
     EXPECT_EQ(region.Colours[0][0], PackRGB(255, 0, 0)) << "undefined space: unchanged";
     region.ConvertColourSpace(3, 0, 1);
     EXPECT_EQ(region.Colours[0][0], PackRGB(110, 54, 4)) << "X 41.25, Y 21.27, Z 1.93 scaled";
+}
+// The region's fast L*a*b* path against RGBToLab packed by the region's rule, over a grid of
+// colours, every grey, the primaries' ramps, and the colours whose a or b lies so close to a
+// step that the fast form alone would miss it by one.
+TEST(ColourSpaces, RegionLabEqualsTheSingleColourConversion)
+{
+    std::vector<uint32_t> colours;
+    for (uint32_t r = 0; r < 256; r += 5)
+        for (uint32_t g = 0; g < 256; g += 3)
+            for (uint32_t b = 0; b < 256; b += 7)
+                colours.push_back(PackRGB(r, g, b));
+    for (uint32_t v = 0; v < 256; ++v)
+        for (const uint32_t c : {PackRGB(v, v, v), PackRGB(v, 0, 0), PackRGB(0, v, 0),
+                                 PackRGB(0, 0, v), PackRGB(v, 255, 255), 0xFF000000u | v})
+            colours.push_back(c);
+    for (const uint32_t c :
+         {0x53ca05u, 0xe2ec08u, 0x2f9a43u, 0x839b7bu, 0x8759ccu, 0xb9ffb7u, 0xbe24b5u})
+        colours.push_back(c);
+    auto channel = [](double value)
+    { return value > 0.0 ? static_cast<uint32_t>(std::min(value, 255.0)) : 0u; };
+    for (const int whitePoint : {0, 1})
+    {
+        TQROIRGB region(static_cast<int>(colours.size()), 1);
+        for (size_t i = 0; i < colours.size(); ++i)
+            region.Colours[i][0] = colours[i];
+        region.ConvertColourSpace(1, 0, whitePoint);
+        int wrong = 0;
+        for (size_t i = 0; i < colours.size() && wrong < 5; ++i)
+        {
+            const uint32_t c = colours[i];
+            double L = 0, a = 0, b = 0;
+            ASSERT_TRUE(RGBToLab(static_cast<uint8_t>(RedOf(c)), static_cast<uint8_t>(GreenOf(c)),
+                                 static_cast<uint8_t>(BlueOf(c)), L, a, b, 0, whitePoint, true));
+            const uint32_t expected = PackRGB(channel(L), channel(a), channel(b));
+            if (region.Colours[i][0] != expected)
+            {
+                ++wrong;
+                ADD_FAILURE() << std::hex << "colour 0x" << c << " white " << whitePoint << ": 0x"
+                              << region.Colours[i][0] << " instead of 0x" << expected;
+            }
+        }
+    }
 }
 } // namespace

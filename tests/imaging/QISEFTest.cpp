@@ -78,6 +78,78 @@ TEST(TQISEF, ConstantPictureHasNoEdgeAndAZeroedMask)
     }
 }
 
+std::unique_ptr<TQROIU> Noisy(int width, int height, unsigned seed)
+{
+    auto region = Constant(width, height, 0);
+    std::mt19937 random(seed);
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y)
+            region->Values[x][y] = static_cast<uint8_t>((x > width / 2 ? 90 : 40) + random() % 40);
+    return region;
+}
+
+std::unique_ptr<TQROID> DoublesOf(const TQROIU& region)
+{
+    auto out = std::make_unique<TQROID>(region.Width, region.Height);
+    for (int x = 0; x < region.Width; ++x)
+        for (int y = 0; y < region.Height; ++y)
+        {
+            out->Values[x][y] = region.Values[x][y];
+            out->Mask[x][y] = region.Mask[x][y];
+        }
+    return out;
+}
+
+// The detector's gradient, which it computes in place a few columns behind its window, against
+// the building blocks on separate pictures and the one-pixel forms, bit for bit.
+TEST(TQISEF, GradientEqualsTheBuildingBlocks)
+{
+    for (const int window : {0, 3, 7, 10})
+    {
+        TQISEF detector;
+        detector.B = 0.8;
+        detector.Window = window;
+        detector.Margin = (window + 1) / 2 + 1;
+        const std::unique_ptr<TQROIU> padded = TQISEF::PadMirrored(Noisy(37, 29, 3).get(), 5);
+        const std::unique_ptr<TQROID> unsmoothed = DoublesOf(*padded);
+        const std::unique_ptr<TQROID> smoothed = DoublesOf(*padded);
+        detector.RecursiveFilter(unsmoothed.get(), smoothed.get());
+        const std::unique_ptr<TQROIL> sign =
+            detector.LaplacianSign(smoothed.get(), unsmoothed.get());
+        TQROID separate(padded->Width, padded->Height);
+        detector.GradientAtZeroCrossings(&separate, smoothed.get(), sign.get());
+        const std::unique_ptr<TQROID> inPlace = detector.ZeroCrossingGradient(padded.get());
+        int crossings = 0;
+        for (int x = 0; x < padded->Width; ++x)
+            for (int y = 0; y < padded->Height; ++y)
+            {
+                const bool band = x >= detector.Margin && x < padded->Width - detector.Margin &&
+                                  y >= detector.Margin && y < padded->Height - detector.Margin;
+                const bool crossing = band && sign->Mask[x][y] == 1 &&
+                                      detector.IsZeroCrossing(sign.get(), smoothed.get(), x, y);
+                crossings += crossing ? 1 : 0;
+                const double expected =
+                    crossing ? detector.AdaptiveGradient(sign.get(), smoothed.get(), x, y) : 0.0;
+                ASSERT_EQ(separate.Values[x][y], expected)
+                    << "window " << window << " at " << x << ", " << y;
+                ASSERT_EQ(inPlace->Values[x][y], expected) << "window " << window;
+            }
+        EXPECT_GT(crossings, 50) << "window " << window;
+    }
+}
+
+// A window wider than the margin of 1 is narrowed to the picture instead of reading outside.
+TEST(TQISEF, EdgeStrengthWithAWideWindowStaysInside)
+{
+    TQISEF detector;
+    detector.B = 0.7;
+    detector.Window = 9;
+    const std::unique_ptr<TQROIU> region = Noisy(12, 9, 4);
+    detector.EdgeStrength(region.get());
+    EXPECT_EQ(region->Width, 12);
+    EXPECT_EQ(region->Height, 9);
+}
+
 TEST(TQISEF, HistogramThresholdsOfAConstantGradient)
 {
     TQISEF detector;
@@ -187,6 +259,22 @@ TEST(QROIU_DetectEdgesISEF, FindsAStepEdgeAndCountsModeSevenAsZero)
     EXPECT_EQ(far, 0);
     const std::unique_ptr<TQROIL> modeSeven(region.DetectEdgesISEF(7, 0.8, -1.0, 7, 0, true));
     EXPECT_TRUE(modeSeven->Equals(edges.get()));
+}
+
+TEST(QROIU_DetectEdgesISEF, KeepsTheRegionsPlaceAndAnEmptyRegionStaysEmpty)
+{
+    const std::unique_ptr<TQROIU> region = Noisy(30, 20, 6);
+    region->X0 = 7;
+    region->Y0 = 3;
+    region->UserValue = 5;
+    const std::unique_ptr<TQROIL> edges(region->DetectEdgesISEF(0, 0.8, -1.0, 5, 2, true));
+    EXPECT_EQ(edges->X0, 7);
+    EXPECT_EQ(edges->Y0, 3);
+    EXPECT_EQ(edges->UserValue, 0) << "as the copy that took the detector's picture";
+    EXPECT_GT(edges->CountPixels(false), 0);
+    const TQROIU empty(0, 0);
+    const std::unique_ptr<TQROIL> none(empty.DetectEdgesISEF(0, 0.8, -1.0, 5, 2, true));
+    EXPECT_EQ(none->Width, 0);
 }
 
 TEST(QROIU_ISEF, SmoothAndStrengthKeepTheSizeWithAFullMask)

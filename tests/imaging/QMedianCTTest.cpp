@@ -80,6 +80,26 @@ TEST_P(MedianFilterConstantTimeTest, EqualsTheEdgeReplicatedMedian)
     }
 }
 
+// The filter runs the fastest kernel; the others must give the same bits.
+TEST_P(MedianFilterConstantTimeTest, EveryKernelGivesTheSameBits)
+{
+    const TPlaneCase& c = GetParam();
+    const int step = c.Width * c.Channels + 3;
+    const std::vector<uint8_t> source = RandomPlane(static_cast<size_t>(step) * c.Height, 5, 256);
+    std::vector<uint8_t> expected(source.size(), 0);
+    MedianFilterConstantTime(source.data(), expected.data(), c.Width, c.Height, step, step,
+                             c.Radius, c.Channels, c.Budget);
+    for (const TMedianKernel kernel : {TMedianKernel::Sse2, TMedianKernel::Avx2})
+    {
+        if (!MedianKernelRuns(kernel))
+            continue;
+        std::vector<uint8_t> filtered(source.size(), 0);
+        MedianFilterConstantTimeOn(kernel, source.data(), filtered.data(), c.Width, c.Height, step,
+                                   step, c.Radius, c.Channels, c.Budget);
+        EXPECT_EQ(filtered, expected) << "kernel " << static_cast<int>(kernel);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Planes, MedianFilterConstantTimeTest,
     testing::Values(TPlaneCase{"OneStripeRadius1", 23, 17, 1, 1, 1u << 20},

@@ -256,6 +256,32 @@ TEST(TQROIRGB, ConstantTimeMedianChangesOnlyColours)
     EXPECT_EQ(same, 16 * 11) << "inside, the windows need no edge replication";
 }
 
+// Each channel is read in place from the colours; a region this narrow and tall runs the filter
+// in many stripes.
+TEST(TQROIRGB, ConstantTimeMedianIsTheGreyMedianOfEachChannel)
+{
+    constexpr int Width = 40;
+    constexpr int Height = 300;
+    constexpr int Radius = 4;
+    auto region = Noise(Width, Height, 4);
+    region->Colours[3][5] |= 0x7F000000u;
+    const TQROIRGB before(region.get());
+    region->FilterMedianConstantTime(Radius);
+    for (const int shift : {16, 8, 0})
+    {
+        TQROIU channel(Width, Height);
+        for (int x = 0; x < Width; ++x)
+            for (int y = 0; y < Height; ++y)
+                channel.Values[x][y] = static_cast<uint8_t>(before.Colours[x][y] >> shift);
+        channel.FilterMedianConstantTime(Radius);
+        for (int x = 0; x < Width; ++x)
+            for (int y = 0; y < Height; ++y)
+                ASSERT_EQ((region->Colours[x][y] >> shift) & 255u, channel.Values[x][y])
+                    << "shift " << shift << " at " << x << ", " << y;
+    }
+    EXPECT_EQ(region->Colours[3][5] >> 24, 0u) << "the top byte is cleared";
+}
+
 TEST(TQROIRGB, MeanRoundsHalvesUp)
 {
     auto region = Colourful(3, 1,

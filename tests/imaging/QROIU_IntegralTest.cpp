@@ -6,18 +6,21 @@
 #include "imaging/QROIU.h"
 #include "platform/core/Services.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
 {
-template <class Table> std::vector<double> TableRows(const Table& table)
+// The table's values row by row, as Out (an int table's as the unsigned sums they stand for).
+template <class Out = double, class Table> std::vector<Out> TableRows(const Table& table)
 {
-    std::vector<double> values;
+    std::vector<Out> values;
     for (int y = 0; y < table.Height; ++y)
         for (int x = 0; x < table.Width; ++x)
-            values.push_back(static_cast<double>(table.Values[x][y]));
+            values.push_back(static_cast<Out>(table.Values[x][y]));
     return values;
 }
 
@@ -30,7 +33,76 @@ int PixelSum(const TQROIU& grey, int x0, int y0, int x1, int y1)
             sum += grey.Values[x][y];
     return sum;
 }
+
+// The tables by the four-term recurrence I(x, y) = t + I(x - 1, y) + I(x, y - 1) - I(x - 1,
+// y - 1), t = v or v squared, in the arithmetic each kind of table is defined in (wrapping 32-bit
+// sums for the int tables, exact sums for the double ones), row by row.
+template <class Sum> std::vector<Sum> RecurrenceTable(const TQROIU& grey, bool squared)
+{
+    const auto w = static_cast<size_t>(grey.Width);
+    const auto h = static_cast<size_t>(grey.Height);
+    std::vector<Sum> table(w * h);
+    auto at = [&](size_t x, size_t y) -> Sum& { return table[y * w + x]; };
+    for (size_t x = 0; x < w; ++x)
+        for (size_t y = 0; y < h; ++y)
+        {
+            const Sum v = grey.Values[x][y];
+            Sum sum = squared ? v * v : v;
+            if (x > 0)
+                sum += at(x - 1, y);
+            if (y > 0)
+                sum += at(x, y - 1);
+            if (x > 0 && y > 0)
+                sum -= at(x - 1, y - 1);
+            at(x, y) = sum;
+        }
+    return table;
+}
+
+struct TTableSize
+{
+    const char* Name;
+    int Width;
+    int Height;
+    int Value; // -1: random values
+};
+
+class IntegralTables : public testing::TestWithParam<TTableSize>
+{
+};
 } // namespace
+
+// Every table equals the recurrence exactly, whatever the column height (shorter than, equal to
+// or not a multiple of the eight pixels the column loop is unrolled by); a bright picture wraps
+// the squared int table past 2^32 while the double table stays exact.
+TEST_P(IntegralTables, EqualTheFourTermRecurrence)
+{
+    const TTableSize& size = GetParam();
+    auto grey = RandomGrey(size.Width, size.Height, 11);
+    if (size.Value >= 0)
+        grey->FillValue(static_cast<uint8_t>(size.Value), true);
+    for (const bool squared : {false, true})
+    {
+        SCOPED_TRACE(squared ? "squared" : "plain");
+        const std::unique_ptr<TQROII> ii(squared ? grey->IntegralImageSquared()
+                                                 : grey->IntegralImage());
+        const std::unique_ptr<TQROID> iid(squared ? grey->IntegralImageSquaredD()
+                                                  : grey->IntegralImageD());
+        EXPECT_EQ(TableRows<uint32_t>(*ii), RecurrenceTable<uint32_t>(*grey, squared));
+        const std::vector<int64_t> exact = RecurrenceTable<int64_t>(*grey, squared);
+        EXPECT_EQ(TableRows(*iid), std::vector<double>(exact.begin(), exact.end()));
+        EXPECT_EQ(ii->CountPixels(false), size.Width * size.Height);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, IntegralTables,
+    testing::Values(TTableSize{"OnePixel", 1, 1, -1}, TTableSize{"OneRow", 19, 1, -1},
+                    TTableSize{"OneColumn", 1, 19, -1}, TTableSize{"SevenHigh", 6, 7, -1},
+                    TTableSize{"EightHigh", 5, 8, -1}, TTableSize{"EightsAndATail", 9, 17, -1},
+                    TTableSize{"SquaresWrap", 300, 300, 255}),
+    [](const testing::TestParamInfo<TTableSize>& testInfo)
+    { return std::string(testInfo.param.Name); });
 
 TEST(IntegralImage, TwoByTwoTablesInEveryForm)
 {

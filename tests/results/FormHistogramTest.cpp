@@ -44,10 +44,10 @@ protected:
     {
         for (double size : sizes)
         {
-            auto* record = new TObjectRecord;
+            auto record = std::make_unique<TObjectRecord>();
             record->Status = record->OrigStatus = status;
             record->Size = size;
-            records.Items.Add(record);
+            records.Items.Add(std::move(record));
         }
     }
 

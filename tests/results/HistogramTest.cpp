@@ -225,11 +225,11 @@ TEST(Histogram, CollectedValuesAreScaledByDimensionLastRecordFirst)
     TObjectRecordList list;
     for (double size : {400.0, 100.0})
     {
-        auto* record = new TObjectRecord;
+        auto record = std::make_unique<TObjectRecord>();
         record->Status = record->OrigStatus = osAuto;
         record->Size = size;
         record->Perimeter = size / 10;
-        list.Items.Add(record);
+        list.Items.Add(std::move(record));
     }
     const THistogramInput area = CollectHistogramInput(list, 0, 2.0);
     ASSERT_EQ(area.Samples.size(), 2u);

@@ -65,13 +65,12 @@ TEST(ResultFeatures, OnlyAreaAndLengthsConvert)
 TEST(ResultFeatures, ValuesAndStatisticsReadTheNamedField)
 {
     TObjectRecordList list;
-    auto* record = new TObjectRecord;
+    TObjectRecord* record = list.Items[list.Items.Add(std::make_unique<TObjectRecord>())];
     record->Status = osAuto;
     record->OrigStatus = osAuto;
     record->Brightness = 7.0f;
     record->ConvexityRatio = 0.75;
     record->RugosityCoefficient = 1.25;
-    list.Items.Add(record);
     for (auto [name, expected] : {std::pair{L"Bright", 7.0}, std::pair{L"ConvexityRatio", 0.75},
                                   std::pair{L"RugosityCoefficient", 1.25}})
     {

@@ -21,26 +21,16 @@
 #include <unistd.h>
 #include <vector>
 
-// An object found by the analysis (or added by hand) with every measure set to value.
+// An object found by the analysis (or added by hand) whose form factor, brightness and double
+// measures all hold value.
 inline void AddMeasuredObject(TObjectRecordList& records, int status, double value)
 {
     TObjectRecord* record = records.AddRecord(nullptr, status);
     record->OrigStatus = status;
-    record->Size = value;
     record->FormFactor = static_cast<float>(value);
     record->Brightness = static_cast<float>(value);
-    for (double TObjectRecord::*field :
-         {&TObjectRecord::DiamFeretMin, &TObjectRecord::DiamFeretMax,
-          &TObjectRecord::DiamFeretRatio, &TObjectRecord::Perimeter,
-          &TObjectRecord::RadiusOuterCircle, &TObjectRecord::RadiusInnerCircle,
-          &TObjectRecord::RadiiRatio, &TObjectRecord::CircleDiameterFromArea,
-          &TObjectRecord::CircleDiameterFromPerimeter, &TObjectRecord::WadellCircularityShapeRatio,
-          &TObjectRecord::DegreeOfCircularity, &TObjectRecord::HortonCompactnessFactor,
-          &TObjectRecord::TickelRatio, &TObjectRecord::PentlandProjectionSphericityRatio,
-          &TObjectRecord::ModificationRatio, &TObjectRecord::ExtentRatio,
-          &TObjectRecord::ConvexityRatio, &TObjectRecord::RugosityCoefficient,
-          &TObjectRecord::Solidity})
-        record->*field = value;
+    for (const TRecordMeasure<double>& measure : TObjectRecord::DoubleMeasures)
+        record->*measure.Field = value;
 }
 
 class ResultViewsTest : public ::testing::Test

@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -48,6 +50,73 @@ TEST(List, IndexErrorsAndOrderOperations)
               (std::vector<int>{1, 2, 3}));
     list.Clear();
     EXPECT_THROW(list.First(), EListError);
+}
+
+namespace
+{
+// Counts its live instances, so a test sees which items a list destroyed.
+struct TCountedItem
+{
+    explicit TCountedItem(int value) : Value(value) { ++Alive; }
+    ~TCountedItem() { --Alive; }
+    TCountedItem(const TCountedItem&) = delete;
+    TCountedItem& operator=(const TCountedItem&) = delete;
+
+    int Value;
+    static inline int Alive = 0;
+};
+
+std::vector<int> ItemValues(const TObjectList<TCountedItem>& list)
+{
+    std::vector<int> values;
+    for (const auto& item : list)
+        values.push_back(item->Value);
+    return values;
+}
+} // namespace
+
+TEST(ObjectList, OwnsItsItemsUntilTheyAreDeletedExtractedOrCleared)
+{
+    std::unique_ptr<TCountedItem> extracted;
+    {
+        TObjectList<TCountedItem> list;
+        for (int v : {10, 11, 12, 13})
+            EXPECT_EQ(list.Add(std::make_unique<TCountedItem>(v)), v - 10);
+        EXPECT_EQ(TCountedItem::Alive, 4);
+        EXPECT_EQ(list.IndexOf(list.Items(2)), 2);
+        EXPECT_EQ(list.IndexOf(nullptr), -1);
+
+        list.Delete(1);
+        EXPECT_EQ(TCountedItem::Alive, 3);
+        extracted = list.Extract(0);
+        EXPECT_EQ(TCountedItem::Alive, 3) << "an extracted item belongs to the caller";
+        EXPECT_EQ(ItemValues(list), (std::vector<int>{12, 13}));
+        EXPECT_EQ(list[0]->Value, 12);
+        EXPECT_EQ(list.Last()->Value, 13);
+    }
+    EXPECT_EQ(TCountedItem::Alive, 1) << "the list destroys what it still holds";
+    EXPECT_EQ(extracted->Value, 10);
+    extracted.reset();
+
+    TObjectList<TCountedItem> list;
+    list.Add(std::make_unique<TCountedItem>(1));
+    list.Clear();
+    EXPECT_EQ(TCountedItem::Alive, 0);
+    EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(ObjectList, BadIndexesRaiseListErrorsAndChangeNothing)
+{
+    TObjectList<TCountedItem> list;
+    EXPECT_THROW(list.Last(), EListError);
+    list.Add(std::make_unique<TCountedItem>(7));
+    for (int index : {-1, 1})
+    {
+        EXPECT_THROW(list.Items(index), EListError) << index;
+        EXPECT_THROW(list.Delete(index), EListError) << index;
+        EXPECT_THROW(list.Extract(index), EListError) << index;
+    }
+    EXPECT_EQ(ItemValues(list), (std::vector<int>{7}));
 }
 
 struct DelimitedCase

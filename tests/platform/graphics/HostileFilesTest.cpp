@@ -42,9 +42,19 @@ enum class Outcome
     Killed
 };
 
+using Loader = void (*)(const String& file, TBitmap& bitmap);
+
+// The TIFF decoder alone, which keeps a bilevel or grey picture in its own depth.
+void DecodeTiffFile(const String& file, TBitmap& bitmap)
+{
+    std::ifstream in(ToUtf8(file), std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    DecodeTiff(bytes, bitmap);
+}
+
 // Loads the file in a child process whose address space may grow by no more than headroom
 // bytes, so a decoder that allocates a claimed size fails instead of passing.
-Outcome LoadWithCappedMemory(const String& file, size_t headroom)
+Outcome LoadWithCappedMemory(const String& file, size_t headroom, Loader load = LoadPictureFile)
 {
     const pid_t pid = ::fork();
     if (pid == 0)
@@ -59,7 +69,7 @@ Outcome LoadWithCappedMemory(const String& file, size_t headroom)
         try
         {
             TBitmap bitmap;
-            LoadPictureFile(file, bitmap);
+            load(file, bitmap);
             ::_exit(int(Outcome::Decoded));
         }
         catch (const EInvalidGraphic&)
@@ -110,7 +120,12 @@ INSTANTIATE_TEST_SUITE_P(
         "fuzz_bmp/rle8-sparse-rows.bmp", "fuzz_bmp/no-width.bmp", "fuzz_bmp/rle-ends-at-once.bmp",
         "fuzz_gif/bomb-screen.gif", "fuzz_gif/frame-outside-screen.gif", "fuzz_png/bomb-idat.png",
         "fuzz_jpeg/bomb-cut.jpg", "fuzz_jpeg/few-bytes-many-blocks.jpg", "fuzz_tiff/bomb-strip.tif",
-        "fuzz_tiff/bomb-lzw.tif", "fuzz_tiff/no-height.tif", "fuzz_tiff/unknown-compression.tif"),
+        "fuzz_tiff/bomb-lzw.tif", "fuzz_tiff/no-height.tif", "fuzz_tiff/unknown-compression.tif",
+        // 4096 x 4096 opaque RGBA in 2 KB of ZSTD: more than any real picture is compressed.
+        "fuzz_tiff/blank-rgba-page.tif",
+        // The blank fax page with its rows from the right: for the RGBA reader, which needs
+        // 3 bytes a pixel, 89 megapixels in 1.4 KB are too many.
+        "fuzz_tiff/blank-mirrored-fax-page.tif"),
     [](const auto& p) { return TestNameOf(p.param); });
 
 // The cap leaves room for real pictures: the same child decodes a sound file of each format.
@@ -122,6 +137,26 @@ TEST(HostileFile, TheMemoryCapLetsSoundPicturesThrough)
          {"fuzz_bmp/five-rle8.bmp", "fuzz_gif/five.gif", "fuzz_png/five-rgb16.png",
           "fuzz_jpeg/grey-gradient.jpg", "fuzz_tiff/five-rgb16-lzw.tif"})
         EXPECT_EQ(LoadWithCappedMemory(CorpusPath(file), FewMegabytes), Outcome::Decoded) << file;
+}
+
+// A blank fax page of 8705 x 10280 pixels in 2 KB: fax codes a blank row in a bit or two, so no
+// bound on the data's expansion can refuse it. Its bits take 11 MB; it once took a raster of
+// 4 bytes a pixel and seconds to convert.
+TEST(HostileFile, ABlankFaxPageDecodesIntoItsBits)
+{
+    const String file = CorpusPath("fuzz_tiff/blank-fax-page.tif");
+    if (!Sanitized)
+    {
+        EXPECT_EQ(LoadWithCappedMemory(file, FewMegabytes, DecodeTiffFile), Outcome::Decoded);
+    }
+    TBitmap page;
+    DecodeTiffFile(file, page);
+    ASSERT_EQ(page.Width(), 8705);
+    ASSERT_EQ(page.Height(), 10280);
+    ASSERT_EQ(page.PixelFormat(), pf1bit);
+    for (const int y : {0, 5140, 10279})
+        for (int x = 0; x < page.Width(); ++x)
+            ASSERT_EQ(page.PixelColor(x, y), clWhite) << x << ", " << y;
 }
 
 struct StoredLevels
