@@ -595,18 +595,12 @@ bool TAnalysisImage::SeparateObjects()
 
 void TAnalysisImage::CreateRecords()
 {
-    // The copies on the workers, the records in order.
-    std::vector<std::unique_ptr<TAnalysisData>> copies(static_cast<size_t>(Objects->Count()));
-    ForEachInOrder(
-        Objects->Count(), [](int) { return true; },
-        [&](int i)
-        {
-            auto data = std::make_unique<TAnalysisData>(Objects->Items(i));
-            data->CopyValueWhereMask(WorkData.get(), 1);
-            copies[static_cast<size_t>(i)] = std::move(data);
-        });
-    for (auto& data : copies)
+    for (const auto& object : *Objects)
+    {
+        auto data = std::make_unique<TAnalysisData>(object.get());
+        data->CopyValueWhereMask(WorkData.get(), 1);
         Records->AddRecord(data.release(), osAuto);
+    }
 }
 
 bool TAnalysisImage::MeasureRecords()

@@ -23,8 +23,9 @@ int AnalysisWorkers = 0;
 namespace
 {
 
-// Released items per worker that may wait or run at once.
-constexpr int ItemsInFlightPerWorker = 4;
+// Released items per worker that may wait or run at once. A full window is refilled once it
+// is half empty, so the calling thread wakes once per half window, not once per item.
+constexpr int ItemsInFlightPerWorker = 8;
 
 class TStepWorker final : public TThread
 {
@@ -62,11 +63,12 @@ public:
     {
     }
 
-    // Waits until the window has room; false when an item failed.
+    // Waits, when the window is full, until it is half empty; false when an item failed.
     bool WaitForRoom()
     {
         std::unique_lock lock(mutex_);
-        roomOrEnd_.wait(lock, [&] { return failed_ || released_ - finished_ < window_; });
+        if (released_ - finished_ >= window_)
+            roomOrEnd_.wait(lock, [&] { return failed_ || released_ - finished_ <= window_ / 2; });
         return !failed_;
     }
     void Release(int item)
@@ -113,6 +115,7 @@ public:
             {
                 error = std::current_exception();
             }
+            bool wake = false;
             {
                 std::lock_guard lock(mutex_);
                 ++finished_;
@@ -121,9 +124,14 @@ public:
                     errors_[static_cast<size_t>(item)] = error;
                     failed_ = true;
                 }
+                // While the calling thread waits, released stays put: the count of items in
+                // flight passes through half the window before it reaches 0.
+                const int inFlight = released_ - finished_;
+                wake = failed_ || inFlight == 0 || inFlight == window_ / 2;
             }
             // Only the calling thread waits for ends.
-            roomOrEnd_.notify_one();
+            if (wake)
+                roomOrEnd_.notify_one();
         }
     }
     const std::vector<std::exception_ptr>& Errors() const { return errors_; }
