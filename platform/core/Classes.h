@@ -13,6 +13,9 @@
 #include <memory>
 #include <vector>
 
+// Raises the EListError every list of this unit raises for a bad index.
+[[noreturn]] void ThrowListIndexError(int index);
+
 // ---- TList -----------------------------------------------------------------------------------
 
 // Returns <0, 0, >0 like the platform's TListSortCompare.

@@ -11,11 +11,6 @@
 
 namespace
 {
-[[noreturn]] void ThrowIndexError(int index)
-{
-    throw EListError(L"List index out of bounds (" + std::to_wstring(index) + L")");
-}
-
 String ErrnoText()
 {
     return FromUtf8(std::strerror(errno));
@@ -27,7 +22,7 @@ String ErrnoText()
 void TList::CheckIndex(int index) const
 {
     if (index < 0 || index >= Count())
-        ThrowIndexError(index);
+        ThrowListIndexError(index);
 }
 
 int TList::Add(void* item)
@@ -39,7 +34,7 @@ int TList::Add(void* item)
 void TList::Insert(int index, void* item)
 {
     if (index < 0 || index > Count())
-        ThrowIndexError(index);
+        ThrowListIndexError(index);
     items_.insert(items_.begin() + index, item);
 }
 

@@ -8,13 +8,13 @@
 #include <cerrno>
 #include <cstring>
 
-namespace
-{
-[[noreturn]] void ThrowIndexError(int index)
+void ThrowListIndexError(int index)
 {
     throw EListError(L"List index out of bounds (" + std::to_wstring(index) + L")");
 }
 
+namespace
+{
 bool IsBlankOrControl(wchar_t c)
 {
     return c >= 1 && c <= L' ';
@@ -433,7 +433,7 @@ TStringList::~TStringList()
 void TStringList::CheckIndex(int index) const
 {
     if (index < 0 || index >= Count())
-        ThrowIndexError(index);
+        ThrowListIndexError(index);
 }
 
 void TStringList::Changing()
@@ -508,7 +508,7 @@ void TStringList::InsertObject(int index, const String& s, TObject* object)
     if (sorted_)
         throw EListError(L"Operation not allowed on sorted list");
     if (index < 0 || index > Count())
-        ThrowIndexError(index);
+        ThrowListIndexError(index);
     InsertItem(index, s, object);
 }
 
