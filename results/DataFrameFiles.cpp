@@ -41,7 +41,6 @@ std::vector<String> SplitFields(const String& text, wchar_t delimiter)
     return fields;
 }
 
-
 String CellText(const TCell& cell, const String& missingText, const TFormatSettings& fs)
 {
     return cell.IsMissing() ? missingText : TabFieldText(VarToStr(cell.Value, fs));

@@ -19,7 +19,6 @@ std::unique_ptr<TResultItem> FreshItem(int32_t kind)
     return item;
 }
 
-
 template <typename Member>
 String JoinedFields(const std::vector<std::unique_ptr<TResultItem>>& items, Member member)
 {

@@ -137,8 +137,8 @@ void BuildResultRecord(const TResult& store, const TSaveUnit& unit, TResult& rec
     { record.AddString(name, PrintableFieldText(store.GetString(name))); };
     const String optionsFile = FormOptions ? FormOptions->CurrentOptionsFile() : String();
 
-    record.AddString(L"DateTime",
-                     PrintableFieldText(store.GetString(L"Date") + L" " + store.GetString(L"Time")));
+    record.AddString(L"DateTime", PrintableFieldText(store.GetString(L"Date") + L" " +
+                                                     store.GetString(L"Time")));
     text(L"FileName");
     text(L"FilePath");
     record.AddString(L"Unit", unit.RecordUnit);
