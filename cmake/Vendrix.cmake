@@ -54,7 +54,7 @@ function(vx_test name)
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(${name} PRIVATE VX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
     vx_compile_in_batches(${name})
-    vx_test_compile_options(${name} ${ARG_DEPENDS})
+    vx_test_compile_options(${name})
     if(VX_SANITIZE)
         # Starting a sanitized process costs more than most tests: under the sanitizers each
         # executable runs all its tests in one process (the default build runs each test alone).
@@ -72,22 +72,18 @@ endfunction()
 # The headers nearly every test file includes, precompiled once for all test executables.
 set(VX_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h> <algorithm> <cmath> <filesystem>
     <fstream> <functional> <memory> <random> <string> <vector>)
-set(VX_TEST_QT_PCH_HEADERS <QApplication> <QMouseEvent> <QTest> <QWidget>)
 
 # Test code is compiled for a quick build, not for speed: the optimiser and full debug
 # information of a batch of tests took twice as long as parsing it, while the tests' time is in
-# the libraries, which keep their build type's flags.
-set(VX_TEST_FLAGS -O1 -g1)
+# the libraries, which keep their build type's flags. Qt asks for position-independent code: with
+# it on every test executable, all of them can share one precompiled header.
+set(VX_TEST_FLAGS -O1 -g1 -fPIC)
 
-# vx_test_compile_options(NAME DEPENDS...): the flags and precompiled headers of a test
-# executable. Executables that use Qt precompile Qt's headers too; the others reuse the header
-# of the first of them.
+# vx_test_compile_options(NAME): the flags and precompiled headers of a test executable; they
+# reuse the header of the first of them. (Qt's headers in a header of their own cost more to
+# precompile than the few Qt test files spend parsing them.)
 function(vx_test_compile_options name)
     target_compile_options(${name} PRIVATE ${VX_TEST_FLAGS})
-    if("Qt6::Test" IN_LIST ARGN)
-        target_precompile_headers(${name} PRIVATE ${VX_TEST_PCH_HEADERS} ${VX_TEST_QT_PCH_HEADERS})
-        return()
-    endif()
     get_property(owner GLOBAL PROPERTY VX_TEST_PCH_OWNER)
     if(owner)
         target_precompile_headers(${name} REUSE_FROM ${owner})
