@@ -5,6 +5,12 @@ add_compile_options(-Wall -Wextra -Wshadow -Wnon-virtual-dtor -Woverloaded-virtu
 if(VX_WERROR)
     add_compile_options(-Werror)
 endif()
+# LLVM's linker links the big test executables in a fraction of the time of the default one.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld VX_HAS_LLD)
+if(VX_HAS_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
 if(VX_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                         -fno-omit-frame-pointer)
@@ -20,6 +26,16 @@ if(VX_TSAN)
     add_link_options(-fsanitize=thread)
 endif()
 
+# vx_compile_in_batches(NAME): parsing the headers is most of a file's compile time, so the
+# files of a target compile in batches of eight (CMake's unity build). The file-local helpers of
+# one folder therefore need names of their own. In a batch every file is an included file, for
+# which GCC warns that a class with a member of a file-local type has internal linkage: that is
+# what we want.
+function(vx_compile_in_batches name)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+endfunction()
+
 # vx_library(NAME SOURCES ... [DEPENDS ...] [PRIVATE ...]): one static library per folder.
 # DEPENDS are the project folders its headers include; PRIVATE the libraries only its own files
 # use (third-party libraries), so that their headers don't leak upward.
@@ -27,22 +43,18 @@ function(vx_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;PRIVATE" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE})
+    vx_compile_in_batches(${name})
 endfunction()
 
-# vx_test(NAME SOURCES ... [DEPENDS ...] [QT]): one GoogleTest executable per tested folder.
-# QT marks tests that create widgets; they run on the offscreen platform.
+# vx_test(NAME SOURCES ... [DEPENDS ...]): one GoogleTest executable per tested folder. Tests
+# that create widgets run on the offscreen platform.
 function(vx_test name)
-    cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(${name} PRIVATE VX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
-    # Parsing GoogleTest and our headers is most of a test file's compile time: compile the test
-    # files in batches, so a two-core machine builds them in minutes. Helpers of different test
-    # files in one folder therefore need names of their own.
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    # In a batch every test file is an included file, for which GCC warns that a fixture based
-    # on a type of the file's anonymous namespace has internal linkage: that is what we want.
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    vx_compile_in_batches(${name})
+    vx_test_compile_options(${name})
     if(VX_SANITIZE)
         # Starting a sanitized process costs more than most tests: under the sanitizers each
         # executable runs all its tests in one process (the default build runs each test alone).
@@ -54,6 +66,30 @@ function(vx_test name)
             NO_PRETTY_VALUES
             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
             PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    endif()
+endfunction()
+
+# The headers nearly every test file includes, precompiled once for all test executables.
+set(VX_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h> <algorithm> <cmath> <filesystem>
+    <fstream> <functional> <memory> <random> <string> <vector>)
+
+# Test code is compiled for a quick build, not for speed: the optimiser and full debug
+# information of a batch of tests took twice as long as parsing it, while the tests' time is in
+# the libraries, which keep their build type's flags. Qt asks for position-independent code: with
+# it on every test executable, all of them can share one precompiled header.
+set(VX_TEST_FLAGS -O1 -g1 -fPIC)
+
+# vx_test_compile_options(NAME): the flags and precompiled headers of a test executable; they
+# reuse the header of the first of them. (Qt's headers in a header of their own cost more to
+# precompile than the few Qt test files spend parsing them.)
+function(vx_test_compile_options name)
+    target_compile_options(${name} PRIVATE ${VX_TEST_FLAGS})
+    get_property(owner GLOBAL PROPERTY VX_TEST_PCH_OWNER)
+    if(owner)
+        target_precompile_headers(${name} REUSE_FROM ${owner})
+    else()
+        target_precompile_headers(${name} PRIVATE ${VX_TEST_PCH_HEADERS})
+        set_property(GLOBAL PROPERTY VX_TEST_PCH_OWNER ${name})
     endif()
 endfunction()
 
@@ -107,12 +143,14 @@ function(vx_header_check name)
     endforeach()
     add_library(${name}_header_check OBJECT ${checks})
     target_link_libraries(${name}_header_check PRIVATE ${name} ${ARGN})
+    # Only the compiler's front end has work here.
+    target_compile_options(${name}_header_check PRIVATE -O0 -g0)
 endfunction()
 
-# vx_folder_test(NAME DEPENDS ... [QT]): the test executable of the current test folder, made of
+# vx_folder_test(NAME DEPENDS ...): the test executable of the current test folder, made of
 # all its .cpp files.
 function(vx_folder_test name)
-    cmake_parse_arguments(ARG "QT" "" "DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(sources)
         vx_test(${name} SOURCES ${sources} DEPENDS ${ARG_DEPENDS})

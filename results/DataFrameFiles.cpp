@@ -9,6 +9,7 @@
 #include "platform/ui/CommonControls.h"
 #include "results/DataFrame.h"
 #include "results/ExcelOLE.h"
+#include "results/TabFields.h"
 #include "support/KvUtil_Files.h"
 
 #include <algorithm>
@@ -40,18 +41,9 @@ std::vector<String> SplitFields(const String& text, wchar_t delimiter)
     return fields;
 }
 
-// A field may not break the line or shift the columns.
-String FieldText(String text)
-{
-    std::replace_if(
-        text.begin(), text.end(), [](wchar_t c) { return c == L'\t' || c == L'\r' || c == L'\n'; },
-        L' ');
-    return text;
-}
-
 String CellText(const TCell& cell, const String& missingText, const TFormatSettings& fs)
 {
-    return cell.IsMissing() ? missingText : FieldText(VarToStr(cell.Value, fs));
+    return cell.IsMissing() ? missingText : TabFieldText(VarToStr(cell.Value, fs));
 }
 
 // A number converts to a double; an integer is a number that also converts to 32 bits.
@@ -147,7 +139,7 @@ bool TDataFrame::SaveToFileAsTabText(const String& fileName, bool append, wchar_
     if (!(append && hasLines))
     {
         for (size_t c = 0; c < Columns.size(); ++c)
-            text += (c > 0 ? L"\t" : L"") + FieldText(Columns[c]->Name);
+            text += (c > 0 ? L"\t" : L"") + TabFieldText(Columns[c]->Name);
         text += L"\r\n";
     }
     for (int row = 0; row < RowCount; ++row)

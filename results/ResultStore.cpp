@@ -2,6 +2,7 @@
 
 #include "platform/core/Services.h"
 #include "platform/core/SysUtils.h"
+#include "results/TabFields.h"
 #include "support/KvUtil_Files.h"
 
 #include <algorithm>
@@ -18,16 +19,6 @@ std::unique_ptr<TResultItem> FreshItem(int32_t kind)
     return item;
 }
 
-// A field may not break the line or shift the columns.
-String FieldText(const String& text)
-{
-    String field = text;
-    std::replace_if(
-        field.begin(), field.end(),
-        [](wchar_t c) { return c == L'\t' || c == L'\r' || c == L'\n'; }, L' ');
-    return field;
-}
-
 template <typename Member>
 String JoinedFields(const std::vector<std::unique_ptr<TResultItem>>& items, Member member)
 {
@@ -36,7 +27,7 @@ String JoinedFields(const std::vector<std::unique_ptr<TResultItem>>& items, Memb
     {
         if (i > 0)
             line += L'\t';
-        line += FieldText((*items[i]).*member);
+        line += TabFieldText((*items[i]).*member);
     }
     return line;
 }

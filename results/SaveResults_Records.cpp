@@ -59,7 +59,7 @@ constexpr const wchar_t* StatisticSuffixes[] = {L"Mean", L"SD", L"Median"};
 const String NotAvailable = L"-1";
 
 // Control characters would split or shift the line of a text file.
-String FieldText(const String& text)
+String PrintableFieldText(const String& text)
 {
     String field = text;
     for (wchar_t& c : field)
@@ -134,11 +134,11 @@ void BuildResultRecord(const TResult& store, const TSaveUnit& unit, TResult& rec
 {
     const double area = unit.Scale * unit.Scale;
     auto text = [&](const wchar_t* name)
-    { record.AddString(name, FieldText(store.GetString(name))); };
+    { record.AddString(name, PrintableFieldText(store.GetString(name))); };
     const String optionsFile = FormOptions ? FormOptions->CurrentOptionsFile() : String();
 
-    record.AddString(L"DateTime",
-                     FieldText(store.GetString(L"Date") + L" " + store.GetString(L"Time")));
+    record.AddString(L"DateTime", PrintableFieldText(store.GetString(L"Date") + L" " +
+                                                     store.GetString(L"Time")));
     text(L"FileName");
     text(L"FilePath");
     record.AddString(L"Unit", unit.RecordUnit);
@@ -151,8 +151,8 @@ void BuildResultRecord(const TResult& store, const TSaveUnit& unit, TResult& rec
     for (const wchar_t* name :
          {L"Porosity", L"EdgePercent", L"SHAFile", L"SHAOptions", L"SHAResult"})
         text(name);
-    record.AddString(L"OptionFileName", FieldText(ExtractFileName(optionsFile)));
-    record.AddString(L"OptionFilePath", FieldText(FolderWithoutDelimiter(optionsFile)));
+    record.AddString(L"OptionFileName", PrintableFieldText(ExtractFileName(optionsFile)));
+    record.AddString(L"OptionFilePath", PrintableFieldText(FolderWithoutDelimiter(optionsFile)));
 
     if (store.Count() < 1)
         for (const TFeatureColumn& feature : FeatureColumns)
@@ -168,8 +168,8 @@ void BuildDetailLine(const TObjectRecord& object, const String& imagePath, const
 {
     const TAnalysisData* data = object.Data;
     line.AddString(L"DateTime", dateTime);
-    line.AddString(L"FileName", FieldText(ExtractFileName(imagePath)));
-    line.AddString(L"FilePath", FieldText(ExtractFilePath(imagePath)));
+    line.AddString(L"FileName", PrintableFieldText(ExtractFileName(imagePath)));
+    line.AddString(L"FilePath", PrintableFieldText(ExtractFilePath(imagePath)));
     // An unnamed status keeps its empty column, so the line stays under its header.
     line.AddString(L"Status", ObjectStatusName(object.Status));
     line.AddInt(L"ID", object.ID);

@@ -16,8 +16,6 @@
 namespace
 {
 
-constexpr int DirectionRead = 0;
-constexpr int DirectionWrite = 1;
 constexpr int MinimumFormSize = 100;
 const String DefaultDrive = L"C";
 

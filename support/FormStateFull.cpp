@@ -17,8 +17,6 @@
 namespace
 {
 
-constexpr int DirectionRead = 0;
-constexpr int DirectionWrite = 1;
 const String Separator = L"___";
 const String Maximized = L"wsMaximized";
 const String Normal = L"wsNormal";

@@ -11,6 +11,9 @@ class TCustomEdit;
 class TMenu;
 class TStringGrid;
 
+constexpr int DirectionRead = 0;
+constexpr int DirectionWrite = 1;
+
 struct TStateIo
 {
     TCustomIniFile& Ini;
