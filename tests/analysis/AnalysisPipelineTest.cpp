@@ -438,34 +438,12 @@ int DiscPairsOnUnevenLight(int x, int y)
 // Every measure of a record, for comparing two runs.
 std::vector<double> MeasuresOf(const TObjectRecord& r)
 {
-    return {double(r.ID),
-            double(r.Status),
-            double(r.TouchesBorder),
-            r.X,
-            r.Y,
-            r.FormFactor,
-            r.Brightness,
-            r.Size,
-            r.Perimeter,
-            r.DiamFeretMin,
-            r.DiamFeretMax,
-            r.DiamFeretRatio,
-            r.RadiusInnerCircle,
-            r.RadiusOuterCircle,
-            r.RadiiRatio,
-            r.CircleDiameterFromArea,
-            r.CircleDiameterFromPerimeter,
-            r.WadellCircularityShapeRatio,
-            r.AreaRootToPerimeterDiameter,
-            r.DegreeOfCircularity,
-            r.HortonCompactnessFactor,
-            r.TickelRatio,
-            r.PentlandProjectionSphericityRatio,
-            r.ModificationRatio,
-            r.ExtentRatio,
-            r.ConvexityRatio,
-            r.RugosityCoefficient,
-            r.Solidity};
+    std::vector<double> measures = {double(r.ID), double(r.Status), double(r.TouchesBorder)};
+    for (const auto& measure : TObjectRecord::FloatMeasures)
+        measures.push_back(r.*measure.Field);
+    for (const auto& measure : TObjectRecord::DoubleMeasures)
+        measures.push_back(r.*measure.Field);
+    return measures;
 }
 
 struct TWorkerCase
