@@ -12,6 +12,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <emmintrin.h>
 #include <vector>
 
 namespace
@@ -441,6 +442,97 @@ constexpr TTrackFrame PendingBits = 0xFF;    // the neighbours still to try, one
 constexpr int StepShift = 8;                 // the neighbour index that led here from the parent
 constexpr TTrackFrame ReachedBit = 1u << 11; // some neighbour's tracking returned true
 
+// The premark of one gradient value (the marks above); seeds only where allowed.
+uint8_t PremarkOf(double g, double low, double high, bool seeds)
+{
+    // Without branches: the crossings are scattered.
+    const int seed = seeds & (g > high);
+    const int open = OpenBit | (g > low ? 0 : WeakBit) | seed * SeedBit;
+    const int zero = g == 0.0;
+    return static_cast<uint8_t>(zero * Blocked + (1 - zero) * open);
+}
+
+// The 32-bit halves of two pairs of 64-bit comparison masks: one 32-bit mask per double.
+__m128i MasksOfFour(__m128d front, __m128d back)
+{
+    return _mm_castps_si128(
+        _mm_shuffle_ps(_mm_castpd_ps(front), _mm_castpd_ps(back), _MM_SHUFFLE(2, 0, 2, 0)));
+}
+
+// The comparisons of four gradient values, one 32-bit mask per value.
+struct TFourComparisons
+{
+    __m128i Zero;
+    __m128i AboveLow;
+    __m128i AboveHigh;
+};
+
+// One byte mask per value of sixteen comparisons, taken from four groups of four.
+template <class Member>
+__m128i ByteMasks(const std::array<TFourComparisons, 4>& fours, Member member)
+{
+    return _mm_packs_epi16(_mm_packs_epi32(fours[0].*member, fours[1].*member),
+                           _mm_packs_epi32(fours[2].*member, fours[3].*member));
+}
+
+// The premarks of the rows [first, end) of one gradient column, sixteen at a time: the same
+// comparisons as PremarkOf, whose bytes are then combined as masks.
+void PremarkRows(const double* g, uint8_t* e, int first, int end, double low, double high,
+                 bool seeds)
+{
+    const __m128d lows = _mm_set1_pd(low);
+    const __m128d highs = _mm_set1_pd(high);
+    const __m128d zeros = _mm_setzero_pd();
+    const __m128i seedBits = _mm_set1_epi8(static_cast<char>(seeds ? SeedBit : 0));
+    int y = first;
+    for (; y + 16 <= end; y += 16)
+    {
+        std::array<TFourComparisons, 4> fours{};
+        for (size_t q = 0; q < 4; ++q)
+        {
+            const __m128d front = _mm_loadu_pd(g + y + 4 * q);
+            const __m128d back = _mm_loadu_pd(g + y + 4 * q + 2);
+            fours[q] = {MasksOfFour(_mm_cmpeq_pd(front, zeros), _mm_cmpeq_pd(back, zeros)),
+                        MasksOfFour(_mm_cmpgt_pd(front, lows), _mm_cmpgt_pd(back, lows)),
+                        MasksOfFour(_mm_cmpgt_pd(front, highs), _mm_cmpgt_pd(back, highs))};
+        }
+        const __m128i zero = ByteMasks(fours, &TFourComparisons::Zero);
+        const __m128i weak =
+            _mm_andnot_si128(ByteMasks(fours, &TFourComparisons::AboveLow), _mm_set1_epi8(WeakBit));
+        const __m128i seed =
+            _mm_and_si128(ByteMasks(fours, &TFourComparisons::AboveHigh), seedBits);
+        const __m128i open = _mm_or_si128(_mm_or_si128(_mm_set1_epi8(OpenBit), weak), seed);
+        const __m128i marks =
+            _mm_or_si128(_mm_and_si128(zero, _mm_set1_epi8(Blocked)), _mm_andnot_si128(zero, open));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(e + y), marks);
+    }
+    for (; y < end; ++y)
+        e[y] = PremarkOf(g[y], low, high, seeds);
+}
+
+// minimum and maximum widened by std::min and std::max to the values of column g in rows, two
+// rows at a time. minpd and maxpd keep their second operand where std::min and std::max keep
+// theirs, so only the sign of a zero may come out otherwise, which no threshold depends on.
+void WidenRange(double& minimum, double& maximum, const double* g, TBand rows)
+{
+    __m128d least = _mm_set1_pd(minimum);
+    __m128d greatest = _mm_set1_pd(maximum);
+    int y = rows.First;
+    for (; y + 2 <= rows.End; y += 2)
+    {
+        const __m128d pair = _mm_loadu_pd(g + y);
+        least = _mm_min_pd(pair, least);
+        greatest = _mm_max_pd(pair, greatest);
+    }
+    minimum = std::min(_mm_cvtsd_f64(least), _mm_cvtsd_f64(_mm_unpackhi_pd(least, least)));
+    maximum = std::max(_mm_cvtsd_f64(greatest), _mm_cvtsd_f64(_mm_unpackhi_pd(greatest, greatest)));
+    for (; y < rows.End; ++y)
+    {
+        minimum = std::min(minimum, g[y]);
+        maximum = std::max(maximum, g[y]);
+    }
+}
+
 // MarkConnected (contract in QISEF.h). Premarked: edges holds the marks above, so the tracking
 // reads the gradient plane not at all. stack is scratch, handed in so that a whole thresholding
 // grows it only once.
@@ -636,11 +728,7 @@ void TQISEF::HistogramThresholds(double& low, double& high, const TQROID* gradie
     const TBand columns = BandOf(w, Margin);
     const TBand rows = BandOf(h, Margin);
     for (int x = columns.First; x < columns.End; ++x)
-        for (int y = rows.First; y < rows.End; ++y)
-        {
-            minimum = std::min(minimum, gradient->Values[x][y]);
-            maximum = std::max(maximum, gradient->Values[x][y]);
-        }
+        WidenRange(minimum, maximum, gradient->Values[x], rows);
     const double scale = 256.0 / (maximum - minimum + 1.0);
     std::array<int64_t, 256> bins{};
     for (int x = columns.First; x < columns.End; ++x)
@@ -692,14 +780,11 @@ void TQISEF::Threshold(const TQROID* gradient, TQROIU* edges) const
         const double* g = gradient->Values[x];
         uint8_t* e = edges->Values[x];
         const bool seedColumn = columns.Holds(x);
-        for (int y = 0; y < h; ++y)
-        {
-            // Without branches: the crossings are scattered.
-            const int seed = seedColumn & rows.Holds(y) & (g[y] > high);
-            const int open = OpenBit | (g[y] > low ? 0 : WeakBit) | seed * SeedBit;
-            const int zero = g[y] == 0.0;
-            e[y] = static_cast<uint8_t>(zero * Blocked + (1 - zero) * open);
-        }
+        const int first = std::min(rows.First, h);
+        const int end = std::max(first, rows.End);
+        PremarkRows(g, e, 0, first, low, high, false);
+        PremarkRows(g, e, first, end, low, high, seedColumn);
+        PremarkRows(g, e, end, h, low, high, false);
     }
     // Seeds in the order of the scan; one already tracked is closed by then.
     std::vector<TTrackFrame> stack;
