@@ -533,6 +533,50 @@ void WidenRange(double& minimum, double& maximum, const double* g, TBand rows)
     }
 }
 
+// bytes[i] = bytes[i] == match ? equal : other, sixteen at a time.
+void MapBytes(uint8_t* bytes, size_t n, uint8_t match, uint8_t equal, uint8_t other)
+{
+    const __m128i matches = _mm_set1_epi8(static_cast<char>(match));
+    const __m128i equals = _mm_set1_epi8(static_cast<char>(equal));
+    const __m128i others = _mm_set1_epi8(static_cast<char>(other));
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+    {
+        auto* at = reinterpret_cast<__m128i*>(bytes + i);
+        const __m128i same = _mm_cmpeq_epi8(_mm_loadu_si128(at), matches);
+        _mm_storeu_si128(at,
+                         _mm_or_si128(_mm_and_si128(same, equals), _mm_andnot_si128(same, others)));
+    }
+    for (; i < n; ++i)
+        bytes[i] = bytes[i] == match ? equal : other;
+}
+
+// visit(y) for the open seeds of the rows of a premarked column, in order. Tracking only
+// closes marks, so a group of sixteen without a seed is passed over, and each seed found is
+// tested again when its turn comes.
+template <class Visit> void ForSeeds(const uint8_t* e, TBand rows, Visit visit)
+{
+    auto isSeed = [&](int y) { return IsOpen(e[y]) && (e[y] & SeedBit) != 0; };
+    const __m128i seedTest = _mm_set1_epi8(static_cast<char>(OpenTest | SeedBit));
+    const __m128i seed = _mm_set1_epi8(static_cast<char>(OpenBit | SeedBit));
+    int y = rows.First;
+    for (; y + 16 <= rows.End; y += 16)
+    {
+        const __m128i marks = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e + y));
+        auto found = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(marks, seedTest), seed)));
+        for (; found != 0; found &= found - 1)
+        {
+            const int at = y + std::countr_zero(found);
+            if (isSeed(at))
+                visit(at);
+        }
+    }
+    for (; y < rows.End; ++y)
+        if (isSeed(y))
+            visit(y);
+}
+
 // MarkConnected (contract in QISEF.h). Premarked: edges holds the marks above, so the tracking
 // reads the gradient plane not at all. stack is scratch, handed in so that a whole thresholding
 // grows it only once.
@@ -789,12 +833,10 @@ void TQISEF::Threshold(const TQROID* gradient, TQROIU* edges) const
     // Seeds in the order of the scan; one already tracked is closed by then.
     std::vector<TTrackFrame> stack;
     for (int x = columns.First; x < columns.End; ++x)
-        for (int y = rows.First; y < rows.End; ++y)
-            if (IsOpen(edges->Values[x][y]) && (edges->Values[x][y] & SeedBit) != 0)
-                Track<true>(x, y, 0, low, gradient, edges, ThinningStep, stack);
+        ForSeeds(edges->Values[x], rows,
+                 [&](int y) { Track<true>(x, y, 0, low, gradient, edges, ThinningStep, stack); });
     for (int x = 0; x < w; ++x)
-        for (int y = 0; y < h; ++y)
-            edges->Values[x][y] = edges->Values[x][y] == EdgeMark ? 1 : 0;
+        MapBytes(edges->Values[x], static_cast<size_t>(h), EdgeMark, 1, 0);
 }
 
 std::unique_ptr<TQROIU> TQISEF::PaddedEdges(const TQROIU* region)
@@ -806,8 +848,7 @@ std::unique_ptr<TQROIU> TQISEF::PaddedEdges(const TQROIU* region)
     padded->Fill(0);
     Threshold(gradient.get(), padded.get());
     uint8_t* v = padded->Values[0];
-    for (size_t i = 0, n = static_cast<size_t>(padded->Width) * padded->Height; i < n; ++i)
-        v[i] = v[i] != 0 ? 0 : 255;
+    MapBytes(v, static_cast<size_t>(padded->Width) * padded->Height, 0, 255, 0);
     return padded;
 }
 
