@@ -9,20 +9,24 @@
 // planes' columns, which are contiguous in memory: one 256-bin histogram per row covers the
 // window's columns and moves right by one column per column filtered; the window histogram
 // moves down a column by adding and removing whole row histograms. Bins are split into 16
-// coarse bins of 16 fine ones: the coarse window histogram is updated at every pixel, a fine
-// segment only when the rank search enters it (from the rows that changed since its last
-// update, or rebuilt when that is cheaper). A row histogram is moved right just before the
-// window first takes it in, so every pass over a column reads its rows in order. The rows are
-// taken in tiles of 512 (at least 4 r), each with its own row histograms over the tile and r rows
-// above and below, so that they stay in the cache.
-// Cost: O(1) per pixel, amortised over a column: two 16-bin coarse updates and two 16-bin rank
-// scans per pixel, and at most 32 fine-segment updates per pixel (a segment catches up at most
-// two rows per row it is behind), plus O(r) per column of a tile and O(height * r) per band to
-// start; the tiles' margins add at most half the row-histogram updates (2 r per 4 r rows).
+// coarse bins of 16 fine ones, held as running totals: the coarse window totals are updated at
+// every pixel, the fine totals of one coarse bin are kept and stepped down the column while the
+// rank search stays in it, the others brought up to date when the search enters them (from the
+// rows that changed since, or summed afresh when that is cheaper). A row histogram is moved right
+// just before the window first takes it in, so every pass over a column reads its rows in order.
+// The rows are taken in tiles of 512 (at least 4 r), each with its own row histograms over the
+// tile and r rows above and below, so that they stay in the cache. Windows of radius 1 are
+// sorted directly, 16 rows at once.
+// Cost: O(1) per pixel, amortised over a column: a row histogram moved right, two 16-lane coarse
+// updates, two 16-lane comparisons and two 16-lane fine steps per pixel, plus O(r) per column of
+// a tile and O(height * r) per band to start; the tiles' margins add at most half the
+// row-histogram updates (2 r per 4 r rows).
 // Counts are 16 bits wide where a histogram cannot hold more than 65535 values, else 32 bits.
 // Threads: columns are cut into bands, one thread each (the caller runs the first); each band
 // keeps its own row histograms and writes only its own columns, so the result does not depend on
 // the band count.
+
+#include "imaging/QMedianCT.h"
 
 #include <cstdint>
 #include <functional>
@@ -45,3 +49,8 @@ using TProgressEvent = std::function<void(int64_t done, int64_t total)>;
 // source.Values). radius < 1 writes nothing. bandCount below 1 means one band.
 void RankFilter(const TRankFilterPlanes& source, int radius, float fraction, TBytePlane& target,
                 int bandCount, const TProgressEvent& progress = {});
+
+// RankFilter on the kernel given (for tests and benchmarks); the kernels are those of the
+// constant-time median and give the same bits. One this processor cannot run is replaced by SSE2.
+void RankFilterOn(TMedianKernel kernel, const TRankFilterPlanes& source, int radius, float fraction,
+                  TBytePlane& target, int bandCount, const TProgressEvent& progress = {});

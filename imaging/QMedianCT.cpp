@@ -12,6 +12,8 @@
 
 #include "imaging/QMedianCT.h"
 
+#include "imaging/QCountLanes.h"
+
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -24,17 +26,11 @@
 
 namespace
 {
-constexpr int BinCount = 16;
+constexpr int BinCount = CountLaneCount;
 // 16 coarse and 256 fine 16-bit counts.
 constexpr unsigned ColumnHistogramBytes = 544;
 // (2r + 1)^2 must fit the 16-bit counts.
 constexpr int LargestRadius = 127;
-
-// Sixteen 16-bit counts, aligned for whole-register loads.
-struct alignas(32) TCounts
-{
-    uint16_t Lanes[BinCount];
-};
 
 // A column: coarse totals, then the fine totals of each coarse bin.
 struct TColumn
@@ -65,117 +61,6 @@ constexpr std::array<TValueSteps, 256> MakeValueSteps()
     return steps;
 }
 constexpr std::array<TValueSteps, 256> ValueSteps = MakeValueSteps();
-
-// 16 lanes in two SSE2 registers. Arithmetic wraps; every total that is compared fits 16 bits.
-struct TSse2Lanes
-{
-    struct TVector
-    {
-        __m128i Low;
-        __m128i High;
-    };
-
-    static void Load(TVector& v, const TCounts& at)
-    {
-        const auto* in = reinterpret_cast<const __m128i*>(at.Lanes);
-        v.Low = _mm_load_si128(in);
-        v.High = _mm_load_si128(in + 1);
-    }
-    static void Store(TCounts& at, const TVector& v)
-    {
-        auto* out = reinterpret_cast<__m128i*>(at.Lanes);
-        _mm_store_si128(out, v.Low);
-        _mm_store_si128(out + 1, v.High);
-    }
-    static void Clear(TVector& v) { v.Low = v.High = _mm_setzero_si128(); }
-    static void Add(TVector& v, const TCounts& at)
-    {
-        const auto* in = reinterpret_cast<const __m128i*>(at.Lanes);
-        v.Low = _mm_add_epi16(v.Low, _mm_load_si128(in));
-        v.High = _mm_add_epi16(v.High, _mm_load_si128(in + 1));
-    }
-    static void Subtract(TVector& v, const TCounts& at)
-    {
-        const auto* in = reinterpret_cast<const __m128i*>(at.Lanes);
-        v.Low = _mm_sub_epi16(v.Low, _mm_load_si128(in));
-        v.High = _mm_sub_epi16(v.High, _mm_load_si128(in + 1));
-    }
-    // v = from - lane i of lanes, in every lane.
-    static void LessLane(TVector& v, const TVector& from, const TVector& lanes, int i)
-    {
-        TCounts stored;
-        Store(stored, lanes);
-        const __m128i lane = _mm_set1_epi16(static_cast<short>(stored.Lanes[i]));
-        v.Low = _mm_sub_epi16(from.Low, lane);
-        v.High = _mm_sub_epi16(from.High, lane);
-    }
-    static void Broadcast(TVector& v, uint32_t value)
-    {
-        v.Low = v.High = _mm_set1_epi16(static_cast<short>(value));
-    }
-    // The leading lanes at or below the lanes of bound.
-    static int CountAtMost(const TVector& v, const TVector& bound)
-    {
-        const __m128i zero = _mm_setzero_si128();
-        // A lane is at most the bound exactly when the saturating difference is 0.
-        const __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(v.Low, bound.Low), zero);
-        const __m128i high = _mm_cmpeq_epi16(_mm_subs_epu16(v.High, bound.High), zero);
-        const auto leading = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
-        // popcnt is not in the baseline instruction set; a trailing-ones count is.
-        return __builtin_ctz(~leading);
-    }
-};
-
-// The same steps on one AVX2 register.
-struct TAvx2Lanes
-{
-    struct TVector
-    {
-        __m256i All;
-    };
-
-    __attribute__((target("avx2"))) static void Load(TVector& v, const TCounts& at)
-    {
-        v.All = _mm256_load_si256(reinterpret_cast<const __m256i*>(at.Lanes));
-    }
-    __attribute__((target("avx2"))) static void Store(TCounts& at, const TVector& v)
-    {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(at.Lanes), v.All);
-    }
-    __attribute__((target("avx2"))) static void Clear(TVector& v)
-    {
-        v.All = _mm256_setzero_si256();
-    }
-    __attribute__((target("avx2"))) static void Add(TVector& v, const TCounts& at)
-    {
-        v.All =
-            _mm256_add_epi16(v.All, _mm256_load_si256(reinterpret_cast<const __m256i*>(at.Lanes)));
-    }
-    __attribute__((target("avx2"))) static void Subtract(TVector& v, const TCounts& at)
-    {
-        v.All =
-            _mm256_sub_epi16(v.All, _mm256_load_si256(reinterpret_cast<const __m256i*>(at.Lanes)));
-    }
-    __attribute__((target("avx2"))) static void LessLane(TVector& v, const TVector& from,
-                                                         const TVector& lanes, int i)
-    {
-        TCounts stored;
-        Store(stored, lanes);
-        v.All = _mm256_sub_epi16(from.All, _mm256_set1_epi16(static_cast<short>(stored.Lanes[i])));
-    }
-    __attribute__((target("avx2"))) static void Broadcast(TVector& v, uint32_t value)
-    {
-        v.All = _mm256_set1_epi16(static_cast<short>(value));
-    }
-    __attribute__((target("avx2"))) static int CountAtMost(const TVector& v, const TVector& bound)
-    {
-        const __m256i atMost =
-            _mm256_cmpeq_epi16(_mm256_subs_epu16(v.All, bound.All), _mm256_setzero_si256());
-        // Two mask bits per lane; the 64-bit complement is never 0.
-        const auto leading = static_cast<uint32_t>(_mm256_movemask_epi8(atMost));
-        return __builtin_ctzll(~static_cast<uint64_t>(leading)) / 2;
-    }
-};
 
 // One channel of a plane: its source samples SourcePixelStep bytes apart, its destination
 // samples DestinationPixelStep bytes apart.

@@ -1,0 +1,214 @@
+// The rank filter for radius 1 (contract in RankFilter.h).
+// Inner windows are taken 16 rows at once. Where the 16 windows hold nine pixels of mask byte 1
+// and the rank is the median's, each window column is sorted as a triple and the median of the
+// nine is the median of the largest low, the middle middle and the smallest high (Paeth). Other
+// inner blocks are sorted by a network of 25 compare-exchanges; a pixel whose mask byte is not 1
+// enters the network as 255, so the n values of the window come first in order and the one of
+// rank k < n is the answer. Windows at the edges are gathered one by one.
+
+#include "analysis/RankFilterBands.h"
+#include "analysis/VxImageData.h"
+
+#include <algorithm>
+#include <cstring>
+#include <emmintrin.h>
+
+namespace
+{
+using TBytes16 = uint8_t __attribute__((vector_size(16)));
+
+TBytes16 LoadBytes16(const uint8_t* bytes)
+{
+    TBytes16 v;
+    std::memcpy(&v, bytes, sizeof v);
+    return v;
+}
+
+TBytes16 Splat(uint8_t value)
+{
+    TBytes16 v;
+    std::memset(&v, value, sizeof v);
+    return v;
+}
+
+TBytes16 Min(TBytes16 a, TBytes16 b)
+{
+    return a < b ? a : b;
+}
+
+TBytes16 Max(TBytes16 a, TBytes16 b)
+{
+    return a < b ? b : a;
+}
+
+void Order(TBytes16& low, TBytes16& high)
+{
+    const TBytes16 least = Min(low, high);
+    high = Max(low, high);
+    low = least;
+}
+
+TBytes16 MedianOfThree(TBytes16 a, TBytes16 b, TBytes16 c)
+{
+    return Max(Min(a, b), Min(Max(a, b), c));
+}
+
+void SortNine(TBytes16 (&v)[9])
+{
+    static constexpr int Network[25][2] = {{0, 3}, {1, 7}, {2, 5}, {4, 8}, {0, 7}, {2, 4}, {3, 8},
+                                           {5, 6}, {0, 2}, {1, 3}, {4, 5}, {7, 8}, {1, 4}, {3, 6},
+                                           {5, 7}, {0, 1}, {2, 4}, {3, 5}, {6, 8}, {2, 3}, {4, 5},
+                                           {6, 7}, {1, 2}, {3, 4}, {5, 6}};
+    for (const auto& [i, j] : Network)
+        Order(v[i], v[j]);
+}
+
+// The rank of the median of nine values.
+constexpr uint8_t MedianOfNineRank = 4;
+
+class TThreeByThreeFilter
+{
+public:
+    TThreeByThreeFilter(const TRankFilterPlanes& source, float fraction, TBytePlane& target)
+        : source_(source), target_(target), fraction_(fraction)
+    {
+        // 255 stands for "no rank" (the output is 255): it matches no index of the sorted nine.
+        for (uint32_t n = 0; n <= 9; ++n)
+        {
+            const int64_t rank = RankOf(n, fraction);
+            rankOfCount_[n] = rank < 0 ? 255 : static_cast<uint8_t>(rank);
+        }
+    }
+
+    void Run(int firstColumn, int endColumn, const std::function<void()>& afterColumn)
+    {
+        for (int x = firstColumn; x < endColumn; ++x)
+        {
+            FilterColumn(x);
+            afterColumn();
+        }
+    }
+
+private:
+    static constexpr int Block = 16;
+
+    void FilterColumn(int x)
+    {
+        int y = 0;
+        if (x > 0 && x < source_.Width - 1)
+        {
+            FilterPixel(x, y++);
+            const bool median = rankOfCount_[9] == MedianOfNineRank;
+            for (; y + Block < source_.Height; y += Block)
+                if (median && AllWindowsFull(x, y))
+                    FilterFullBlock(x, y);
+                else
+                    FilterBlock(x, y);
+        }
+        for (; y < source_.Height; ++y)
+            FilterPixel(x, y);
+    }
+
+    // True when the windows of rows y .. y + 15 of inner column x hold mask bytes 1 only.
+    bool AllWindowsFull(int x, int y) const
+    {
+        const TBytes16 one = Splat(1);
+        TBytes16 full = Splat(255);
+        for (int dx = -1; dx <= 1; ++dx)
+        {
+            // Rows y - 1 .. y + 16 in two loads.
+            const uint8_t* mask = source_.Mask[x + dx] + y;
+            full &= (LoadBytes16(mask - 1) == one) & (LoadBytes16(mask + 1) == one);
+        }
+        return _mm_movemask_epi8(reinterpret_cast<__m128i>(full)) == 0xFFFF;
+    }
+
+    // The medians of rows y .. y + 15 of inner column x, whose windows are full.
+    void FilterFullBlock(int x, int y)
+    {
+        TBytes16 lows[3];
+        TBytes16 middles[3];
+        TBytes16 highs[3];
+        for (int dx = -1; dx <= 1; ++dx)
+        {
+            const uint8_t* values = source_.Values[x + dx] + y;
+            TBytes16 low = LoadBytes16(values - 1);
+            TBytes16 middle = LoadBytes16(values);
+            TBytes16 high = LoadBytes16(values + 1);
+            Order(low, middle);
+            Order(middle, high);
+            Order(low, middle);
+            lows[dx + 1] = low;
+            middles[dx + 1] = middle;
+            highs[dx + 1] = high;
+        }
+        const TBytes16 result = MedianOfThree(Max(Max(lows[0], lows[1]), lows[2]),
+                                              MedianOfThree(middles[0], middles[1], middles[2]),
+                                              Min(Min(highs[0], highs[1]), highs[2]));
+        std::memcpy(target_[x] + y, &result, Block);
+    }
+
+    // Rows y .. y + 15 of an inner column, all windows inside the planes.
+    void FilterBlock(int x, int y)
+    {
+        const TBytes16 one = Splat(1);
+        const TBytes16 none = Splat(255);
+        TBytes16 window[9];
+        TBytes16 count = Splat(0);
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+            {
+                const TBytes16 inside = LoadBytes16(source_.Mask[x + dx] + y + dy) == one;
+                window[3 * (dx + 1) + dy + 1] =
+                    inside ? LoadBytes16(source_.Values[x + dx] + y + dy) : none;
+                count -= inside; // a true lane is all ones, -1
+            }
+        SortNine(window);
+        TBytes16 rank = none;
+        for (uint8_t n = 0; n <= 9; ++n)
+            rank = count == Splat(n) ? Splat(rankOfCount_[n]) : rank;
+        TBytes16 result = none;
+        for (uint8_t k = 0; k < 9; ++k)
+            result = rank == Splat(k) ? window[k] : result;
+        uint8_t* out = target_[x] + y;
+        const TBytes16 filtered = LoadBytes16(source_.Mask[x] + y) != Splat(0);
+        result = filtered ? result : LoadBytes16(out);
+        std::memcpy(out, &result, Block);
+    }
+
+    void FilterPixel(int x, int y)
+    {
+        if (source_.Mask[x][y] == 0)
+            return;
+        uint8_t values[9];
+        uint32_t n = 0;
+        const TSpan columns = WindowAt(x, 1, source_.Width);
+        const TSpan rows = WindowAt(y, 1, source_.Height);
+        for (int wx = columns.Lo; wx <= columns.Hi; ++wx)
+            for (int wy = rows.Lo; wy <= rows.Hi; ++wy)
+                if (source_.Mask[wx][wy] == 1)
+                    values[n++] = source_.Values[wx][wy];
+        const int64_t rank = RankOf(n, fraction_);
+        if (rank < 0)
+        {
+            target_[x][y] = 255;
+            return;
+        }
+        std::nth_element(values, values + rank, values + n);
+        target_[x][y] = values[rank];
+    }
+
+    const TRankFilterPlanes& source_;
+    TBytePlane& target_;
+    float fraction_ = 0.5f;
+    // The rank for each count of window pixels, 255 for none.
+    uint8_t rankOfCount_[10] = {};
+};
+} // namespace
+
+void FilterThreeByThreeBand(const TRankFilterPlanes& source, float fraction, TBytePlane& target,
+                            int firstColumn, int endColumn,
+                            const std::function<void()>& afterColumn)
+{
+    TThreeByThreeFilter(source, fraction, target).Run(firstColumn, endColumn, afterColumn);
+}
