@@ -20,9 +20,11 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -106,6 +108,24 @@ unsigned KeyOf(uint8_t mask, uint8_t value)
     return mask == 1 ? value : NoValue;
 }
 
+// Whether every (All) or no (!All) byte of the count from at equals value.
+template <bool All> bool EachByteIs(const uint8_t* at, size_t count, uint8_t value)
+{
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(value));
+    __m128i seen = All ? _mm_set1_epi8(-1) : _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16)
+    {
+        const __m128i equal =
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i)), wanted);
+        seen = All ? _mm_and_si128(seen, equal) : _mm_or_si128(seen, equal);
+    }
+    bool result = _mm_movemask_epi8(seen) == (All ? 0xFFFF : 0);
+    for (; i < count; ++i)
+        result = result && (at[i] == value) == All;
+    return result;
+}
+
 // The values and mask bytes of one column.
 struct TColumn
 {
@@ -134,15 +154,17 @@ template <typename RowLanes, typename WindowLanes> class TBandFilter
     using TRowCounts = typename RowLanes::TStored;
     using TWindowCounts = typename WindowLanes::TStored;
     using TWindowVector = typename WindowLanes::TVector;
+    using TWindowLane = std::remove_cvref_t<decltype(TWindowCounts{}.Lanes[0])>;
 
+    // The fine blocks first: a value's block is then at twice its top four bits.
     struct TRowHistogram
     {
-        TRowCounts Coarse;
         TRowCounts Fine[SegmentCount];
+        TRowCounts Coarse;
     };
 
-    // The window of the current pixel: its coarse totals, and the fine totals of the coarse bin
-    // the last search found, as of row FineRow.
+    // The window of the current row: its coarse totals, and the fine totals of coarse bin Bin,
+    // which step down the column with it.
     struct TWindowState
     {
         TWindowState()
@@ -156,9 +178,8 @@ template <typename RowLanes, typename WindowLanes> class TBandFilter
         // The rank for Count, in every lane; the count is ~0 before the first pixel.
         TWindowVector Rank;
         uint32_t Count = ~0u;
-        int64_t RankValue = -1;
-        int Bin = -1;
-        int FineRow = NoStamp;
+        int32_t RankValue = 0;
+        int Bin = 0;
     };
 
 public:
@@ -238,15 +259,12 @@ private:
         }
     }
 
-    // Moves row y's histogram from the window of the previous column to the current one; branch
-    // free, since the values leaving and entering rarely match.
-    void SlideRow(int y)
+    // Moves a row histogram from the window of the previous column to the current one: value
+    // key a leaves, b enters; branch free, since they rarely match.
+    static void SlideRow(TRowHistogram& row, unsigned a, unsigned b)
     {
-        const unsigned a = KeyOf(leaving_.Mask[y], leaving_.Values[y]);
-        const unsigned b = KeyOf(entering_.Mask[y], entering_.Values[y]);
         const TValueSteps<TRowCounts>& out = ValueSteps<TRowCounts>[a];
         const TValueSteps<TRowCounts>& in = ValueSteps<TRowCounts>[b];
-        TRowHistogram& row = Row(y);
         typename RowLanes::TVector v;
         RowLanes::Load(v, in.Coarse);
         RowLanes::Subtract(v, out.Coarse);
@@ -256,27 +274,32 @@ private:
         AddTo(row.Fine[SegmentOf(b)], in.Fine);
     }
 
+    void SlideRow(int y)
+    {
+        SlideRow(Row(y), KeyOf(leaving_.Mask[y], leaving_.Values[y]),
+                 KeyOf(entering_.Mask[y], entering_.Values[y]));
+    }
+
+    // The fine totals of bin k for the window of row y, summed afresh.
+    void SumFine(TWindowState& window, int k, int y)
+    {
+        WindowLanes::Clear(window.Fine);
+        const int top = std::max(y - radius_, rows_.Lo);
+        const int bottom = std::min(y + radius_, rows_.Hi);
+        for (int row = top; row <= bottom; ++row)
+            WindowLanes::Add(window.Fine, Row(row).Fine[k]);
+    }
+
     // Keeps the fine totals of the bin left and brings those of bin k to the window of row y:
     // stepped on from where they stand, or summed afresh when that is shorter.
     void SwitchBin(TWindowState& window, int k, int y)
     {
-        if (window.Bin >= 0)
-        {
-            WindowLanes::Store(windowFine_[static_cast<size_t>(window.Bin)], window.Fine);
-            stamps_[static_cast<size_t>(window.Bin)] = window.FineRow;
-        }
+        WindowLanes::Store(windowFine_[static_cast<size_t>(window.Bin)], window.Fine);
+        stamps_[static_cast<size_t>(window.Bin)] = y;
         window.Bin = k;
-        window.FineRow = y;
         const int stamp = stamps_[static_cast<size_t>(k)];
         if (stamp == NoStamp || y - stamp > radius_)
-        {
-            WindowLanes::Clear(window.Fine);
-            const int top = std::max(y - radius_, rows_.Lo);
-            const int bottom = std::min(y + radius_, rows_.Hi);
-            for (int row = top; row <= bottom; ++row)
-                WindowLanes::Add(window.Fine, Row(row).Fine[k]);
-            return;
-        }
+            return SumFine(window, k, y);
         WindowLanes::Load(window.Fine, windowFine_[static_cast<size_t>(k)]);
         for (int row = stamp + 1; row <= y; ++row)
         {
@@ -287,65 +310,110 @@ private:
         }
     }
 
-    // The output at row y, the window's coarse totals being those of row y; entering and gone
-    // are the rows the window took in and left at row y (when Enters and Leaves).
-    template <bool Leaves, bool Enters>
-    uint8_t ValueAt(TWindowState& window, int y, const TRowHistogram* entering,
-                    const TRowHistogram* gone)
+    // Takes the rank for a new window count; false when the output is 255.
+    bool TakeRank(TWindowState& window, uint32_t count) const
     {
-        TWindowCounts coarse;
-        WindowLanes::Store(coarse, window.Coarse);
-        const uint32_t count = coarse.Lanes[SegmentCount - 1];
-        if (count != window.Count)
-        {
-            window.Count = count;
-            window.RankValue = RankOf(count, fraction_);
-            WindowLanes::Broadcast(window.Rank, static_cast<uint32_t>(window.RankValue));
-        }
-        if (window.RankValue < 0)
+        const int64_t rank = RankOf(count, fraction_);
+        if (rank < 0)
+            return false;
+        // The count stays that of the last window with a rank, so the next one comes back here.
+        window.Count = count;
+        // A rank fits: it is below the count.
+        window.RankValue = static_cast<int32_t>(rank);
+        WindowLanes::Broadcast(window.Rank, static_cast<uint32_t>(rank));
+        return true;
+    }
+
+    // The output at row y, the window being that of row y.
+    uint8_t ValueAt(TWindowState& window, int y)
+    {
+        // Lane -1 of the coarse totals, the count below bin 0, is 0.
+        TWindowLane lanes[2 * SegmentCount];
+        lanes[SegmentCount - 1] = 0;
+        StoreLanes(lanes + SegmentCount, window.Coarse);
+        const uint32_t count = lanes[2 * SegmentCount - 1];
+        if (count != window.Count && !TakeRank(window, count))
             return 255;
         const int k = WindowLanes::CountAtMost(window.Coarse, window.Rank);
-        const uint32_t below = k > 0 ? coarse.Lanes[k - 1] : 0;
+        const uint32_t below = lanes[SegmentCount - 1 + k];
         TWindowVector rest;
         WindowLanes::Broadcast(rest, static_cast<uint32_t>(window.RankValue) - below);
-        if (k == window.Bin && window.FineRow == y - 1)
-        {
-            if constexpr (Enters)
-                WindowLanes::Add(window.Fine, entering->Fine[k]);
-            if constexpr (Leaves)
-                WindowLanes::Subtract(window.Fine, gone->Fine[k]);
-            window.FineRow = y;
-        }
-        else
+        if (k != window.Bin)
             SwitchBin(window, k, y);
         const int f = WindowLanes::CountAtMost(window.Fine, rest);
         return static_cast<uint8_t>(k * SegmentCount + f);
     }
 
+    static void StoreLanes(TWindowLane* at, const TWindowVector& v)
+    {
+        TWindowCounts counts;
+        WindowLanes::Store(counts, v);
+        std::memcpy(at, counts.Lanes, sizeof counts.Lanes);
+    }
+
+    // Starts the fine totals at row y, the window being that of row y, with the bin its rank
+    // search finds.
+    void StartFine(TWindowState& window, int y)
+    {
+        TWindowCounts coarse;
+        WindowLanes::Store(coarse, window.Coarse);
+        const uint32_t count = coarse.Lanes[SegmentCount - 1];
+        const bool ranked = count == window.Count || TakeRank(window, count);
+        window.Bin = ranked ? WindowLanes::CountAtMost(window.Coarse, window.Rank) : 0;
+        SumFine(window, window.Bin, y);
+    }
+
     // Rows from .. end - 1 of column x: the window steps down one row, taking in row y + r (when
     // Enters) and leaving row y - r - 1 (when Leaves), so the middle of a tile runs unclamped.
-    template <bool Leaves, bool Enters>
-    void FilterRows(TWindowState& window, int from, int end, const uint8_t* mask, uint8_t* out)
+    // The state is copied in and out, so that it stays in registers. Plain: every mask byte of
+    // the rows is 1 in the columns leaving and entering, and not 0 in column x.
+    template <bool Leaves, bool Enters, bool Plain = false>
+    void FilterRows(TWindowState& state, int from, int end, const uint8_t* mask, uint8_t* out)
     {
+        if (from >= end)
+            return;
+        TWindowState window = state;
+        TRowHistogram* entering = Enters ? &Row(from + radius_) : nullptr;
+        const TRowHistogram* gone = Leaves ? &Row(from - radius_ - 1) : nullptr;
+        // The leaving and entering columns' bytes of row y + r, indexed by y.
+        const uint8_t* leavingMask = leaving_.Mask + radius_;
+        const uint8_t* leavingValues = leaving_.Values + radius_;
+        const uint8_t* enteringMask = entering_.Mask + radius_;
+        const uint8_t* enteringValues = entering_.Values + radius_;
         for (int y = from; y < end; ++y)
         {
-            const TRowHistogram* entering = nullptr;
-            const TRowHistogram* gone = nullptr;
             if constexpr (Enters)
             {
                 // The row histogram moves right just before the window takes it in.
-                SlideRow(y + radius_);
-                entering = &Row(y + radius_);
+                const uint8_t a = leavingMask[y];
+                const uint8_t b = enteringMask[y];
+                if (Plain || (a == 1 && b == 1)) [[likely]]
+                    SlideRow(*entering, leavingValues[y], enteringValues[y]);
+                else
+                    SlideRow(*entering, KeyOf(a, leavingValues[y]), KeyOf(b, enteringValues[y]));
                 WindowLanes::Add(window.Coarse, entering->Coarse);
+                WindowLanes::Add(window.Fine, entering->Fine[window.Bin]);
+                ++entering;
             }
             if constexpr (Leaves)
             {
-                gone = &Row(y - radius_ - 1);
                 WindowLanes::Subtract(window.Coarse, gone->Coarse);
+                WindowLanes::Subtract(window.Fine, gone->Fine[window.Bin]);
+                ++gone;
             }
-            if (mask[y] != 0)
-                out[y] = ValueAt<Leaves, Enters>(window, y, entering, gone);
+            if (Plain || mask[y] != 0)
+                out[y] = ValueAt(window, y);
         }
+        state = window;
+    }
+
+    // Whether rows from .. end - 1 are plain (see FilterRows) for the column whose mask is given.
+    bool PlainRows(int from, int end, const uint8_t* mask) const
+    {
+        const auto rows = static_cast<size_t>(end - from);
+        return EachByteIs<true>(leaving_.Mask + from + radius_, rows, 1) &&
+               EachByteIs<true>(entering_.Mask + from + radius_, rows, 1) &&
+               EachByteIs<false>(mask + from, rows, 0);
     }
 
     void FilterColumn(int x, bool slide, const TSpan& tile)
@@ -362,8 +430,9 @@ private:
             SlideRow(y);
             WindowLanes::Add(window.Coarse, Row(y).Coarse);
         }
+        StartFine(window, tile.Lo);
         if (mask[tile.Lo] != 0)
-            out[tile.Lo] = ValueAt<false, false>(window, tile.Lo, nullptr, nullptr);
+            out[tile.Lo] = ValueAt(window, tile.Lo);
         // Below the tile's first row, rows leave from leaveFrom on and enter up to enterEnd.
         const int next = tile.Lo + 1;
         const int end = tile.Hi + 1;
@@ -372,7 +441,10 @@ private:
         if (leaveFrom <= enterEnd)
         {
             FilterRows<false, true>(window, next, leaveFrom, mask, out);
-            FilterRows<true, true>(window, leaveFrom, enterEnd, mask, out);
+            if (PlainRows(leaveFrom, enterEnd, mask))
+                FilterRows<true, true, true>(window, leaveFrom, enterEnd, mask, out);
+            else
+                FilterRows<true, true>(window, leaveFrom, enterEnd, mask, out);
             FilterRows<true, false>(window, enterEnd, end, mask, out);
         }
         else

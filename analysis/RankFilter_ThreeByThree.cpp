@@ -4,7 +4,7 @@
 // nine is the median of the largest low, the middle middle and the smallest high (Paeth). Other
 // inner blocks are sorted by a network of 25 compare-exchanges; a pixel whose mask byte is not 1
 // enters the network as 255, so the n values of the window come first in order and the one of
-// rank k < n is the answer. Windows at the edges are gathered one by one.
+// rank k < n is the answer. Windows at the plane's edges are gathered one by one.
 
 #include "analysis/RankFilterBands.h"
 #include "analysis/VxImageData.h"
@@ -92,21 +92,32 @@ public:
 private:
     static constexpr int Block = 16;
 
+    // Inner columns of 18 rows or more go by blocks, the last one overlapping the one before
+    // (its rows are written twice with the same bytes); the first and last row one by one.
     void FilterColumn(int x)
     {
-        int y = 0;
-        if (x > 0 && x < source_.Width - 1)
+        const int last = source_.Height - 1;
+        if (x == 0 || x == source_.Width - 1 || last < Block + 1)
         {
-            FilterPixel(x, y++);
-            const bool median = rankOfCount_[9] == MedianOfNineRank;
-            for (; y + Block < source_.Height; y += Block)
-                if (median && AllWindowsFull(x, y))
-                    FilterFullBlock(x, y);
-                else
-                    FilterBlock(x, y);
+            for (int y = 0; y <= last; ++y)
+                FilterPixel(x, y);
+            return;
         }
-        for (; y < source_.Height; ++y)
-            FilterPixel(x, y);
+        FilterPixel(x, 0);
+        int y = 1;
+        for (; y + Block <= last; y += Block)
+            FilterAnyBlock(x, y);
+        if (y < last)
+            FilterAnyBlock(x, last - Block);
+        FilterPixel(x, last);
+    }
+
+    void FilterAnyBlock(int x, int y)
+    {
+        if (rankOfCount_[9] == MedianOfNineRank && AllWindowsFull(x, y))
+            FilterFullBlock(x, y);
+        else
+            FilterBlock(x, y);
     }
 
     // True when the windows of rows y .. y + 15 of inner column x hold mask bytes 1 only.
