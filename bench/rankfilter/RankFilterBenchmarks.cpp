@@ -1,5 +1,6 @@
 // The pixel data's rank (median) filter and bimodal threshold on 1 and 4 megapixels.
 // BM_RankFilter arguments: side, radius, bands (0 = all processors, as PercentileFilter runs).
+// BM_RankFilterKernel arguments: side, radius, kernel (0 SSE2, 1 AVX2), one band.
 // BM_BimodalThreshold arguments: side, mode (0 plain, 1 logarithmic).
 
 #include "analysis/RankFilter.h"
@@ -43,6 +44,27 @@ void BM_RankFilter(benchmark::State& state)
 }
 BENCHMARK(BM_RankFilter)
     ->ArgsProduct({{1024, 2048}, {3, 25, 100}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_RankFilterKernel(benchmark::State& state)
+{
+    const auto side = static_cast<int>(state.range(0));
+    const auto radius = static_cast<int>(state.range(1));
+    const TMedianKernel kernel = state.range(2) == 0 ? TMedianKernel::Sse2 : TMedianKernel::Avx2;
+    if (!MedianKernelRuns(kernel))
+        return state.SkipWithError("the processor lacks the kernel");
+    const auto data = NoisyData(side);
+    TBytePlane target(data->Values);
+    for (auto _ : state)
+    {
+        RankFilterOn(kernel, {data->Values, data->Mask, side, side}, radius, 0.5f, target, 1);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * side * side);
+}
+BENCHMARK(BM_RankFilterKernel)
+    ->ArgsProduct({{2048}, {1, 50}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -155,6 +155,26 @@ TEST_P(RankFilterTable, EqualsTheDefinitionForEveryRadiusFractionAndBandCount)
     EXPECT_EQ(FirstDifference(data->Mask, original.Mask, c.Width, c.Height), "");
 }
 
+TEST_P(RankFilterTable, EveryKernelGivesTheSameBits)
+{
+    const TRankCase& c = GetParam();
+    const auto data = RandomData(c.Width, c.Height, 4321u + static_cast<unsigned>(c.Height),
+                                 c.Density, c.Kind, c.WithTwos);
+    const TRankFilterPlanes planes{data->Values, data->Mask, data->Width, data->Height};
+    for (const int radius : c.Radii)
+        for (const float fraction : c.Fractions)
+        {
+            TBytePlane expected(data->Values);
+            RankFilterOn(TMedianKernel::Sse2, planes, radius, fraction, expected, 1);
+            if (!MedianKernelRuns(TMedianKernel::Avx2))
+                continue;
+            TBytePlane filtered(data->Values);
+            RankFilterOn(TMedianKernel::Avx2, planes, radius, fraction, filtered, 3);
+            EXPECT_EQ(FirstDifference(filtered, expected, c.Width, c.Height), "")
+                << "radius " << radius << ", fraction " << fraction;
+        }
+}
+
 const std::vector<float> AllFractions = {
     0.0f, 0.1f, 0.5f,  0.73f, 0.999f,
     1.0f, 1.5f, -0.5f, -3.0f, std::numeric_limits<float>::quiet_NaN()};
