@@ -163,20 +163,11 @@ template <typename RowLanes, typename WindowLanes> class TBandFilter
         TRowCounts Coarse;
     };
 
-    // The window of the current row: its coarse totals, and the fine totals of coarse bin Bin,
-    // which step down the column with it.
-    struct TWindowState
+    // The window of the current row; the fine totals are those of coarse bin Bin, which step
+    // down the column with it.
+    struct TWindowState : TRankSearch<WindowLanes>
     {
-        TWindowState()
-        {
-            WindowLanes::Clear(Coarse);
-            WindowLanes::Clear(Fine);
-            WindowLanes::Clear(Rank);
-        }
-        TWindowVector Coarse;
-        TWindowVector Fine;
-        // The rank for Count, in every lane; the count is ~0 before the first pixel.
-        TWindowVector Rank;
+        // Rank holds the rank for Count; the count is ~0 before the first pixel.
         uint32_t Count = ~0u;
         int32_t RankValue = 0;
         int Bin = 0;

@@ -130,3 +130,18 @@ struct TAvx2Lanes
         return __builtin_ctzll(~static_cast<uint64_t>(leading)) / 2;
     }
 };
+
+// The registers of a two-level rank search over a window: its coarse totals, the fine totals of
+// one coarse bin, and the rank in every lane; all 0 to start.
+template <typename TLanes> struct TRankSearch
+{
+    TRankSearch()
+    {
+        TLanes::Clear(Coarse);
+        TLanes::Clear(Fine);
+        TLanes::Clear(Rank);
+    }
+    typename TLanes::TVector Coarse;
+    typename TLanes::TVector Fine;
+    typename TLanes::TVector Rank;
+};

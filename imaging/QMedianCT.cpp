@@ -110,20 +110,10 @@ public:
     }
 
 private:
-    // The window of one output row: its coarse totals, and the fine totals of the coarse bin the
-    // last search found, kept in a register while the search stays in that bin.
-    struct TRowState
+    // The window of one output row; the fine totals are those of the coarse bin the last search
+    // found, kept in a register while the search stays in that bin.
+    struct TRowState : TRankSearch<TLanes>
     {
-        TRowState()
-        {
-            TLanes::Clear(Window);
-            TLanes::Clear(Fine);
-            TLanes::Clear(Rank);
-        }
-        TVector Window;
-        TVector Fine;
-        // The rank, in every lane.
-        TVector Rank;
         int Bin = -1;
     };
 
@@ -209,7 +199,7 @@ private:
         for (int j = 0; j < ready; ++j)
             slide(j);
         TRowState row;
-        WindowSum(row.Window, begin_ - 1,
+        WindowSum(row.Coarse, begin_ - 1,
                   [](TColumn& column) -> const TCounts& { return column.Coarse; });
         TLanes::Broadcast(row.Rank, rank_);
         current_.fill(begin_ - 2 * r - 2);
@@ -258,11 +248,11 @@ private:
     // Moves the window from column j - 1 to j (in enters, gone leaves) and returns its median.
     uint8_t Median(TRowState& row, int j, const TColumn& in, const TColumn& gone)
     {
-        TLanes::Add(row.Window, in.Coarse);
-        TLanes::Subtract(row.Window, gone.Coarse);
-        const int k = TLanes::CountAtMost(row.Window, row.Rank) - 1;
+        TLanes::Add(row.Coarse, in.Coarse);
+        TLanes::Subtract(row.Coarse, gone.Coarse);
+        const int k = TLanes::CountAtMost(row.Coarse, row.Rank) - 1;
         TVector rest;
-        TLanes::LessLane(rest, row.Rank, row.Window, k);
+        TLanes::LessLane(rest, row.Rank, row.Coarse, k);
         if (k != row.Bin)
             SwitchBin(row, k, j - 1);
         TLanes::Add(row.Fine, in.Fine[k]);
