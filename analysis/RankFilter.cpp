@@ -492,10 +492,16 @@ template <typename Filter> void SlideBand(const TBandJob& job)
     filter.Run(job.FirstColumn, job.EndColumn, [&] { CountPass(job); });
 }
 
-void ThreeByThreeBand(const TBandJob& job)
+void ThreeByThreeBandSse2(const TBandJob& job)
 {
-    FilterThreeByThreeBand(job.Source, job.Fraction, job.Target, job.FirstColumn, job.EndColumn,
-                           [&] { CountPass(job); });
+    FilterThreeByThreeBandSse2(job.Source, job.Fraction, job.Target, job.FirstColumn, job.EndColumn,
+                               [&] { CountPass(job); });
+}
+
+void ThreeByThreeBandAvx2(const TBandJob& job)
+{
+    FilterThreeByThreeBandAvx2(job.Source, job.Fraction, job.Target, job.FirstColumn, job.EndColumn,
+                               [&] { CountPass(job); });
 }
 
 void SlideBandSse2(const TBandJob& job)
@@ -533,17 +539,15 @@ struct TFilterPlan
 // the largest row and window histograms of this filter.
 TFilterPlan FilterPlanFor(const TRankFilterPlanes& source, int radius, TMedianKernel kernel)
 {
+    const bool avx2 = kernel == TMedianKernel::Avx2 && MedianKernelRuns(kernel);
     if (radius == 1)
-        return {&ThreeByThreeBand, 1};
+        return {avx2 ? &ThreeByThreeBandAvx2 : &ThreeByThreeBandSse2, 1};
     const int tiles = TileCountFor(radius, source.Height);
     const int64_t side = 2 * static_cast<int64_t>(radius) + 1;
     const int64_t rowSpan = std::min(side, static_cast<int64_t>(source.Width));
     const int64_t windowArea = rowSpan * std::min(side, static_cast<int64_t>(source.Height));
     if (windowArea <= UINT16_MAX)
-    {
-        const bool avx2 = kernel == TMedianKernel::Avx2 && MedianKernelRuns(kernel);
         return {avx2 ? &SlideBandAvx2 : &SlideBandSse2, tiles};
-    }
     if (rowSpan <= UINT16_MAX)
         return {&SlideBandWideWindow, tiles};
     return {&SlideBandWideRows, tiles};

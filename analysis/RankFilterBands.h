@@ -35,7 +35,10 @@ inline int64_t RankOf(uint32_t n, float fraction)
 }
 
 // Filters columns firstColumn .. endColumn - 1 by the windows of radius 1, calling afterColumn
-// once per column.
-void FilterThreeByThreeBand(const TRankFilterPlanes& source, float fraction, TBytePlane& target,
-                            int firstColumn, int endColumn,
-                            const std::function<void()>& afterColumn);
+// once per column; the second compiled for AVX2 (same bits).
+void FilterThreeByThreeBandSse2(const TRankFilterPlanes& source, float fraction, TBytePlane& target,
+                                int firstColumn, int endColumn,
+                                const std::function<void()>& afterColumn);
+void FilterThreeByThreeBandAvx2(const TRankFilterPlanes& source, float fraction, TBytePlane& target,
+                                int firstColumn, int endColumn,
+                                const std::function<void()>& afterColumn);

@@ -217,9 +217,18 @@ private:
 };
 } // namespace
 
-void FilterThreeByThreeBand(const TRankFilterPlanes& source, float fraction, TBytePlane& target,
-                            int firstColumn, int endColumn,
-                            const std::function<void()>& afterColumn)
+void FilterThreeByThreeBandSse2(const TRankFilterPlanes& source, float fraction, TBytePlane& target,
+                                int firstColumn, int endColumn,
+                                const std::function<void()>& afterColumn)
+{
+    TThreeByThreeFilter(source, fraction, target).Run(firstColumn, endColumn, afterColumn);
+}
+
+// flatten: the filter's steps are inlined here and so compiled for AVX2, where the same byte
+// operations take three operands and need no register copies.
+__attribute__((target("avx2"), flatten)) void
+FilterThreeByThreeBandAvx2(const TRankFilterPlanes& source, float fraction, TBytePlane& target,
+                           int firstColumn, int endColumn, const std::function<void()>& afterColumn)
 {
     TThreeByThreeFilter(source, fraction, target).Run(firstColumn, endColumn, afterColumn);
 }
