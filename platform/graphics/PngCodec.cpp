@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <png.h>
+#include <tmmintrin.h>
 #include <utility>
 
 namespace
@@ -88,6 +89,38 @@ void OnReadError(png_structp png, png_const_charp message)
     png_longjmp(png, 1);
 }
 
+// R,G,B(,A) rows to B,G,R(,A) as libpng's last step (a user transform, after the expansion to
+// 8-bit samples): five pixels of three bytes or four of four bytes per shuffle, where libpng's
+// own swap goes a byte at a time. A three-byte window of 16 bytes keeps its last byte, which the
+// next window, 15 bytes on, starts with.
+__attribute__((target("ssse3"))) size_t SwapRedAndBlueShuffled(uint8_t* row, size_t bytes,
+                                                               int pixelBytes)
+{
+    const __m128i order = pixelBytes == 3
+                              ? _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15)
+                              : _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    const size_t step = pixelBytes == 3 ? 15 : 16;
+    size_t at = 0;
+    for (; at + 16 <= bytes; at += step)
+    {
+        auto* window = reinterpret_cast<__m128i*>(row + at);
+        _mm_storeu_si128(window, _mm_shuffle_epi8(_mm_loadu_si128(window), order));
+    }
+    return at;
+}
+
+void SwapRedAndBlue(png_structp, png_row_infop info, png_bytep row)
+{
+    const int pixelBytes = info->channels;
+    if (info->bit_depth != 8 || (pixelBytes != 3 && pixelBytes != 4))
+        return;
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    const size_t bytes = info->rowbytes;
+    for (size_t at = shuffles ? SwapRedAndBlueShuffled(row, bytes, pixelBytes) : 0;
+         at + pixelBytes <= bytes; at += pixelBytes)
+        std::swap(row[at], row[at + 2]);
+}
+
 // Frees libpng's structures on every way out.
 struct PngReader
 {
@@ -126,7 +159,7 @@ bool ReadPngHeader(PngReader& r, PngLayout& layout)
     png_set_scale_16(r.png);
     if (!(colorType & PNG_COLOR_MASK_COLOR))
         png_set_gray_to_rgb(r.png);
-    png_set_bgr(r.png);
+    png_set_read_user_transform_fn(r.png, SwapRedAndBlue);
     png_set_interlace_handling(r.png);
     png_read_update_info(r.png, r.info);
     return true;
