@@ -9,6 +9,7 @@
 #include "tests/testing/ScratchFolder.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
@@ -741,5 +742,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, AnalysisRegion,
                                                      L"6",
                                                      {".###..", ".##...", ".##...", "......"}}),
                          TCaseName());
+
+// Circles anywhere, of any size, against the test of every pixel: the centre inside, off the
+// grid, outside the picture at each side, a circle covering everything or nothing.
+TEST_F(TAnalysisImageTest, CircleClearsWhatTestingEveryPixelClears)
+{
+    const std::vector<std::array<const wchar_t*, 3>> circles = {
+        {L"18.5", L"14", L"21"}, {L"-6", L"3", L"40"}, {L"40", L"-9.25", L"35"},
+        {L"3", L"40", L"30"},    {L"18", L"14", L"1"}, {L"17.3", L"13.7", L"200"},
+        {L"90", L"90", L"10"},   {L"0", L"28", L"57"}};
+    const int width = 37, height = 29;
+    auto image = Load(WritePicture(width, height, [](int, int) { return clWhite; }));
+    FormOptions->CheckBoxActivateCircle->SetChecked(true);
+    for (const auto& [centreX, centreY, diameter] : circles)
+    {
+        FormOptions->EditExclX->SetText(centreX);
+        FormOptions->EditExclY->SetText(centreY);
+        FormOptions->EditExclDiam->SetText(diameter);
+        FormOptions->OptionsFromControls();
+        TAnalysisData region(width, height);
+        region.Mask.Fill(1);
+
+        region.ApplyAnalysisRegion();
+
+        const float cx = FormOptions->CircleX(), cy = FormOptions->CircleY();
+        const float radius = FormOptions->CircleRadius();
+        int differences = 0;
+        for (int x = 0; x < width; ++x)
+            for (int y = 0; y < height; ++y)
+            {
+                const float dx = static_cast<float>(x) - cx, dy = static_cast<float>(y) - cy;
+                // Without active margins, a frame of one pixel is cleared as well.
+                const bool frame = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+                const int expected = frame || dx * dx + dy * dy > radius * radius ? 0 : 1;
+                differences += region.Mask[x][y] != expected;
+            }
+        EXPECT_EQ(differences, 0) << ToUtf8(String(centreX) + L", " + centreY + L", " + diameter);
+    }
+}
 
 } // namespace
