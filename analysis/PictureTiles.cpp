@@ -19,6 +19,7 @@ struct TTileRegisters
     __m128i Row[PictureTileSize];
 
     __m128i& operator[](int i) { return Row[i]; }
+    const __m128i& operator[](int i) const { return Row[i]; }
 };
 using TTileShuffle = std::array<uint8_t, 16>;
 
@@ -72,18 +73,25 @@ __attribute__((target("ssse3"))) inline __m128i TileConstant(const TTileShuffle&
     return TileLoad(bytes.data());
 }
 
-__attribute__((target("ssse3"))) inline void TransposeTile(TTileRegisters& tile)
+// One round of the transpose: rows k and k + 8 interleaved into rows 2 k and 2 k + 1.
+__attribute__((target("ssse3"), always_inline)) inline void
+InterleaveRound(const TTileRegisters& from, TTileRegisters& to)
 {
-    for (int round = 0; round < 4; ++round)
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k)
     {
-        TTileRegisters next;
-        for (int k = 0; k < 8; ++k)
-        {
-            next[2 * k] = _mm_unpacklo_epi8(tile[k], tile[k + 8]);
-            next[2 * k + 1] = _mm_unpackhi_epi8(tile[k], tile[k + 8]);
-        }
-        tile = next;
+        to[2 * k] = _mm_unpacklo_epi8(from[k], from[k + 8]);
+        to[2 * k + 1] = _mm_unpackhi_epi8(from[k], from[k + 8]);
     }
+}
+
+__attribute__((target("ssse3"), always_inline)) inline void TransposeTile(TTileRegisters& tile)
+{
+    TTileRegisters other;
+    InterleaveRound(tile, other);
+    InterleaveRound(other, tile);
+    InterleaveRound(tile, other);
+    InterleaveRound(other, tile);
 }
 
 // Colour byte 0 (blue), 1 (green) or 2 (red) of the sixteen pixels.
@@ -163,34 +171,49 @@ __attribute__((target("ssse3"))) void ReadPictureTile(uint8_t* pixels, ptrdiff_t
         TileStore(values[i] + y, tile[i]);
 }
 
+namespace
+{
+template <bool Background>
+__attribute__((target("ssse3"), always_inline)) inline void
+PaintTileRows(uint8_t* pixels, ptrdiff_t stride, const TTileRegisters& value,
+              const TTileRegisters& inside)
+{
+    const __m128i pattern[3] = {TileConstant(TilePattern<0>), TileConstant(TilePattern<1>),
+                                TileConstant(TilePattern<2>)};
+    for (int r = 0; r < PictureTileSize; ++r, pixels += stride)
+    {
+        __m128i painted[3];
+        __m128i chosen[3];
+        Spread16(value[r], painted);
+        Spread16(inside[r], chosen);
+#pragma GCC unroll 3
+        for (int part = 0; part < 3; ++part)
+        {
+            const __m128i outside = Background ? pattern[part] : TileLoad(pixels + 16 * part);
+            TileStore(pixels + 16 * part, _mm_or_si128(_mm_and_si128(chosen[part], painted[part]),
+                                                       _mm_andnot_si128(chosen[part], outside)));
+        }
+    }
+}
+} // namespace
+
 __attribute__((target("ssse3"))) void PaintPictureTile(uint8_t* pixels, ptrdiff_t stride,
                                                        const uint8_t* const* values,
                                                        const uint8_t* const* masks, size_t y,
                                                        bool background)
 {
     TTileRegisters value;
-    TTileRegisters mask;
+    TTileRegisters inside;
+    const __m128i one = _mm_set1_epi8(1);
     for (int i = 0; i < PictureTileSize; ++i)
     {
         value[i] = TileLoad(values[i] + y);
-        mask[i] = TileLoad(masks[i] + y);
+        inside[i] = _mm_cmpeq_epi8(TileLoad(masks[i] + y), one);
     }
     TransposeTile(value);
-    TransposeTile(mask);
-    const __m128i one = _mm_set1_epi8(1);
-    const __m128i pattern[3] = {TileConstant(TilePattern<0>), TileConstant(TilePattern<1>),
-                                TileConstant(TilePattern<2>)};
-    for (int r = 0; r < PictureTileSize; ++r, pixels += stride)
-    {
-        __m128i painted[3];
-        __m128i inside[3];
-        Spread16(value[r], painted);
-        Spread16(_mm_cmpeq_epi8(mask[r], one), inside);
-        for (int part = 0; part < 3; ++part)
-        {
-            const __m128i outside = background ? pattern[part] : TileLoad(pixels + 16 * part);
-            TileStore(pixels + 16 * part, _mm_or_si128(_mm_and_si128(inside[part], painted[part]),
-                                                       _mm_andnot_si128(inside[part], outside)));
-        }
-    }
+    TransposeTile(inside);
+    if (background)
+        PaintTileRows<true>(pixels, stride, value, inside);
+    else
+        PaintTileRows<false>(pixels, stride, value, inside);
 }
