@@ -6,12 +6,16 @@
 // A 24- or 32-bit picture is read and shown through the owner's bitmap directly, which gives
 // the same data and the same bitmap as going through its snapshot, without encoding and
 // decoding it.
+// Reading at construction paints the working picture back into each pixel as it goes, so the
+// picture is read and shown in one pass.
 // Cost: one pass over the picture per operation; reading and in-place painting walk blocks of
-// 64 columns row by row, so both the column planes and the picture rows stay in the cache.
+// 64 columns row by row, so both the column planes and the picture rows stay in the cache, and
+// 24-bit pictures go sixteen by sixteen pixels at a time (PictureTiles.h).
 
 #include "analysis/AnalysisImage.h"
 
 #include "analysis/ParallelSteps.h"
+#include "analysis/PictureTiles.h"
 #include "imaging/QStatus.h"
 #include "options/FormOptions.h"
 #include "platform/core/Services.h"
@@ -104,10 +108,10 @@ void ForColumnBlocks(int64_t left, int64_t right, int64_t top, int64_t bottom, V
 }
 
 // PaintInPlace over the columns left .. right - 1 and the rows top .. bottom - 1, all inside
-// both the data and the bitmap.
+// both the data and the bitmap, a pixel at a time.
 template <int PixelBytes>
-void PaintColumnsInPlace(TBitmap& bitmap, const TVxImageData& data, bool background, int64_t left,
-                         int64_t right, int64_t top, int64_t bottom)
+void PaintPixelsInPlace(TBitmap& bitmap, const TVxImageData& data, bool background, int64_t left,
+                        int64_t right, int64_t top, int64_t bottom)
 {
     // The block's columns, looked up once per block rather than per pixel.
     const uint8_t* masks[BlockColumns] = {};
@@ -142,6 +146,61 @@ void PaintColumnsInPlace(TBitmap& bitmap, const TVxImageData& data, bool backgro
                                 if (masks[i][dy] == 1)
                                     std::fill_n(pixel, PixelBytes, values[i][dy]);
                     });
+}
+
+// The rectangle [left, right) x [top, bottom) cut into whole tiles from its top-left corner,
+// visited block of columns by block and row of tiles by row, so that each visit writes whole
+// cache lines of picture rows; returns the right and bottom end of the tiles.
+template <class Visit>
+std::pair<int64_t, int64_t> ForPictureTiles(int64_t left, int64_t right, int64_t top,
+                                            int64_t bottom, Visit&& visit)
+{
+    const int64_t tiledRight = left + (right - left) / PictureTileSize * PictureTileSize;
+    const int64_t tiledBottom = top + (bottom - top) / PictureTileSize * PictureTileSize;
+    for (int64_t first = left; first < tiledRight; first += BlockColumns)
+    {
+        const int64_t last = std::min(first + BlockColumns, tiledRight);
+        for (int64_t y = top; y < tiledBottom; y += PictureTileSize)
+            for (int64_t x = first; x < last; x += PictureTileSize)
+                visit(x, y, static_cast<int>(x - first));
+    }
+    return {tiledRight, tiledBottom};
+}
+
+// The columns dx .. dx + BlockColumns - 1 of a plane (as far as it reaches).
+template <class Byte>
+void BlockOfColumns(const TBytePlane& plane, int width, int dx, Byte** columns)
+{
+    const int count = std::min<int>(static_cast<int>(BlockColumns), width - dx);
+    for (int i = 0; i < count; ++i)
+        columns[i] = plane[dx + i];
+}
+
+// PaintPixelsInPlace, with the whole tiles of 24-bit pictures painted sixteen pixels at a time.
+template <int PixelBytes>
+void PaintColumnsInPlace(TBitmap& bitmap, const TVxImageData& data, bool background, int64_t left,
+                         int64_t right, int64_t top, int64_t bottom)
+{
+    if (PixelBytes != 3 || !PictureTilesAvailable())
+        return PaintPixelsInPlace<PixelBytes>(bitmap, data, background, left, right, top, bottom);
+    const uint8_t* masks[BlockColumns] = {};
+    const uint8_t* values[BlockColumns] = {};
+    const ptrdiff_t stride = bitmap.BytesPerLine();
+    const auto [tiledRight, tiledBottom] = ForPictureTiles(
+        left, right, top, bottom,
+        [&](int64_t x, int64_t y, int i)
+        {
+            if (i == 0 && y == top)
+            {
+                const int dx = static_cast<int>(x - data.X0);
+                BlockOfColumns(data.Mask, data.Width, dx, masks);
+                BlockOfColumns(data.Values, data.Width, dx, values);
+            }
+            PaintPictureTile(bitmap.ScanLine(static_cast<int>(y)) + x * 3, stride, values + i,
+                             masks + i, static_cast<size_t>(y - data.Y0), background);
+        });
+    PaintPixelsInPlace<3>(bitmap, data, background, tiledRight, right, top, bottom);
+    PaintPixelsInPlace<3>(bitmap, data, background, left, tiledRight, tiledBottom, bottom);
 }
 
 // The data's mask pixels in their grey, and the others in the background pattern when asked,
@@ -191,10 +250,38 @@ void PaintObjectsInPlace(TBitmap& bitmap, const TAnalysisDataList& list, bool ba
         PaintInPlace<PixelBytes>(bitmap, *object, false, width, height);
 }
 
-// ReadInPlace over the columns first .. end - 1: mask 1 everywhere, and the channel's value
-// (inverted: 255 - v, which is v ^ 255 for a byte) where the channel is known.
+// ReadAndShowInPlace over the columns first .. end - 1 and the rows top .. bottom - 1, a pixel
+// at a time: the channel's value (inverted: 255 - v, which is v ^ 255 for a byte), painted
+// back into every byte of the pixel.
 template <int PixelBytes>
-void ReadColumnsInPlace(const TBitmap& bitmap, int channel, bool invert, TAnalysisData& data,
+void ReadPixelsInPlace(TBitmap& bitmap, int channel, uint8_t flip, TAnalysisData& data,
+                       int64_t first, int64_t end, int64_t top, int64_t bottom)
+{
+    uint8_t* values[BlockColumns] = {};
+    for (int64_t block = first; block < end; block += BlockColumns)
+    {
+        const int count = static_cast<int>(std::min(BlockColumns, end - block));
+        BlockOfColumns(data.Values, data.Width, static_cast<int>(block), values);
+        for (int64_t y = top; y < bottom; ++y)
+        {
+            uint8_t* pixel = bitmap.ScanLine(static_cast<int>(y)) + block * PixelBytes;
+            for (int i = 0; i < count; ++i, pixel += PixelBytes)
+            {
+                uint8_t value = 0;
+                ChannelValue(channel, pixel, value);
+                value ^= flip;
+                values[i][y] = value;
+                std::fill_n(pixel, PixelBytes, value);
+            }
+        }
+    }
+}
+
+// What LoadDataFromBitmap reads from the snapshot of a bitmap InPlacePixelBytes accepts, read
+// from the bitmap's columns first .. end - 1 itself: mask 1 for every pixel and the channel's
+// value, which is painted back as ShowData paints that data (a known channel only).
+template <int PixelBytes>
+void ReadColumnsInPlace(TBitmap& bitmap, int channel, bool invert, TAnalysisData& data,
                         int64_t first, int64_t end)
 {
     const auto height = static_cast<size_t>(data.Height);
@@ -202,35 +289,28 @@ void ReadColumnsInPlace(const TBitmap& bitmap, int channel, bool invert, TAnalys
         std::memset(data.Mask[static_cast<int>(x)], 1, height);
     if (channel < 0 || channel > 3)
         return;
-    // Channel 1 is red, the third byte; 3 is blue, the first.
-    const int offset = 3 - channel;
     const uint8_t flip = invert ? 255 : 0;
+    if (PixelBytes != 3 || !PictureTilesAvailable())
+        return ReadPixelsInPlace<PixelBytes>(bitmap, channel, flip, data, first, end, 0,
+                                             data.Height);
     uint8_t* values[BlockColumns] = {};
-    for (int64_t block = first; block < end; block += BlockColumns)
-    {
-        const int count = static_cast<int>(std::min(BlockColumns, end - block));
-        for (int i = 0; i < count; ++i)
-            values[i] = data.Values[static_cast<int>(block + i)];
-        for (size_t y = 0; y < height; ++y)
+    const ptrdiff_t stride = bitmap.BytesPerLine();
+    const auto [tiledRight, tiledBottom] = ForPictureTiles(
+        first, end, 0, data.Height,
+        [&](int64_t x, int64_t y, int i)
         {
-            const uint8_t* pixel = bitmap.ScanLine(static_cast<int>(y)) + block * PixelBytes;
-            if (channel == 0)
-                for (int i = 0; i < count; ++i, pixel += PixelBytes)
-                {
-                    uint8_t value = 0;
-                    ChannelValue(0, pixel, value);
-                    values[i][y] = value ^ flip;
-                }
-            else
-                for (int i = 0; i < count; ++i, pixel += PixelBytes)
-                    values[i][y] = pixel[offset] ^ flip;
-        }
-    }
+            if (i == 0 && y == 0)
+                BlockOfColumns(data.Values, data.Width, static_cast<int>(x), values);
+            ReadPictureTile(bitmap.ScanLine(static_cast<int>(y)) + x * 3, stride, channel, flip,
+                            values + i, static_cast<size_t>(y));
+        });
+    ReadPixelsInPlace<3>(bitmap, channel, flip, data, tiledRight, end, 0, data.Height);
+    ReadPixelsInPlace<3>(bitmap, channel, flip, data, first, tiledRight, tiledBottom, data.Height);
 }
 
-// What LoadDataFromBitmap reads from the snapshot of a bitmap InPlacePixelBytes accepts, read
-// from the bitmap itself: the channel's value (when known) and mask 1 for every pixel.
-void ReadInPlace(const TBitmap& bitmap, int pixelBytes, int channel, TAnalysisData& data)
+// Reads the bitmap into data in bands of columns; true when the bitmap then shows the data as
+// ShowData(data, true) paints it, false when the channel is unknown and nothing was painted.
+bool ReadAndShowInPlace(TBitmap& bitmap, int pixelBytes, int channel, TAnalysisData& data)
 {
     const bool invert = InvertImage();
     ForEachColumnBand(data.Width, data.Height,
@@ -241,6 +321,7 @@ void ReadInPlace(const TBitmap& bitmap, int pixelBytes, int channel, TAnalysisDa
                           else
                               ReadColumnsInPlace<4>(bitmap, channel, invert, data, first, end);
                       });
+    return channel >= 0 && channel <= 3;
 }
 
 } // namespace
@@ -251,12 +332,13 @@ TAnalysisImage::TAnalysisImage(TImage* owner, int kind, const String& fileName)
 {
     if (!LoadFailed)
     {
-        const TBitmap* bitmap = Owner->Picture()->Bitmap();
+        TBitmap* bitmap = Owner->Picture()->Bitmap();
         const int pixelBytes = InPlacePixelBytes(*bitmap);
         const bool inPlace = pixelBytes > 0 && bitmap->Width() == WorkData->Width &&
                              bitmap->Height() == WorkData->Height;
+        bool shown = false;
         if (inPlace)
-            ReadInPlace(*bitmap, pixelBytes, ColorChannel, *WorkData);
+            shown = ReadAndShowInPlace(*bitmap, pixelBytes, ColorChannel, *WorkData);
         else
             SnapshotOwner();
         if (!inPlace && !LoadDataFromBitmap(WorkData.get()))
@@ -265,7 +347,11 @@ TAnalysisImage::TAnalysisImage(TImage* owner, int kind, const String& fileName)
             WorkData->Clear();
             LoadFailed = true;
         }
-        ShowData(WorkData.get(), true);
+        // Painted while read, the picture needs only what ShowData does after painting.
+        if (shown)
+            PaintedInPlace(*bitmap);
+        else
+            ShowData(WorkData.get(), true);
         Backup->Clear();
     }
     RegionData = std::make_unique<TAnalysisData>(WorkData.get());

@@ -2,9 +2,10 @@
 // options, then the inclusion circle, then the contour of what is left.
 // Algorithm: clears the margin columns and rows, then every pixel farther from the circle's
 // centre than its radius (single precision; a pixel exactly on the circle stays).
-// Cost: O(pixels). Edges: margins larger than the picture clear the whole mask; negative
-// margins clear nothing; a NaN radius clears nothing.
-// Preconditions: FormOptions exists and OptionsFromControls has refreshed its fields.
+// Cost: O(pixels) for the margins; the circle tests only the rows it clears and two per column.
+// Edges: margins larger than the picture clear the whole mask; negative margins clear nothing; a
+// NaN radius clears nothing. Preconditions: FormOptions exists and OptionsFromControls has
+// refreshed its fields.
 
 #include "analysis/AnalysisData.h"
 #include "analysis/ParallelSteps.h"
@@ -25,6 +26,27 @@ void ClearRows(TVxImageData& data, int from, int to)
 {
     for (int x = 0; x < data.Width; ++x)
         std::fill(data.Mask[x] + from, data.Mask[x] + to, uint8_t(0));
+}
+
+// Clears the rows y of a column whose distance dx*dx + dy*dy (dy = y - centreY) lies beyond
+// radiusSquared. dy runs monotonically down the column, so the rows inside form one run: the
+// rows outside are those before the first row inside and after the last, found by walking in
+// from both ends with the very test every row would get.
+void ClearOutsideCircle(uint8_t* mask, int height, float dx, float centreY, float radiusSquared)
+{
+    const auto outside = [=](int y)
+    {
+        const float dy = static_cast<float>(y) - centreY;
+        return dx * dx + dy * dy > radiusSquared;
+    };
+    int top = 0;
+    while (top < height && outside(top))
+        ++top;
+    int bottom = height;
+    while (bottom > top && outside(bottom - 1))
+        --bottom;
+    std::fill(mask, mask + top, uint8_t(0));
+    std::fill(mask + bottom, mask + height, uint8_t(0));
 }
 
 // How many of count lines a margin covers.
@@ -51,16 +73,8 @@ void TAnalysisData::ApplyAnalysisRegion()
                       [this, centreX, centreY, radiusSquared](int, int first, int end)
                       {
                           for (int x = first; x < end; ++x)
-                          {
-                              uint8_t* mask = Mask[x];
-                              const float dx = static_cast<float>(x) - centreX;
-                              for (int y = 0; y < Height; ++y)
-                              {
-                                  const float dy = static_cast<float>(y) - centreY;
-                                  if (dx * dx + dy * dy > radiusSquared)
-                                      mask[y] = 0;
-                              }
-                          }
+                              ClearOutsideCircle(Mask[x], Height, static_cast<float>(x) - centreX,
+                                                 centreY, radiusSquared);
                       });
     FindContour();
 }

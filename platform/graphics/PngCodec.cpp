@@ -7,8 +7,10 @@
 #include "platform/graphics/Codecs.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <png.h>
+#include <tmmintrin.h>
 #include <utility>
 
 namespace
@@ -88,6 +90,85 @@ void OnReadError(png_structp png, png_const_charp message)
     png_longjmp(png, 1);
 }
 
+// R,G,B(,A) rows to B,G,R(,A) as libpng's last step (a user transform, after the expansion to
+// 8-bit samples), sixteen pixels at a time where libpng's own swap goes a byte at a time. The
+// registers of three-byte pixels are filled from their neighbours too, so that no load overlaps
+// the store before it (which would stall the processor).
+using TSwapShuffle = std::array<uint8_t, 16>;
+
+// Byte b of output register out takes byte source of the block when that lies in register in.
+constexpr TSwapShuffle SwapShuffle(int pixelBytes, int out, int in)
+{
+    TSwapShuffle shuffle{};
+    for (int b = 0; b < 16; ++b)
+    {
+        const int at = 16 * out + b;
+        const int k = at % pixelBytes;
+        const int source = at - k + (k < 3 ? 2 - k : k);
+        shuffle[b] = source / 16 == in ? static_cast<uint8_t>(source % 16) : 0x80;
+    }
+    return shuffle;
+}
+
+template <int PixelBytes, int Out, int In>
+constexpr TSwapShuffle SwapBytes = SwapShuffle(PixelBytes, Out, In);
+
+template <int PixelBytes, int Out, int In>
+__attribute__((target("ssse3"), always_inline)) inline __m128i SwapPart(const __m128i* in)
+{
+    // Four-byte pixels never straddle two registers.
+    if constexpr (In < 0 || In >= PixelBytes || (PixelBytes == 4 && In != Out))
+        return _mm_setzero_si128();
+    else
+        return _mm_shuffle_epi8(in[In], _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                                            SwapBytes<PixelBytes, Out, In>.data())));
+}
+
+// Output registers Out .. PixelBytes - 1 of a block.
+template <int PixelBytes, int Out>
+__attribute__((target("ssse3"), always_inline)) inline void StoreSwapped(__m128i* registers,
+                                                                         const __m128i* in)
+{
+    _mm_storeu_si128(registers + Out,
+                     _mm_or_si128(_mm_or_si128(SwapPart<PixelBytes, Out, Out - 1>(in),
+                                               SwapPart<PixelBytes, Out, Out>(in)),
+                                  SwapPart<PixelBytes, Out, Out + 1>(in)));
+    if constexpr (Out + 1 < PixelBytes)
+        StoreSwapped<PixelBytes, Out + 1>(registers, in);
+}
+
+// Swaps the blocks of PixelBytes registers (sixteen pixels) of the row; returns the bytes done.
+template <int PixelBytes>
+__attribute__((target("ssse3"))) size_t SwapRedAndBlueShuffled(uint8_t* row, size_t bytes)
+{
+    constexpr size_t block = 16 * PixelBytes;
+    size_t at = 0;
+    for (; at + block <= bytes; at += block)
+    {
+        auto* registers = reinterpret_cast<__m128i*>(row + at);
+        __m128i in[PixelBytes];
+        for (int i = 0; i < PixelBytes; ++i)
+            in[i] = _mm_loadu_si128(registers + i);
+        StoreSwapped<PixelBytes, 0>(registers, in);
+    }
+    return at;
+}
+
+void SwapRedAndBlue(png_structp, png_row_infop info, png_bytep row)
+{
+    const int pixelBytes = info->channels;
+    if (info->bit_depth != 8 || (pixelBytes != 3 && pixelBytes != 4))
+        return;
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    const size_t bytes = info->rowbytes;
+    size_t at = 0;
+    if (shuffles)
+        at = pixelBytes == 3 ? SwapRedAndBlueShuffled<3>(row, bytes)
+                             : SwapRedAndBlueShuffled<4>(row, bytes);
+    for (; at + pixelBytes <= bytes; at += pixelBytes)
+        std::swap(row[at], row[at + 2]);
+}
+
 // Frees libpng's structures on every way out.
 struct PngReader
 {
@@ -126,7 +207,7 @@ bool ReadPngHeader(PngReader& r, PngLayout& layout)
     png_set_scale_16(r.png);
     if (!(colorType & PNG_COLOR_MASK_COLOR))
         png_set_gray_to_rgb(r.png);
-    png_set_bgr(r.png);
+    png_set_read_user_transform_fn(r.png, SwapRedAndBlue);
     png_set_interlace_handling(r.png);
     png_read_update_info(r.png, r.info);
     return true;

@@ -9,6 +9,7 @@
 #include "tests/testing/ScratchFolder.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
@@ -125,27 +126,38 @@ INSTANTIATE_TEST_SUITE_P(
                     TChannelCase{"GreyInverted", 0, true}, TChannelCase{"BlueInverted", 3, true}),
     TCaseName());
 
-// Wider than one block of columns, with padding: the read from the bitmap equals the read of
-// its BMP snapshot.
-TEST_F(TAnalysisImageTest, ReadingThePictureMatchesReadingItsSnapshot)
+// Wider than one block of columns and taller than whole tiles, with padding: the read from the
+// bitmap equals the read of its BMP snapshot, and the picture then shows the values read.
+TEST_P(AnalysisImageChannels, ReadingThePictureMatchesReadingItsSnapshot)
 {
-    SetChannel(0, true);
+    const TChannelCase& c = GetParam();
+    SetChannel(c.Channel, c.Invert);
     std::mt19937 random(3);
     std::uniform_int_distribution<int> colour(0, 0xFFFFFF);
-    const String name = WritePicture(130, 9, [&](int, int) { return TColor(colour(random)); });
+    const int width = 150, height = 37;
+    const String name =
+        WritePicture(width, height, [&](int, int) { return TColor(colour(random)); });
     auto image = Load(name);
     TBitmap file;
     file.LoadFromFile(name);
     image->Backup->Clear();
     file.SaveToStream(*image->Backup);
-    TAnalysisData fromSnapshot(130, 9);
+    TAnalysisData fromSnapshot(width, height);
     ASSERT_TRUE(image->LoadDataFromBitmap(&fromSnapshot));
+    const TBitmap& shown = *Control->Picture()->Bitmap();
     int differences = 0;
-    for (int x = 0; x < 130; ++x)
-        for (int y = 0; y < 9; ++y)
-            differences += image->WorkData->Values[x][y] != fromSnapshot.Values[x][y] ||
+    int unpainted = 0;
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y)
+        {
+            const uint8_t value = image->WorkData->Values[x][y];
+            differences += value != fromSnapshot.Values[x][y] ||
                            image->WorkData->Mask[x][y] != fromSnapshot.Mask[x][y];
+            const uint8_t* pixel = shown.ScanLine(y) + 3 * x;
+            unpainted += pixel[0] != value || pixel[1] != value || pixel[2] != value;
+        }
     EXPECT_EQ(differences, 0);
+    EXPECT_EQ(unpainted, 0);
 }
 
 struct TGreyCase
@@ -403,14 +415,14 @@ TEST_P(AnalysisImageShowDataInPlace, GivesTheBitmapOfTheSnapshotRoute)
     const TInPlaceCase& c = GetParam();
     std::mt19937 random(7);
     std::uniform_int_distribution<int> byte(0, 255);
-    auto image = Load(WritePicture(7, 6, [&](int, int) { return TColor(byte(random) << 8); }));
+    auto image = Load(WritePicture(150, 40, [&](int, int) { return TColor(byte(random) << 8); }));
     TBitmap* bitmap = Control->Picture()->Bitmap();
     bitmap->SetPixelFormat(c.Format);
     bitmap->SetHandleType(bmDDB);
     for (int y = 0; y < bitmap->Height(); ++y) // padding bytes too
         std::generate_n(bitmap->ScanLine(y), bitmap->BytesPerLine(),
                         [&] { return static_cast<uint8_t>(byte(random)); });
-    TAnalysisData data(6, 9); // reaches out at the left and the bottom
+    TAnalysisData data(145, 45); // reaches out at the left and the bottom
     data.X0 = -2;
     data.Y0 = 1;
     for (int x = 0; x < data.Width; ++x)
@@ -471,15 +483,15 @@ TEST_P(AnalysisImageShowDataInPlace, ShowObjectsGivesTheBitmapOfTheMergedObjects
     const TInPlaceCase& c = GetParam();
     std::mt19937 random(11);
     std::uniform_int_distribution<int> byte(0, 255);
-    auto image = Load(WritePicture(9, 7, [&](int, int) { return TColor(byte(random)); }));
+    auto image = Load(WritePicture(100, 70, [&](int, int) { return TColor(byte(random)); }));
     TBitmap* bitmap = Control->Picture()->Bitmap();
     bitmap->SetPixelFormat(c.Format);
     TAnalysisDataList list;
     for (int i = 0; i < 8; ++i)
     {
-        auto object = std::make_unique<TAnalysisData>(2 + byte(random) % 5, 2 + byte(random) % 5);
-        object->X0 = byte(random) % 10 - 2;
-        object->Y0 = byte(random) % 8 - 2;
+        auto object = std::make_unique<TAnalysisData>(2 + byte(random) % 40, 2 + byte(random) % 40);
+        object->X0 = byte(random) % 100 - 2;
+        object->Y0 = byte(random) % 70 - 2;
         for (int x = 0; x < object->Width; ++x)
             for (int y = 0; y < object->Height; ++y)
             {
@@ -730,5 +742,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, AnalysisRegion,
                                                      L"6",
                                                      {".###..", ".##...", ".##...", "......"}}),
                          TCaseName());
+
+// Circles anywhere, of any size, against the test of every pixel: the centre inside, off the
+// grid, outside the picture at each side, a circle covering everything or nothing.
+TEST_F(TAnalysisImageTest, CircleClearsWhatTestingEveryPixelClears)
+{
+    const std::vector<std::array<const wchar_t*, 3>> circles = {
+        {L"18.5", L"14", L"21"}, {L"-6", L"3", L"40"}, {L"40", L"-9.25", L"35"},
+        {L"3", L"40", L"30"},    {L"18", L"14", L"1"}, {L"17.3", L"13.7", L"200"},
+        {L"90", L"90", L"10"},   {L"0", L"28", L"57"}};
+    const int width = 37, height = 29;
+    auto image = Load(WritePicture(width, height, [](int, int) { return clWhite; }));
+    FormOptions->CheckBoxActivateCircle->SetChecked(true);
+    for (const auto& [centreX, centreY, diameter] : circles)
+    {
+        FormOptions->EditExclX->SetText(centreX);
+        FormOptions->EditExclY->SetText(centreY);
+        FormOptions->EditExclDiam->SetText(diameter);
+        FormOptions->OptionsFromControls();
+        TAnalysisData region(width, height);
+        region.Mask.Fill(1);
+
+        region.ApplyAnalysisRegion();
+
+        const float cx = FormOptions->CircleX(), cy = FormOptions->CircleY();
+        const float radius = FormOptions->CircleRadius();
+        int differences = 0;
+        for (int x = 0; x < width; ++x)
+            for (int y = 0; y < height; ++y)
+            {
+                const float dx = static_cast<float>(x) - cx, dy = static_cast<float>(y) - cy;
+                // Without active margins, a frame of one pixel is cleared as well.
+                const bool frame = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+                const int expected = frame || dx * dx + dy * dy > radius * radius ? 0 : 1;
+                differences += region.Mask[x][y] != expected;
+            }
+        EXPECT_EQ(differences, 0) << ToUtf8(String(centreX) + L", " + centreY + L", " + diameter);
+    }
+}
 
 } // namespace

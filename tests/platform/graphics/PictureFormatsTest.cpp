@@ -5,6 +5,7 @@
 #include "platform/core/Classes.h"
 #include "platform/graphics/Codecs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -75,6 +76,33 @@ TEST(PngImage, RoundTripIsExactAtEveryLevel)
         EXPECT_EQ(back.PixelFormat(), pf24bit);
         ExpectSamePixels(original, back);
     }
+}
+
+// Random bytes in rows shorter and longer than the decoder's 16-byte steps, with and without
+// alpha, come back byte for byte.
+TEST(PngImage, RandomRowsOfEveryLengthRoundTripExactly)
+{
+    std::mt19937 random(5);
+    for (const bool alpha : {false, true})
+        for (const int width : {1, 5, 6, 16, 37})
+        {
+            TBitmap original;
+            original.SetPixelFormat(alpha ? pf32bit : pf24bit);
+            original.SetSize(width, 3);
+            const int rowBytes = width * (alpha ? 4 : 3);
+            for (int y = 0; y < 3; ++y)
+                std::generate_n(original.ScanLine(y), rowBytes,
+                                [&] { return static_cast<uint8_t>(random()); });
+            TBitmap back;
+            bool hasAlpha = false;
+            DecodePng(EncodePng(original, 1, alpha), back, hasAlpha);
+            ASSERT_EQ(back.PixelFormat(), original.PixelFormat());
+            EXPECT_EQ(hasAlpha, alpha);
+            for (int y = 0; y < 3; ++y)
+                EXPECT_TRUE(std::equal(original.ScanLine(y), original.ScanLine(y) + rowBytes,
+                                       back.ScanLine(y)))
+                    << width << (alpha ? " with alpha" : "") << ", row " << y;
+        }
 }
 
 TEST(PngImage, LevelZeroStoresMoreThanLevelNine)
