@@ -1,7 +1,7 @@
 // Region perimeter by boundary steps and the convex hull of a traced contour.
 // CalcPerimeter: one pass computes each mask pixel's 8-neighbour code (weights 1, 2, 4 in the
-// row above, 8 and 16 beside, 32, 64, 128 below) and sums the whole-number part of the step
-// table's boundary length for that code. Cost: O(pixels).
+// row above, 8 and 16 beside, 32, 64, 128 below), rolling the rows' bits down each column, and
+// sums the whole-number part of the step table's boundary length for that code. Cost: O(pixels).
 // CreateConvexHull: the contour of the padded mask is traced anticlockwise from its top-left
 // pixel, rotated to start at its leftmost-topmost point, and walked by always taking the later
 // contour point with the smallest turn from the current direction; the hull points are joined
@@ -64,32 +64,39 @@ constexpr std::array<double, 256> PerimeterSteps{
     1.0, 1.0, 0.0, 0.0, 1.0, 1.0, 0.0, 0.0, // 248
 };
 
-// One column of the mask and its two neighbours (null off the region) for the neighbour codes.
-struct TColumnTriple
+// The whole-number part of each code's boundary length, the part the perimeter adds up.
+constexpr std::array<uint8_t, 256> WholePerimeterSteps = []
 {
-    const uint8_t* Left = nullptr;
-    const uint8_t* Column = nullptr;
-    const uint8_t* Right = nullptr;
-};
+    std::array<uint8_t, 256> steps{};
+    for (size_t code = 0; code < steps.size(); ++code)
+        steps[code] = static_cast<uint8_t>(PerimeterSteps[code]);
+    return steps;
+}();
 
-// Bit 0 of a column's rows y - 1, y, y + 1 in the order above, beside, below; rows off the
-// region are unset.
-int RowsSet(const uint8_t* column, int y, int height)
+// Bits 1, 2, 4 for the bytes other than 0 of the left, middle and right column in one row.
+int RowBits(const uint8_t* left, const uint8_t* column, const uint8_t* right, int y)
 {
-    if (!column)
-        return 0;
-    return (y > 0 && column[y - 1] != 0 ? 1 : 0) | (column[y] != 0 ? 2 : 0) |
-           (y + 1 < height && column[y + 1] != 0 ? 4 : 0);
+    return (left[y] != 0 ? 1 : 0) | (column[y] != 0 ? 2 : 0) | (right[y] != 0 ? 4 : 0);
 }
 
-int NeighbourCode(const TColumnTriple& columns, int y, int height)
+// The summed whole boundary steps of the pixels of one column, the neighbour codes rolled down
+// the column three rows at a time.
+int64_t ColumnPerimeter(const uint8_t* left, const uint8_t* column, const uint8_t* right,
+                        int height)
 {
-    const int left = RowsSet(columns.Left, y, height);
-    const int right = RowsSet(columns.Right, y, height);
-    const bool above = y > 0 && columns.Column[y - 1] != 0;
-    const bool below = y + 1 < height && columns.Column[y + 1] != 0;
-    return (left & 1) | (above ? 2 : 0) | ((right & 1) << 2) | ((left & 2) << 2) |
-           ((right & 2) << 3) | ((left & 4) << 3) | (below ? 64 : 0) | ((right & 4) << 5);
+    int64_t sum = 0;
+    int above = 0;
+    int here = height > 0 ? RowBits(left, column, right, 0) : 0;
+    for (int y = 0; y < height; ++y)
+    {
+        const int below = y + 1 < height ? RowBits(left, column, right, y + 1) : 0;
+        if (column[y] == 1)
+            sum += WholePerimeterSteps[static_cast<size_t>(above | (here & 1) << 3 |
+                                                           (here & 4) << 2 | below << 5)];
+        above = here;
+        here = below;
+    }
+    return sum;
 }
 
 struct THullVertex
@@ -126,6 +133,94 @@ double SegmentAngle(TQLine& line, const THullVertex& a, const THullVertex& b)
     return line.Angle();
 }
 
+// The direction from a to b in whole numbers; no direction counts as +x, whose angle is 0 too.
+struct TDirection
+{
+    int64_t X = 1;
+    int64_t Y = 0;
+
+    TDirection(const THullVertex& a, const THullVertex& b)
+    {
+        if (a.x != b.x || a.y != b.y)
+        {
+            X = int64_t{b.x} - a.x;
+            Y = int64_t{b.y} - a.y;
+        }
+    }
+};
+
+int64_t Cross(const TDirection& a, const TDirection& b)
+{
+    return a.X * b.Y - a.Y * b.X;
+}
+
+// The exact turn from a heading to a direction, the angle the walk computes in floating point:
+// its half (0: no turn, 1: under a half turn, 2: a half turn, 3: over a half turn) and, within
+// halves 1 and 3, the order of the turns by cross products.
+class TExactTurns
+{
+public:
+    explicit TExactTurns(const TDirection& heading) : heading_(heading) {}
+
+    int Half(const TDirection& d) const
+    {
+        const int64_t cross = Cross(heading_, d);
+        if (cross != 0)
+            return cross < 0 ? 1 : 3;
+        return heading_.X * d.X + heading_.Y * d.Y > 0 ? 0 : 2;
+    }
+
+    // -1, 0 or 1 as the turn to a is smaller than, equal to or larger than the turn to b.
+    int Compare(const TDirection& a, int halfA, const TDirection& b, int halfB) const
+    {
+        if (halfA != halfB)
+            return halfA < halfB ? -1 : 1;
+        if (halfA == 0 || halfA == 2)
+            return 0;
+        const int64_t cross = Cross(a, b);
+        return cross < 0 ? -1 : (cross > 0 ? 1 : 0);
+    }
+
+private:
+    TDirection heading_;
+};
+
+// The candidates the floating-point turns can choose from: different directions of whole
+// numbers within a picture differ by far more than the rounding of the angles, so the smallest
+// computed turn lies among the exactly smallest turn above 0 and the turns of exactly 0 (which
+// round to about 0 or to about 360 degrees). Only those are computed, in the walk's order.
+std::vector<size_t> TurnCandidates(const std::vector<THullVertex>& q, size_t previous,
+                                   size_t current, size_t n)
+{
+    const TExactTurns turns(TDirection(q[previous], q[current]));
+    size_t smallest = n;
+    int smallestHalf = 0;
+    for (size_t j = current + 1; j < n; ++j)
+    {
+        const TDirection d(q[current], q[j]);
+        const int half = turns.Half(d);
+        if (half == 0)
+            continue;
+        if (smallest == n ||
+            turns.Compare(d, half, TDirection(q[current], q[smallest]), smallestHalf) < 0)
+        {
+            smallest = j;
+            smallestHalf = half;
+        }
+    }
+    std::vector<size_t> candidates;
+    for (size_t j = current + 1; j < n; ++j)
+    {
+        const TDirection d(q[current], q[j]);
+        const int half = turns.Half(d);
+        if (half == 0 ||
+            (half == smallestHalf &&
+             turns.Compare(d, half, TDirection(q[current], q[smallest]), smallestHalf) == 0))
+            candidates.push_back(j);
+    }
+    return candidates;
+}
+
 // The hull walk over q (n contour points and the start again): from each segment the candidate
 // after it with the smallest turn, a later one winning ties, until no candidate is left.
 std::vector<THullVertex> WalkHull(const std::vector<THullVertex>& q)
@@ -140,7 +235,7 @@ std::vector<THullVertex> WalkHull(const std::vector<THullVertex>& q)
         const double heading = SegmentAngle(line, q[previous], q[current]);
         double bestTurn = 1e33;
         size_t best = current;
-        for (size_t j = current + 1; j < n; ++j)
+        for (const size_t j : TurnCandidates(q, previous, current, n))
         {
             double turn =
                 (heading - SegmentAngle(line, q[current], q[j])) * 180.0 / std::numbers::pi;
@@ -188,19 +283,16 @@ double CalcPerimeter(const TQROIL* region)
 {
     if (region == nullptr)
         return -1.0;
-    double perimeter = 0.0;
     const int width = region->Width;
     const int height = region->Height;
+    // Stands for the columns beside the region, which count as unset.
+    const std::vector<uint8_t> clear(static_cast<size_t>(std::max(height, 0)), 0);
+    // Whole numbers add up exactly, so the sum is the pixel-by-pixel sum of the steps.
+    int64_t perimeter = 0;
     for (int x = 0; x < width; ++x)
-    {
-        const TColumnTriple columns{x > 0 ? region->Mask[x - 1] : nullptr, region->Mask[x],
-                                    x + 1 < width ? region->Mask[x + 1] : nullptr};
-        for (int y = 0; y < height; ++y)
-            if (columns.Column[y] == 1)
-                perimeter += static_cast<int>(
-                    PerimeterSteps[static_cast<size_t>(NeighbourCode(columns, y, height))]);
-    }
-    return perimeter;
+        perimeter += ColumnPerimeter(x > 0 ? region->Mask[x - 1] : clear.data(), region->Mask[x],
+                                     x + 1 < width ? region->Mask[x + 1] : clear.data(), height);
+    return static_cast<double>(perimeter);
 }
 
 std::unique_ptr<TQROIL> CreateConvexHull(const TQROIL* region)

@@ -3,11 +3,12 @@
 // Algorithm: breadth-first flooding from each unlabelled seed; seeds are sought column by column,
 // each top to bottom, so components are numbered by the column-major position of their first
 // pixel, whatever the flood order. Labels are addressed flat, each component's box grows as it
-// floods. Cost: O(pixels).
+// floods. Hole filling joins the box's runs of background instead (MaskRuns.h). Cost: O(pixels).
 // Edges: pixels outside the rectangle are background; bounds are tested only on the outer frame.
 // Preconditions: only bytes equal to 1 belong to a component (a 2 is neither object nor
 // background for the flood).
 
+#include "imaging/MaskRuns.h"
 #include "imaging/QListROIL.h"
 #include "imaging/QROIL.h"
 #include "imaging/QStatus.h"
@@ -190,47 +191,24 @@ void TQROIL::FillHoles(int connectivity)
     int yMin = Height;
     int yMax = -1;
     for (int x = 0; x < Width; ++x)
-        for (int y = 0; y < Height; ++y)
-            if (Mask[x][y] != 0)
-            {
-                xMin = std::min(xMin, x);
-                xMax = std::max(xMax, x);
-                yMin = std::min(yMin, y);
-                yMax = std::max(yMax, y);
-            }
+    {
+        const int first = FindNonZeroByte(Mask[x], 0, Height);
+        if (first == Height)
+            continue;
+        int last = Height - 1;
+        while (Mask[x][last] == 0)
+            --last;
+        xMin = std::min(xMin, x);
+        xMax = x;
+        yMin = std::min(yMin, first);
+        yMax = std::max(yMax, last);
+    }
     const bool spread = xMin < xMax && yMin < yMax;
     if (!spread)
         return;
-
-    TQROIL work(this, xMin, yMin, xMax - xMin + 1, yMax - yMin + 1);
-    work.AddBorder(1);
-    work.SetFrame(0, 1);
-    TQROIL inverse(&work);
-    inverse.Invert();
-    TQListROIL* parts = inverse.SplitComponents(connectivity);
-    // The component starting at the frame's corner is the outside; the others are the holes.
-    for (size_t i = 0; i < parts->Items.size(); ++i)
-    {
-        TQROIL* part = parts->Items[i];
-        if (part->X0 == work.X0 && part->Y0 == work.Y0)
-        {
-            delete part;
-            parts->Items.erase(parts->Items.begin() + static_cast<std::ptrdiff_t>(i));
-            break;
-        }
-    }
-    inverse.Fill(0);
-    for (const TQROIL* hole : parts->Items)
-        inverse.MergeMask(hole, false);
-    delete parts;
-
-    for (int x = 0; x < work.Width; ++x)
-        for (int y = 0; y < work.Height; ++y)
-            work.Mask[x][y] = work.Mask[x][y] != 0 ? 1 : inverse.Mask[x][y];
-    work.RemoveBorder();
-    work.X0 = static_cast<int32_t>(static_cast<uint32_t>(X0) + static_cast<uint32_t>(xMin));
-    work.Y0 = static_cast<int32_t>(static_cast<uint32_t>(Y0) + static_cast<uint32_t>(yMin));
-    MergeMask(&work, true);
+    // Outside the box the mask is clear, so a background run on the box's edge is outside.
+    const TMaskWindow box{Mask[0], Height, xMin, yMin, xMax - xMin + 1, yMax - yMin + 1};
+    FillEnclosedBackground(box, connectivity != 0);
 }
 
 bool TQROIL::KeepLargestComponent(int connectivity)
