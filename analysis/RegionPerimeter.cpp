@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace
@@ -157,72 +158,38 @@ int64_t Cross(const TDirection& a, const TDirection& b)
 // The exact turn from a heading to a direction, the angle the walk computes in floating point:
 // its half (0: no turn, 1: under a half turn, 2: a half turn, 3: over a half turn) and, within
 // halves 1 and 3, the order of the turns by cross products.
-class TExactTurns
+struct TExactTurn
 {
-public:
-    explicit TExactTurns(const TDirection& heading) : heading_(heading) {}
+    TDirection Direction;
+    int Half = 0;
 
-    int Half(const TDirection& d) const
+    TExactTurn(const TDirection& heading, const TDirection& direction) : Direction(direction)
     {
-        const int64_t cross = Cross(heading_, d);
+        const int64_t cross = Cross(heading, direction);
         if (cross != 0)
-            return cross < 0 ? 1 : 3;
-        return heading_.X * d.X + heading_.Y * d.Y > 0 ? 0 : 2;
+            Half = cross < 0 ? 1 : 3;
+        else
+            Half = heading.X * direction.X + heading.Y * direction.Y > 0 ? 0 : 2;
     }
 
-    // -1, 0 or 1 as the turn to a is smaller than, equal to or larger than the turn to b.
-    int Compare(const TDirection& a, int halfA, const TDirection& b, int halfB) const
+    // -1, 0 or 1 as this turn is smaller than, equal to or larger than other.
+    int Compare(const TExactTurn& other) const
     {
-        if (halfA != halfB)
-            return halfA < halfB ? -1 : 1;
-        if (halfA == 0 || halfA == 2)
+        if (Half != other.Half)
+            return Half < other.Half ? -1 : 1;
+        if (Half == 0 || Half == 2)
             return 0;
-        const int64_t cross = Cross(a, b);
+        const int64_t cross = Cross(Direction, other.Direction);
         return cross < 0 ? -1 : (cross > 0 ? 1 : 0);
     }
-
-private:
-    TDirection heading_;
 };
-
-// The candidates the floating-point turns can choose from: different directions of whole
-// numbers within a picture differ by far more than the rounding of the angles, so the smallest
-// computed turn lies among the exactly smallest turn above 0 and the turns of exactly 0 (which
-// round to about 0 or to about 360 degrees). Only those are computed, in the walk's order.
-std::vector<size_t> TurnCandidates(const std::vector<THullVertex>& q, size_t previous,
-                                   size_t current, size_t n)
-{
-    const TExactTurns turns(TDirection(q[previous], q[current]));
-    size_t smallest = n;
-    int smallestHalf = 0;
-    for (size_t j = current + 1; j < n; ++j)
-    {
-        const TDirection d(q[current], q[j]);
-        const int half = turns.Half(d);
-        if (half == 0)
-            continue;
-        if (smallest == n ||
-            turns.Compare(d, half, TDirection(q[current], q[smallest]), smallestHalf) < 0)
-        {
-            smallest = j;
-            smallestHalf = half;
-        }
-    }
-    std::vector<size_t> candidates;
-    for (size_t j = current + 1; j < n; ++j)
-    {
-        const TDirection d(q[current], q[j]);
-        const int half = turns.Half(d);
-        if (half == 0 ||
-            (half == smallestHalf &&
-             turns.Compare(d, half, TDirection(q[current], q[smallest]), smallestHalf) == 0))
-            candidates.push_back(j);
-    }
-    return candidates;
-}
 
 // The hull walk over q (n contour points and the start again): from each segment the candidate
 // after it with the smallest turn, a later one winning ties, until no candidate is left.
+// Different directions of whole numbers within a picture differ by far more than the rounding of
+// the angles, so the smallest computed turn lies among the exactly smallest turn above 0 and the
+// turns of exactly 0 (which round to about 0 or to about 360 degrees): only those are computed,
+// in the walk's order, and the walk chooses as if it computed every turn.
 std::vector<THullVertex> WalkHull(const std::vector<THullVertex>& q)
 {
     const size_t n = q.size() - 1;
@@ -232,11 +199,22 @@ std::vector<THullVertex> WalkHull(const std::vector<THullVertex>& q)
     size_t current = 1;
     while (current + 1 < n)
     {
+        const TDirection headingDirection(q[previous], q[current]);
+        std::optional<TExactTurn> smallest;
+        for (size_t j = current + 1; j < n; ++j)
+        {
+            const TExactTurn turn(headingDirection, TDirection(q[current], q[j]));
+            if (turn.Half != 0 && (!smallest || turn.Compare(*smallest) < 0))
+                smallest = turn;
+        }
         const double heading = SegmentAngle(line, q[previous], q[current]);
         double bestTurn = 1e33;
         size_t best = current;
-        for (const size_t j : TurnCandidates(q, previous, current, n))
+        for (size_t j = current + 1; j < n; ++j)
         {
+            const TExactTurn exact(headingDirection, TDirection(q[current], q[j]));
+            if (exact.Half != 0 && exact.Compare(*smallest) != 0)
+                continue;
             double turn =
                 (heading - SegmentAngle(line, q[current], q[j])) * 180.0 / std::numbers::pi;
             if (turn < 0.0)

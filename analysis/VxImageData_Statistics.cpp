@@ -331,10 +331,18 @@ uint8_t TVxImageData::Max() const
 
 int TVxImageData::Area() const
 {
-    int64_t sum = 0;
-    for (int x = 0; x < Width; ++x)
-        for (int y = 0; y < Height; ++y)
-            sum += Mask[x][y];
+    // The plane is one block, so the bytes are summed sixteen at a time over all of it.
+    const size_t count = static_cast<size_t>(std::max(Width, 0)) * std::max(Height, 0);
+    const uint8_t* bytes = count > 0 ? Mask[0] : nullptr;
+    __m128i sums = _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16)
+        sums = _mm_add_epi64(
+            sums, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)),
+                               _mm_setzero_si128()));
+    int64_t sum = _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+    for (; i < count; ++i)
+        sum += bytes[i];
     return static_cast<int>(std::min<int64_t>(sum, std::numeric_limits<int>::max()));
 }
 

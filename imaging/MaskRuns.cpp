@@ -100,55 +100,6 @@ struct TWindowRuns
     }
 };
 
-// Disjoint sets of runs; the last element stands for the window's outside.
-class TRunSets
-{
-public:
-    explicit TRunSets(size_t count) : parent_(count)
-    {
-        std::iota(parent_.begin(), parent_.end(), 0);
-    }
-
-    size_t Find(size_t i)
-    {
-        while (parent_[i] != i)
-        {
-            parent_[i] = parent_[parent_[i]];
-            i = parent_[i];
-        }
-        return i;
-    }
-
-    void Join(size_t a, size_t b)
-    {
-        a = Find(a);
-        b = Find(b);
-        if (a != b)
-            parent_[std::max(a, b)] = std::min(a, b);
-    }
-
-private:
-    std::vector<size_t> parent_;
-};
-
-// Joins the runs of two neighbouring columns that touch: by an edge, or with eightConnected
-// also by a corner (one row further on each side).
-void JoinNeighbourColumns(const TRun* left, const TRun* leftEnd, const TRun* right,
-                          const TRun* rightEnd, size_t leftIndex, size_t rightIndex,
-                          bool eightConnected, TRunSets& sets)
-{
-    const int reach = eightConnected ? 1 : 0;
-    const TRun* first = right;
-    for (const TRun* a = left; a != leftEnd; ++a)
-    {
-        while (first != rightEnd && first->End + reach <= a->Start)
-            ++first;
-        for (const TRun* b = first; b != rightEnd && b->Start < a->End + reach; ++b)
-            sets.Join(leftIndex + static_cast<size_t>(a - left),
-                      rightIndex + static_cast<size_t>(b - right));
-    }
-}
-
 } // namespace
 
 int FindZeroByte(const uint8_t* column, int from, int end)
@@ -170,6 +121,8 @@ void FillEnclosedBackground(const TMaskWindow& window, bool eightConnected,
     const std::vector<TRun>& runs = columns.Runs;
     const size_t outside = runs.size();
     TRunSets sets(outside + 1);
+    const auto join = [&sets, &runs](const TRun& a, const TRun& b)
+    { sets.Join(static_cast<size_t>(&a - runs.data()), static_cast<size_t>(&b - runs.data())); };
     const auto width = static_cast<size_t>(window.Width);
     for (size_t x = 0; x < width; ++x)
     {
@@ -182,8 +135,8 @@ void FillEnclosedBackground(const TMaskWindow& window, bool eightConnected,
         if (x + 1 < width)
         {
             const size_t next = columns.ColumnStart[x + 2];
-            JoinNeighbourColumns(runs.data() + begin, runs.data() + end, runs.data() + end,
-                                 runs.data() + next, begin, end, eightConnected, sets);
+            ForTouchingRuns(runs.data() + begin, runs.data() + end, runs.data() + end,
+                            runs.data() + next, eightConnected, join);
         }
     }
     const size_t outsideSet = sets.Find(outside);
