@@ -100,35 +100,19 @@ int64_t ColumnPerimeter(const uint8_t* left, const uint8_t* column, const uint8_
     return sum;
 }
 
-struct THullVertex
-{
-    int x = 0;
-    int y = 0;
-};
-
-std::vector<THullVertex> TracedContour(const TQROIL& padded)
-{
-    TQEdge edge;
-    edge.TraceContour(&padded, 1);
-    std::vector<THullVertex> points;
-    for (int i = 0; i < edge.Count(); ++i)
-        points.push_back({edge.GetX(i), edge.GetY(i)});
-    return points;
-}
-
 // The contour rotated to start at its smallest x, among those the smallest y (the first such
 // point in contour order), followed by that start point again.
-std::vector<THullVertex> FromLeftmostPoint(std::vector<THullVertex> contour)
+std::vector<TPoint> FromLeftmostPoint(std::vector<TPoint> contour)
 {
     const auto start = std::min_element(contour.begin(), contour.end(),
-                                        [](const THullVertex& a, const THullVertex& b)
+                                        [](const TPoint& a, const TPoint& b)
                                         { return a.x < b.x || (a.x == b.x && a.y < b.y); });
     std::rotate(contour.begin(), start, contour.end());
     contour.push_back(contour.front());
     return contour;
 }
 
-double SegmentAngle(TQLine& line, const THullVertex& a, const THullVertex& b)
+double SegmentAngle(TQLine& line, const TPoint& a, const TPoint& b)
 {
     line.Set(a.x, a.y, b.x, b.y);
     return line.Angle();
@@ -140,7 +124,7 @@ struct TDirection
     int64_t X = 1;
     int64_t Y = 0;
 
-    TDirection(const THullVertex& a, const THullVertex& b)
+    TDirection(const TPoint& a, const TPoint& b)
     {
         if (a.x != b.x || a.y != b.y)
         {
@@ -190,10 +174,10 @@ struct TExactTurn
 // the angles, so the smallest computed turn lies among the exactly smallest turn above 0 and the
 // turns of exactly 0 (which round to about 0 or to about 360 degrees): only those are computed,
 // in the walk's order, and the walk chooses as if it computed every turn.
-std::vector<THullVertex> WalkHull(const std::vector<THullVertex>& q)
+std::vector<TPoint> WalkHull(const std::vector<TPoint>& q)
 {
     const size_t n = q.size() - 1;
-    std::vector<THullVertex> hull{q[0]};
+    std::vector<TPoint> hull{q[0]};
     TQLine line;
     size_t previous = 0;
     size_t current = 1;
@@ -241,7 +225,7 @@ void SetIfInside(TQROIL& region, int x, int y)
 // Both end points and samples every quarter pixel in between, truncated. The samples stop at
 // the end point: running on past it would set a pixel beyond the hull where the segment runs
 // towards smaller coordinates.
-void DrawSegment(TQROIL& region, const THullVertex& a, const THullVertex& b)
+void DrawSegment(TQROIL& region, const TPoint& a, const TPoint& b)
 {
     SetIfInside(region, a.x, a.y);
     SetIfInside(region, b.x, b.y);
@@ -283,10 +267,10 @@ std::unique_ptr<TQROIL> CreateConvexHull(const TQROIL* region)
     for (int x = 0; x < region->Width; ++x)
         std::copy(region->Mask[x], region->Mask[x] + region->Height, padded.Mask[x + 1] + 1);
 
-    const std::vector<THullVertex> contour = TracedContour(padded);
+    const std::vector<TPoint> contour = TracedContourPoints(&padded, 1);
     if (contour.size() >= 3)
     {
-        const std::vector<THullVertex> hull = WalkHull(FromLeftmostPoint(contour));
+        const std::vector<TPoint> hull = WalkHull(FromLeftmostPoint(contour));
         for (size_t k = 0; k + 1 < hull.size(); ++k)
             DrawSegment(padded, hull[k], hull[k + 1]);
     }
