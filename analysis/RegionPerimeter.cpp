@@ -19,6 +19,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <numbers>
 #include <optional>
 #include <vector>
@@ -181,24 +182,41 @@ std::vector<TPoint> WalkHull(const std::vector<TPoint>& q)
     TQLine line;
     size_t previous = 0;
     size_t current = 1;
+    // The candidates of no turn and of the smallest turn so far, each in the walk's order.
+    std::vector<size_t> straight;
+    std::vector<size_t> smallest;
+    std::vector<size_t> candidates;
     while (current + 1 < n)
     {
         const TDirection headingDirection(q[previous], q[current]);
-        std::optional<TExactTurn> smallest;
+        straight.clear();
+        smallest.clear();
+        std::optional<TExactTurn> smallestTurn;
         for (size_t j = current + 1; j < n; ++j)
         {
             const TExactTurn turn(headingDirection, TDirection(q[current], q[j]));
-            if (turn.Half != 0 && (!smallest || turn.Compare(*smallest) < 0))
-                smallest = turn;
+            if (turn.Half == 0)
+            {
+                straight.push_back(j);
+                continue;
+            }
+            const int order = smallestTurn ? turn.Compare(*smallestTurn) : -1;
+            if (order < 0)
+            {
+                smallestTurn = turn;
+                smallest.clear();
+            }
+            if (order <= 0)
+                smallest.push_back(j);
         }
+        candidates.clear();
+        std::merge(straight.begin(), straight.end(), smallest.begin(), smallest.end(),
+                   std::back_inserter(candidates));
         const double heading = SegmentAngle(line, q[previous], q[current]);
         double bestTurn = 1e33;
         size_t best = current;
-        for (size_t j = current + 1; j < n; ++j)
+        for (const size_t j : candidates)
         {
-            const TExactTurn exact(headingDirection, TDirection(q[current], q[j]));
-            if (exact.Half != 0 && exact.Compare(*smallest) != 0)
-                continue;
             double turn =
                 (heading - SegmentAngle(line, q[current], q[j])) * 180.0 / std::numbers::pi;
             if (turn < 0.0)
