@@ -259,6 +259,13 @@ void DrawSegment(TQROIL& region, const TPoint& a, const TPoint& b)
 
 } // namespace
 
+std::vector<TPoint> WalkConvexHull(const std::vector<TPoint>& contour)
+{
+    if (contour.empty())
+        return {};
+    return WalkHull(FromLeftmostPoint(contour));
+}
+
 double CalcPerimeter(const TQROIL* region)
 {
     if (region == nullptr)
@@ -288,7 +295,7 @@ std::unique_ptr<TQROIL> CreateConvexHull(const TQROIL* region)
     const std::vector<TPoint> contour = TracedContourPoints(&padded, 1);
     if (contour.size() >= 3)
     {
-        const std::vector<TPoint> hull = WalkHull(FromLeftmostPoint(contour));
+        const std::vector<TPoint> hull = WalkConvexHull(contour);
         for (size_t k = 0; k + 1 < hull.size(); ++k)
             DrawSegment(padded, hull[k], hull[k + 1]);
     }
