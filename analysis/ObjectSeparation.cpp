@@ -487,6 +487,19 @@ std::unique_ptr<TQListROIL> EqualValueParts(const TQROII& labels)
     return result;
 }
 
+void AppendExactPieces(const TQROIL& component, int metric, int radius, double fraction,
+                       TQListROIL& result)
+{
+    const std::unique_ptr<TQROII> labels =
+        FloodDistanceMap(component, metric, radius, fraction, true);
+    if (!labels)
+        return;
+    // Split by the basin numbers themselves: squeezing them into a byte range would merge
+    // touching basins once there are more than 256.
+    const std::unique_ptr<TQListROIL> parts = EqualValueParts(*labels);
+    MoveItems(*parts, result);
+}
+
 } // namespace
 
 // ---- public routines -------------------------------------------------------------------------
@@ -507,16 +520,16 @@ std::unique_ptr<TQListROIL> SplitComponentsExact(const TQListROIL* components, i
     if (!components)
         return result;
     for (const TQROIL* component : components->Items)
-    {
-        const std::unique_ptr<TQROII> labels =
-            FloodDistanceMap(*component, metric, radius, fraction, true);
-        if (!labels)
-            continue;
-        // Split by the basin numbers themselves: squeezing them into a byte range would merge
-        // touching basins once there are more than 256.
-        const std::unique_ptr<TQListROIL> parts = EqualValueParts(*labels);
-        MoveItems(*parts, *result);
-    }
+        AppendExactPieces(*component, metric, radius, fraction, *result);
+    return result;
+}
+
+std::unique_ptr<TQListROIL> SplitComponentExact(const TQROIL* component, int metric, int radius,
+                                                double fraction)
+{
+    auto result = std::make_unique<TQListROIL>();
+    if (component)
+        AppendExactPieces(*component, metric, radius, fraction, *result);
     return result;
 }
 
