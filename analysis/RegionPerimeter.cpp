@@ -4,7 +4,8 @@
 // sums the whole-number part of the step table's boundary length for that code. Cost: O(pixels).
 // CreateConvexHull: the contour of the padded mask is traced anticlockwise from its top-left
 // pixel, rotated to start at its leftmost-topmost point, and walked by always taking the later
-// contour point with the smallest turn from the current direction; the hull points are joined
+// contour point with the smallest turn from the current direction (whole-number cross products
+// leave only the candidates whose rounded turns can win to be computed); the hull points are joined
 // by sampled segments and the enclosed area filled with 4-neighbour hole filling.
 // Cost: O(contour x hull points) for the walk, O(pixels) for the filling.
 // Edges: pixels off the region are unset; the one-pixel padding keeps every drawn pixel inside.

@@ -1,6 +1,7 @@
 #pragma once
-// Runs of background in a column-major byte mask: the fast search for the next zero and the
-// next non-zero byte, and hole filling over runs instead of pixels.
+// Runs of a column-major byte mask: the fast search for the next zero and the next non-zero
+// byte, hole filling over runs instead of pixels, and the union-find and touching-run test that
+// the run labellings share.
 // Algorithm: every column of the window is normalised to 0/1 and cut into its runs of 0 bytes;
 // runs of neighbouring columns that touch (by edge, or also by corner) are joined with a
 // union-find; runs joined to the window's edge are the outside, the others are holes and set
