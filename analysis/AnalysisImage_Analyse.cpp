@@ -216,7 +216,8 @@ struct TSplitKind
     }
 };
 
-// The pieces of one region: the region itself, or its parts when it is separated.
+// The pieces of one region: the region itself, or its parts when it is separated. The regions
+// are objects of the labelling, each one 8-connected component already.
 std::vector<TQROIL*> SeparateRegion(std::unique_ptr<TQROIL> region, const TSeparationLimits& limits,
                                     TSplitKind& kind)
 {
@@ -224,7 +225,7 @@ std::vector<TQROIL*> SeparateRegion(std::unique_ptr<TQROIL> region, const TSepar
         return {region.release()};
     kind.StartsStopwatch = !kind.Exact;
     std::unique_ptr<TQListROIL> parts =
-        kind.Exact ? SplitTouchingObjectsExact(region.get(), 0, 1, kind.Fraction)
+        kind.Exact ? SplitComponentExact(region.get(), 0, 1, kind.Fraction)
                    : SplitTouchingObjectsQuietly(region.get(), 100, 0, 1, kind.Fraction);
     return ReleaseItems(*parts);
 }

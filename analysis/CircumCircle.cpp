@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -73,12 +74,23 @@ TCircle CircleOfThree(const TPointD& a, const TPointD& b, const TPointD& c)
     return {x, y, Distance(a, x, y)};
 }
 
+// The first count numbers of the fixed generator; every circle draws the same ones, so each
+// thread keeps them instead of seeding a generator per circle.
+const std::vector<uint32_t>& RandomNumbers(size_t count)
+{
+    thread_local std::mt19937 random(20251215u);
+    thread_local std::vector<uint32_t> numbers;
+    while (numbers.size() < count)
+        numbers.push_back(static_cast<uint32_t>(random()));
+    return numbers;
+}
+
 // Welzl's minidisk, iterative form; points must not be empty.
 TCircle MinimalCircle(std::vector<TPointD> points)
 {
-    std::mt19937 random(20251215u);
-    for (size_t i = points.size(); i > 1; --i)
-        std::swap(points[i - 1], points[random() % i]);
+    const std::vector<uint32_t>& random = RandomNumbers(points.size());
+    for (size_t i = points.size(), k = 0; i > 1; --i, ++k)
+        std::swap(points[i - 1], points[random[k] % i]);
 
     TCircle circle{points[0].x, points[0].y, 0.0};
     for (size_t i = 1; i < points.size(); ++i)

@@ -15,6 +15,7 @@
 #include "analysis/ObjectSeparation.h"
 
 #include "analysis/Watershed.h"
+#include "imaging/MaskRuns.h"
 #include "imaging/QListROIL.h"
 #include "imaging/QROID.h"
 #include "imaging/QROII.h"
@@ -380,68 +381,85 @@ std::unique_ptr<TQListROIL> RegionsPerValue(const TQROII& labels)
     return result;
 }
 
-// The part number of every pixel of a label map, -1 where none is given yet.
-class TPartNumbers
+// A run of mask pixels of one value down column X, rows [Start, End).
+struct TValueRun
 {
-public:
-    explicit TPartNumbers(const TQROII& labels)
-        : height_(static_cast<size_t>(labels.Height)),
-          numbers_(static_cast<size_t>(labels.Width) * height_, -1)
-    {
-    }
-    int& operator()(int x, int y)
-    {
-        return numbers_[static_cast<size_t>(x) * height_ + static_cast<size_t>(y)];
-    }
-
-private:
-    size_t height_ = 0;
-    std::vector<int> numbers_;
+    int X = 0;
+    int Start = 0;
+    int End = 0;
+    int32_t Value = 0;
 };
 
-// Gives number to the 8-connected pixels of (sx, sy)'s value around it; their box.
-TValueBox NumberEqualValuePart(const TQROII& labels, TPartNumbers& numbers, int sx, int sy,
-                               int number, std::vector<std::pair<int, int>>& queue)
+// The runs of equal value among the mask pixels, column by column, and where each column's
+// runs begin.
+struct TValueRuns
 {
-    const int32_t value = labels.Values[sx][sy];
-    TValueBox box;
-    numbers(sx, sy) = number;
-    queue.assign(1, {sx, sy});
-    for (size_t read = 0; read < queue.size(); ++read)
+    std::vector<TValueRun> Runs;
+    std::vector<size_t> ColumnStart;
+
+    explicit TValueRuns(const TQROII& labels)
     {
-        const auto [x, y] = queue[read];
-        box.Include(x, y);
-        for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, labels.Width - 1); ++nx)
-            for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, labels.Height - 1); ++ny)
-                if (numbers(nx, ny) < 0 && labels.Mask[nx][ny] == 1 &&
-                    labels.Values[nx][ny] == value)
-                {
-                    numbers(nx, ny) = number;
-                    queue.emplace_back(nx, ny);
-                }
+        ColumnStart.reserve(static_cast<size_t>(labels.Width) + 1);
+        for (int x = 0; x < labels.Width; ++x)
+        {
+            ColumnStart.push_back(Runs.size());
+            const uint8_t* mask = labels.Mask[x];
+            const int32_t* values = labels.Values[x];
+            for (int y = 0; y < labels.Height; ++y)
+            {
+                if (mask[y] != 1)
+                    continue;
+                if (!Runs.empty() && Runs.back().X == x && Runs.back().End == y &&
+                    Runs.back().Value == values[y])
+                    ++Runs.back().End;
+                else
+                    Runs.push_back({x, y, y + 1, values[y]});
+            }
+        }
+        ColumnStart.push_back(Runs.size());
     }
-    return box;
-}
+};
 
 // The 8-connected parts of equal value among the mask pixels, as plain regions at their boxes
 // (map coordinates plus the map's offset), by ascending value and, within a value, by their first
 // pixel column by column: the pieces that splitting by value and then each region into its
-// components gives, found in one pass.
+// components gives. The runs of equal value are joined across neighbouring columns; a part's
+// lowest run holds its first pixel, so numbering the parts by it keeps that order.
 std::unique_ptr<TQListROIL> EqualValueParts(const TQROII& labels)
 {
-    TPartNumbers numbers(labels);
+    const TValueRuns columns(labels);
+    const std::vector<TValueRun>& runs = columns.Runs;
+    TRunSets sets(runs.size());
+    for (size_t x = 0; x + 1 < columns.ColumnStart.size() - 1; ++x)
+        ForTouchingRuns(runs.data() + columns.ColumnStart[x],
+                        runs.data() + columns.ColumnStart[x + 1],
+                        runs.data() + columns.ColumnStart[x + 1],
+                        runs.data() + columns.ColumnStart[x + 2], true,
+                        [&](const TValueRun& a, const TValueRun& b)
+                        {
+                            if (a.Value == b.Value)
+                                sets.Join(static_cast<size_t>(&a - runs.data()),
+                                          static_cast<size_t>(&b - runs.data()));
+                        });
+
+    std::vector<int> partOfRun(runs.size());
     std::vector<int32_t> values;
     std::vector<TValueBox> boxes;
-    std::vector<std::pair<int, int>> queue;
-    ForLabelled(labels,
-                [&](int x, int y, int32_t value)
-                {
-                    if (numbers(x, y) >= 0)
-                        return;
-                    boxes.push_back(NumberEqualValuePart(labels, numbers, x, y,
-                                                         static_cast<int>(boxes.size()), queue));
-                    values.push_back(value);
-                });
+    for (size_t i = 0; i < runs.size(); ++i)
+    {
+        const size_t root = sets.Find(i);
+        if (root == i)
+        {
+            partOfRun[i] = static_cast<int>(boxes.size());
+            boxes.emplace_back();
+            values.push_back(runs[i].Value);
+        }
+        else
+            partOfRun[i] = partOfRun[root];
+        TValueBox& box = boxes[static_cast<size_t>(partOfRun[i])];
+        box.Include(runs[i].X, runs[i].Start);
+        box.Include(runs[i].X, runs[i].End - 1);
+    }
     std::vector<size_t> order(boxes.size());
     std::iota(order.begin(), order.end(), size_t{0});
     std::stable_sort(order.begin(), order.end(),
@@ -458,14 +476,28 @@ std::unique_ptr<TQListROIL> EqualValueParts(const TQROII& labels)
         region->Y0 = WrappedSum(box.YMin, labels.Y0);
         regions[number] = region;
     }
-    ForLabelled(labels,
-                [&](int x, int y, int32_t)
-                {
-                    const auto number = static_cast<size_t>(numbers(x, y));
-                    const TValueBox& box = boxes[number];
-                    regions[number]->Mask[x - box.XMin][y - box.YMin] = 1;
-                });
+    for (size_t i = 0; i < runs.size(); ++i)
+    {
+        const auto number = static_cast<size_t>(partOfRun[i]);
+        const TValueBox& box = boxes[number];
+        uint8_t* column = regions[number]->Mask[runs[i].X - box.XMin];
+        std::fill(column + (runs[i].Start - box.YMin), column + (runs[i].End - box.YMin),
+                  uint8_t{1});
+    }
     return result;
+}
+
+void AppendExactPieces(const TQROIL& component, int metric, int radius, double fraction,
+                       TQListROIL& result)
+{
+    const std::unique_ptr<TQROII> labels =
+        FloodDistanceMap(component, metric, radius, fraction, true);
+    if (!labels)
+        return;
+    // Split by the basin numbers themselves: squeezing them into a byte range would merge
+    // touching basins once there are more than 256.
+    const std::unique_ptr<TQListROIL> parts = EqualValueParts(*labels);
+    MoveItems(*parts, result);
 }
 
 } // namespace
@@ -488,16 +520,16 @@ std::unique_ptr<TQListROIL> SplitComponentsExact(const TQListROIL* components, i
     if (!components)
         return result;
     for (const TQROIL* component : components->Items)
-    {
-        const std::unique_ptr<TQROII> labels =
-            FloodDistanceMap(*component, metric, radius, fraction, true);
-        if (!labels)
-            continue;
-        // Split by the basin numbers themselves: squeezing them into a byte range would merge
-        // touching basins once there are more than 256.
-        const std::unique_ptr<TQListROIL> parts = EqualValueParts(*labels);
-        MoveItems(*parts, *result);
-    }
+        AppendExactPieces(*component, metric, radius, fraction, *result);
+    return result;
+}
+
+std::unique_ptr<TQListROIL> SplitComponentExact(const TQROIL* component, int metric, int radius,
+                                                double fraction)
+{
+    auto result = std::make_unique<TQListROIL>();
+    if (component)
+        AppendExactPieces(*component, metric, radius, fraction, *result);
     return result;
 }
 

@@ -31,6 +31,11 @@ std::unique_ptr<TQListROIL> SplitTouchingObjectsExact(const TQROIL* region, int 
 std::unique_ptr<TQListROIL> SplitComponentsExact(const TQListROIL* components, int metric,
                                                  int radius, double fraction);
 
+// SplitComponentsExact of a region that is one 8-connected component already (an object of the
+// labelling), without cutting it into components again. Empty without a region.
+std::unique_ptr<TQListROIL> SplitComponentExact(const TQROIL* component, int metric, int radius,
+                                                double fraction);
+
 // The fast form: each 8-connected component is reduced by sizeLimit / width when wider than
 // sizeLimit, else by sizeLimit / height when higher (only one side decides), flooded like the
 // exact form, its lines widened so that no two basins touch, and, when reduced, its labels

@@ -3,7 +3,10 @@
 // its traced contour. Both measure a TQROIL and leave it unchanged; the analysed picture's
 // CalcPerimeter and CreateConvexHull are these two.
 
+#include "platform/core/Types.h"
+
 #include <memory>
+#include <vector>
 
 class TQROIL;
 
@@ -16,3 +19,9 @@ double CalcPerimeter(const TQROIL* region);
 // the hull walked along its traced contour, and everything they enclose; with fewer than three
 // traced points the mask with its holes filled. Null without a region.
 std::unique_ptr<TQROIL> CreateConvexHull(const TQROIL* region);
+
+// The hull points of a traced contour as CreateConvexHull walks them: from the contour's
+// leftmost-topmost point, each step takes the later contour point with the smallest turn from
+// the current direction (computed as angles in degrees; a later point wins ties) until none is
+// left. Empty for an empty contour.
+std::vector<TPoint> WalkConvexHull(const std::vector<TPoint>& contour);

@@ -1,21 +1,42 @@
 // Contour operations of TVxImageData: the border pixels of the mask, thinning the contour out,
 // the longest chord, the narrowest neck line and stamping a point list into the mask.
 // Algorithms: FindContour is one column-major scan, O(pixels); the border test looks at the
-// four side neighbours, and the plane's frame counts as border. FindLongestChord and
-// FindNeckLine compare every pair of contour points, O(n^2); KeepEveryNthContourPoint deletes
-// point by point through the list, so the box follows the list's own deletion rules.
-// Edges: an empty contour gives no chord (the ends stay -1) and no neck (a zero segment).
-// Preconditions: mask bytes are 0 or 1; contour points lie in this data's own frame.
+// four side neighbours, sixteen rows a step, and the plane's frame counts as border.
+// FindLongestChord and FindNeckLine compare every pair of contour points, O(n^2);
+// KeepEveryNthContourPoint deletes point by point through the list, so the box follows the list's
+// own deletion rules. Edges: an empty contour gives no chord (the ends stay -1) and no neck (a zero
+// segment). Preconditions: mask bytes are 0 or 1; contour points lie in this data's own frame.
 
 #include "analysis/VxImageData.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <emmintrin.h>
 #include <vector>
 
 namespace
 {
+
+__m128i Load16(const uint8_t* bytes)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+
+// The bits of the border pixels among rows y .. y + 15 of an inner column (rows y - 1 and
+// y + 16 must exist).
+unsigned BorderBits(const uint8_t* left, const uint8_t* column, const uint8_t* right, int y)
+{
+    const __m128i ones = _mm_set1_epi8(1);
+    const __m128i sidesSet = _mm_and_si128(_mm_cmpeq_epi8(Load16(left + y), ones),
+                                           _mm_cmpeq_epi8(Load16(right + y), ones));
+    const __m128i aboveSet = _mm_cmpeq_epi8(Load16(column + y - 1), ones);
+    const __m128i belowClear = _mm_cmpeq_epi8(Load16(column + y + 1), _mm_setzero_si128());
+    const __m128i inner = _mm_andnot_si128(belowClear, _mm_and_si128(sidesSet, aboveSet));
+    const __m128i border = _mm_andnot_si128(inner, _mm_cmpeq_epi8(Load16(column + y), ones));
+    return static_cast<unsigned>(_mm_movemask_epi8(border));
+}
 
 // Appends the rows of one column's border pixels: mask pixels with a side neighbour outside
 // the mask, or on the plane's frame. The lower neighbour is tested for 0 and the others for
@@ -38,7 +59,12 @@ void AppendBorderRows(const uint8_t* left, const uint8_t* column, const uint8_t*
     }
     if (column[0] == 1)
         append(0);
-    for (int y = 1; y < height - 1; ++y)
+    int y = 1;
+    // Sixteen rows a step; inside an object (or outside all) no bit is set.
+    for (; y + 16 < height; y += 16)
+        for (unsigned bits = BorderBits(left, column, right, y); bits != 0; bits &= bits - 1)
+            append(y + std::countr_zero(bits));
+    for (; y < height - 1; ++y)
         if (column[y] == 1 &&
             (left[y] != 1 || right[y] != 1 || column[y - 1] != 1 || column[y + 1] == 0))
             append(y);

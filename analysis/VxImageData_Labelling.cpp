@@ -14,6 +14,7 @@
 #include "analysis/AnalysisData.h"
 #include "analysis/AnalysisHost.h"
 #include "analysis/VxImageData.h"
+#include "imaging/MaskRuns.h"
 #include "platform/core/Classes.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Services.h"
@@ -21,7 +22,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -33,11 +33,11 @@ bool AbortRequested()
     return AnalysisAbortFlag != 0;
 }
 
-// Rows [First, Last) of one column whose mask bytes are 1.
+// Rows [Start, End) of one column whose mask bytes are 1.
 struct TRun
 {
-    int First = 0;
-    int Last = 0;
+    int Start = 0;
+    int End = 0;
 };
 
 struct TLabelBox
@@ -61,8 +61,7 @@ public:
             AppendRuns(data.Mask[x], data.Height);
         }
         columnStart_.back() = runs_.size();
-        parent_.resize(runs_.size());
-        std::iota(parent_.begin(), parent_.end(), size_t{0});
+        sets_ = TRunSets(runs_.size());
         for (int x = 1; x < data.Width; ++x)
             JoinColumns(x - 1, x);
         Number(data.Width);
@@ -88,8 +87,8 @@ public:
         const auto last =
             runs_.begin() + static_cast<std::ptrdiff_t>(columnStart_[static_cast<size_t>(x) + 1]);
         const auto after = std::upper_bound(
-            first, last, y, [](int row, const TRun& run) { return row < run.First; });
-        if (after == first || y >= std::prev(after)->Last)
+            first, last, y, [](int row, const TRun& run) { return row < run.Start; });
+        if (after == first || y >= std::prev(after)->End)
             return 0;
         return label_[static_cast<size_t>(std::prev(after) - runs_.begin())];
     }
@@ -112,44 +111,17 @@ private:
         }
     }
 
-    size_t Root(size_t i)
-    {
-        while (parent_[i] != i)
-        {
-            parent_[i] = parent_[parent_[i]];
-            i = parent_[i];
-        }
-        return i;
-    }
-
-    // The earlier run stays root, so every set is rooted at its first run.
-    void Join(size_t a, size_t b)
-    {
-        a = Root(a);
-        b = Root(b);
-        if (a < b)
-            parent_[b] = a;
-        else if (b < a)
-            parent_[a] = b;
-    }
-
     // Runs of two neighbouring columns touch when their rows lie at most one apart.
     void JoinColumns(int left, int right)
     {
-        size_t a = columnStart_[static_cast<size_t>(left)];
-        const size_t aEnd = columnStart_[static_cast<size_t>(left) + 1];
-        size_t b = aEnd;
-        const size_t bEnd = columnStart_[static_cast<size_t>(right) + 1];
-        while (a < aEnd && b < bEnd)
-        {
-            if (runs_[a].First <= runs_[b].Last && runs_[b].First <= runs_[a].Last)
-                Join(a, b);
-            // The run that ends first can touch no later run of the other column.
-            if (runs_[a].Last < runs_[b].Last)
-                ++a;
-            else
-                ++b;
-        }
+        const TRun* runs = runs_.data();
+        ForTouchingRuns(
+            runs + columnStart_[static_cast<size_t>(left)],
+            runs + columnStart_[static_cast<size_t>(right)],
+            runs + columnStart_[static_cast<size_t>(right)],
+            runs + columnStart_[static_cast<size_t>(right) + 1], true,
+            [this, runs](const TRun& a, const TRun& b)
+            { sets_.Join(static_cast<size_t>(&a - runs), static_cast<size_t>(&b - runs)); });
     }
 
     void Number(int width)
@@ -158,7 +130,7 @@ private:
         for (size_t x = 0; x < static_cast<size_t>(width); ++x)
             for (size_t i = columnStart_[x]; i < columnStart_[x + 1]; ++i)
             {
-                const size_t root = Root(i);
+                const size_t root = sets_.Find(i);
                 if (root == i)
                 {
                     seedColumns_.push_back(static_cast<int>(x));
@@ -170,14 +142,14 @@ private:
                 TLabelBox& box = boxes_[static_cast<size_t>(label_[i] - 1)];
                 box.MinX = std::min(box.MinX, static_cast<int>(x));
                 box.MaxX = std::max(box.MaxX, static_cast<int>(x));
-                box.MinY = std::min(box.MinY, runs_[i].First);
-                box.MaxY = std::max(box.MaxY, runs_[i].Last - 1);
+                box.MinY = std::min(box.MinY, runs_[i].Start);
+                box.MaxY = std::max(box.MaxY, runs_[i].End - 1);
             }
     }
 
     std::vector<TRun> runs_;
     std::vector<size_t> columnStart_;
-    std::vector<size_t> parent_;
+    TRunSets sets_{0};
     std::vector<int> label_;
     std::vector<int> seedColumns_;
     std::vector<TLabelBox> boxes_;
@@ -262,10 +234,10 @@ void TVxImageData::LabelObjects(TAnalysisDataList* list)
         {
             const TLabelBox& box = boxes[static_cast<size_t>(label - 1)];
             TAnalysisData& object = *objects[static_cast<size_t>(label - 1)];
-            const int length = run.Last - run.First;
-            std::copy_n(Values[x] + run.First, length,
-                        object.Values[x - box.MinX] + (run.First - box.MinY));
-            std::fill_n(object.Mask[x - box.MinX] + (run.First - box.MinY), length, uint8_t{1});
+            const int length = run.End - run.Start;
+            std::copy_n(Values[x] + run.Start, length,
+                        object.Values[x - box.MinX] + (run.Start - box.MinY));
+            std::fill_n(object.Mask[x - box.MinX] + (run.Start - box.MinY), length, uint8_t{1});
         });
 
     // Each object takes the contour points that lie in it, moved into its own frame.

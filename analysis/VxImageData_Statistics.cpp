@@ -155,12 +155,22 @@ bool IsMaskPixel(uint8_t mask)
     return mask == 1;
 }
 
-// Mask byte of (x, y) as 0 or 1; outside the planes 0.
-int QuadBit(const TVxImageData& data, int x, int y)
+// Counts the 2 x 2 quads of the columns left and right by their code 3 (a + d) + b + c, rows
+// -1 .. height - 1; a and d are the diagonal top-left and bottom-right pixels, set when their
+// byte is 1, and rows off the planes are clear.
+void TallyColumnQuads(const uint8_t* left, const uint8_t* right, int height,
+                      std::array<int64_t, 9>& tally)
 {
-    if (x < 0 || y < 0 || x >= data.Width || y >= data.Height)
-        return 0;
-    return data.Mask[x][y] == 1 ? 1 : 0;
+    int topLeft = 0;
+    int topRight = 0;
+    for (int y = 0; y <= height; ++y)
+    {
+        const int bottomLeft = y < height && left[y] == 1 ? 1 : 0;
+        const int bottomRight = y < height && right[y] == 1 ? 1 : 0;
+        ++tally[static_cast<size_t>(3 * (topLeft + bottomRight) + topRight + bottomLeft)];
+        topLeft = bottomLeft;
+        topRight = bottomRight;
+    }
 }
 
 // The gradient of an inner pixel: the larger absolute difference across it, 0 unless its four
@@ -331,10 +341,18 @@ uint8_t TVxImageData::Max() const
 
 int TVxImageData::Area() const
 {
-    int64_t sum = 0;
-    for (int x = 0; x < Width; ++x)
-        for (int y = 0; y < Height; ++y)
-            sum += Mask[x][y];
+    // The plane is one block, so the bytes are summed sixteen at a time over all of it.
+    const size_t count = static_cast<size_t>(std::max(Width, 0)) * std::max(Height, 0);
+    const uint8_t* bytes = count > 0 ? Mask[0] : nullptr;
+    __m128i sums = _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16)
+        sums = _mm_add_epi64(
+            sums, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)),
+                               _mm_setzero_si128()));
+    int64_t sum = _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+    for (; i < count; ++i)
+        sum += bytes[i];
     return static_cast<int>(std::min<int64_t>(sum, std::numeric_limits<int>::max()));
 }
 
@@ -451,13 +469,11 @@ bool TVxImageData::CalcAreaAndPerimeter(double& area, double& perimeter) const
     area = -1.0;
     perimeter = -1.0;
     std::array<int64_t, 9> tally{};
+    // Stands for the columns beside the planes, which are clear.
+    const std::vector<uint8_t> clear(static_cast<size_t>(std::max(Height, 0)), 0);
     for (int x = -1; x < Width; ++x)
-        for (int y = -1; y < Height; ++y)
-        {
-            const int code = 3 * (QuadBit(*this, x, y) + QuadBit(*this, x + 1, y + 1)) +
-                             QuadBit(*this, x + 1, y) + QuadBit(*this, x, y + 1);
-            ++tally[static_cast<size_t>(code)];
-        }
+        TallyColumnQuads(x >= 0 ? Mask[x] : clear.data(),
+                         x + 1 < Width ? Mask[x + 1] : clear.data(), Height, tally);
     const auto q1 = static_cast<double>(tally[1] + tally[3]);
     const auto q2 = static_cast<double>(tally[4]);
     const auto qd = static_cast<double>(tally[2] + tally[6]);

@@ -73,45 +73,70 @@ std::vector<TWindowStep> HalfWindow(int radius, int direction, ptrdiff_t stride)
 // One pass in the given direction over the set mask pixels. No step reads the pixel itself, so
 // its value is written once after its window. Pixels whose window lies in the box read their
 // neighbours by flat offset; the others test each position, an off-box one adding its plain
-// distance.
-template <class TSteps> void WindowPass(TQROID& d, const TSteps& window, int radius, int direction)
+// distance. Each column's rows are visited in the pass's order, the rows within the radius of
+// the box's edges tested position by position.
+template <int Direction, class TSteps> void WindowPass(TQROID& d, const TSteps& window, int radius)
 {
     const int w = d.Width;
     const int h = d.Height;
     double* values = d.Values[0];
     for (int i = 0; i < w; ++i)
     {
-        const int x = direction > 0 ? i : w - 1 - i;
+        const int x = Direction > 0 ? i : w - 1 - i;
         const uint8_t* mask = d.Mask[x];
-        const bool innerColumn = x >= radius && x < w - radius;
-        for (int k = 0; k < h; ++k)
+        double* column = values + static_cast<ptrdiff_t>(x) * h;
+        const auto inner = [&](int y)
         {
-            const int y = direction > 0 ? k : h - 1 - k;
             if (mask[y] == 0)
-                continue;
-            double* pixel = values + static_cast<ptrdiff_t>(x) * h + y;
+                return;
+            double* pixel = column + y;
             double value = *pixel;
-            if (innerColumn && y >= radius && y < h - radius)
-            {
-                // No value is NaN or -0, so the branch-free minimum equals "take it when smaller".
+            // No value is NaN or -0, so the branch-free minimum equals "take it when smaller".
 #pragma GCC unroll 8
-                for (const TWindowStep& step : window)
-                {
-                    const double candidate = pixel[step.offset] + step.distance;
-                    value = candidate < value ? candidate : value;
-                }
+            for (const TWindowStep& step : window)
+            {
+                const double candidate = pixel[step.offset] + step.distance;
+                value = candidate < value ? candidate : value;
             }
-            else
-                for (const TWindowStep& step : window)
-                {
-                    const int nx = x + step.dx;
-                    const int ny = y + step.dy;
-                    const bool inBox = nx >= 0 && ny >= 0 && nx < w && ny < h;
-                    const double candidate =
-                        inBox ? pixel[step.offset] + step.distance : step.distance;
-                    value = candidate < value ? candidate : value;
-                }
             *pixel = value;
+        };
+        const auto edge = [&](int y)
+        {
+            if (mask[y] == 0)
+                return;
+            double* pixel = column + y;
+            double value = *pixel;
+            for (const TWindowStep& step : window)
+            {
+                const int nx = x + step.dx;
+                const int ny = y + step.dy;
+                const bool inBox = nx >= 0 && ny >= 0 && nx < w && ny < h;
+                const double candidate = inBox ? pixel[step.offset] + step.distance : step.distance;
+                value = candidate < value ? candidate : value;
+            }
+            *pixel = value;
+        };
+        const bool innerColumn = x >= radius && x < w - radius;
+        // Rows [innerFirst, innerEnd) keep their window in the box.
+        const int innerFirst = innerColumn ? std::min(radius, h) : h;
+        const int innerEnd = innerColumn ? std::max(innerFirst, h - radius) : h;
+        if (Direction > 0)
+        {
+            for (int y = 0; y < innerFirst; ++y)
+                edge(y);
+            for (int y = innerFirst; y < innerEnd; ++y)
+                inner(y);
+            for (int y = innerEnd; y < h; ++y)
+                edge(y);
+        }
+        else
+        {
+            for (int y = h - 1; y >= innerEnd; --y)
+                edge(y);
+            for (int y = innerEnd - 1; y >= innerFirst; --y)
+                inner(y);
+            for (int y = innerFirst - 1; y >= 0; --y)
+                edge(y);
         }
     }
 }
@@ -136,13 +161,13 @@ void WindowPasses(TQROID& d, int radius)
     if (r == 1)
     {
         // The 3 x 3 chamfer of every analysis: a fixed window the compiler unrolls.
-        WindowPass(d, FixedWindow<5>(back), r, 1);
-        WindowPass(d, FixedWindow<5>(ahead), r, -1);
+        WindowPass<1>(d, FixedWindow<5>(back), r);
+        WindowPass<-1>(d, FixedWindow<5>(ahead), r);
     }
     else
     {
-        WindowPass(d, back, r, 1);
-        WindowPass(d, ahead, r, -1);
+        WindowPass<1>(d, back, r);
+        WindowPass<-1>(d, ahead, r);
     }
 }
 

@@ -71,11 +71,11 @@ int TQEdge::NextDirection(int direction, int connectivity)
     return -1;
 }
 
-bool TQEdge::TraceContour(const TQROIL* region, int connectivity)
+std::vector<TPoint> TracedContourPoints(const TQROIL* region, int connectivity)
 {
-    ClearItems();
+    std::vector<TPoint> points;
     if (!region || region->Width < 1 || region->Height < 1)
-        return true;
+        return points;
     const int n = connectivity == 1 ? 8 : 4;
     int sx = -1;
     int sy = -1;
@@ -88,19 +88,17 @@ bool TQEdge::TraceContour(const TQROIL* region, int connectivity)
                 break;
             }
     if (sx < 0)
-        return true;
-    const int ox = region->X0;
-    const int oy = region->Y0;
-    AddPoint(sx, sy, ox, oy);
+        return points;
+    points.emplace_back(sx, sy);
 
     int direction = n == 8 ? 7 : 3;
     int x = sx;
     int y = sy;
     if (!NextPixel(region, n, direction, x, y, [](uint8_t v) { return v != 0; }))
-        return true;
+        return points;
     const int p1x = x;
     const int p1y = y;
-    AddPoint(x, y, ox, oy);
+    points.emplace_back(x, y);
     // Each (pixel, direction) state comes at most once per cycle; the bound stops a walk that a
     // byte other than 0 and 1 kept from returning to the start.
     const int64_t maxSteps = static_cast<int64_t>(n) * region->Width * region->Height;
@@ -115,8 +113,16 @@ bool TQEdge::TraceContour(const TQROIL* region, int connectivity)
         if (fromStart && x == p1x && y == p1y)
             break;
         if (!(x == sx && y == sy))
-            AddPoint(x, y, ox, oy);
+            points.emplace_back(x, y);
     }
+    return points;
+}
+
+bool TQEdge::TraceContour(const TQROIL* region, int connectivity)
+{
+    ClearItems();
+    for (const TPoint& point : TracedContourPoints(region, connectivity))
+        AddPoint(point.x, point.y, region->X0, region->Y0);
     return true;
 }
 

@@ -5,10 +5,15 @@
 
 #include "imaging/QListPoint.h"
 #include "imaging/QMatrix.h"
+#include "platform/core/Types.h"
 
 #include <cstdint>
+#include <vector>
 
 class TQROIL;
+
+// The points TQEdge::TraceContour lists, in the region's own frame, without point objects.
+std::vector<TPoint> TracedContourPoints(const TQROIL* region, int connectivity);
 
 class TQEdge : public TQListPoint
 {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <emmintrin.h>
 
 // The default mark colour of the library (the platform colour blue).
 constexpr TColor QDefaultMarkColour = 0xFF0000;
@@ -100,16 +101,20 @@ template <class Points, class CoordinatesOf>
 TRotatedExtents RotatedExtents(const Points& points, double cosine, double sine,
                                CoordinatesOf coordinatesOf)
 {
-    double uLow = 1e300, uHigh = -1e300, vLow = 1e300, vHigh = -1e300;
+    // u and v side by side: (x cos, x sin) + (y (-sin), y cos) rounds exactly as x cos - y sin
+    // and x sin + y cos, and min/max take the same operand on ties as std::min/std::max.
+    const __m128d xFactors = _mm_set_pd(sine, cosine);
+    const __m128d yFactors = _mm_set_pd(cosine, -sine);
+    __m128d lows = _mm_set1_pd(1e300);
+    __m128d highs = _mm_set1_pd(-1e300);
     for (const auto& point : points)
     {
         const auto [x, y] = coordinatesOf(point);
-        const double u = x * cosine - y * sine;
-        const double v = x * sine + y * cosine;
-        uLow = std::min(uLow, u);
-        uHigh = std::max(uHigh, u);
-        vLow = std::min(vLow, v);
-        vHigh = std::max(vHigh, v);
+        const __m128d uv =
+            _mm_add_pd(_mm_mul_pd(_mm_set1_pd(x), xFactors), _mm_mul_pd(_mm_set1_pd(y), yFactors));
+        lows = _mm_min_pd(uv, lows);
+        highs = _mm_max_pd(uv, highs);
     }
-    return {uHigh - uLow + 1.0, vHigh - vLow + 1.0};
+    const __m128d extents = _mm_add_pd(_mm_sub_pd(highs, lows), _mm_set1_pd(1.0));
+    return {_mm_cvtsd_f64(extents), _mm_cvtsd_f64(_mm_unpackhi_pd(extents, extents))};
 }

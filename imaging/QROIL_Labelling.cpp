@@ -1,13 +1,14 @@
 // Connected components of the mask: labelling, splitting into regions, hole filling and keeping
 // the largest component.
-// Algorithm: breadth-first flooding from each unlabelled seed; seeds are sought column by column,
+// Algorithm: flooding by column runs from each unlabelled seed; seeds are sought column by column,
 // each top to bottom, so components are numbered by the column-major position of their first
 // pixel, whatever the flood order. Labels are addressed flat, each component's box grows as it
-// floods. Cost: O(pixels).
-// Edges: pixels outside the rectangle are background; bounds are tested only on the outer frame.
+// floods. Hole filling joins the box's runs of background instead (MaskRuns.h). Cost: O(pixels).
+// Edges: pixels outside the rectangle are background.
 // Preconditions: only bytes equal to 1 belong to a component (a 2 is neither object nor
 // background for the flood).
 
+#include "imaging/MaskRuns.h"
 #include "imaging/QListROIL.h"
 #include "imaging/QROIL.h"
 #include "imaging/QStatus.h"
@@ -20,16 +21,6 @@
 
 namespace
 {
-struct TOffset
-{
-    int dx;
-    int dy;
-};
-
-// Edge neighbours first; 4-connectivity uses the first four.
-constexpr TOffset NeighbourOffsets[8] = {{1, 0}, {-1, 0}, {0, 1},  {0, -1},
-                                         {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-
 struct TBox
 {
     int XMinimum = 0;
@@ -54,40 +45,50 @@ struct TLabelPlane
     int Height = 0;
 };
 
-// Floods the component of the labelled seed (x, y) over labels of 0 with its label, breadth
-// first; its box. Bounds are tested only for pixels on the outer frame.
+// Pushes the start of every run of unlabelled pixels (label 0) in column[from .. to].
+void PushRunStarts(const int* column, int x, int from, int to,
+                   std::vector<std::pair<int, int>>& seeds)
+{
+    for (int y = from; y <= to; ++y)
+        if (column[y] == 0 && (y == from || column[y - 1] != 0))
+            seeds.emplace_back(x, y);
+}
+
+// Floods the component of the labelled seed (x0, y0) over labels of 0 with its label; its box.
+// Each seed grows to its whole run down the column, and the runs of the neighbouring columns
+// that touch it (by an edge, or with 8 neighbours also by a corner) become seeds.
 template <int Neighbours>
 TBox FloodComponent(const TLabelPlane& plane, int x0, int y0, int label,
-                    std::vector<std::pair<int, int>>& queue)
+                    std::vector<std::pair<int, int>>& seeds)
 {
     const int w = plane.Width;
     const int h = plane.Height;
-    std::array<ptrdiff_t, Neighbours> steps{};
-    for (int k = 0; k < Neighbours; ++k)
-        steps[static_cast<size_t>(k)] =
-            static_cast<ptrdiff_t>(NeighbourOffsets[k].dx) * h + NeighbourOffsets[k].dy;
+    const int reach = Neighbours == 8 ? 1 : 0;
     TBox box{x0, x0, y0, y0};
-    queue.assign(1, {x0, y0});
-    for (size_t read = 0; read < queue.size(); ++read)
+    plane.Labels[static_cast<ptrdiff_t>(x0) * h + y0] = 0;
+    seeds.assign(1, {x0, y0});
+    while (!seeds.empty())
     {
-        const auto [x, y] = queue[read];
-        box.Include(x, y);
-        int* at = plane.Labels + static_cast<ptrdiff_t>(x) * h + y;
-        const bool onFrame = x == 0 || y == 0 || x == w - 1 || y == h - 1;
-#pragma GCC unroll 8
-        for (int k = 0; k < Neighbours; ++k)
-        {
-            const int nx = x + NeighbourOffsets[k].dx;
-            const int ny = y + NeighbourOffsets[k].dy;
-            if (onFrame && (nx < 0 || ny < 0 || nx >= w || ny >= h))
-                continue;
-            int& neighbour = at[steps[static_cast<size_t>(k)]];
-            if (neighbour == 0)
-            {
-                neighbour = label;
-                queue.emplace_back(nx, ny);
-            }
-        }
+        const auto [x, y] = seeds.back();
+        seeds.pop_back();
+        int* column = plane.Labels + static_cast<ptrdiff_t>(x) * h;
+        if (column[y] != 0)
+            continue;
+        int top = y;
+        while (top > 0 && column[top - 1] == 0)
+            --top;
+        int bottom = y;
+        while (bottom + 1 < h && column[bottom + 1] == 0)
+            ++bottom;
+        std::fill(column + top, column + bottom + 1, label);
+        box.Include(x, top);
+        box.Include(x, bottom);
+        const int from = std::max(top - reach, 0);
+        const int to = std::min(bottom + reach, h - 1);
+        if (x > 0)
+            PushRunStarts(column - h, x - 1, from, to, seeds);
+        if (x + 1 < w)
+            PushRunStarts(column + h, x + 1, from, to, seeds);
     }
     return box;
 }
@@ -120,7 +121,7 @@ bool TQROIL::LabelComponents(int**& labels, int*& xMinimum, int*& xMaximum, int*
 
     count = 0;
     QStatus->InitProgress(0, 0, w - 1, 0);
-    std::vector<std::pair<int, int>> queue;
+    std::vector<std::pair<int, int>> seeds;
     size_t seed = 0;
     int cx = 0;
     for (;;)
@@ -136,8 +137,8 @@ bool TQROIL::LabelComponents(int**& labels, int*& xMinimum, int*& xMaximum, int*
         cx = static_cast<int>(seed / static_cast<size_t>(h));
         const int cy = static_cast<int>(seed % static_cast<size_t>(h));
         label[seed] = count;
-        boxes.push_back(neighbours == 4 ? FloodComponent<4>(plane, cx, cy, count, queue)
-                                        : FloodComponent<8>(plane, cx, cy, count, queue));
+        boxes.push_back(neighbours == 4 ? FloodComponent<4>(plane, cx, cy, count, seeds)
+                                        : FloodComponent<8>(plane, cx, cy, count, seeds));
     }
 
     xMinimum = new int[static_cast<size_t>(count)];
@@ -190,47 +191,24 @@ void TQROIL::FillHoles(int connectivity)
     int yMin = Height;
     int yMax = -1;
     for (int x = 0; x < Width; ++x)
-        for (int y = 0; y < Height; ++y)
-            if (Mask[x][y] != 0)
-            {
-                xMin = std::min(xMin, x);
-                xMax = std::max(xMax, x);
-                yMin = std::min(yMin, y);
-                yMax = std::max(yMax, y);
-            }
+    {
+        const int first = FindNonZeroByte(Mask[x], 0, Height);
+        if (first == Height)
+            continue;
+        int last = Height - 1;
+        while (Mask[x][last] == 0)
+            --last;
+        xMin = std::min(xMin, x);
+        xMax = x;
+        yMin = std::min(yMin, first);
+        yMax = std::max(yMax, last);
+    }
     const bool spread = xMin < xMax && yMin < yMax;
     if (!spread)
         return;
-
-    TQROIL work(this, xMin, yMin, xMax - xMin + 1, yMax - yMin + 1);
-    work.AddBorder(1);
-    work.SetFrame(0, 1);
-    TQROIL inverse(&work);
-    inverse.Invert();
-    TQListROIL* parts = inverse.SplitComponents(connectivity);
-    // The component starting at the frame's corner is the outside; the others are the holes.
-    for (size_t i = 0; i < parts->Items.size(); ++i)
-    {
-        TQROIL* part = parts->Items[i];
-        if (part->X0 == work.X0 && part->Y0 == work.Y0)
-        {
-            delete part;
-            parts->Items.erase(parts->Items.begin() + static_cast<std::ptrdiff_t>(i));
-            break;
-        }
-    }
-    inverse.Fill(0);
-    for (const TQROIL* hole : parts->Items)
-        inverse.MergeMask(hole, false);
-    delete parts;
-
-    for (int x = 0; x < work.Width; ++x)
-        for (int y = 0; y < work.Height; ++y)
-            work.Mask[x][y] = work.Mask[x][y] != 0 ? 1 : inverse.Mask[x][y];
-    work.RemoveBorder();
-    work.X0 = static_cast<int32_t>(static_cast<uint32_t>(X0) + static_cast<uint32_t>(xMin));
-    work.Y0 = static_cast<int32_t>(static_cast<uint32_t>(Y0) + static_cast<uint32_t>(yMin));
-    MergeMask(&work, true);
+    // Outside the box the mask is clear, so a background run on the box's edge is outside.
+    const TMaskWindow box{Mask[0], Height, xMin, yMin, xMax - xMin + 1, yMax - yMin + 1};
+    FillEnclosedBackground(box, connectivity != 0);
 }
 
 bool TQROIL::KeepLargestComponent(int connectivity)

@@ -1,5 +1,6 @@
 #include "analysis/AnalysisData.h"
 
+#include "analysis/ParallelSteps.h"
 #include "tests/analysis/PixelDataTestSupport.h"
 #include "tests/imaging/CaseName.h"
 
@@ -151,6 +152,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, AnalysisDataFillHolesRandom,
                                          TRandomFillCase{"TwoRows", 50, 2, 0.5},
                                          TRandomFillCase{"OtherMaskValue", 45, 45, 0.6, 7}),
                          TCaseName());
+
+// A picture large enough to be cut into column bands: every worker count fills the same holes.
+class AnalysisDataFillHolesWorkers : public testing::TestWithParam<int>
+{
+protected:
+    void TearDown() override { AnalysisWorkers = 0; }
+};
+
+TEST_P(AnalysisDataFillHolesWorkers, FillsAsThePlainFloodOnAnyNumberOfWorkers)
+{
+    AnalysisWorkers = GetParam();
+    const int width = 1100;
+    const int height = 1000;
+    ASSERT_GT(int64_t{width} * height, 3 * ColumnBandPixels);
+    std::mt19937 random(4242);
+    std::bernoulli_distribution isMask(0.55);
+    TAnalysisData data(width, height);
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y)
+            data.Mask[x][y] = isMask(random) ? 1 : 0;
+    const TBytePlane expected = ReferenceFilledMask(data);
+    data.FillHoles();
+    int differences = 0;
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y)
+            differences += data.Mask[x][y] != expected[x][y];
+    EXPECT_EQ(differences, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, AnalysisDataFillHolesWorkers, testing::Values(1, 2, 3, 8));
 
 // A background corridor winds from the middle back and forth to the frame: nothing is a hole.
 TEST(AnalysisDataFillHolesShapes, WindingCorridorStaysOutside)

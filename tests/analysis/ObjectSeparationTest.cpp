@@ -280,6 +280,40 @@ INSTANTIATE_TEST_SUITE_P(ObjectSeparation, SeparationRoutine,
 // The exact routine floods with both repairs.
 constexpr TFloodRepairs SeparationRepairs{true, true};
 
+// An object of the labelling is one component already: splitting it without cutting it into
+// components first gives the same pieces, in the same order, at the same places.
+TEST(SplitComponentExact, GivesThePiecesOfTheComponentSplit)
+{
+    std::mt19937 random(606);
+    std::uniform_int_distribution<int> offset(-6, 6);
+    std::uniform_int_distribution<int> radius(6, 14);
+    int split = 0;
+    for (int round = 0; round < 30; ++round)
+    {
+        const int r = radius(random);
+        const auto region = DiscsRegion(
+            70, 50,
+            {{20, 25, r}, {20 + r + radius(random) - 3, 25 + offset(random), radius(random)}},
+            100 + round, 7);
+        if (std::unique_ptr<TQListROIL>(region->SplitComponents(1))->Count() != 1)
+            continue;
+        const auto expected = SplitTouchingObjectsExact(region.get(), 0, 1, 1.0);
+        const auto pieces = SplitComponentExact(region.get(), 0, 1, 1.0);
+        ASSERT_EQ(pieces->Count(), expected->Count()) << round;
+        split += pieces->Count() > 1 ? 1 : 0;
+        for (int i = 0; i < pieces->Count(); ++i)
+        {
+            const TQROIL& piece = *pieces->Item(i);
+            const TQROIL& wanted = *expected->Item(i);
+            EXPECT_EQ(piece.X0, wanted.X0);
+            EXPECT_EQ(piece.Y0, wanted.Y0);
+            EXPECT_EQ(MaskText(piece), MaskText(wanted)) << round << " " << i;
+        }
+    }
+    EXPECT_GT(split, 10);
+    EXPECT_EQ(SplitComponentExact(nullptr, 0, 1, 1.0)->Count(), 0);
+}
+
 TEST(SplitTouchingObjectsExact, MoreThan256TouchingBasinsStayApart)
 {
     // One component of many overlapping random discs; its own flooding is the oracle.

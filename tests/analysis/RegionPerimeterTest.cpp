@@ -2,14 +2,18 @@
 
 #include "analysis/RegionPerimeter.h"
 
+#include "imaging/QEdge.h"
+#include "imaging/QLine.h"
 #include "imaging/QROIL.h"
 #include "imaging/QROIU.h"
 #include "tests/imaging/CaseName.h"
 #include "tests/imaging/MaskText.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -161,6 +165,76 @@ INSTANTIATE_TEST_SUITE_P(
         THullCase{"TwoPixels", {"##.", "..."}, {"##.", "..."}},
         THullCase{"Empty", {"...", "..."}, {"...", "..."}}),
     TCaseName());
+
+// The walk as plainly stated: the floating-point turn of every later contour point.
+std::vector<TPoint> PlainHullWalk(std::vector<TPoint> q)
+{
+    const auto start = std::min_element(q.begin(), q.end(),
+                                        [](const TPoint& a, const TPoint& b)
+                                        { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    std::rotate(q.begin(), start, q.end());
+    q.push_back(q.front());
+    const auto angle = [](const TPoint& a, const TPoint& b)
+    {
+        TQLine line;
+        line.Set(a.x, a.y, b.x, b.y);
+        return line.Angle();
+    };
+    const size_t n = q.size() - 1;
+    std::vector<TPoint> hull{q[0]};
+    size_t previous = 0;
+    size_t current = 1;
+    while (current + 1 < n)
+    {
+        const double heading = angle(q[previous], q[current]);
+        double bestTurn = 1e33;
+        size_t best = current;
+        for (size_t j = current + 1; j < n; ++j)
+        {
+            double turn = (heading - angle(q[current], q[j])) * 180.0 / 3.141592653589793;
+            if (turn < 0.0)
+                turn += 360.0;
+            if (turn <= bestTurn)
+            {
+                bestTurn = turn;
+                best = j;
+            }
+        }
+        hull.push_back(q[best]);
+        previous = current;
+        current = best;
+    }
+    return hull;
+}
+
+// Point sequences full of repeats, collinear runs and exact half turns, on a small grid and on
+// coordinates as far apart as a large picture's, and traced contours of random blobs.
+TEST(RegionPerimeterFunctions, HullWalkChoosesAsThePlainWalk)
+{
+    std::mt19937 random(8080);
+    for (const int span : {3, 6, 20, 9000})
+        for (int round = 0; round < 300; ++round)
+        {
+            std::uniform_int_distribution<int> coordinate(0, span);
+            std::vector<TPoint> points(static_cast<size_t>(3 + random() % 40));
+            for (TPoint& point : points)
+                point = {coordinate(random), coordinate(random)};
+            ASSERT_EQ(WalkConvexHull(points), PlainHullWalk(points)) << span << " " << round;
+        }
+    std::bernoulli_distribution set(0.6);
+    for (int round = 0; round < 200; ++round)
+    {
+        TQROIL blob(14, 12);
+        for (int x = 1; x < 13; ++x)
+            for (int y = 1; y < 11; ++y)
+                blob.Mask[x][y] = set(random) ? 1 : 0;
+        const std::vector<TPoint> contour = TracedContourPoints(&blob, 1);
+        if (contour.size() >= 3)
+        {
+            ASSERT_EQ(WalkConvexHull(contour), PlainHullWalk(contour)) << round;
+        }
+    }
+}
 
 TEST(RegionPerimeterFunctions, HullOfATypedRegionIsAPlainRegion)
 {
