@@ -466,7 +466,9 @@ bool TAnalysisImage::CorrectBackgroundAndFilter()
         TAnalysisData background(WorkData.get());
         // Pixels of value 0 carry no light and stay out of the background estimate.
         background.Rethreshold(0, false, false);
-        background.PercentileFilter(backgroundRadius, 0.5f, bar, 8, 25);
+        // The background's values are still WorkData's: its filter reads them there, and the 3 x 3
+        // median filters in place, so neither needs a copy of the values.
+        background.PercentileFilterFrom(WorkData->Values, backgroundRadius, 0.5f, bar, 8, 25);
         WorkData->PercentileFilter(1, 0.5f, bar, 26, 30);
         background.Difference(WorkData.get());
         WorkData->Swap(&background);

@@ -473,8 +473,7 @@ struct TBandJob
     int Radius = 1;
     float Fraction = 0.5f;
     TBytePlane& Target;
-    int FirstColumn = 0;
-    int EndColumn = 0;
+    TBandColumns Columns;
     std::atomic<int64_t>& PassesDone;
     const TPassesDoneEvent* Report = nullptr;
 };
@@ -489,18 +488,18 @@ void CountPass(const TBandJob& job)
 template <typename Filter> void SlideBand(const TBandJob& job)
 {
     Filter filter(job.Source, job.Radius, job.Fraction, job.Target);
-    filter.Run(job.FirstColumn, job.EndColumn, [&] { CountPass(job); });
+    filter.Run(job.Columns.First, job.Columns.End, [&] { CountPass(job); });
 }
 
 void ThreeByThreeBandSse2(const TBandJob& job)
 {
-    FilterThreeByThreeBandSse2(job.Source, job.Fraction, job.Target, job.FirstColumn, job.EndColumn,
+    FilterThreeByThreeBandSse2(job.Source, job.Fraction, job.Target, job.Columns,
                                [&] { CountPass(job); });
 }
 
 void ThreeByThreeBandAvx2(const TBandJob& job)
 {
-    FilterThreeByThreeBandAvx2(job.Source, job.Fraction, job.Target, job.FirstColumn, job.EndColumn,
+    FilterThreeByThreeBandAvx2(job.Source, job.Fraction, job.Target, job.Columns,
                                [&] { CountPass(job); });
 }
 
@@ -558,6 +557,37 @@ int BandBound(int width, int index, int count)
     return static_cast<int>(static_cast<int64_t>(width) * index / count);
 }
 
+// In place, the source values of the columns on both sides of every cut between bands, saved
+// before any band writes: cut i's left column at 2 (i - 1) columns, its right one next to it.
+std::vector<uint8_t> SaveCutColumns(const TRankFilterPlanes& source, int bands)
+{
+    const auto height = static_cast<size_t>(source.Height);
+    std::vector<uint8_t> saved(2 * static_cast<size_t>(bands - 1) * height);
+    for (int cut = 1; cut < bands; ++cut)
+    {
+        const int right = BandBound(source.Width, cut, bands);
+        uint8_t* at = saved.data() + 2 * static_cast<size_t>(cut - 1) * height;
+        std::memcpy(at, source.Values[right - 1], height);
+        std::memcpy(at + height, source.Values[right], height);
+    }
+    return saved;
+}
+
+TBandColumns BandColumns(const TRankFilterPlanes& source, int band, int bands,
+                         const std::vector<uint8_t>& savedCuts)
+{
+    TBandColumns columns{BandBound(source.Width, band, bands),
+                         BandBound(source.Width, band + 1, bands)};
+    if (savedCuts.empty())
+        return columns;
+    const auto height = static_cast<size_t>(source.Height);
+    if (band > 0)
+        columns.SavedLeft = savedCuts.data() + 2 * static_cast<size_t>(band - 1) * height;
+    if (band + 1 < bands)
+        columns.SavedRight = savedCuts.data() + (2 * static_cast<size_t>(band) + 1) * height;
+    return columns;
+}
+
 TMedianKernel FastestKernel()
 {
     static const TMedianKernel fastest =
@@ -573,8 +603,18 @@ void RankFilterOn(TMedianKernel kernel, const TRankFilterPlanes& source, int rad
         return;
     // A larger radius clips to the same windows; the cap keeps y + radius within int.
     radius = std::min(radius, std::max(source.Width, source.Height));
+    const bool inPlace = &target == &source.Values;
+    if (inPlace && radius > 1)
+    {
+        // Wider windows read their columns long after the filter passed them: they read a copy.
+        const TBytePlane values(source.Values);
+        return RankFilterOn(kernel, {values, source.Mask, source.Width, source.Height}, radius,
+                            fraction, target, bandCount, progress);
+    }
     const int bands = std::clamp(bandCount, 1, source.Width);
     const TFilterPlan plan = FilterPlanFor(source, radius, kernel);
+    const std::vector<uint8_t> savedCuts =
+        inPlace ? SaveCutColumns(source, bands) : std::vector<uint8_t>{};
 
     const int64_t passes = static_cast<int64_t>(plan.PassesPerColumn) * source.Width;
     const TPassesDoneEvent report = [&](int64_t done) { progress(done, passes); };
@@ -584,8 +624,8 @@ void RankFilterOn(TMedianKernel kernel, const TRankFilterPlanes& source, int rad
     {
         try
         {
-            plan.Band({source, radius, fraction, target, BandBound(source.Width, band, bands),
-                       BandBound(source.Width, band + 1, bands), done, reportTo});
+            plan.Band({source, radius, fraction, target,
+                       BandColumns(source, band, bands, savedCuts), done, reportTo});
         }
         catch (...)
         {

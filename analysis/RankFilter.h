@@ -45,8 +45,9 @@ struct TRankFilterPlanes
 // of rows out of total ((0, total) first, (total, total) last).
 using TProgressEvent = std::function<void(int64_t done, int64_t total)>;
 
-// Writes the rank filter of source into target (same size, a different plane than
-// source.Values). radius < 1 writes nothing. bandCount below 1 means one band.
+// Writes the rank filter of source into target (same size). target may be source.Values: radius 1
+// then filters in place, keeping copies of a few columns only; larger radii filter a copy of the
+// values. radius < 1 writes nothing. bandCount below 1 means one band.
 void RankFilter(const TRankFilterPlanes& source, int radius, float fraction, TBytePlane& target,
                 int bandCount, const TProgressEvent& progress = {});
 

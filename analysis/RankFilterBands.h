@@ -34,11 +34,20 @@ inline int64_t RankOf(uint32_t n, float fraction)
     return share > 0.0f ? static_cast<int64_t>(share) : 0;
 }
 
-// Filters columns firstColumn .. endColumn - 1 by the windows of radius 1, calling afterColumn
-// once per column; the second compiled for AVX2 (same bits).
+// A band's columns and, when the filter writes into its source, the source values of the columns
+// just outside it, saved before any band wrote (null outside the planes or when not in place).
+struct TBandColumns
+{
+    int First = 0;
+    int End = 0;
+    const uint8_t* SavedLeft = nullptr;
+    const uint8_t* SavedRight = nullptr;
+};
+
+// Filters the band's columns by the windows of radius 1, calling afterColumn once per column; the
+// second compiled for AVX2 (same bits). target may be source.Values: each column is then read from
+// a copy taken before it is written.
 void FilterThreeByThreeBandSse2(const TRankFilterPlanes& source, float fraction, TBytePlane& target,
-                                int firstColumn, int endColumn,
-                                const std::function<void()>& afterColumn);
+                                const TBandColumns& band, const std::function<void()>& afterColumn);
 void FilterThreeByThreeBandAvx2(const TRankFilterPlanes& source, float fraction, TBytePlane& target,
-                                int firstColumn, int endColumn,
-                                const std::function<void()>& afterColumn);
+                                const TBandColumns& band, const std::function<void()>& afterColumn);

@@ -5,6 +5,8 @@
 // inner blocks are sorted by a network of 25 compare-exchanges; a pixel whose mask byte is not 1
 // enters the network as 255, so the n values of the window come first in order and the one of
 // rank k < n is the answer. Windows at the plane's edges are gathered one by one.
+// In place, a column's source values are copied before it is written and serve as the left
+// column of the next one; the band's outside columns come saved by the caller.
 
 #include "analysis/RankFilterBands.h"
 #include "analysis/VxImageData.h"
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <emmintrin.h>
+#include <vector>
 
 namespace
 {
@@ -69,9 +72,16 @@ constexpr uint8_t MedianOfNineRank = 4;
 class TThreeByThreeFilter
 {
 public:
-    TThreeByThreeFilter(const TRankFilterPlanes& source, float fraction, TBytePlane& target)
-        : source_(source), target_(target), fraction_(fraction)
+    TThreeByThreeFilter(const TRankFilterPlanes& source, float fraction, TBytePlane& target,
+                        const TBandColumns& band)
+        : source_(source), target_(target), band_(band), fraction_(fraction),
+          inPlace_(&target == &source.Values)
     {
+        if (inPlace_)
+        {
+            left_.resize(static_cast<size_t>(source.Height));
+            middle_.resize(static_cast<size_t>(source.Height));
+        }
         // 255 stands for "no rank" (the output is 255): it matches no index of the sorted nine.
         for (uint32_t n = 0; n <= 9; ++n)
         {
@@ -80,10 +90,11 @@ public:
         }
     }
 
-    void Run(int firstColumn, int endColumn, const std::function<void()>& afterColumn)
+    void Run(const std::function<void()>& afterColumn)
     {
-        for (int x = firstColumn; x < endColumn; ++x)
+        for (int x = band_.First; x < band_.End; ++x)
         {
+            TakeColumns(x);
             FilterColumn(x);
             afterColumn();
         }
@@ -91,6 +102,28 @@ public:
 
 private:
     static constexpr int Block = 16;
+
+    const uint8_t* SourceColumn(int x) const
+    {
+        return x >= 0 && x < source_.Width ? source_.Values[x] : nullptr;
+    }
+
+    // Points the window's columns at the source values of columns x - 1 .. x + 1.
+    void TakeColumns(int x)
+    {
+        if (!inPlace_)
+        {
+            for (int dx = -1; dx <= 1; ++dx)
+                columns_[dx + 1] = SourceColumn(x + dx);
+            return;
+        }
+        // Column x - 1 has been written: its source values are the copy taken before.
+        left_.swap(middle_);
+        columns_[0] = x == band_.First ? band_.SavedLeft : left_.data();
+        std::memcpy(middle_.data(), source_.Values[x], middle_.size());
+        columns_[1] = middle_.data();
+        columns_[2] = x + 1 == band_.End ? band_.SavedRight : SourceColumn(x + 1);
+    }
 
     // Inner columns of 18 rows or more go by blocks, the last one overlapping the one before
     // (its rows are written twice with the same bytes); the first and last row one by one.
@@ -142,7 +175,7 @@ private:
         TBytes16 highs[3];
         for (int dx = -1; dx <= 1; ++dx)
         {
-            const uint8_t* values = source_.Values[x + dx] + y;
+            const uint8_t* values = columns_[dx + 1] + y;
             TBytes16 low = LoadBytes16(values - 1);
             TBytes16 middle = LoadBytes16(values);
             TBytes16 high = LoadBytes16(values + 1);
@@ -171,7 +204,7 @@ private:
             {
                 const TBytes16 inside = LoadBytes16(source_.Mask[x + dx] + y + dy) == one;
                 window[3 * (dx + 1) + dy + 1] =
-                    inside ? LoadBytes16(source_.Values[x + dx] + y + dy) : none;
+                    inside ? LoadBytes16(columns_[dx + 1] + y + dy) : none;
                 count -= inside; // a true lane is all ones, -1
             }
         SortNine(window);
@@ -198,7 +231,7 @@ private:
         for (int wx = columns.Lo; wx <= columns.Hi; ++wx)
             for (int wy = rows.Lo; wy <= rows.Hi; ++wy)
                 if (source_.Mask[wx][wy] == 1)
-                    values[n++] = source_.Values[wx][wy];
+                    values[n++] = columns_[wx - x + 1][wy];
         const int64_t rank = RankOf(n, fraction_);
         if (rank < 0)
         {
@@ -211,24 +244,30 @@ private:
 
     const TRankFilterPlanes& source_;
     TBytePlane& target_;
+    TBandColumns band_;
     float fraction_ = 0.5f;
+    bool inPlace_ = false;
+    // The source values of columns x - 1, x and x + 1 (null outside the planes).
+    const uint8_t* columns_[3] = {};
+    // In place: copies of the source values of the last column and of the current one.
+    std::vector<uint8_t> left_;
+    std::vector<uint8_t> middle_;
     // The rank for each count of window pixels, 255 for none.
     uint8_t rankOfCount_[10] = {};
 };
 } // namespace
 
 void FilterThreeByThreeBandSse2(const TRankFilterPlanes& source, float fraction, TBytePlane& target,
-                                int firstColumn, int endColumn,
-                                const std::function<void()>& afterColumn)
+                                const TBandColumns& band, const std::function<void()>& afterColumn)
 {
-    TThreeByThreeFilter(source, fraction, target).Run(firstColumn, endColumn, afterColumn);
+    TThreeByThreeFilter(source, fraction, target, band).Run(afterColumn);
 }
 
 // flatten: the filter's steps are inlined here and so compiled for AVX2, where the same byte
 // operations take three operands and need no register copies.
 __attribute__((target("avx2"), flatten)) void
 FilterThreeByThreeBandAvx2(const TRankFilterPlanes& source, float fraction, TBytePlane& target,
-                           int firstColumn, int endColumn, const std::function<void()>& afterColumn)
+                           const TBandColumns& band, const std::function<void()>& afterColumn)
 {
-    TThreeByThreeFilter(source, fraction, target).Run(firstColumn, endColumn, afterColumn);
+    TThreeByThreeFilter(source, fraction, target, band).Run(afterColumn);
 }

@@ -156,4 +156,8 @@ public:
     static void SortValues(int* a, int highest);
     // Bit-quad area and perimeter of the mask; true when area > 0.
     bool CalcAreaAndPerimeter(double& area, double& perimeter) const;
+    // PercentileFilter with the window values taken from values (this size) instead of Values,
+    // so that a caller holding a copy of them needs no second one.
+    void PercentileFilterFrom(const TBytePlane& values, int radius, float fraction,
+                              TProgressBar* bar, int from, int to);
 };

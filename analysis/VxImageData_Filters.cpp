@@ -1,9 +1,9 @@
 // The grey-value filters and value transformations of TVxImageData: the percentile (rank) filter,
 // the box mean filter, contrast stretch, halved difference and normalised product.
-// Both window filters read a private copy of the values and write only this object's values;
-// the mask never changes. Windows are (2r + 1) x (2r + 1) squares clipped to the planes, and only
-// pixels with mask byte 1 take part.
-// PercentileFilter: rank trunc(n * p) of the window, 255 when that rank does not exist; the
+// Both window filters write only this object's values and never change the mask; the mean filter
+// reads a private copy of the values, the rank filter one where it needs it (RankFilter.h). Windows
+// are (2r + 1) x (2r + 1) squares clipped to the planes, and only pixels with mask byte 1 take
+// part. PercentileFilter: rank trunc(n * p) of the window, 255 when that rank does not exist; the
 // constant-time algorithm and its threads are described in RankFilter.h.
 // MeanFilter: truncated mean of the window; column sums slide down one row at a time and the
 // window sum slides right one column at a time, so a pixel costs O(1).
@@ -113,11 +113,16 @@ void DifferenceColumn(uint8_t* values, uint8_t* mask, const uint8_t* otherValues
 
 void TVxImageData::PercentileFilter(int radius, float fraction, TProgressBar* bar, int from, int to)
 {
+    PercentileFilterFrom(Values, radius, fraction, bar, from, to);
+}
+
+void TVxImageData::PercentileFilterFrom(const TBytePlane& values, int radius, float fraction,
+                                        TProgressBar* bar, int from, int to)
+{
     // A negative radius has no window either.
     if (radius < 1 || Width < 1 || Height < 1)
         return;
-    const TBytePlane source(Values);
-    RankFilter({source, Mask, Width, Height}, radius, fraction, Values, AnalysisWorkerCount(),
+    RankFilter({values, Mask, Width, Height}, radius, fraction, Values, AnalysisWorkerCount(),
                BarReporter(bar, from, to));
 }
 

@@ -196,6 +196,75 @@ INSTANTIATE_TEST_SUITE_P(
         TRankCase{"MaskBytesTwo", 30, 30, 0.6, TValueKind::Noise, {1, 3}, {0.5f, 1.0f}, true}),
     TCaseName{});
 
+// ---- Rank filter in place -------------------------------------------------------------------
+
+struct TInPlaceCase
+{
+    std::string Name;
+    int Width = 0;
+    int Height = 0;
+};
+
+class RankFilterInPlace : public testing::TestWithParam<TInPlaceCase>
+{
+};
+
+// Filtering into the source plane gives the bits of filtering into another one: the 3 x 3 windows
+// in place (band cuts included), larger ones through a copy.
+TEST_P(RankFilterInPlace, EqualsFilteringIntoAnotherPlane)
+{
+    const TInPlaceCase& c = GetParam();
+    struct TMaskKind
+    {
+        double Density;
+        bool WithTwos;
+    };
+    for (const TMaskKind mask : {TMaskKind{1.0, false}, {0.9, true}, {0.4, true}})
+    {
+        const auto data = RandomData(c.Width, c.Height, 99u + static_cast<unsigned>(c.Width),
+                                     mask.Density, TValueKind::Noise, mask.WithTwos);
+        const TRankFilterPlanes planes{data->Values, data->Mask, c.Width, c.Height};
+        for (const TMedianKernel kernel : {TMedianKernel::Sse2, TMedianKernel::Avx2})
+            for (const int radius : {1, 2})
+                for (const float fraction : {0.5f, 0.2f, 1.0f})
+                    for (const int bands : {1, 2, 3, 8, 64})
+                    {
+                        TBytePlane expected(data->Values);
+                        RankFilterOn(kernel, planes, radius, fraction, expected, bands);
+                        TVxImageData filtered(*data);
+                        RankFilterOn(kernel, {filtered.Values, filtered.Mask, c.Width, c.Height},
+                                     radius, fraction, filtered.Values, bands);
+                        EXPECT_EQ(FirstDifference(filtered.Values, expected, c.Width, c.Height), "")
+                            << "density " << mask.Density << ", radius " << radius << ", fraction "
+                            << fraction << ", " << bands << " bands";
+                        EXPECT_EQ(FirstDifference(filtered.Mask, data->Mask, c.Width, c.Height),
+                                  "");
+                    }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RandomPictures, RankFilterInPlace,
+                         testing::Values(TInPlaceCase{"OneColumn", 1, 45},
+                                         TInPlaceCase{"TwoColumns", 2, 45},
+                                         TInPlaceCase{"ThreeColumns", 3, 45},
+                                         TInPlaceCase{"ShortColumns", 40, 3},
+                                         // Blocks of 16 rows, the last one overlapping.
+                                         TInPlaceCase{"BlocksOfRows", 37, 50},
+                                         TInPlaceCase{"WiderThanTheBands", 70, 34}),
+                         TCaseName{});
+
+// The background step: the filter reads the values of another data equal to its own, under its
+// own mask.
+TEST(RankFilter, ThePercentileFilterFromOtherValuesUsesItsOwnMask)
+{
+    const auto original = RandomData(45, 38, 21u, 0.8, TValueKind::Gradient, true);
+    TVxImageData background(*original);
+    background.Rethreshold(100, false, false);
+    const TBytePlane expected = ReferenceRank(background, 5, 0.5f);
+    background.PercentileFilterFrom(original->Values, 5, 0.5f, nullptr, 0, 100);
+    EXPECT_EQ(FirstDifference(background.Values, expected, 45, 38), "");
+}
+
 TEST(RankFilter, TheThreeByThreeExample)
 {
     auto data = DataFromRows({"###", "###", "###"});
