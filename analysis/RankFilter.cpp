@@ -14,6 +14,7 @@
 
 #include "analysis/RankFilterBands.h"
 #include "analysis/VxImageData.h"
+#include "imaging/MaskRuns.h"
 #include "imaging/QCountLanes.h"
 
 #include <algorithm>
@@ -106,24 +107,6 @@ unsigned SegmentOf(unsigned key)
 unsigned KeyOf(uint8_t mask, uint8_t value)
 {
     return mask == 1 ? value : NoValue;
-}
-
-// Whether every (All) or no (!All) byte of the count from at equals value.
-template <bool All> bool EachByteIs(const uint8_t* at, size_t count, uint8_t value)
-{
-    const __m128i wanted = _mm_set1_epi8(static_cast<char>(value));
-    __m128i seen = All ? _mm_set1_epi8(-1) : _mm_setzero_si128();
-    size_t i = 0;
-    for (; i + 16 <= count; i += 16)
-    {
-        const __m128i equal =
-            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i)), wanted);
-        seen = All ? _mm_and_si128(seen, equal) : _mm_or_si128(seen, equal);
-    }
-    bool result = _mm_movemask_epi8(seen) == (All ? 0xFFFF : 0);
-    for (; i < count; ++i)
-        result = result && (at[i] == value) == All;
-    return result;
 }
 
 // The values and mask bytes of one column.
@@ -401,10 +384,9 @@ private:
     // Whether rows from .. end - 1 are plain (see FilterRows) for the column whose mask is given.
     bool PlainRows(int from, int end, const uint8_t* mask) const
     {
-        const auto rows = static_cast<size_t>(end - from);
-        return EachByteIs<true>(leaving_.Mask + from + radius_, rows, 1) &&
-               EachByteIs<true>(entering_.Mask + from + radius_, rows, 1) &&
-               EachByteIs<false>(mask + from, rows, 0);
+        return FindByteOtherThan(leaving_.Mask + radius_, from, end, 1) == end &&
+               FindByteOtherThan(entering_.Mask + radius_, from, end, 1) == end &&
+               FindZeroByte(mask, from, end) == end;
     }
 
     void FilterColumn(int x, bool slide, const TSpan& tile)

@@ -9,23 +9,26 @@
 namespace
 {
 
-// The bits of the bytes of column[y .. y + 15] that equal 0.
-unsigned ZeroBits(const uint8_t* column, int y)
+// The bits of the bytes of column[y .. y + 15] that equal value.
+unsigned EqualBits(const uint8_t* column, int y, uint8_t value)
 {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + y));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(value));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
 }
 
-template <bool Zero> int FindByte(const uint8_t* column, int from, int end)
+// The first byte of column[from, end) that equals value (Equal) or differs from it (!Equal).
+template <bool Equal> int FindByte(const uint8_t* column, int from, int end, uint8_t value)
 {
     int y = from;
     for (; y + 16 <= end; y += 16)
     {
-        const unsigned bits = Zero ? ZeroBits(column, y) : ~ZeroBits(column, y) & 0xFFFFu;
+        const unsigned equal = EqualBits(column, y, value);
+        const unsigned bits = Equal ? equal : ~equal & 0xFFFFu;
         if (bits != 0)
             return y + std::countr_zero(bits);
     }
-    while (y < end && (column[y] == 0) != Zero)
+    while (y < end && (column[y] == value) != Equal)
         ++y;
     return y;
 }
@@ -104,12 +107,17 @@ struct TWindowRuns
 
 int FindZeroByte(const uint8_t* column, int from, int end)
 {
-    return FindByte<true>(column, from, end);
+    return FindByte<true>(column, from, end, 0);
 }
 
 int FindNonZeroByte(const uint8_t* column, int from, int end)
 {
-    return FindByte<false>(column, from, end);
+    return FindByte<false>(column, from, end, 0);
+}
+
+int FindByteOtherThan(const uint8_t* column, int from, int end, uint8_t value)
+{
+    return FindByte<false>(column, from, end, value);
 }
 
 void FillEnclosedBackground(const TMaskWindow& window, bool eightConnected,

@@ -1,5 +1,5 @@
 #pragma once
-// Runs of a column-major byte mask: the fast search for the next zero and the next non-zero
+// Runs of a column-major byte mask: the fast search for the next zero, non-zero or other
 // byte, hole filling over runs instead of pixels, and the union-find and touching-run test that
 // the run labellings share.
 // Algorithm: every column of the window is normalised to 0/1 and cut into its runs of 0 bytes;
@@ -19,6 +19,8 @@
 int FindZeroByte(const uint8_t* column, int from, int end);
 // Index of the first byte other than 0 in column[from, end), else end.
 int FindNonZeroByte(const uint8_t* column, int from, int end);
+// Index of the first byte other than value in column[from, end), else end.
+int FindByteOtherThan(const uint8_t* column, int from, int end, uint8_t value);
 
 // A rectangle of a contiguous column-major mask: column x starts at Bytes + x * Stride.
 struct TMaskWindow
