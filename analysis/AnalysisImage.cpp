@@ -31,6 +31,12 @@
 namespace
 {
 
+// The channels ChannelValue reads: grey, red, green, blue.
+bool KnownChannel(int channel)
+{
+    return channel >= 0 && channel <= 3;
+}
+
 // The channel's value of a pixel whose first three bytes are blue, green, red; false for an
 // unknown channel.
 bool ChannelValue(int channel, const uint8_t* bgr, uint8_t& value)
@@ -287,7 +293,7 @@ void ReadColumnsInPlace(TBitmap& bitmap, int channel, bool invert, TAnalysisData
     const auto height = static_cast<size_t>(data.Height);
     for (int64_t x = first; x < end; ++x)
         std::memset(data.Mask[static_cast<int>(x)], 1, height);
-    if (channel < 0 || channel > 3)
+    if (!KnownChannel(channel))
         return;
     const uint8_t flip = invert ? 255 : 0;
     if (PixelBytes != 3 || !PictureTilesAvailable())
@@ -321,7 +327,7 @@ bool ReadAndShowInPlace(TBitmap& bitmap, int pixelBytes, int channel, TAnalysisD
                           else
                               ReadColumnsInPlace<4>(bitmap, channel, invert, data, first, end);
                       });
-    return channel >= 0 && channel <= 3;
+    return KnownChannel(channel);
 }
 
 } // namespace
