@@ -569,13 +569,6 @@ TBandColumns BandColumns(const TRankFilterPlanes& source, int band, int bands,
         columns.SavedRight = savedCuts.data() + (2 * static_cast<size_t>(band) + 1) * height;
     return columns;
 }
-
-TMedianKernel FastestKernel()
-{
-    static const TMedianKernel fastest =
-        MedianKernelRuns(TMedianKernel::Avx2) ? TMedianKernel::Avx2 : TMedianKernel::Sse2;
-    return fastest;
-}
 } // namespace
 
 void RankFilterOn(TMedianKernel kernel, const TRankFilterPlanes& source, int radius, float fraction,
@@ -634,5 +627,5 @@ void RankFilterOn(TMedianKernel kernel, const TRankFilterPlanes& source, int rad
 void RankFilter(const TRankFilterPlanes& source, int radius, float fraction, TBytePlane& target,
                 int bandCount, const TProgressEvent& progress)
 {
-    RankFilterOn(FastestKernel(), source, radius, fraction, target, bandCount, progress);
+    RankFilterOn(FastestMedianKernel(), source, radius, fraction, target, bandCount, progress);
 }

@@ -438,22 +438,19 @@ void MedianFilterConstantTimeOn(TMedianKernel kernel, const uint8_t* source, uin
             radius, memoryBudget);
 }
 
-namespace
-{
-TMedianKernel FastestKernel()
+TMedianKernel FastestMedianKernel()
 {
     static const TMedianKernel fastest =
         MedianKernelRuns(TMedianKernel::Avx2) ? TMedianKernel::Avx2 : TMedianKernel::Sse2;
     return fastest;
 }
-} // namespace
 
 void MedianFilterConstantTime(const uint8_t* source, uint8_t* destination, int width, int height,
                               int sourceStep, int destinationStep, int radius, int channels,
                               unsigned memoryBudget)
 {
-    MedianFilterConstantTimeOn(FastestKernel(), source, destination, width, height, sourceStep,
-                               destinationStep, radius, channels, memoryBudget);
+    MedianFilterConstantTimeOn(FastestMedianKernel(), source, destination, width, height,
+                               sourceStep, destinationStep, radius, channels, memoryBudget);
 }
 
 void MedianFilterColumnBlock(const uint8_t* block, int pixelBytes, uint8_t* destination, int width,
@@ -466,5 +463,5 @@ void MedianFilterColumnBlock(const uint8_t* block, int pixelBytes, uint8_t* dest
     // The block's columns are the plane's rows.
     const TChannel channel{block,  destination, height, width, height * pixelBytes,
                            height, pixelBytes,  1};
-    FilterChannel(FastestKernel(), channel, radius, budget);
+    FilterChannel(FastestMedianKernel(), channel, radius, budget);
 }

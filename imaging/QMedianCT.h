@@ -38,6 +38,8 @@ enum class TMedianKernel
 
 // True when this processor can run the kernel.
 bool MedianKernelRuns(TMedianKernel kernel);
+// AVX2 where this processor has it, else SSE2.
+TMedianKernel FastestMedianKernel();
 
 // MedianFilterConstantTime on the kernel given (for tests and benchmarks); one this processor
 // cannot run is replaced by SSE2.
