@@ -5,12 +5,12 @@
 
 #include "imaging/QHaar.h"
 
+#include "imaging/QTextTable.h"
 #include "platform/core/Services.h"
 #include "platform/core/SysUtils.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <memory>
 
@@ -19,15 +19,24 @@ namespace
 constexpr double HalfRootTwo = 0.7071067811865475;
 const wchar_t* const FeatureRotateError = L"Internal error #91: TQHaarFeature::Rotate not allowed";
 
-// Opens a text export; null without a name or when the file cannot be created.
-std::FILE* OpenExport(const String& fileName)
+// x, y, w, h, weight, angle and the kind text, TAB-separated.
+void WriteRectangle(TQTextTable& file, const TQHaar& r)
 {
-    return fileName.empty() ? nullptr : std::fopen(ToFileName(fileName).c_str(), "w");
+    file << r.x << '\t' << r.y << '\t' << r.w << '\t' << r.h << '\t' << r.weight << '\t' << r.angle
+         << '\t' << HaarKindText(r.IntegralImageKind);
 }
 
-std::string WeightText(double weight)
+// One line per rectangle: prefix, its index, the rectangle, the feature's offsets and its weight
+// in the general form of the user's locale.
+void WriteFeatureRows(TQTextTable& file, const TQHaarFeature& feature, const std::string& prefix)
 {
-    return ToUtf8(FloatToStr(weight));
+    const std::string weight = ToUtf8(FloatToStr(feature.Weight));
+    for (int k = 0; k < feature.Count(); ++k)
+    {
+        file << prefix << k << '\t';
+        WriteRectangle(file, *feature.Rect(k));
+        file << '\t' << feature.OffsetX << '\t' << feature.OffsetY << '\t' << weight << '\n';
+    }
 }
 
 // The box of a rectangle as the anchor sees it; false for kinds that take no part.
@@ -100,13 +109,13 @@ TQHaar* TQHaar::Rotate(int degrees) const
 
 void TQHaar::SaveToFile(const String& fileName) const
 {
-    std::FILE* file = OpenExport(fileName);
-    if (!file)
+    if (fileName.empty())
         return;
-    std::fputs("x\ty\tw\th\tweight\tangle\tIntegralImageKind\n", file);
-    std::fprintf(file, "%d\t%d\t%d\t%d\t%d\t%d\t%s\n", x, y, w, h, weight, angle,
-                 HaarKindText(IntegralImageKind));
-    std::fclose(file);
+    TQTextTable file;
+    file << "x\ty\tw\th\tweight\tangle\tIntegralImageKind\n";
+    WriteRectangle(file, *this);
+    file << '\n';
+    file.Save(fileName);
 }
 
 // ---- TQHaarFeature ------------------------------------------------------------------------------
@@ -342,20 +351,12 @@ bool TQHaarFeature::GetBounds(int& xMin, int& yMin, int& xMax, int& yMax)
 
 void TQHaarFeature::SaveToFile(const String& fileName) const
 {
-    std::FILE* file = OpenExport(fileName);
-    if (!file)
+    if (fileName.empty())
         return;
-    std::fputs("HNo\tx\ty\tw\th\tweight\tangle\tIntegralImageKind\tOffsetX\tOffsetY\tWeight\n",
-               file);
-    const std::string weight = WeightText(Weight);
-    for (int k = 0; k < Count(); ++k)
-    {
-        const TQHaar* r = Rect(k);
-        std::fprintf(file, "%d\t%d\t%d\t%d\t%d\t%d\t%d\t%s\t%d\t%d\t%s\n", k, r->x, r->y, r->w,
-                     r->h, r->weight, r->angle, HaarKindText(r->IntegralImageKind), OffsetX,
-                     OffsetY, weight.c_str());
-    }
-    std::fclose(file);
+    TQTextTable file;
+    file << "HNo\tx\ty\tw\th\tweight\tangle\tIntegralImageKind\tOffsetX\tOffsetY\tWeight\n";
+    WriteFeatureRows(file, *this, "");
+    file.Save(fileName);
 }
 
 // ---- TQHaarFeatureList --------------------------------------------------------------------------
@@ -432,23 +433,11 @@ bool TQHaarFeatureList::MakeAndAddAllTripleHaarFeatures(int width, int height, i
 
 void TQHaarFeatureList::SaveToFile(const String& fileName) const
 {
-    std::FILE* file = OpenExport(fileName);
-    if (!file)
+    if (fileName.empty())
         return;
-    std::fputs(
-        "HFNo\tHNo\tx\ty\tw\th\tweight\tangle\tIntegralImageKind\tOffsetX\tOffsetY\tWeight\n",
-        file);
+    TQTextTable file;
+    file << "HFNo\tHNo\tx\ty\tw\th\tweight\tangle\tIntegralImageKind\tOffsetX\tOffsetY\tWeight\n";
     for (int f = 0; f < Count(); ++f)
-    {
-        const TQHaarFeature* feature = Feature(f);
-        const std::string weight = WeightText(feature->Weight);
-        for (int k = 0; k < feature->Count(); ++k)
-        {
-            const TQHaar* r = feature->Rect(k);
-            std::fprintf(file, "%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%s\t%d\t%d\t%s\n", f, k, r->x, r->y,
-                         r->w, r->h, r->weight, r->angle, HaarKindText(r->IntegralImageKind),
-                         feature->OffsetX, feature->OffsetY, weight.c_str());
-        }
-    }
-    std::fclose(file);
+        WriteFeatureRows(file, *Feature(f), std::to_string(f) + '\t');
+    file.Save(fileName);
 }

@@ -3,7 +3,9 @@
 // from the 45-degree integral image), TQHaarFeature a list of rectangles whose weighted areas
 // cancel, with an anchor and a normalising weight, TQHaarFeatureList a list of features. Features
 // are built as two- and three-band patterns, turned by 45 and 90 degrees, scaled on their grid
-// and written as tab-separated text. TQROIU::EvaluateHaarFeatures reads them.
+// and written as tab-separated text (nothing without a name; each export replaces its file
+// atomically and raises EFCreateError when it cannot be written). TQROIU::EvaluateHaarFeatures
+// reads them.
 
 #include "platform/core/Classes.h"
 #include "platform/core/Object.h"

@@ -2,25 +2,15 @@
 
 #include "imaging/QImage.h"
 #include "imaging/QROIL.h"
-#include "platform/core/FileIO.h"
+#include "imaging/QTextTable.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <numbers>
-#include <sstream>
 #include <string>
 
 namespace
 {
-// "%f" of the C runtime, independent of any process locale.
-std::string FixedSix(double value)
-{
-    char text[400];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
-    return std::string(text, result.ptr);
-}
-
 // The root of a signed squared distance, keeping its sign.
 double SignedRoot(double d)
 {
@@ -74,11 +64,13 @@ void TQLine::GetExtent(int& width, int& height)
 
 void TQLine::SaveToFile(const String& fileName)
 {
-    std::ostringstream file;
-    file << "Xi\tYi\tXf\tYf\tX0\tY0\n"
-         << FixedSix(Xi) << '\t' << FixedSix(Yi) << '\t' << FixedSix(Xf) << '\t' << FixedSix(Yf)
-         << '\t' << X0 << '\t' << Y0 << '\n';
-    SaveFileAtomic(fileName, file.str());
+    TQTextTable file;
+    file << "Xi\tYi\tXf\tYf\tX0\tY0\n";
+    file.Fixed(Xi) << '\t';
+    file.Fixed(Yi) << '\t';
+    file.Fixed(Xf) << '\t';
+    file.Fixed(Yf) << '\t' << X0 << '\t' << Y0 << '\n';
+    file.Save(fileName);
 }
 
 void TQLine::Set(double xi, double yi, double xf, double yf)

@@ -4,11 +4,11 @@
 
 #include "imaging/QBitmapFiles.h"
 #include "imaging/QROIL.h"
+#include "imaging/QTextTable.h"
 #include "platform/graphics/Graphics.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 
 namespace
@@ -74,18 +74,17 @@ bool TQListLine::MinXY(double& x, double& y) const
 
 void TQListLine::SaveToFile(const String& fileName)
 {
-    std::FILE* file = std::fopen(ToFileName(fileName).c_str(), "w");
-    if (!file)
-        return;
-    std::fputs("i\tX0\tY0\txi\tyi\txf\tyf\tLength\n", file);
+    TQTextTable file;
+    file << "i\tX0\tY0\txi\tyi\txf\tyf\tLength\n";
     for (size_t i = 0; i < Items.size(); ++i)
     {
         const TQLine* line = Items[i];
-        std::fprintf(file, "%d\t%d\t%d\t%f\t%f\t%f\t%f\t%f\n", static_cast<int>(i), line->X0,
-                     line->Y0, AsFloat(line->Xi), AsFloat(line->Yi), AsFloat(line->Xf),
-                     AsFloat(line->Yf), AsFloat(line->Length));
+        file << static_cast<int>(i) << '\t' << line->X0 << '\t' << line->Y0;
+        for (const double value : {line->Xi, line->Yi, line->Xf, line->Yf, line->Length})
+            (file << '\t').Fixed(AsFloat(value));
+        file << '\n';
     }
-    std::fclose(file);
+    file.Save(fileName);
 }
 
 TBitmap* TQListLine::ToBitmap()

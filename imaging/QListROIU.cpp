@@ -3,9 +3,8 @@
 #include "imaging/QListROIU.h"
 
 #include "imaging/QROIRGB.h"
+#include "imaging/QTextTable.h"
 
-#include <cinttypes>
-#include <cstdio>
 #include <memory>
 
 template <class Op> bool TQListROIU::ForEachItem(Op op)
@@ -29,11 +28,8 @@ void TQListROIU::SaveToFile(const String& fileName)
 {
     if (fileName.empty())
         return;
-    const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(ToFileName(fileName).c_str(), "w"),
-                                                     &std::fclose);
-    if (!file)
-        return;
-    std::fputs("i\tX0\tY0\tmaxX\tmaxY\tArea\tMean\tMedian\n", file.get());
+    TQTextTable file;
+    file << "i\tX0\tY0\tmaxX\tmaxY\tArea\tMean\tMedian\n";
     for (size_t i = 0; i < Items.size(); ++i)
     {
         const TQROIU* item = Items[i];
@@ -46,12 +42,12 @@ void TQListROIU::SaveToFile(const String& fileName)
                     sum += item->Values[x][y];
                     ++ones;
                 }
-        const int64_t area = item->CountPixels(false);
-        std::fprintf(file.get(), "%zu\t%d\t%d\t%d\t%d\t%" PRId64 "\t%f\t%d\n", i, item->X0,
-                     item->Y0, item->Width, item->Height, area,
-                     ones > 0 ? sum / static_cast<double>(ones) : 0.0,
-                     static_cast<int>(item->Median(false)));
+        file << i << '\t' << item->X0 << '\t' << item->Y0 << '\t' << item->Width << '\t'
+             << item->Height << '\t' << item->CountPixels(false) << '\t';
+        file.Fixed(ones > 0 ? sum / static_cast<double>(ones) : 0.0)
+            << '\t' << static_cast<int>(item->Median(false)) << '\n';
     }
+    file.Save(fileName);
 }
 
 int TQListROIU::MaxX() const

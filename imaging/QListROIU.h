@@ -17,7 +17,8 @@ public:
     explicit TQListROIU(const TQListROIU* source) { Assign(source, false); }
 
     // "i\tX0\tY0\tmaxX\tmaxY\tArea\tMean\tMedian", then one line per item (width and height in
-    // the maxX and maxY columns, the mean over mask bytes 1). Nothing without a name or a file.
+    // the maxX and maxY columns, the mean over mask bytes 1). Nothing without a name; replaces
+    // the file atomically, EFCreateError when it cannot be written.
     virtual void SaveToFile(const String& fileName);
 
     // Largest X0 + width and Y0 + height of the items; 0 when empty.

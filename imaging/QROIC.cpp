@@ -5,10 +5,10 @@
 #include "imaging/QROID.h"
 #include "imaging/QROITemplate.h"
 #include "imaging/QROIU.h"
+#include "imaging/QTextTable.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 
 TQROIC::TQROIC(int width, int height) : TQROIL(width, height)
@@ -294,12 +294,9 @@ void TQROIC::SaveTable(const String& fileName, bool spectrum)
 {
     if (fileName.empty())
         return;
-    std::FILE* file = std::fopen(ToFileName(fileName).c_str(), "w");
-    if (!file)
-        return;
-    std::fputs(spectrum ? "i\tj\trad\tl\tgMag\tgArg\tgReal\tgImag\n"
-                        : "i\tj\tl\tgMag\tgArg\tgReal\tgImag\n",
-               file);
+    TQTextTable file;
+    file << (spectrum ? "i\tj\trad\tl\tgMag\tgArg\tgReal\tgImag\n"
+                      : "i\tj\tl\tgMag\tgArg\tgReal\tgImag\n");
     for (int y = 0; y < Height; ++y)
         for (int x = 0; x < Width; ++x)
         {
@@ -307,19 +304,22 @@ void TQROIC::SaveTable(const String& fileName, bool spectrum)
             {
                 const int u = (x + Width / 2) % Width - Width / 2;
                 const int v = (y + Height / 2) % Height - Height / 2;
-                std::fprintf(file, "%d\t%d\t%f\t", u, v,
-                             std::sqrt(static_cast<double>(u) * u + static_cast<double>(v) * v));
+                file << u << '\t' << v << '\t';
+                file.Fixed(std::sqrt(static_cast<double>(u) * u + static_cast<double>(v) * v))
+                    << '\t';
             }
             else
-                std::fprintf(file, "%d\t%d\t", x, y);
+                file << x << '\t' << y << '\t';
             const TComplex c = Values[x][y];
             const double magnitude = std::hypot(c.real(), c.imag());
-            std::fprintf(file, "%d\t%f\t", static_cast<int>(Mask[x][y]), magnitude);
+            file << static_cast<int>(Mask[x][y]) << '\t';
+            file.Fixed(magnitude) << '\t';
             if (magnitude > 0.0)
-                std::fprintf(file, "%f", std::atan2(c.imag(), c.real()));
-            std::fprintf(file, "\t%f\t%f\n", c.real(), c.imag());
+                file.Fixed(std::atan2(c.imag(), c.real()));
+            (file << '\t').Fixed(c.real()) << '\t';
+            file.Fixed(c.imag()) << '\n';
         }
-    std::fclose(file);
+    file.Save(fileName);
 }
 
 void TQROIC::SaveToFile(const String& fileName)

@@ -56,6 +56,8 @@ public:
     void AddBorder(int width) override;
     void RemoveBorder() override;
     // "i\tj\tl\tgMag\tgArg\tgReal\tgImag", rows outer; the phase column is empty at magnitude 0.
+    // Nothing without a name; replaces the file atomically, EFCreateError when it cannot be
+    // written.
     void SaveToFile(const String& fileName) override;
 
     // ---- the complex region's own virtual operations ----

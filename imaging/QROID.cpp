@@ -77,8 +77,8 @@ TQROIL* TQROID::CreateNew(int width, int height)
 void TQROID::SaveToFile(const String& fileName)
 {
     SavePixelTable(*this, fileName,
-                   [](std::FILE* file, double value)
-                   { std::fprintf(file, "%f\n", static_cast<double>(static_cast<float>(value))); });
+                   [](TQTextTable& table, double value)
+                   { table.Fixed(static_cast<double>(static_cast<float>(value))) << '\n'; });
 }
 
 TQListTemplate<TQROID>* TQROID::SplitComponents(int connectivity)

@@ -137,8 +137,7 @@ TQROIL* TQROII::CreateNew(int width, int height)
 
 void TQROII::SaveToFile(const String& fileName)
 {
-    SavePixelTable(*this, fileName,
-                   [](std::FILE* file, int value) { std::fprintf(file, "%d\n", value); });
+    SavePixelTable(*this, fileName, [](TQTextTable& table, int value) { table << value << '\n'; });
 }
 
 TQListTemplate<TQROII>* TQROII::SplitComponents(int connectivity)

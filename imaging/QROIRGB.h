@@ -144,7 +144,8 @@ public:
     void RotateQuarterTurn(int degrees);
     // Colour (channels interpolated and truncated), grey and mask at (fx, fy). True.
     bool SampleBilinear(double fx, double fy, uint32_t& colour, uint8_t& grey, uint8_t& mask) const;
-    // "i\tj\tl\tg\tRrgb\tGrgb\tBrgb\tGREYrgb" then one line per pixel, rows outer.
+    // "i\tj\tl\tg\tRrgb\tGrgb\tBrgb\tGREYrgb" then one line per pixel, rows outer. Nothing
+    // without a name; replaces the file atomically, EFCreateError when it cannot be written.
     void SaveToFile(const String& fileName) override;
 
     // ---- comparison, components, selection, channels ----

@@ -5,10 +5,10 @@
 #include "imaging/QROID.h"
 #include "imaging/QROIRGB.h"
 #include "imaging/QROIScalarFilters.h"
+#include "imaging/QTextTable.h"
 #include "platform/core/Services.h"
 
 #include <cmath>
-#include <fstream>
 #include <memory>
 
 namespace
@@ -183,19 +183,17 @@ void TQROIRGB::SaveToFile(const String& fileName)
 {
     if (fileName.empty())
         return;
-    std::ofstream file(ToFileName(fileName), std::ios::out | std::ios::trunc);
-    if (!file)
-        return;
+    TQTextTable file;
     file << "i\tj\tl\tg\tRrgb\tGrgb\tBrgb\tGREYrgb\n";
     for (int y = 0; y < Height; ++y)
         for (int x = 0; x < Width; ++x)
         {
             const uint32_t c = Colours[x][y];
-            file << x << '\t' << y << '\t' << static_cast<int>(Mask[x][y]) << '\t'
-                 << static_cast<int>(Values[x][y]) << '\t' << RedOf(c) << '\t' << GreenOf(c) << '\t'
-                 << BlueOf(c) << '\t'
-                 << static_cast<int>(GreyOfRGB(RedOf(c), GreenOf(c), BlueOf(c))) << '\n';
+            file << x << '\t' << y << '\t' << Mask[x][y] << '\t' << Values[x][y] << '\t' << RedOf(c)
+                 << '\t' << GreenOf(c) << '\t' << BlueOf(c) << '\t'
+                 << GreyOfRGB(RedOf(c), GreenOf(c), BlueOf(c)) << '\n';
         }
+    file.Save(fileName);
 }
 
 bool TQROIRGB::Equals(const TQROIRGB* other, bool allPixels) const

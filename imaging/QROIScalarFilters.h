@@ -16,13 +16,10 @@
 
 #include "imaging/QROITemplate.h"
 #include "imaging/QStatus.h"
-#include "platform/core/FileIO.h"
+#include "imaging/QTextTable.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <stdio.h>
 
 namespace QROIScalarFilters
 {
@@ -277,26 +274,20 @@ TQListTemplate<TRegion>* SplitValueComponents(TRegion& region, int connectivity)
 }
 
 // "i\tj\tl\tg\n", then one line "x\ty\tmask byte\t" per pixel, rows outer, ended by
-// printValue(file, value). Nothing is written without a name; the table is made in memory and
+// printValue(table, value). Nothing is written without a name; the table is made in memory and
 // replaces the file atomically, and a file that cannot be written raises EFCreateError.
 template <class TRegion, class PrintValue>
 void SavePixelTable(const TRegion& region, const String& fileName, PrintValue printValue)
 {
     if (fileName.empty())
         return;
-    char* text = nullptr;
-    size_t length = 0;
-    std::FILE* file = ::open_memstream(&text, &length);
-    if (!file)
-        throw EOutOfMemory(L"Saving \"" + fileName + L"\": out of memory");
-    std::fputs("i\tj\tl\tg\n", file);
+    TQTextTable table;
+    table << "i\tj\tl\tg\n";
     for (int y = 0; y < region.Height; ++y)
         for (int x = 0; x < region.Width; ++x)
         {
-            std::fprintf(file, "%d\t%d\t%d\t", x, y, static_cast<int>(region.Mask[x][y]));
-            printValue(file, region.Values[x][y]);
+            table << x << '\t' << y << '\t' << region.Mask[x][y] << '\t';
+            printValue(table, region.Values[x][y]);
         }
-    std::fclose(file);
-    const std::unique_ptr<char, decltype(&std::free)> owned(text, &std::free);
-    SaveFileAtomic(fileName, std::string_view(text, length));
+    table.Save(fileName);
 }
