@@ -1,5 +1,6 @@
 #include "imaging/QPixel.h"
 
+#include "imaging/QROIC.h"
 #include "imaging/QROID.h"
 #include "imaging/QROII.h"
 #include "imaging/QROIU.h"
@@ -51,6 +52,11 @@ void AddRegionPixels(TQListTemplate<TQPixelI>* list, const TQROII* region, bool 
 }
 
 void AddRegionPixels(TQListTemplate<TQPixelD>* list, const TQROID* region, bool allPixels)
+{
+    AddRegionPixelValues(list, region, region->Values, allPixels);
+}
+
+void AddRegionPixels(TQListTemplate<TQPixelC>* list, const TQROIC* region, bool allPixels)
 {
     AddRegionPixelValues(list, region, region->Values, allPixels);
 }

@@ -13,6 +13,7 @@
 #include <complex>
 #include <cstdint>
 
+class TQROIC;
 class TQROID;
 class TQROII;
 class TQROIU;
@@ -99,6 +100,7 @@ void AddRegionPixels(TQListTemplate<TQPixelL>* list, const TQROIL* region, bool 
 void AddRegionPixels(TQListTemplate<TQPixelU>* list, const TQROIU* region, bool allPixels);
 void AddRegionPixels(TQListTemplate<TQPixelI>* list, const TQROII* region, bool allPixels);
 void AddRegionPixels(TQListTemplate<TQPixelD>* list, const TQROID* region, bool allPixels);
+void AddRegionPixels(TQListTemplate<TQPixelC>* list, const TQROIC* region, bool allPixels);
 
 // For a region with a value matrix laid out like its mask: values[x][y] becomes the pixel's
 // value. The typed regions' forms of AddRegionPixels hand their value matrix to this.

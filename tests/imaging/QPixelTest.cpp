@@ -1,6 +1,7 @@
 #include "imaging/QPixel.h"
 
 #include "MaskText.h"
+#include "imaging/QROIC.h"
 #include "imaging/QROID.h"
 #include "imaging/QROII.h"
 #include "imaging/QROIU.h"
@@ -120,21 +121,22 @@ TEST(AddRegionPixels, ValuesComeFromTheValueMatrix)
 // The typed regions' forms take the value of each selected pixel, column by column.
 template <class TRegion, class TPixel> void ExpectRegionValues()
 {
+    using V = typename TPixel::ValueType;
     TRegion region(2, 2);
     SetMaskText(region, {"#.", "##"});
-    region.Values[0][0] = 1;
-    region.Values[1][0] = 2;
-    region.Values[0][1] = 3;
-    region.Values[1][1] = 4;
+    region.Values[0][0] = V(1);
+    region.Values[1][0] = V(2);
+    region.Values[0][1] = V(3);
+    region.Values[1][1] = V(4);
     TQListTemplate<TPixel> list;
     AddRegionPixels(&list, &region, false);
     ASSERT_EQ(list.Count(), 3);
-    EXPECT_EQ(list.Items[0]->Value, 1);
-    EXPECT_EQ(list.Items[1]->Value, 3);
-    EXPECT_EQ(list.Items[2]->Value, 4);
+    EXPECT_EQ(list.Items[0]->Value, V(1));
+    EXPECT_EQ(list.Items[1]->Value, V(3));
+    EXPECT_EQ(list.Items[2]->Value, V(4));
     AddRegionPixels(&list, &region, true);
     EXPECT_EQ(list.Count(), 7);
-    EXPECT_EQ(list.Items[5]->Value, 2);
+    EXPECT_EQ(list.Items[5]->Value, V(2));
 }
 
 TEST(AddRegionPixels, TypedRegionsGiveTheirValues)
@@ -142,5 +144,20 @@ TEST(AddRegionPixels, TypedRegionsGiveTheirValues)
     ExpectRegionValues<TQROIU, TQPixelU>();
     ExpectRegionValues<TQROII, TQPixelI>();
     ExpectRegionValues<TQROID, TQPixelD>();
+    ExpectRegionValues<TQROIC, TQPixelC>();
+}
+
+TEST(AddRegionPixels, ComplexPixelsKeepBothParts)
+{
+    TQROIC region(1, 2);
+    SetMaskText(region, {"#", "."});
+    region.Values[0][0] = {1.5, -2.25};
+    region.Values[0][1] = {7.0, 8.0};
+    TQListTemplate<TQPixelC> list;
+    AddRegionPixels(&list, &region, false);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.Items[0]->Value, std::complex<double>(1.5, -2.25));
+    EXPECT_EQ(list.Items[0]->X0, 0);
+    EXPECT_EQ(list.Items[0]->DrawColour(), TColor(98689)) << "trunc(1.5 x 65793)";
 }
 } // namespace
