@@ -17,6 +17,8 @@ template <class Op> bool TQListROIU::ForEachItem(Op op)
 
 template <class Op> bool TQListROIU::ForEachPair(const TQListROIU* list, Op op)
 {
+    if (!list)
+        return true;
     bool all = true;
     const size_t common = std::min(Items.size(), list->Items.size());
     for (size_t i = 0; i < common; ++i)
@@ -98,6 +100,8 @@ TQROIU* TQListROIU::MergeAll() const
 
 TQROIU* TQListROIU::MergeAllLike(const TQROIL* reference) const
 {
+    if (!reference)
+        return nullptr;
     return Merge(reference->Width, reference->Height);
 }
 
@@ -152,6 +156,8 @@ void TQListROIU::Threshold(uint8_t level, bool below)
 
 void TQListROIU::ThresholdByRegion(const TQROIU* region, bool below)
 {
+    if (!region)
+        return;
     for (TQROIU* item : Items)
         ThresholdAgainst(item, region, below);
 }
@@ -276,18 +282,24 @@ bool TQListROIU::MultiplyList(const TQListROIU* list, bool allPixels)
 
 bool TQListROIU::SubtractListTo(TQListROIU** dest, const TQListROIU* list, bool allPixels)
 {
+    if (!dest || !*dest)
+        return false;
     (*dest)->CopyFrom(this);
     return (*dest)->SubtractList(list, allPixels);
 }
 
 bool TQListROIU::AddListTo(TQListROIU** dest, const TQListROIU* list, bool allPixels)
 {
+    if (!dest || !*dest)
+        return false;
     (*dest)->CopyFrom(this);
     return (*dest)->AddList(list, allPixels);
 }
 
 bool TQListROIU::MultiplyListTo(TQListROIU** dest, const TQListROIU* list, bool allPixels)
 {
+    if (!dest || !*dest)
+        return false;
     (*dest)->CopyFrom(this);
     return (*dest)->MultiplyList(list, allPixels);
 }

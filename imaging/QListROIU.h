@@ -3,7 +3,7 @@
 // TQROIU::SplitComponents returns, a text export of per-item statistics, merging of all items into
 // one region, and the grey operations run item by item. Wrappers with a bool result return the
 // AND of the items' results (true for an empty list) and never stop at a failing item; those that
-// pair item i with item i of another list stop at the shorter list.
+// pair item i with item i of another list stop at the shorter list (a null list pairs nothing).
 
 #include "imaging/QMatrix.h"
 #include "imaging/QROIU.h"
@@ -27,7 +27,8 @@ public:
     // A new grey or colour region like the first item, or null (empty list, other kinds).
     TQROIU* CreateLike(int width, int height) const;
     // A new region at the list's origin of MaxX() x MaxY() (or the reference's size), zeroed,
-    // with every item's mask pixels pasted in list order; null like CreateLike. Caller owns it.
+    // with every item's mask pixels pasted in list order; null like CreateLike or without a
+    // reference. Caller owns it.
     TQROIU* MergeAll() const;
     TQROIU* MergeAllLike(const TQROIL* reference) const;
     // Frees the items without a mask pixel. Always true.
@@ -37,7 +38,8 @@ public:
     // Keeps value < level (below) or value > level.
     void Threshold(uint8_t level, bool below);
     // The same against region's value at the item's own (x, y); where the region's mask byte is
-    // not 1, or the region does not reach, the item's mask byte becomes 0.
+    // not 1, or the region does not reach, the item's mask byte becomes 0. A null region or list
+    // leaves the items alone.
     void ThresholdByRegion(const TQROIU* region, bool below);
     void ThresholdByList(const TQListROIU* list, bool below);
     // Level = low byte of trunc(MeanGradient(item) * factor); items without one are left alone.
@@ -63,7 +65,7 @@ public:
     bool SubtractList(const TQListROIU* list, bool allPixels);
     bool AddList(const TQListROIU* list, bool allPixels);
     bool MultiplyList(const TQListROIU* list, bool allPixels);
-    // *dest becomes a copy of this list, then the list operation runs on it.
+    // *dest becomes a copy of this list, then the list operation runs on it; false without one.
     bool SubtractListTo(TQListROIU** dest, const TQListROIU* list, bool allPixels);
     bool AddListTo(TQListROIU** dest, const TQListROIU* list, bool allPixels);
     bool MultiplyListTo(TQListROIU** dest, const TQListROIU* list, bool allPixels);

@@ -210,6 +210,8 @@ void TQNormalizedCrossCorrelation::FreeTables()
 bool TQNormalizedCrossCorrelation::SetTemplate(TQROIU* templ)
 {
     Template = templ;
+    if (!templ)
+        return false;
     if (templ->Width % 2 == 0 || templ->Height % 2 == 0)
     {
         // A template that was refused must not be searched with the old statistics.
@@ -228,6 +230,8 @@ bool TQNormalizedCrossCorrelation::SetImage(TQROIU* picture)
 
 bool TQNormalizedCrossCorrelation::CalcTemplateStatistics()
 {
+    if (!Template)
+        return false;
     double sum = 0.0;
     double squares = 0.0;
     for (int x = 0; x < Template->Width; ++x)

@@ -19,7 +19,8 @@ public:
     TQNormalizedCrossCorrelation& operator=(const TQNormalizedCrossCorrelation&) = delete;
 
     // Odd width and height only: otherwise the stored template is cleared (so Search returns
-    // null) and Exception "Error #104 ..." is raised. True.
+    // null) and Exception "Error #104 ..." is raised. True; false for a null template, which
+    // clears the stored one likewise.
     bool SetTemplate(TQROIU* templ);
     bool SetImage(TQROIU* picture);
     // SetImage, SetTemplate (which may raise), Search.
@@ -35,6 +36,7 @@ public:
     // Sum of t(i, j) * v(x0 + i, y0 + j) - a * N * b over the window centred at (x, y); false
     // when it does not lie inside the picture.
     bool CovarianceSumAt(int x, int y, double a, double b, double& out) const;
+    // False without a template.
     bool CalcTemplateStatistics();
     bool GetTemplateStatistics(int x, int y, double& deviation, double& mean) const;
 

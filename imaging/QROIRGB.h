@@ -125,13 +125,16 @@ public:
     // ---- filters (QROIRGB_Filters.cpp); grey values untouched unless said ----
     // Grey values and each channel: the larger valid central difference.
     bool Gradient(bool allPixels) override;
+    // Each channel of the colours; false after a time-out or an abort, as the grey filter.
     bool FilterPercentile(int radius, double fraction, bool allPixels) override;
-    // Counts only mask bytes 1 in the window; every written pixel gets mask byte 1.
+    // Counts only mask bytes 1 in the window; every written pixel gets mask byte 1. False after
+    // an abort.
     bool FilterPercentileSingleThread(int radius, double fraction, bool allPixels) override;
     // Each channel; mask and grey values unchanged.
     void FilterMedianConstantTime(int radius) override;
     // Separable box mean of the colours, trunc(sum / count + 0.5); false for radius 0.
     bool FilterMean(int radius, bool allPixels) override;
+    // False, nothing subtracted, when the median filter of the background fails.
     bool SubtractBackground(int radius, bool addMean, bool allPixels) override;
 
     // ---- geometry (QROIRGB_Geometry.cpp): colours follow mask and grey values ----

@@ -75,14 +75,13 @@ bool TQROIRGB::FilterPercentile(int radius, double fraction, bool allPixels)
         return true;
     // Outlives every worker: RunPercentileWorkers returns only after all have ended.
     const TQROIRGB source(this);
-    RunPercentileWorkers(Height, TimeOutMessage,
-                         [&](int firstRow, int endRow, bool reportProgress)
-                         {
-                             return std::make_unique<TQThreadTQROIRGBFilterPercentile>(
-                                 false, &source, this, firstRow, endRow, radius, fraction,
-                                 allPixels, reportProgress);
-                         });
-    return true;
+    return RunPercentileWorkers(Height, TimeOutMessage,
+                                [&](int firstRow, int endRow, bool reportProgress)
+                                {
+                                    return std::make_unique<TQThreadTQROIRGBFilterPercentile>(
+                                        false, &source, this, firstRow, endRow, radius, fraction,
+                                        allPixels, reportProgress);
+                                });
 }
 
 bool TQROIRGB::FilterPercentileSingleThread(int radius, double fraction, bool allPixels)
@@ -95,7 +94,7 @@ bool TQROIRGB::FilterPercentileSingleThread(int radius, double fraction, bool al
     for (int y = 0; y < Height; ++y)
     {
         if (y % step == 0 && QStatus->ReportProgress(0, y))
-            break;
+            return false;
         FilterPercentileRow(source, *this, y, radius, fraction, allPixels, true, true);
     }
     return true;
@@ -170,7 +169,8 @@ bool TQROIRGB::FilterMean(int radius, bool allPixels)
 bool TQROIRGB::SubtractBackground(int radius, bool addMean, bool allPixels)
 {
     TQROIRGB background(this);
-    background.FilterMedian(radius, allPixels);
+    if (!background.FilterMedian(radius, allPixels))
+        return false;
     int offsets[3] = {128, 128, 128};
     if (addMean)
     {

@@ -138,4 +138,31 @@ TEST(TQListROIU, SplitOfAGreyRegion)
     EXPECT_EQ(second->Values[0][1], 77);
     EXPECT_EQ(parts->Item(0)->ClassName(), L"TQROIU");
 }
+// A null region or list is refused like the base region list refuses it: nothing changes and
+// nothing is read through the pointer.
+TEST(TQListROIU, NullArgumentsChangeNothing)
+{
+    TQListROIU list;
+    list.Add(Item(0, 0, 2, 2, 50));
+    EXPECT_EQ(list.MergeAllLike(nullptr), nullptr);
+    list.ThresholdByRegion(nullptr, true);
+    list.ThresholdByList(nullptr, false);
+    EXPECT_EQ(list.Items[0]->CountPixels(false), 4);
+    for (auto op : {&TQListROIU::SubtractList, &TQListROIU::AddList, &TQListROIU::MultiplyList})
+        EXPECT_TRUE((list.*op)(nullptr, true)) << "no pair to combine";
+    for (auto op : {&TQListROIU::AndList, &TQListROIU::OrList, &TQListROIU::XorList,
+                    &TQListROIU::PasteMaskList})
+        EXPECT_TRUE((list.*op)(nullptr));
+    TQListROIU other;
+    other.Add(Item(0, 0, 2, 2, 10));
+    TQListROIU* none = nullptr;
+    for (auto op :
+         {&TQListROIU::SubtractListTo, &TQListROIU::AddListTo, &TQListROIU::MultiplyListTo})
+    {
+        EXPECT_FALSE((list.*op)(nullptr, &other, true));
+        EXPECT_FALSE((list.*op)(&none, &other, true));
+    }
+    EXPECT_EQ(list.Items[0]->Values[1][1], 50);
+    EXPECT_EQ(list.Items[0]->CountPixels(false), 4);
+}
 } // namespace

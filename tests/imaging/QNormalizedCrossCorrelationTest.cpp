@@ -130,6 +130,19 @@ TEST(NormalizedCrossCorrelation, EvenTemplateIsRefusedAndForgotten)
     EXPECT_THROW(ncc.Match(picture.get(), even.get()), Exception);
 }
 
+TEST(NormalizedCrossCorrelation, NullTemplateIsRefusedAndForgotten)
+{
+    TQNormalizedCrossCorrelation ncc;
+    const auto picture = RandomGrey(20, 20, 5);
+    const auto good = RandomGrey(5, 5, 6);
+    ncc.SetImage(picture.get());
+    ASSERT_TRUE(ncc.SetTemplate(good.get()));
+    EXPECT_FALSE(ncc.SetTemplate(nullptr));
+    EXPECT_FALSE(ncc.CalcTemplateStatistics());
+    EXPECT_EQ(ncc.Search(), nullptr) << "the old template is not searched";
+    EXPECT_EQ(ncc.Match(picture.get(), nullptr), nullptr);
+}
+
 TEST(NormalizedCrossCorrelation, WindowStatisticsNeedARunningSearch)
 {
     TQNormalizedCrossCorrelation ncc;

@@ -3,7 +3,9 @@
 #include "CaseName.h"
 #include "MaskText.h"
 #include "RegionRows.h"
+#include "imaging/QListROIU.h"
 #include "imaging/QROII.h"
+#include "imaging/QROIRGB.h"
 #include "imaging/QROIU.h"
 #include "imaging/QStatus.h"
 #include "platform/core/Services.h"
@@ -429,7 +431,8 @@ INSTANTIATE_TEST_SUITE_P(, IntPercentileReferenceTest,
                                          TReferenceCase{"WiderThanTheRegion", 40, 0.3, true}),
                          TCaseName());
 
-// The grey and the int filter stop the same way; only their random values and messages differ.
+// The grey, int and colour filters stop the same way; only their random values, the plane they
+// write and their messages differ.
 template <class TRegion> struct PercentileKind;
 template <> struct PercentileKind<TQROIU>
 {
@@ -437,6 +440,7 @@ template <> struct PercentileKind<TQROIU>
     {
         return RandomRegion(width, height, seed);
     }
+    static TRows Written(const TQROIU& region) { return ValueRows(region); }
     static constexpr const wchar_t* TimeOutMessage =
         L"Internal error #361: Timeout of Threads - FilterPercentile TQROIU";
 };
@@ -446,44 +450,81 @@ template <> struct PercentileKind<TQROII>
     {
         return RandomInts(width, height, seed);
     }
+    static TRows Written(const TQROII& region) { return ValueRows(region); }
     static constexpr const wchar_t* TimeOutMessage =
         L"Internal error #364: Timeout of Threads - FilterPercentile TQROII";
+};
+template <> struct PercentileKind<TQROIRGB>
+{
+    static std::unique_ptr<TQROIRGB> Random(int width, int height, unsigned seed)
+    {
+        auto region = std::make_unique<TQROIRGB>(width, height);
+        region->Fill(1);
+        std::mt19937 random(seed);
+        for (int x = 0; x < width; ++x)
+            for (int y = 0; y < height; ++y)
+                region->Colours[x][y] = static_cast<uint32_t>(random()) & 0xFFFFFFu;
+        return region;
+    }
+    // The colours, which the colour filter writes (its grey values stay).
+    static TRows Written(const TQROIRGB& region)
+    {
+        TRows rows(static_cast<size_t>(region.Height));
+        for (int y = 0; y < region.Height; ++y)
+            for (int x = 0; x < region.Width; ++x)
+                rows[static_cast<size_t>(y)].push_back(static_cast<int>(region.Colours[x][y]));
+        return rows;
+    }
+    static constexpr const wchar_t* TimeOutMessage =
+        L"Internal error #616: Timeout of Threads - FilterPercentile TQROIRGB";
 };
 
 template <class TRegion> class PercentileStopTest : public PercentileTest
 {
 };
-using StoppableRegions = testing::Types<TQROIU, TQROII>;
+using StoppableRegions = testing::Types<TQROIU, TQROII, TQROIRGB>;
 TYPED_TEST_SUITE(PercentileStopTest, StoppableRegions);
 
 TYPED_TEST(PercentileStopTest, AbortReturnsFalseBeforeTheFirstRow)
 {
     MaxThreadCount = 1; // a later band would first look at the flag at its next report step
-    auto region = PercentileKind<TypeParam>::Random(30, 30, 5);
-    const auto before = ValueRows(*region);
+    using TKind = PercentileKind<TypeParam>;
+    auto region = TKind::Random(30, 30, 5);
+    const auto before = TKind::Written(*region);
+    const auto greyBefore = ValueRows(*region);
     QStatus->Abort = true;
     EXPECT_FALSE(region->FilterPercentile(2, 0.5, true));
+    EXPECT_FALSE(region->FilterMedian(2, true));
+    EXPECT_FALSE(region->FilterMinimum(2, true));
+    EXPECT_FALSE(region->FilterMaximum(2, true));
     EXPECT_FALSE(region->SubtractBackground(2, false, true));
     EXPECT_FALSE(region->SubtractBackground(2, true, true));
-    if constexpr (std::is_same_v<TypeParam, TQROIU>)
+    if constexpr (!std::is_same_v<TypeParam, TQROII>)
     {
         EXPECT_FALSE(region->FilterPercentileSingleThread(2, 0.5, true));
+        // The grey list's wrappers see the failure of a colour item too.
+        TQListROIU list;
+        list.Add(new TypeParam(region.get()));
+        EXPECT_FALSE(list.FilterMedian(2, true));
+        EXPECT_FALSE(list.FilterPercentile(2, 0.3, true));
     }
-    EXPECT_EQ(ValueRows(*region), before);
+    EXPECT_EQ(TKind::Written(*region), before);
+    EXPECT_EQ(ValueRows(*region), greyBefore);
 }
 
 TYPED_TEST(PercentileStopTest, TimeOutShowsTheMessageAndReturnsFalseWithEveryWorkerEnded)
 {
     MaxThreadCount = 2;
     ThreadTimeOutMs = 0; // one 50 ms poll; the filter below takes far longer
-    auto region = PercentileKind<TypeParam>::Random(1500, 400, 9);
-    const auto lastRowBefore = ValueRows(*region).back();
+    using TKind = PercentileKind<TypeParam>;
+    auto region = TKind::Random(1500, 400, 9);
+    const auto lastRowBefore = TKind::Written(*region).back();
     EXPECT_FALSE(region->FilterPercentile(250, 0.5, true));
     ASSERT_EQ(this->boxes.Shown().size(), 1u);
-    EXPECT_EQ(this->boxes.Shown()[0].Text, PercentileKind<TypeParam>::TimeOutMessage);
-    const auto afterReturn = ValueRows(*region);
+    EXPECT_EQ(this->boxes.Shown()[0].Text, TKind::TimeOutMessage);
+    const auto afterReturn = TKind::Written(*region);
     EXPECT_EQ(afterReturn.back(), lastRowBefore); // not reached before the stop
     TThread::Sleep(100);
-    EXPECT_EQ(ValueRows(*region), afterReturn); // no worker writes after the return
+    EXPECT_EQ(TKind::Written(*region), afterReturn); // no worker writes after the return
 }
 } // namespace
