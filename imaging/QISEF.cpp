@@ -107,6 +107,30 @@ void TQISEF::EdgeStrength(TQROIU* region)
     TakeInner(region, strength.get(), 1);
 }
 
+std::unique_ptr<TQROIU> TQISEF::GradientPicture(const TQROIU* region) const
+{
+    return std::unique_ptr<TQROIU>(ZeroCrossingGradient(region)->ToTQROIU(0.0, 0.0));
+}
+
+void TQISEF::DetectEdgesUnpadded(const TQROIU* region, TQROIU* edges) const
+{
+    if (!edges)
+        return;
+    const int w = region->Width;
+    const int h = region->Height;
+    if (edges->Width != w || edges->Height != h)
+        edges->SetSize(w, h);
+    edges->X0 = region->X0;
+    edges->Y0 = region->Y0;
+    // The edge picture's mask, which nothing sets.
+    edges->TQROIL::Fill(0);
+    if (w < 1 || h < 1)
+        return;
+    const std::unique_ptr<TQROID> gradient = ZeroCrossingGradient(region);
+    Threshold(gradient.get(), edges);
+    MapBytes(edges->Values[0], static_cast<size_t>(w) * h, 0, 255, 0);
+}
+
 TQROIL* TQROIU::DetectEdgesISEF(int mode, double b, double threshold, int window, int thinningStep,
                                 bool hysteresis) const
 {

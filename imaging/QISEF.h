@@ -33,11 +33,26 @@ public:
     void Smooth(TQROIU* region);
     // The zero-crossing gradient mapped to 0 .. 255, computed with a margin of 1.
     void EdgeStrength(TQROIU* region);
+    // The zero-crossing gradient of the region itself, without a mirrored border, mapped to
+    // 0 .. 255 by the double region's range; with Margin as it is set. Caller owns it.
+    std::unique_ptr<TQROIU> GradientPicture(const TQROIU* region) const;
+    // DetectEdges on the region itself, without enlarging it, with Margin as it is set: edges
+    // takes the region's size (resized when it differs) and origin, 0 on edge pixels, 255
+    // elsewhere, mask cleared. Nothing without edges.
+    void DetectEdgesUnpadded(const TQROIU* region, TQROIU* edges) const;
 
     // ---- building blocks ----
     // in smoothed into out (same size as in); out's last row and its column w - 2 keep what they
     // held after the x pass (kept: the y pass then reads them).
     void RecursiveFilter(const TQROID* in, TQROID* out) const;
+    // The two passes RecursiveFilter runs fused, as building blocks: each computes the causal part
+    // r into causal's values and the anti-causal part l into antiCausal's values completely, then
+    // writes out. FilterX: out(w - 1, y) = r(w - 1, y) and out(x, y) = r(x, y) + l(x + 1, y) for
+    // x <= w - 3, rows 0 .. h - 2 only; out's last row and column w - 2 keep what they held.
+    // FilterY: out(x, h - 1) = r(x, h - 1) and out(x, y) = r(x, y) + l(x, y + 1) over the whole
+    // picture; out may be in. Nothing is written when out or a scratch region is smaller than in.
+    void FilterX(const TQROID* in, TQROID* out, TQROID* causal, TQROID* antiCausal) const;
+    void FilterY(const TQROID* in, TQROID* out, TQROID* causal, TQROID* antiCausal) const;
     // A new region (width + 2m + 4) x (height + 2m + 4), full mask, mirrored about the edges with
     // the edge pixel repeated, across several periods when the border is wider than the picture.
     static std::unique_ptr<TQROIU> PadMirrored(const TQROIU* region, int margin);

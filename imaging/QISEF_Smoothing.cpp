@@ -143,6 +143,72 @@ template void FilterColumns<double>(const double* const*, double* const*, int, i
 
 using namespace ISEFSteps;
 
+namespace
+{
+// Whether region holds at least the width and height of in.
+bool Covers(const TQROID* region, const TQROID* in)
+{
+    return region && region->Width >= in->Width && region->Height >= in->Height;
+}
+
+// One pass along a line of n values: at(i) reads or writes element i of the line. r and l are
+// computed completely before write(i, r, l) runs for every i.
+template <class Read, class Causal, class AntiCausal>
+void Recursions(int n, double b, Read v, Causal r, AntiCausal l)
+{
+    const double a0 = (1.0 - b) / (1.0 + b);
+    const double a1 = b * a0;
+    r(0) = a0 * v(0);
+    for (int i = 1; i < n; ++i)
+        r(i) = a0 * v(i) + b * r(i - 1);
+    l(n - 1) = a1 * v(n - 1);
+    for (int i = n - 2; i >= 0; --i)
+        l(i) = a1 * v(i) + b * l(i + 1);
+}
+} // namespace
+
+void TQISEF::FilterX(const TQROID* in, TQROID* out, TQROID* causal, TQROID* antiCausal) const
+{
+    const int w = in->Width;
+    const int h = in->Height;
+    if (w < 1 || h < 1 || !Covers(out, in) || !Covers(causal, in) || !Covers(antiCausal, in))
+        return;
+    double** v = in->Values;
+    double** r = causal->Values;
+    double** l = antiCausal->Values;
+    for (int y = 0; y < h; ++y)
+        Recursions(
+            w, B, [&](int x) { return v[x][y]; }, [&](int x) -> double& { return r[x][y]; },
+            [&](int x) -> double& { return l[x][y]; });
+    for (int y = 0; y + 1 < h; ++y)
+    {
+        out->Values[w - 1][y] = r[w - 1][y];
+        for (int x = 0; x + 3 <= w; ++x)
+            out->Values[x][y] = r[x][y] + l[x + 1][y];
+    }
+}
+
+void TQISEF::FilterY(const TQROID* in, TQROID* out, TQROID* causal, TQROID* antiCausal) const
+{
+    const int w = in->Width;
+    const int h = in->Height;
+    if (w < 1 || h < 1 || !Covers(out, in) || !Covers(causal, in) || !Covers(antiCausal, in))
+        return;
+    for (int x = 0; x < w; ++x)
+    {
+        const double* v = in->Values[x];
+        double* r = causal->Values[x];
+        double* l = antiCausal->Values[x];
+        Recursions(
+            h, B, [&](int y) { return v[y]; }, [&](int y) -> double& { return r[y]; },
+            [&](int y) -> double& { return l[y]; });
+        double* o = out->Values[x];
+        o[h - 1] = r[h - 1];
+        for (int y = 0; y + 1 < h; ++y)
+            o[y] = r[y] + l[y + 1];
+    }
+}
+
 void TQISEF::RecursiveFilter(const TQROID* in, TQROID* out) const
 {
     FilterColumns(in->Values, out->Values, in->Width, in->Height, B, [](int) {});

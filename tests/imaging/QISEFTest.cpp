@@ -2,6 +2,8 @@
 
 #include "imaging/QISEF.h"
 
+#include "RegionRows.h"
+
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
@@ -148,6 +150,136 @@ TEST(TQISEF, EdgeStrengthWithAWideWindowStaysInside)
     detector.EdgeStrength(region.get());
     EXPECT_EQ(region->Width, 12);
     EXPECT_EQ(region->Height, 9);
+}
+
+// Fills every value of a double region with v.
+void Fill(TQROID& region, double v)
+{
+    region.FillValue(v, true);
+}
+
+TEST(TQISEF, FilterXOfAnImpulse)
+{
+    // b = 0.5: a0 = 1/3, a1 = 1/6; v = 1 at x = 0 of a 4 x 2 picture.
+    TQISEF detector;
+    detector.B = 0.5;
+    TQROID in(4, 2);
+    Fill(in, 0.0);
+    in.Values[0][0] = 1.0;
+    TQROID out(4, 2);
+    Fill(out, -9.0);
+    TQROID causal(4, 2);
+    TQROID antiCausal(4, 2);
+    detector.FilterX(&in, &out, &causal, &antiCausal);
+    EXPECT_DOUBLE_EQ(causal.Values[3][0], 1.0 / 24.0);
+    EXPECT_DOUBLE_EQ(antiCausal.Values[0][0], 1.0 / 6.0);
+    EXPECT_DOUBLE_EQ(out.Values[0][0], 1.0 / 3.0) << "r(0) + l(1)";
+    EXPECT_DOUBLE_EQ(out.Values[1][0], 1.0 / 6.0);
+    EXPECT_DOUBLE_EQ(out.Values[3][0], 1.0 / 24.0) << "r(w - 1) alone";
+    EXPECT_EQ(out.Values[2][0], -9.0) << "column w - 2 is not written";
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(out.Values[x][1], -9.0) << "the last row is not written";
+    // FilterY of a column impulse, in place: the whole column is written.
+    TQROID column(1, 3);
+    Fill(column, 0.0);
+    column.Values[0][2] = 1.0;
+    TQROID r(1, 3);
+    TQROID l(1, 3);
+    detector.FilterY(&column, &column, &r, &l);
+    EXPECT_DOUBLE_EQ(column.Values[0][2], 1.0 / 3.0);
+    EXPECT_DOUBLE_EQ(column.Values[0][1], 1.0 / 6.0) << "r(1) = 0 plus l(2) = 1/6";
+    EXPECT_DOUBLE_EQ(column.Values[0][0], 1.0 / 12.0);
+    // Too small a scratch region: nothing is written.
+    TQROID small(3, 2);
+    Fill(out, -9.0);
+    detector.FilterX(&in, &out, &small, &antiCausal);
+    EXPECT_EQ(out.Values[0][0], -9.0);
+}
+
+// The fused column passes of RecursiveFilter equal FilterX then FilterY with scratch copies of
+// the input, bit for bit, down to pictures of one and two pixels.
+TEST(TQISEF, RecursiveFilterEqualsItsTwoPasses)
+{
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{
+             {37, 29}, {1, 1}, {1, 5}, {5, 1}, {2, 2}, {3, 2}, {2, 7}, {64, 3}})
+    {
+        const std::unique_ptr<TQROIU> grey = Noisy(w, h, static_cast<unsigned>(w * 31 + h));
+        const std::unique_ptr<TQROID> in = DoublesOf(*grey);
+        TQISEF detector;
+        detector.B = 0.73;
+        const std::unique_ptr<TQROID> fused = DoublesOf(*grey);
+        detector.RecursiveFilter(in.get(), fused.get());
+        const std::unique_ptr<TQROID> passes = DoublesOf(*grey);
+        const std::unique_ptr<TQROID> causal = DoublesOf(*grey);
+        const std::unique_ptr<TQROID> antiCausal = DoublesOf(*grey);
+        detector.FilterX(in.get(), passes.get(), causal.get(), antiCausal.get());
+        detector.FilterY(passes.get(), passes.get(), causal.get(), antiCausal.get());
+        for (int x = 0; x < w; ++x)
+            for (int y = 0; y < h; ++y)
+                ASSERT_EQ(fused->Values[x][y], passes->Values[x][y])
+                    << w << " x " << h << " at " << x << ", " << y;
+    }
+}
+
+// GradientPicture on a picture mirrored out by hand, cropped, is what EdgeStrength gives.
+TEST(TQISEF, GradientPictureOfThePaddedPictureIsTheEdgeStrength)
+{
+    const std::unique_ptr<TQROIU> region = Noisy(23, 17, 8);
+    TQISEF detector;
+    detector.B = 0.6;
+    detector.Window = 3;
+    detector.Margin = 1;
+    const std::unique_ptr<TQROIU> padded = TQISEF::PadMirrored(region.get(), 1);
+    const std::unique_ptr<TQROIU> picture = detector.GradientPicture(padded.get());
+    ASSERT_EQ(picture->Width, padded->Width) << "no border is added";
+    ASSERT_EQ(picture->Height, padded->Height);
+    const std::unique_ptr<TQROIU> inner = TQISEF::Crop(picture.get(), 1);
+    TQROIU strength(region.get());
+    detector.EdgeStrength(&strength);
+    EXPECT_EQ(ValueRows(*inner), ValueRows(strength));
+    uint8_t lo = 0, hi = 0;
+    ASSERT_TRUE(picture->GetMinMax(lo, hi, true));
+    EXPECT_LT(lo, hi);
+}
+
+// DetectEdgesUnpadded on the picture DetectEdges pads gives its edges before the crop; on the
+// bare picture it keeps the picture's size.
+TEST(TQISEF, DetectEdgesUnpaddedIsDetectEdgesWithoutTheBorder)
+{
+    const std::unique_ptr<TQROIU> region = Noisy(40, 26, 12);
+    TQISEF detector;
+    detector.B = 0.8;
+    detector.Window = 5;
+    detector.Hysteresis = true;
+    TQROIU detected(region.get());
+    detector.DetectEdges(&detected);
+    const int margin = detector.Margin;
+    const std::unique_ptr<TQROIU> padded = TQISEF::PadMirrored(region.get(), margin);
+    TQROIU edges(1, 1);
+    detector.DetectEdgesUnpadded(padded.get(), &edges);
+    ASSERT_EQ(edges.Width, padded->Width);
+    EXPECT_EQ(edges.CountPixels(false), 0) << "mask cleared";
+    const std::unique_ptr<TQROIU> inner = TQISEF::Crop(&edges, margin);
+    EXPECT_EQ(ValueRows(*inner), ValueRows(detected));
+    int edgePixels = 0;
+    for (int x = 0; x < detected.Width; ++x)
+        for (int y = 0; y < detected.Height; ++y)
+            edgePixels += detected.Values[x][y] == 0;
+    EXPECT_GT(edgePixels, 10);
+
+    region->X0 = 3;
+    detector.DetectEdgesUnpadded(region.get(), &edges);
+    EXPECT_EQ(edges.Width, 40);
+    EXPECT_EQ(edges.Height, 26);
+    EXPECT_EQ(edges.X0, 3);
+    uint8_t lo = 0, hi = 0;
+    ASSERT_TRUE(edges.GetMinMax(lo, hi, true));
+    EXPECT_EQ(hi, 255);
+    const auto constant = Constant(12, 9, 40);
+    detector.DetectEdgesUnpadded(constant.get(), &edges);
+    ASSERT_TRUE(edges.GetMinMax(lo, hi, true));
+    EXPECT_EQ(lo, 255) << "a constant picture has no edge";
+    detector.DetectEdgesUnpadded(constant.get(), nullptr);
 }
 
 TEST(TQISEF, HistogramThresholdsOfAConstantGradient)
