@@ -74,6 +74,8 @@ bool TQListLine::MinXY(double& x, double& y) const
 
 void TQListLine::SaveToFile(const String& fileName)
 {
+    if (fileName.empty())
+        return;
     TQTextTable file;
     file << "i\tX0\tY0\txi\tyi\txf\tyf\tLength\n";
     for (size_t i = 0; i < Items.size(); ++i)

@@ -24,8 +24,8 @@ public:
     // The lines; the colour too when source is a line list and keepDisplay is false.
     void Assign(const TQObject* source, bool keepDisplay) override;
     // "i\tX0\tY0\txi\tyi\txf\tyf\tLength", then one line per segment; the coordinates and the
-    // length pass through single precision. Replaces the file atomically; EFCreateError when it
-    // cannot be written.
+    // length pass through single precision. Nothing without a name; replaces the file
+    // atomically, EFCreateError when it cannot be written.
     virtual void SaveToFile(const String& fileName);
 
     void SetColour(int colour);
