@@ -249,16 +249,22 @@ bool TQListROIU::MultiplyConst(double c, bool allPixels)
 
 bool TQListROIU::SubtractROI(const TQROIU* region, bool allPixels)
 {
+    if (!region)
+        return false;
     return ForEachItem([&](TQROIU* item) { return item->SubtractROI(region, allPixels); });
 }
 
 bool TQListROIU::AddROI(const TQROIU* region, bool allPixels)
 {
+    if (!region)
+        return false;
     return ForEachItem([&](TQROIU* item) { return item->AddROI(region, allPixels); });
 }
 
 bool TQListROIU::MultiplyROI(const TQROIU* region, bool allPixels)
 {
+    if (!region)
+        return false;
     return ForEachItem([&](TQROIU* item) { return item->MultiplyROI(region, allPixels); });
 }
 

@@ -59,6 +59,7 @@ public:
     bool Stretch(uint8_t lo, uint8_t hi);
     bool Negate();
     bool MultiplyConst(double c, bool allPixels);
+    // False, nothing changed, for a null region.
     bool SubtractROI(const TQROIU* region, bool allPixels);
     bool AddROI(const TQROIU* region, bool allPixels);
     bool MultiplyROI(const TQROIU* region, bool allPixels);

@@ -162,6 +162,8 @@ TEST(TQListROIU, NullArgumentsChangeNothing)
         EXPECT_FALSE((list.*op)(nullptr, &other, true));
         EXPECT_FALSE((list.*op)(&none, &other, true));
     }
+    for (auto op : {&TQListROIU::SubtractROI, &TQListROIU::AddROI, &TQListROIU::MultiplyROI})
+        EXPECT_FALSE((list.*op)(nullptr, true));
     EXPECT_EQ(list.Items[0]->Values[1][1], 50);
     EXPECT_EQ(list.Items[0]->CountPixels(false), 4);
 }
