@@ -4,6 +4,7 @@
 #include "app/FormMain.h"
 
 #include "analysis/AnalysisImage.h"
+#include "app/Icons.h"
 #include "imaging/QStatus.h"
 #include "options/FormOptions.h"
 #include "platform/core/Classes.h"
@@ -33,6 +34,12 @@ TFormMain::TFormMain(TComponent* AOwner) : TForm(AOwner)
     VirtualImageListToolBar = Build<TImageList>(this, nullptr, L"VirtualImageListToolBar",
                                                 {{L"Width", 24}, {L"Height", 24}});
     VirtualImageListOkCancel = Build<TImageList>(this, nullptr, L"VirtualImageListOkCancel");
+    for (int index : {OkIconIndex, CancelIconIndex})
+    {
+        TBitmap icon;
+        DrawOkCancelIcon(index, icon);
+        VirtualImageListOkCancel->Add(&icon, nullptr);
+    }
     CreateActions();
     CreateMenus();
     // The status bar first: the bottom panels stack on it.
@@ -149,6 +156,17 @@ void TFormMain::StatusBarMainResize(TObject* /*Sender*/)
 {
     const TRect panel = StatusBarMain->PanelRect(5);
     progressBar_->SetBounds(panel.Left, panel.Top, panel.Width(), panel.Height() - 2);
+}
+
+void TFormMain::UseOkCancelIcons(TComponent& form) const
+{
+    for (int i = 0; i < form.ComponentCount(); ++i)
+        if (auto* button = dynamic_cast<TBitBtn*>(form.Components(i));
+            button && (button->Kind() == bkOK || button->Kind() == bkCancel))
+        {
+            button->SetImages(VirtualImageListOkCancel);
+            button->SetImageIndex(button->Kind() == bkOK ? OkIconIndex : CancelIconIndex);
+        }
 }
 
 void TFormMain::SetProgress(int value)

@@ -52,6 +52,8 @@ public:
 
     // Status panel 0 := text.
     void SetStatusText(const String& text);
+    // The OK and Cancel bitmap buttons of the form show the icons of VirtualImageListOkCancel.
+    void UseOkCancelIcons(TComponent& form) const;
     // Lays the progress bar over status panel 5.
     void StatusBarMainResize(TObject* Sender);
 

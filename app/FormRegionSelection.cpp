@@ -417,6 +417,7 @@ bool TFormRegionSelection::LoadRegionBackground(const TBitmap& bitmap)
     {
         copied = false;
     }
+    Graph->SetScrollBarsVisible(true);
     Graph->SetCommandMode(smEdit);
     Graph->SetEnabled(true);
     TrackBarZoomChange(TrackBarZoom);
@@ -497,6 +498,8 @@ void ButtonRegionSelectClick(TFormOptions& options)
     std::unique_ptr<TFormRegionSelection> dialog(NewForm<TFormRegionSelection>(&options));
     if (FormLanguage && FormMain)
         FormLanguage->ApplyLanguageFileToForm(FormMain->LanguageFilePath, dialog.get());
+    if (FormMain)
+        FormMain->UseOkCancelIcons(*dialog);
     dialog->SetRegionBackground(stream);
 
     const std::vector<THandOver> handOvers = HandOvers(*dialog, options);

@@ -1,5 +1,5 @@
-// The tool-bar icons and the program icon, drawn with the canvas on the button face colour
-// (the tool bar greys them itself when an action is disabled).
+// The tool-bar icons, the OK and Cancel icons and the program icon, drawn with the canvas on the
+// button face colour (the tool bar greys them itself when an action is disabled).
 
 #include "app/Icons.h"
 
@@ -140,6 +140,25 @@ void DrawToolBarIcon(int index, TBitmap& icon)
         DrawPrinter(c);
         break;
     }
+}
+
+void DrawOkCancelIcon(int index, TBitmap& icon)
+{
+    NewPicture(icon, OkCancelIconSize, clBtnFace);
+    TCanvas& c = *icon.Canvas();
+    c.Pen.Width = 3;
+    if (index == OkIconIndex)
+    {
+        c.Pen.Color = 0x20A030;
+        const std::array<TPoint, 3> tick{{{2, 8}, {6, 12}, {13, 3}}};
+        c.Polyline(tick);
+        return;
+    }
+    c.Pen.Color = 0x2020D0;
+    c.MoveTo(3, 3);
+    c.LineTo(13, 13);
+    c.MoveTo(13, 3);
+    c.LineTo(3, 13);
 }
 
 void DrawProgramIcon(int side, TBitmap& icon)

@@ -28,6 +28,9 @@ void CreateProgramForms(TApplication& application)
     application.CreateForm(MeasureDlgForm);
     application.CreateForm(FormLanguage);
     application.CreateForm(FormDemoSelect);
+    for (int i = 0; i < application.ComponentCount(); ++i)
+        if (TComponent* form = application.Components(i); form != FormMain)
+            FormMain->UseOkCancelIcons(*form);
     BindRegionSelection(*FormOptions);
 }
 

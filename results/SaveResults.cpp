@@ -176,6 +176,9 @@ void SaveResultsAsAction(TSaveResultsHost& host)
 void SaveDetailedResultsAsAction(TSaveResultsHost& host)
 {
     SaveUnderChosenName(host, *host.SaveDialogDetailResult, &WriteDetails);
+    // A full bar would tell of work still going on; the save action empties it the same way.
+    if (host.ProgressBar)
+        host.ProgressBar->SetPosition(0);
 }
 
 bool IsExcelAvailable()

@@ -266,7 +266,7 @@ TColor TCanvas::Pixels(int x, int y) const
 
 void TCanvas::SetPixels(int x, int y, TColor color)
 {
-    if (x < 0 || y < 0 || x >= bitmap_.Width() || y >= bitmap_.Height())
+    if (!InClip(x, y))
         return;
     bitmap_.SetPixelColor(x, y, color);
     bitmap_.Modified();
@@ -274,7 +274,24 @@ void TCanvas::SetPixels(int x, int y, TColor color)
 
 TRect TCanvas::ClipRect() const
 {
-    return {0, 0, bitmap_.Width(), bitmap_.Height()};
+    if (!clipped_)
+        return {0, 0, bitmap_.Width(), bitmap_.Height()};
+    const int l = std::clamp(clip_.Left, 0, bitmap_.Width());
+    const int t = std::clamp(clip_.Top, 0, bitmap_.Height());
+    return {l, t, std::clamp(clip_.Right, l, bitmap_.Width()),
+            std::clamp(clip_.Bottom, t, bitmap_.Height())};
+}
+
+void TCanvas::SetClipRect(const TRect& r)
+{
+    clip_ = r;
+    clipped_ = true;
+}
+
+bool TCanvas::InClip(int x, int y) const
+{
+    const TRect clip = ClipRect();
+    return x >= clip.Left && y >= clip.Top && x < clip.Right && y < clip.Bottom;
 }
 
 void TCanvas::MoveTo(int x, int y)
@@ -300,9 +317,12 @@ void Paint(const Coverage& c, TCanvas& canvas)
 {
     TBitmap& bitmap = canvas.Bitmap();
     const TPenMode mode = canvas.Pen.Mode;
+    const TRect clip = canvas.ClipRect();
     c.ForEach(
         [&](int x, int y, Kind kind)
         {
+            if (x < clip.Left || y < clip.Top || x >= clip.Right || y >= clip.Bottom)
+                return;
             const TColor color = kind == PenPixel ? canvas.Pen.Color : canvas.Brush.Color;
             bitmap.SetPixelColor(x, y, ApplyMode(mode, color, bitmap.PixelColor(x, y)));
         });
@@ -475,8 +495,9 @@ void TCanvas::FillRect(const TRect& r)
 {
     if (Brush.Style == bsClear)
         return;
-    const int l = std::max(r.Left, 0), t = std::max(r.Top, 0);
-    const int rr = std::min(r.Right, bitmap_.Width()), b = std::min(r.Bottom, bitmap_.Height());
+    const TRect clip = ClipRect();
+    const int l = std::max(r.Left, clip.Left), t = std::max(r.Top, clip.Top);
+    const int rr = std::min(r.Right, clip.Right), b = std::min(r.Bottom, clip.Bottom);
     for (int y = t; y < b; ++y)
         for (int x = l; x < rr; ++x)
             bitmap_.SetPixelColor(x, y, Brush.Color);
@@ -490,7 +511,7 @@ void TCanvas::FrameRect(const TRect& r)
     const TColor color = Brush.Color;
     auto put = [&](int x, int y)
     {
-        if (x >= 0 && y >= 0 && x < bitmap_.Width() && y < bitmap_.Height())
+        if (InClip(x, y))
             bitmap_.SetPixelColor(x, y, color);
     };
     for (int x = std::max(r.Left, 0); x < std::min(r.Right, bitmap_.Width()); ++x)
@@ -504,14 +525,15 @@ void TCanvas::FrameRect(const TRect& r)
 
 namespace
 {
-// Nearest-neighbour copy of src's rectangle s onto dst's rectangle d, clipped to dst.
-void StretchCopy(TBitmap& dst, const TRect& d, const TBitmap& src, const TRect& s)
+// Nearest-neighbour copy of src's rectangle s onto dst's rectangle d, clipped to clip.
+void StretchCopy(TBitmap& dst, const TRect& clip, const TRect& d, const TBitmap& src,
+                 const TRect& s)
 {
     const int64_t dw = d.Width(), dh = d.Height(), sw = s.Width(), sh = s.Height();
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0)
         return;
-    const int x0 = std::max(d.Left, 0), x1 = std::min(d.Right, dst.Width());
-    const int y0 = std::max(d.Top, 0), y1 = std::min(d.Bottom, dst.Height());
+    const int x0 = std::max(d.Left, clip.Left), x1 = std::min(d.Right, clip.Right);
+    const int y0 = std::max(d.Top, clip.Top), y1 = std::min(d.Bottom, clip.Bottom);
     for (int y = y0; y < y1; ++y)
     {
         const int64_t sy = s.Top + (y - int64_t(d.Top)) * sh / dh;
@@ -541,7 +563,7 @@ void TCanvas::Draw(int x, int y, const TGraphic& graphic)
 {
     TBitmap scratch;
     const TBitmap& src = PixelsOf(graphic, scratch);
-    StretchCopy(bitmap_, {x, y, x + src.Width(), y + src.Height()}, src,
+    StretchCopy(bitmap_, ClipRect(), {x, y, x + src.Width(), y + src.Height()}, src,
                 {0, 0, src.Width(), src.Height()});
 }
 
@@ -549,7 +571,7 @@ void TCanvas::StretchDraw(const TRect& dest, const TGraphic& graphic)
 {
     TBitmap scratch;
     const TBitmap& src = PixelsOf(graphic, scratch);
-    StretchCopy(bitmap_, dest, src, {0, 0, src.Width(), src.Height()});
+    StretchCopy(bitmap_, ClipRect(), dest, src, {0, 0, src.Width(), src.Height()});
 }
 
 void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& sourceRect)
@@ -558,8 +580,8 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& so
     {
         TBitmap copy;
         copy.Assign(bitmap_);
-        StretchCopy(bitmap_, dest, copy, sourceRect);
+        StretchCopy(bitmap_, ClipRect(), dest, copy, sourceRect);
         return;
     }
-    StretchCopy(bitmap_, dest, source.bitmap_, sourceRect);
+    StretchCopy(bitmap_, ClipRect(), dest, source.bitmap_, sourceRect);
 }

@@ -98,7 +98,7 @@ void DrawOnCopy(TBitmap& bitmap, const TTextEngineFont& font, int x, int y, cons
     Require(Engine().Draw(surface, font, x, y, text.data(), text.size(), ToRgb(canvas.Font.Color),
                           canvas.Brush.Style == bsSolid, ToRgb(canvas.Brush.Color)));
     for (size_t i = 0; i < words.size(); ++i)
-        if (words[i] != before[i])
+        if (words[i] != before[i] && canvas.InClip(int(i % size_t(width)), int(i / size_t(width))))
         {
             const uint32_t c = words[i];
             bitmap.SetPixelColor(int(i % size_t(width)), int(i / size_t(width)),
@@ -111,19 +111,22 @@ void TCanvas::TextOut(int x, int y, const String& text)
 {
     const TTextEngineFont font = EngineFont(Font);
     TBitmap& bitmap = bitmap_;
-    if (!bitmap.Empty())
+    const TRect clip = ClipRect();
+    if (clip.Width() > 0 && clip.Height() > 0)
     {
         const int format = bitmap.PixelFormat();
         if (format == pf24bit || format == pf32bit)
         {
+            // The engine draws on the clip rectangle only, as on a bitmap of its own.
             TTextEngineSurface surface;
-            surface.Bits = bitmap.ScanLine(0);
-            surface.Width = bitmap.Width();
-            surface.Height = bitmap.Height();
-            surface.BytesPerLine = bitmap.BytesPerLine();
             surface.Words = format == pf32bit;
-            Require(Engine().Draw(surface, font, x, y, text.data(), text.size(), ToRgb(Font.Color),
-                                  Brush.Style == bsSolid, ToRgb(Brush.Color)));
+            surface.Bits = bitmap.ScanLine(clip.Top) + clip.Left * (surface.Words ? 4 : 3);
+            surface.Width = clip.Width();
+            surface.Height = clip.Height();
+            surface.BytesPerLine = bitmap.BytesPerLine();
+            Require(Engine().Draw(surface, font, x - clip.Left, y - clip.Top, text.data(),
+                                  text.size(), ToRgb(Font.Color), Brush.Style == bsSolid,
+                                  ToRgb(Brush.Color)));
         }
         else
             DrawOnCopy(bitmap, font, x, y, text, *this);

@@ -218,12 +218,19 @@ public:
     int TextHeight(const String& text) const;
     TPoint TextExtent(const String& text) const; // x = width, y = height
 
+    // Drawing changes only the pixels inside the clip rectangle (the whole bitmap unless one is
+    // set), so that a grid cell's text cannot spill into its neighbours.
     TRect ClipRect() const;
+    void SetClipRect(const TRect& r);
+    void ClearClipRect() { clipped_ = false; }
+    bool InClip(int x, int y) const;
     TBitmap& Bitmap() const { return bitmap_; }
 
 private:
     TBitmap& bitmap_;
     TPoint penPos_;
+    TRect clip_;
+    bool clipped_ = false;
 };
 
 class TBitmap : public TGraphic

@@ -204,14 +204,23 @@ void TQtControlPeer::ApplyBackground(bool baseRole)
 
 void TQtControlPeer::ApplyFont()
 {
-    if (control_->ParentFont() || !control_->Font())
+    const bool own = !control_->ParentFont() && control_->Font();
+    if (!own && control_->Parent())
     {
         widget_->setFont(QFont());
         widget_->setPalette(QPalette());
         ApplyColor();
         return;
     }
-    const TFont& font = *control_->Font();
+    // A window without a font of its own shows the platform's default window font (Tahoma,
+    // 8 points), which its controls are laid out for, not the desktop's (often larger) one.
+    static const TFont windowDefault = []
+    {
+        TFont font;
+        font.Name = L"Tahoma";
+        return font;
+    }();
+    const TFont& font = own ? *control_->Font() : windowDefault;
     QFont f(ToQString(font.Name));
     if (font.Size() > 0)
         f.setPointSize(font.Size());

@@ -7,6 +7,7 @@
 #include "platform/ui/Forms.h"
 
 #include <QApplication>
+#include <QFont>
 
 namespace
 {
@@ -53,6 +54,12 @@ TQtPlatform::TQtPlatform() : impl_(std::make_unique<TImpl>())
     }
     else
         impl_->application = std::make_unique<QApplication>(gArgc, gArgv);
+    // The forms name Windows faces and are laid out for their widths; where one is missing,
+    // a face of Arial's widths stands in rather than fontconfig's much wider default.
+    for (const char* face : {"Segoe UI", "Tahoma", "MS Sans Serif"})
+        QFont::insertSubstitutions(QString::fromLatin1(face),
+                                   {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                                    QStringLiteral("Nimbus Sans"), QStringLiteral("Arial")});
     impl_->previousMessageBoxes = SetMessageBoxService(&impl_->messageBoxes);
     impl_->previousPump = SetMessagePumpHook([] { QCoreApplication::processEvents(); });
     impl_->previousForms = SetFormService(&impl_->forms);

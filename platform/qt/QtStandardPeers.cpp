@@ -17,6 +17,8 @@
 #include <QScrollBar>
 #include <QToolButton>
 
+#include <algorithm>
+
 QStringList ToQStringList(const TStrings& strings)
 {
     QStringList list;
@@ -95,8 +97,11 @@ void TQtLabelPeer::ApplyBounds()
 {
     const auto& model = ModelOf<TCustomLabel>(*this);
     QSize size(model.Width(), model.Height());
-    // An auto-sized label shows its whole text even where the model could not measure it.
-    if (model.AutoSize() && !model.WordWrap())
+    // An auto-sized label shows its whole text even where the model could not measure it: a
+    // wrapping one keeps its width and grows in height, any other grows to its text.
+    if (model.AutoSize() && model.WordWrap())
+        size.setHeight(std::max(size.height(), Widget()->heightForWidth(size.width())));
+    else if (model.AutoSize())
         size = size.expandedTo(Widget()->sizeHint());
     Widget()->setGeometry(model.Left(), model.Top(), size.width(), size.height());
 }
@@ -147,22 +152,62 @@ QWidget* TQtEditPeer::CreateWidget()
 
 void TQtEditPeer::ConnectInput()
 {
-    QObject::connect(static_cast<QLineEdit*>(Widget()), &QLineEdit::textEdited, Context(),
+    auto* edit = static_cast<QLineEdit*>(Widget());
+    QObject::connect(edit, &QLineEdit::textEdited, Context(),
                      GuardedInput([this](const QString& text)
                                   { ModelOf<TCustomEdit>(*this).UserSetText(FromQString(text)); }));
+    const auto reportSelection = GuardedInput(
+        [this, edit]
+        {
+            const bool selected = edit->hasSelectedText();
+            ModelOf<TCustomEdit>(*this).UserSetSelection(
+                selected ? edit->selectionStart() : edit->cursorPosition(),
+                selected ? static_cast<int>(edit->selectedText().size()) : 0);
+        });
+    QObject::connect(edit, &QLineEdit::selectionChanged, Context(), reportSelection);
+    QObject::connect(edit, &QLineEdit::cursorPositionChanged, Context(), reportSelection);
+}
+
+void TQtEditPeer::PropertyChanged(const String& name)
+{
+    if (name != L"Selection" || !Widget())
+    {
+        TQtControlPeer::PropertyChanged(name);
+        return;
+    }
+    TPeerSync sync(Widget());
+    ApplySelection();
+}
+
+void TQtEditPeer::ApplySelection()
+{
+    auto* edit = static_cast<QLineEdit*>(Widget());
+    const auto& model = ModelOf<TCustomEdit>(*this);
+    // The caret goes to the far end of the selection, where the platform puts it.
+    if (model.SelLength() > 0)
+        edit->setSelection(model.SelStart(), model.SelLength());
+    else
+        edit->setCursorPosition(model.SelStart());
 }
 
 void TQtEditPeer::SyncState()
 {
     auto* edit = static_cast<QLineEdit*>(Widget());
     const auto& model = ModelOf<TCustomEdit>(*this);
-    const QString text = ToQString(model.Text());
-    if (edit->text() != text)
-        edit->setText(text);
     edit->setReadOnly(model.ReadOnly());
-    edit->setMaxLength(model.MaxLength() > 0 ? model.MaxLength() : 32767);
+    // Qt sets the text again on a new maximum, with the caret at its end.
+    const int maxLength = model.MaxLength() > 0 ? model.MaxLength() : 32767;
+    if (edit->maxLength() != maxLength)
+        edit->setMaxLength(maxLength);
     edit->setEchoMode(model.PasswordChar() != 0 ? QLineEdit::Password : QLineEdit::Normal);
     edit->setFrame(model.BorderStyle() != bsNone);
+    const QString text = ToQString(model.Text());
+    if (edit->text() != text)
+    {
+        // A text set in code shows from its start, not scrolled to its end as Qt leaves it.
+        edit->setText(text);
+        ApplySelection();
+    }
 }
 
 QWidget* TQtMemoPeer::CreateWidget()
@@ -224,7 +269,7 @@ void TQtButtonPeer::SyncState()
     button->setText(ToQString(model.Caption()));
     button->setDefault(model.Default());
     if (const auto* bitBtn = dynamic_cast<const TBitBtn*>(&model))
-        button->setIcon(GlyphIcon(bitBtn->Glyph()));
+        button->setIcon(GlyphIcon(bitBtn->ShownGlyph()));
 }
 
 QWidget* TQtSpeedButtonPeer::CreateWidget()

@@ -41,12 +41,17 @@ class TQtEditPeer : public TQtControlPeer
 {
 public:
     using TQtControlPeer::TQtControlPeer;
+    // A selection made in code shows at once; the user's own caret is left alone otherwise.
+    void PropertyChanged(const String& name) override;
 
 protected:
     QWidget* CreateWidget() override;
     void ConnectInput() override;
     void SyncState() override;
     void ApplyColor() override { ApplyBackground(true); }
+
+private:
+    void ApplySelection();
 };
 
 class TQtMemoPeer : public TQtControlPeer

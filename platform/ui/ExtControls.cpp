@@ -5,6 +5,7 @@
 
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/ui/CommonControls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -805,6 +806,39 @@ void TBitBtn::SetLayout(TButtonLayout value)
 {
     layout_ = value;
     Changed(L"Layout");
+}
+
+void TBitBtn::SetImages(TImageList* value)
+{
+    if (images_)
+        RemoveFreeNotification(images_);
+    images_ = value;
+    if (images_)
+        FreeNotification(images_);
+    Changed(L"Images");
+}
+
+void TBitBtn::SetImageIndex(int value)
+{
+    imageIndex_ = value;
+    Changed(L"ImageIndex");
+}
+
+const TBitmap* TBitBtn::ShownGlyph() const
+{
+    if (const TBitmap* picture = images_ ? images_->Bitmap(imageIndex_) : nullptr)
+        return picture;
+    return glyph_->Empty() ? nullptr : glyph_.get();
+}
+
+void TBitBtn::Notification(TComponent* component, bool inserting)
+{
+    TButton::Notification(component, inserting);
+    if (!inserting && component == images_)
+    {
+        images_ = nullptr;
+        Changed(L"Images");
+    }
 }
 
 void TBitBtn::Click()

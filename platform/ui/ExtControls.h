@@ -10,6 +10,7 @@
 class TPicture;
 class TCanvas;
 class TBitmap;
+class TImageList;
 
 enum TBevelCut
 {
@@ -454,12 +455,25 @@ public:
     void SetGlyph(const TBitmap* value);
     TButtonLayout Layout() const { return layout_; }
     void SetLayout(TButtonLayout value);
+    // A picture of an image list (the list is not owned) shows instead of the glyph while the
+    // index names one of its pictures.
+    TImageList* Images() const { return images_; }
+    void SetImages(TImageList* value);
+    int ImageIndex() const { return imageIndex_; }
+    void SetImageIndex(int value);
+    // What the button shows: the list's picture, else the glyph; nullptr for neither.
+    const TBitmap* ShownGlyph() const;
     // bkClose closes the form instead of setting a modal result.
     void Click() override;
+
+protected:
+    void Notification(TComponent* component, bool inserting) override;
 
 private:
     TBitBtnKind kind_ = bkCustom;
     std::unique_ptr<TBitmap> glyph_;
+    TImageList* images_ = nullptr;
+    int imageIndex_ = -1;
     TButtonLayout layout_ = blGlyphLeft;
 };
 

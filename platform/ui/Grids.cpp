@@ -241,6 +241,7 @@ TCanvas* TCustomGrid::Canvas()
 void TCustomGrid::Paint()
 {
     TCanvas* canvas = Canvas();
+    canvas->ClearClipRect();
     // Cells draw with the grid's font, as on the platform.
     canvas->Font.Assign(*Font());
     canvas->Brush.Color = Color();
@@ -259,8 +260,11 @@ void TCustomGrid::Paint()
                 state |= gdSelected;
             if (c == col_ && r == row_)
                 state |= gdFocused;
+            // What a cell draws stays in the cell, however long its text.
+            canvas->SetClipRect(rect);
             DrawCell(c, r, rect, state);
         }
+    canvas->ClearClipRect();
 }
 
 void TCustomGrid::DrawCell(int /*ACol*/, int /*ARow*/, const TRect& rect, TGridDrawState state)

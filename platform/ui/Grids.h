@@ -5,7 +5,8 @@
 // Painting: Paint() sizes the canvas bitmap to the client area and draws every visible cell:
 // with DefaultDrawing the cell is filled (fixed colour for fixed cells) and a string grid's
 // text is written, then OnDrawCell runs with the cell's rectangle and state. The peer calls
-// Paint and shows the bitmap. Cell rectangles exclude the grid line to their right and bottom.
+// Paint and shows the bitmap. Cell rectangles exclude the grid line to their right and bottom;
+// while a cell draws, the canvas is clipped to its rectangle.
 
 #include "platform/ui/Control.h"
 

@@ -353,13 +353,46 @@ void TShapeEditor::ScrollTo(TPoint graphPoint)
     Invalidate();
 }
 
-void TShapeEditor::ClampScroll()
+TPoint TShapeEditor::ViewExtent() const
+{
+    return TPoint(ClientWidth() * 100 / zoom_, ClientHeight() * 100 / zoom_);
+}
+
+TPoint TShapeEditor::MaxScrollPos() const
 {
     // The picture's far edge may come to the view's far edge, not further.
-    const int maxX = background_.Width() - ClientWidth() * 100 / zoom_;
-    const int maxY = background_.Height() - ClientHeight() * 100 / zoom_;
-    scroll_.x = std::clamp(scroll_.x, 0, std::max(0, maxX));
-    scroll_.y = std::clamp(scroll_.y, 0, std::max(0, maxY));
+    const TPoint extent = ViewExtent();
+    return TPoint(std::max(0, background_.Width() - extent.x),
+                  std::max(0, background_.Height() - extent.y));
+}
+
+void TShapeEditor::ClampScroll()
+{
+    const TPoint limit = MaxScrollPos();
+    scroll_.x = std::clamp(scroll_.x, 0, limit.x);
+    scroll_.y = std::clamp(scroll_.y, 0, limit.y);
+}
+
+void TShapeEditor::SetScrollBarsVisible(bool value)
+{
+    scrollBarsVisible_ = value;
+    Changed(L"ScrollBars");
+}
+
+void TShapeEditor::SetViewInsets(const TRect& insets)
+{
+    if (insets == viewInsets_)
+        return;
+    viewInsets_ = insets;
+    ClampScroll();
+    Invalidate();
+}
+
+void TShapeEditor::BoundsChanged(int oldClientWidth, int oldClientHeight)
+{
+    TCustomControl::BoundsChanged(oldClientWidth, oldClientHeight);
+    ClampScroll();
+    Invalidate();
 }
 
 TPoint TShapeEditor::ClientToGraph(TPoint client) const

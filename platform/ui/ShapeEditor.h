@@ -173,6 +173,14 @@ public:
     void ScrollTo(TPoint graphPoint);
     TPoint ClientToGraph(TPoint client) const;
     TPoint GraphToClient(TPoint graph) const;
+    // The largest scroll position, and how many graph pixels the client area shows.
+    TPoint MaxScrollPos() const;
+    TPoint ViewExtent() const;
+    // Scroll bars at the right and bottom edge move the view; the room they take (set by the
+    // peer, none without one) is not part of the client area.
+    bool ScrollBarsVisible() const { return scrollBarsVisible_; }
+    void SetScrollBarsVisible(bool value);
+    void SetViewInsets(const TRect& insets);
 
     // ---- Hit tests (client coordinates) --------------------------------------------------
     // A handle of a selected resizable node under the point (the top-most node first); node
@@ -199,6 +207,10 @@ public:
 
     // After the user moved or resized a node (once, at the end of the drag).
     TNodeNotifyEvent OnNodeMoveResize;
+
+protected:
+    TRect ClientInsets() const override { return viewInsets_; }
+    void BoundsChanged(int oldClientWidth, int oldClientHeight) override;
 
 private:
     friend class TShapeNode;
@@ -229,5 +241,7 @@ private:
     TShapeCommandMode commandMode_ = smEdit;
     int zoom_ = 100;
     TPoint scroll_;
+    bool scrollBarsVisible_ = false;
+    TRect viewInsets_;
     TDrag drag_;
 };

@@ -48,6 +48,12 @@ void TCustomLabel::SetAlignment(TAlignment value)
     Changed(L"Alignment");
 }
 
+void TCustomLabel::SetAutoSize(bool value)
+{
+    autoSize_ = value;
+    Changed(L"AutoSize");
+}
+
 void TCustomLabel::SetWordWrap(bool value)
 {
     wordWrap_ = value;
@@ -87,6 +93,11 @@ void TCustomEdit::SetText(const String& value)
     if (value == text_)
         return;
     text_ = value;
+    // The user's caret stays where the typing left it; the peer reports it.
+    if (typing_)
+        StoreSelection(selStart_, selLength_);
+    else
+        StoreSelection(0, 0);
     Changed(L"Text");
     Change();
 }
@@ -96,7 +107,41 @@ void TCustomEdit::UserSetText(const String& value)
     if (value == Text())
         return;
     modified_ = true;
-    SetText(value);
+    typing_ = true;
+    try
+    {
+        SetText(value);
+    }
+    catch (...)
+    {
+        typing_ = false;
+        throw;
+    }
+    typing_ = false;
+}
+
+String TCustomEdit::SelText() const
+{
+    const String text = Text();
+    return text.substr(std::min<size_t>(size_t(selStart_), text.size()), size_t(selLength_));
+}
+
+void TCustomEdit::StoreSelection(int start, int length)
+{
+    const int size = static_cast<int>(Text().size());
+    selStart_ = std::clamp(start, 0, size);
+    selLength_ = std::clamp(length, 0, size - selStart_);
+}
+
+void TCustomEdit::Select(int start, int length)
+{
+    StoreSelection(start, length);
+    Changed(L"Selection");
+}
+
+void TCustomEdit::UserSetSelection(int start, int length)
+{
+    StoreSelection(start, length);
 }
 
 void TCustomEdit::Change()

@@ -28,7 +28,7 @@ public:
     TAlignment Alignment() const { return alignment_; }
     void SetAlignment(TAlignment value);
     bool AutoSize() const { return autoSize_; }
-    void SetAutoSize(bool value) { autoSize_ = value; }
+    void SetAutoSize(bool value);
     bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool value);
     bool Transparent() const { return transparent_; }
@@ -85,9 +85,18 @@ public:
     bool Modified() const { return modified_; }
     void SetModified(bool value) { modified_ = value; }
     void Clear() { SetText(String()); }
-    void SelectAll() {}
+    // The selection: SelLength characters from SelStart (the caret when SelLength is 0),
+    // limited to the text. Text set in code puts the caret at the start.
+    int SelStart() const { return selStart_; }
+    void SetSelStart(int value) { Select(value, 0); }
+    int SelLength() const { return selLength_; }
+    void SetSelLength(int value) { Select(selStart_, value); }
+    String SelText() const;
+    void SelectAll() { Select(0, static_cast<int>(Text().size())); }
     // The user typed: the text changes, Modified is set and OnChange fires.
     void UserSetText(const String& value);
+    // The user moved the caret or the selection: nothing fires.
+    void UserSetSelection(int start, int length);
 
     TNotifyEvent OnChange;
 
@@ -96,7 +105,13 @@ protected:
     void StoreText(const String& value) { text_ = value; }
 
 private:
+    void Select(int start, int length);
+    void StoreSelection(int start, int length);
+
     String text_;
+    int selStart_ = 0;
+    int selLength_ = 0;
+    bool typing_ = false;
     bool readOnly_ = false;
     int maxLength_ = 0;
     wchar_t passwordChar_ = 0;

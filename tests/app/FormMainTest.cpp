@@ -3,9 +3,13 @@
 
 #include "app/FormMain.h"
 
+#include "app/FormManualSelection.h"
+#include "app/FormMeasure.h"
 #include "imaging/QStatus.h"
 #include "platform/core/Classes.h"
+#include "results/FormSHADlg.h"
 #include "results/ResultStore.h"
+#include "tests/app/AppFixture.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -342,6 +346,39 @@ TEST_F(FormMainTest, TheProgressBarLiesOverStatusPanelFive)
     form->SetClientWidth(1200);
     EXPECT_EQ(bar->BoundsRect(), expected());
     EXPECT_GT(bar->Width(), 50);
+}
+
+class ProgramDialogs : public AppFixture
+{
+};
+
+TEST_F(ProgramDialogs, OkAndCancelButtonsShowTheIconsOfTheMainWindowsList)
+{
+    const TImageList* icons = FormMain->VirtualImageListOkCancel;
+    ASSERT_EQ(icons->Count(), 2);
+    // A green tick and a red cross.
+    const auto has = [](const TBitmap* icon, auto test)
+    {
+        for (int y = 0; y < icon->Height(); ++y)
+            for (int x = 0; x < icon->Width(); ++x)
+                if (test(icon->PixelColor(x, y)))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(has(icons->Bitmap(0), [](TColor c) { return GetGValue(c) > 2 * GetRValue(c); }));
+    EXPECT_TRUE(has(icons->Bitmap(1), [](TColor c) { return GetRValue(c) > 2 * GetGValue(c); }));
+    const std::pair<const TBitBtn*, int> buttons[] = {{FormSHADlg->BitBtnOk, 0},
+                                                      {FormOptions->BitBtnOk, 0},
+                                                      {FormOptions->BitBtnCancel, 1},
+                                                      {FormManualSelection->BitBtnOk, 0},
+                                                      {FormManualSelection->BitBtnCancel, 1},
+                                                      {FormMeasure->BitBtnOk, 0},
+                                                      {FormMeasure->BitBtnCancel, 1}};
+    for (const auto& [button, index] : buttons)
+    {
+        SCOPED_TRACE(ToUtf8(button->Name()));
+        EXPECT_EQ(button->ShownGlyph(), icons->Bitmap(index));
+    }
 }
 
 TEST(FormMainConstruction, StartsWithAFreshStateAndRegistersAsTheHost)

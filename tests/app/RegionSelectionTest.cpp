@@ -67,6 +67,7 @@ TEST_F(RegionSelection, ThePictureIsTheGraphsBackgroundAndLimit)
     EXPECT_EQ(graph->BoundsConstraint(), TRect(0, 0, 640, 480));
     EXPECT_EQ(dialog->StatusBar1->Panels()->Items(0)->Text(), L"640 x 480");
     EXPECT_EQ(graph->NodeCount(), 0); // no box checked at design
+    EXPECT_TRUE(graph->ScrollBarsVisible());
 }
 
 TEST_F(RegionSelection, TheTrackBarZoomsAboutTheCentreAndKeepsTheHandlesOnScreenSize)

@@ -394,6 +394,24 @@ TEST_F(SavedWorkbooks, AFailedTestMarkRefusesRowsLoudlyUntilATestSucceeds)
 
 // ---- The save actions -----------------------------------------------------------------------
 
+TEST_F(SavingResults, BothDetailSavesLeaveTheProgressBarEmpty)
+{
+    FillStore();
+    SetResultFiles(folder.File("r.txt"), folder.File("d.txt"));
+    TSaveResultsHost host = Host();
+    TProgressBar bar(nullptr);
+    host.ProgressBar = &bar;
+    for (int i = 1; i <= 3; ++i)
+        AddObject(*picture->Records, osAuto, i);
+    dialogs.QueueFileName(folder.File("details.txt"), 1);
+    SaveDetailedResultsAsAction(host);
+    EXPECT_EQ(ReadTable(folder.File("details.txt")).size(), 4u);
+    EXPECT_EQ(bar.Position(), 0);
+    SaveResultsAction(host);
+    EXPECT_EQ(ReadTable(folder.File("d.txt")).size(), 4u);
+    EXPECT_EQ(bar.Position(), 0);
+}
+
 TEST_F(SavingResults, SaveWritesRecordAndDetailsAndReturnsToState3)
 {
     FillStore();

@@ -268,6 +268,51 @@ TEST(CanvasPixels, OutsideReadsInvalidAndWritesNothing)
     EXPECT_EQ(a.Canvas()->ClipRect(), TRect(0, 0, 2, 2));
 }
 
+TEST(CanvasPixels, EveryDrawingStaysInsideTheClipRectangle)
+{
+    WhiteBitmap source(4, 4);
+    source.Canvas()->FillRect({0, 0, 4, 4});
+    using TDraw = void (*)(TCanvas&, const TBitmap&);
+    const TDraw draws[] = {
+        [](TCanvas& c, const TBitmap&) {
+            c.FillRect({0, 0, 4, 4});
+        },
+        [](TCanvas& c, const TBitmap&) {
+            c.FrameRect({0, 0, 4, 4});
+        },
+        [](TCanvas& c, const TBitmap&) { c.Rectangle(0, 0, 4, 4); },
+        [](TCanvas& c, const TBitmap&) { c.Ellipse(0, 0, 4, 4); },
+        [](TCanvas& c, const TBitmap&)
+        {
+            c.MoveTo(0, 1);
+            c.LineTo(4, 1);
+        },
+        [](TCanvas& c, const TBitmap&) { c.SetPixels(0, 1, clBlack); },
+        [](TCanvas& c, const TBitmap& s) { c.Draw(0, 0, s); },
+        [](TCanvas& c, const TBitmap& s) {
+            c.StretchDraw({0, 0, 4, 4}, s);
+        },
+    };
+    for (size_t i = 0; i < std::size(draws); ++i)
+    {
+        WhiteBitmap a(4, 4);
+        a.Canvas()->SetClipRect({1, 1, 3, 3});
+        EXPECT_EQ(a.Canvas()->ClipRect(), TRect(1, 1, 3, 3));
+        draws[i](*a.Canvas(), source);
+        const Rows picture = Picture(a);
+        EXPECT_EQ(picture[0], "....") << "drawing " << i;
+        EXPECT_EQ(picture[3], "....") << "drawing " << i;
+        for (const std::string& row : picture)
+            EXPECT_TRUE(row[0] == '.' && row[3] == '.') << "drawing " << i;
+    }
+    WhiteBitmap b(4, 4);
+    b.Canvas()->SetClipRect({-5, 2, 9, 9}); // limited to the bitmap
+    EXPECT_EQ(b.Canvas()->ClipRect(), TRect(0, 2, 4, 4));
+    b.Canvas()->ClearClipRect();
+    b.Canvas()->FillRect({0, 0, 4, 4});
+    EXPECT_EQ(Picture(b), (Rows{"####", "####", "####", "####"}));
+}
+
 TEST(CanvasPictures, DrawCopiesAndStretchDrawScalesByNearestPixel)
 {
     WhiteBitmap source(2, 2);

@@ -70,6 +70,32 @@ TEST_P(CanvasTextFormats, TextOutPaintsInTheFontColourOnlyNearItsPlace)
         }
 }
 
+TEST_P(CanvasTextFormats, TextOutLeavesThePixelsOutsideTheClipRectangle)
+{
+    TBitmap bitmap;
+    bitmap.SetPixelFormat(GetParam());
+    bitmap.SetSize(80, 40);
+    TCanvas& canvas = *bitmap.Canvas();
+    canvas.Brush.Color = clBlue;
+    canvas.Font.Color = clBlack;
+    canvas.Font.SetSize(14);
+    const TRect clip(10, 6, 30, 30);
+    canvas.SetClipRect(clip);
+    canvas.TextOut(2, 2, L"WWWWWW");
+    int inside = 0;
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x)
+        {
+            const bool in = x >= clip.Left && x < clip.Right && y >= clip.Top && y < clip.Bottom;
+            if (in)
+                inside += bitmap.PixelColor(x, y) != clWhite;
+            else
+                ASSERT_EQ(bitmap.PixelColor(x, y), clWhite) << x << "," << y;
+        }
+    EXPECT_GT(inside, 20);
+    EXPECT_EQ(canvas.PenPos(), TPoint(2 + canvas.TextWidth(L"WWWWWW"), 2));
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, CanvasTextFormats, ::testing::Values(pf8bit, pf24bit, pf32bit));
 
 TEST(CanvasText, SolidBrushFillsTheTextBox)

@@ -23,6 +23,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace
 {
@@ -91,6 +92,68 @@ TEST_F(Peers, ModelChangesShowInTheWidgets)
     EXPECT_TRUE(radios[3]->isChecked());
     EXPECT_FALSE(radios[0]->isChecked());
     EXPECT_FALSE(WidgetOf(form->Button1)->isEnabled());
+}
+
+TEST_F(Peers, AWrappingAutoSizedLabelGrowsDownToShowItsWholeText)
+{
+    form->Label1->SetWordWrap(true);
+    form->Label1->SetBounds(8, 8, 65, 17);
+    form->Label1->SetCaption(L"Schwelle : TP: 118; T: 121");
+    auto* label = Widget<QLabel>(form->Label1);
+    EXPECT_EQ(label->width(), 65);
+    EXPECT_GE(label->height(), label->heightForWidth(65));
+    EXPECT_GT(label->height(), 2 * label->fontMetrics().height());
+    form->Label1->SetAutoSize(false);
+    form->Label1->SetBounds(8, 8, 65, 17); // a fixed size stays as designed
+    EXPECT_EQ(label->geometry(), QRect(8, 8, 65, 17));
+}
+
+TEST_F(Peers, EditsShowATextSetInCodeFromItsStartAndTheSelectionMadeInCode)
+{
+    QLineEdit* edit = Widget<QLineEdit>(form->Edit1);
+    form->Edit1->SetText(L"2f9a0c7e61d54b3a8e0f2c4d6b8a1e3f5c7d9b0a2e4f6c8d0b1a3c5e7f9d2b4a");
+    EXPECT_EQ(edit->cursorPosition(), 0);
+    form->Edit1->SelectAll();
+    EXPECT_EQ(edit->selectedText(), edit->text());
+    // What the user selects goes back to the model.
+    edit->setSelection(2, 3);
+    EXPECT_EQ(form->Edit1->SelStart(), 2);
+    EXPECT_EQ(form->Edit1->SelText(), L"9a0");
+    edit->setCursorPosition(5);
+    EXPECT_EQ(form->Edit1->SelStart(), 5);
+    EXPECT_EQ(form->Edit1->SelLength(), 0);
+}
+
+TEST_F(Peers, ABitBtnShowsThePictureOfItsImageList)
+{
+    auto* button = Widget<QPushButton>(form->BitBtnOk);
+    EXPECT_TRUE(button->icon().isNull());
+    TImageList images(nullptr);
+    TBitmap picture;
+    picture.SetSize(16, 16);
+    picture.Canvas()->Brush.Color = clGreen;
+    picture.Canvas()->FillRect(TRect(0, 0, 16, 16));
+    images.Add(&picture, nullptr);
+    form->BitBtnOk->SetImages(&images);
+    form->BitBtnOk->SetImageIndex(0);
+    ASSERT_FALSE(button->icon().isNull());
+    EXPECT_EQ(button->icon().pixmap(16, 16).toImage().pixelColor(8, 8), QColor(0, 128, 0));
+    form->BitBtnOk->SetImages(nullptr);
+}
+
+TEST(PeerFonts, AWindowWithoutAFontOfItsOwnShowsThePlatformsDefaultFont)
+{
+    std::unique_ptr<TForm> window(NewForm<TForm>(nullptr));
+    auto* label = new TLabel(window.get());
+    label->SetParent(window.get());
+    window->Show();
+    EXPECT_EQ(WidgetOf(window.get())->font().pointSize(), 8);
+    EXPECT_EQ(WidgetOf(label)->font().pointSize(), 8);
+    EXPECT_EQ(WidgetOf(label)->font().family(), QStringLiteral("Tahoma"));
+    TFont large;
+    large.SetSize(14);
+    window->SetFont(&large);
+    EXPECT_EQ(WidgetOf(label)->font().pointSize(), 14);
 }
 
 TEST_F(Peers, HidingAParentHidesTheChildWidgets)

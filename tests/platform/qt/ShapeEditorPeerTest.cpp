@@ -8,6 +8,7 @@
 #include "tests/platform/qt/QtTestEnvironment.h"
 
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -115,5 +116,45 @@ TEST_F(ShapeEditorPeer, TheWheelScrollsTheView)
                       QPoint(0, -120), Qt::NoButton, Qt::ShiftModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(Widget(), &right);
     EXPECT_EQ(editor->ScrollPos(), TPoint(40, 40));
+}
+TEST_F(ShapeEditorPeer, ScrollBarsMoveTheViewAndFollowZoomAndScrolling)
+{
+    const auto bars = [this] { return Widget()->findChildren<QScrollBar*>(); };
+    for (QScrollBar* bar : bars())
+        EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(editor->ClientWidth(), 300);
+
+    editor->SetScrollBarsVisible(true);
+    QScrollBar* horizontal = nullptr;
+    QScrollBar* vertical = nullptr;
+    for (QScrollBar* bar : bars())
+        (bar->orientation() == Qt::Horizontal ? horizontal : vertical) = bar;
+    ASSERT_TRUE(horizontal && vertical);
+    EXPECT_TRUE(horizontal->isVisible());
+    EXPECT_TRUE(vertical->isVisible());
+    // The bars take their room from the client area, which the model paints.
+    EXPECT_EQ(editor->ClientWidth(), 300 - vertical->width());
+    EXPECT_EQ(editor->ClientHeight(), 200 - horizontal->height());
+    EXPECT_EQ(horizontal->geometry().top(), editor->ClientHeight());
+    EXPECT_EQ(horizontal->maximum(), editor->MaxScrollPos().x);
+    EXPECT_EQ(vertical->maximum(), 400 - editor->ClientHeight());
+
+    horizontal->setValue(120); // as a drag of the bar does
+    vertical->setValue(30);
+    EXPECT_EQ(editor->ScrollPos(), TPoint(120, 30));
+
+    editor->SetZoom(200);
+    EXPECT_EQ(horizontal->maximum(), editor->MaxScrollPos().x);
+    EXPECT_EQ(horizontal->pageStep(), editor->ViewExtent().x);
+    EXPECT_EQ(horizontal->value(), editor->ScrollPos().x);
+    editor->ScrollTo(TPoint(10, 1000));
+    EXPECT_EQ(horizontal->value(), 10);
+    EXPECT_EQ(vertical->value(), editor->ScrollPos().y);
+    EXPECT_EQ(editor->ScrollPos().y, editor->MaxScrollPos().y);
+
+    // A press on the picture still reaches the node, at the same place as without bars.
+    editor->ScrollTo(TPoint(0, 0));
+    Drag(QPoint(200, 200), QPoint(180, 190));
+    EXPECT_EQ(node->BoundsRect(), TRect(40, 35, 140, 115));
 }
 } // namespace

@@ -2,6 +2,9 @@
 // the modal loop, timers and dialogs through the scripted services.
 
 #include "platform/core/Services.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/ui/CommonControls.h"
+#include "platform/ui/ExtControls.h"
 #include "platform/ui/UIServices.h"
 #include "tests/platform/ui/AllControlsForm.h"
 
@@ -70,6 +73,55 @@ TEST_F(EventsTest, EditTextFiresChangeOnlyOnChange)
     form->Edit1->UserSetText(L"3");
     EXPECT_EQ(log.Changes, 2);
     EXPECT_TRUE(form->Edit1->Modified());
+}
+
+TEST_F(EventsTest, EditSelectionFollowsSelectAllTheUserAndNewTexts)
+{
+    TCustomEdit& edit = *form->Edit1;
+    edit.SetText(L"1.25");
+    edit.OnChange = log.Change();
+    edit.SelectAll();
+    EXPECT_EQ(edit.SelStart(), 0);
+    EXPECT_EQ(edit.SelLength(), 4);
+    EXPECT_EQ(edit.SelText(), L"1.25");
+    EXPECT_EQ(log.Changes, 0); // selecting changes no text
+    edit.SetSelStart(9);       // limited to the text
+    EXPECT_EQ(edit.SelStart(), 4);
+    EXPECT_EQ(edit.SelLength(), 0);
+    edit.UserSetSelection(1, 99);
+    EXPECT_EQ(edit.SelText(), L".25");
+    // The user's typing keeps the caret the peer reports; a text set in code starts at 0.
+    edit.UserSetSelection(4, 0);
+    edit.UserSetText(L"1.255");
+    EXPECT_EQ(edit.SelStart(), 4);
+    edit.SetText(L"1.0");
+    EXPECT_EQ(edit.SelStart(), 0);
+    EXPECT_EQ(edit.SelLength(), 0);
+    EXPECT_EQ(log.Changes, 2);
+}
+
+TEST_F(EventsTest, BitBtnShowsTheImageListsPictureElseItsGlyph)
+{
+    TBitBtn& button = *form->BitBtnOk;
+    EXPECT_EQ(button.ShownGlyph(), nullptr);
+    TBitmap glyph;
+    glyph.SetSize(8, 8);
+    button.SetGlyph(&glyph);
+    EXPECT_EQ(button.ShownGlyph(), button.Glyph());
+    auto images = std::make_unique<TImageList>(nullptr);
+    TBitmap picture;
+    picture.SetSize(16, 16);
+    images->Add(&picture, nullptr);
+    button.SetImages(images.get());
+    EXPECT_EQ(button.ShownGlyph(), button.Glyph()); // no index yet
+    button.SetImageIndex(0);
+    EXPECT_EQ(button.ShownGlyph(), images->Bitmap(0));
+    button.SetImageIndex(1); // not in the list
+    EXPECT_EQ(button.ShownGlyph(), button.Glyph());
+    button.SetImageIndex(0);
+    images.reset(); // a freed list is forgotten
+    EXPECT_EQ(button.Images(), nullptr);
+    EXPECT_EQ(button.ShownGlyph(), button.Glyph());
 }
 
 TEST_F(EventsTest, MemoLinesChangeFiresChange)

@@ -195,6 +195,39 @@ TEST(GridTest, PaintRunsOnDrawCellForEveryVisibleCellOnTheGridCanvas)
     EXPECT_NE(grid.Canvas()->Pixels(40, 5), clRed); // the grid line stays
 }
 
+TEST(GridTest, ACellDrawsOnlyInsideItsOwnRectangle)
+{
+    TDrawGrid grid(nullptr);
+    grid.SetBounds(0, 0, 200, 60);
+    grid.SetColCount(3);
+    grid.SetRowCount(2);
+    grid.SetFixedCols(0);
+    grid.SetFixedRows(0);
+    grid.SetDefaultColWidth(40);
+    grid.SetDefaultRowHeight(20);
+    grid.SetColor(clWhite);
+    // The middle cell of the first row paints far beyond its bounds, as a right-aligned text
+    // wider than its column does.
+    grid.OnDrawCell = [&](TObject*, int c, int r, TRect, TGridDrawState)
+    {
+        if (c != 1 || r != 0)
+            return;
+        grid.Canvas()->Brush.Color = clRed;
+        grid.Canvas()->FillRect(TRect(0, 0, 200, 60));
+    };
+    grid.Paint();
+    const TRect middle = grid.CellRect(1, 0);
+    EXPECT_EQ(grid.Canvas()->Pixels(middle.Left, middle.Top), clRed);
+    EXPECT_EQ(grid.Canvas()->Pixels(middle.Right - 1, middle.Bottom - 1), clRed);
+    EXPECT_NE(grid.Canvas()->Pixels(middle.Left - 2, 5), clRed);
+    EXPECT_NE(grid.Canvas()->Pixels(middle.Right + 2, 5), clRed);
+    EXPECT_NE(grid.Canvas()->Pixels(middle.Left + 5, middle.Bottom + 2), clRed);
+    // Outside Paint the canvas draws everywhere again.
+    grid.Canvas()->Brush.Color = clBlue;
+    grid.Canvas()->FillRect(TRect(0, 0, 200, 60));
+    EXPECT_EQ(grid.Canvas()->Pixels(150, 50), clBlue);
+}
+
 TEST(GridTest, SelectCellCanRefuseAUserClick)
 {
     TStringGrid grid(nullptr);
