@@ -132,6 +132,10 @@ void TFormMain::BindEvents()
     OnResize = [this](TObject* sender) { FormResize(sender); };
     SplitterMain->OnMoved = [this](TObject* sender) { FormResize(sender); };
     sp_XYPlotSize->OnClick = [this](TObject*) { HistogramPlotClick(HistogramViews()); };
+    // However the plot's size changes (window, splitter, the grid panel beside it), the bars
+    // keep their share of it.
+    sp_XYPlotSize->OnResize = [this](TObject*)
+    { FitBarWidth(*sp_XYPlotSize, *sp_SpectrLinesSize, sp_SpectrLinesSize->Count()); };
     Timer1->OnTimer = [this](TObject* sender) { Timer1Timer(sender); };
 }
 

@@ -191,12 +191,10 @@ void TFormMain::FormResize(TObject* /*Sender*/)
     PanelImageRight->SetBounds(PanelImageLeft->Width() + 16, 8, width, height);
     FitPictureInParent(Image1, PanelImageLeft, 4);
     FitPictureInParent(Image2, PanelImageRight, 4);
-    const int points = sp_SpectrLinesSize->Count();
-    if (points > 0)
-        sp_SpectrLinesSize->LineAttr()->SetWidth(
-            static_cast<int>(std::trunc(sp_XYPlotSize->ClientWidth() * 0.67 / points)));
     PanelForDrawGridResults->SetWidth(PanelBottom->Width() / 2);
     ResultDrawGrid->SetWidth(static_cast<int>(std::trunc(PanelForDrawGridResults->Width() * 0.6)));
+    // The grid panel's new width gives the plot its final width: the bars follow that.
+    FitBarWidth(*sp_XYPlotSize, *sp_SpectrLinesSize, sp_SpectrLinesSize->Count());
 }
 
 void TFormMain::WriteProgramInfoIni(const String& fileName)

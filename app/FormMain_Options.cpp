@@ -6,6 +6,7 @@
 #include "app/About.h"
 #include "app/BusyCursor.h"
 #include "app/FormMain.h"
+#include "app/FormManualSelection.h"
 #include "options/FormOptions.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Services.h"
@@ -253,14 +254,26 @@ bool TFormMain::SaveDetailImage(const String& path)
     const String extension = UpperCase(ExtractFileExt(path));
     if ((extension != L".BMP" && extension != L".JPG") || !AnalysisImage)
         return false;
-    // The detail picture: the plain left snapshot with every object marked in the colour of
-    // its status, as the detail window shows it before any manual change.
+    // The detail picture in the view last chosen in the detail window, as that window shows
+    // it before any manual change: the original or the grey snapshot, with every object
+    // marked in the colour of its status where the view has marks.
+    const int chosen = FormManualSelection ? FormManualSelection->RadioGroupView->ItemIndex() : 0;
+    const bool grey = chosen == TFormManualSelection::ViewGreyMarked ||
+                      chosen == TFormManualSelection::ViewGreyPlain;
+    const bool marked =
+        chosen != TFormManualSelection::ViewPlain && chosen != TFormManualSelection::ViewGreyPlain;
     TImage picture(nullptr);
     StreamLeftPlain->SetPosition(0);
     TVxImage view(&picture, 1, StreamLeftPlain.get());
     if (view.LoadFailed)
         return false;
-    AnalysisImage->DrawObjectMarks(&view);
+    if (grey && StreamRightPlain->Size() > 0)
+    {
+        StreamRightPlain->SetPosition(0);
+        picture.Picture()->Bitmap()->LoadFromStream(*StreamRightPlain);
+    }
+    if (marked)
+        AnalysisImage->DrawObjectMarks(&view);
     TBitmap* bitmap = picture.Picture()->Bitmap();
     try
     {

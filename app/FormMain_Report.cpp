@@ -1,8 +1,9 @@
-// The main window's HTML report: the two pictures and the histogram into temporary BMP files,
-// the report and kept copies of the pictures created exclusively in the private temporary
-// folder, the template filled from the result store, and the report opened in the desktop's
-// browser. The temporary pictures go on every path out, an exception included; the report's
-// own files stay for the browser unless the report could not be written.
+// The main window's HTML report: the two pictures and the histogram into temporary BMP files
+// in the private temporary folder, the report and kept copies of the pictures in a folder of
+// their own under the reports folder of the data folder, the template filled from the result
+// store, and the report opened in the desktop's browser. The temporary pictures go on every
+// path out, an exception included; the report's own files outlive the program unless the
+// report could not be written.
 
 #include "analysis/AnalysisImage.h"
 #include "app/FormMain.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/UIServices.h"
 #include "results/DataFrame.h"
 #include "results/FormHistogram.h"
+#include "results/ReportFolders.h"
 #include "results/ReportTemplate.h"
 #include "results/ReportValues.h"
 #include "results/ResultStore.h"
@@ -58,37 +60,44 @@ private:
     std::vector<String*> paths_;
 };
 
-// The report file and its picture copies, named after it; removed again unless kept.
+// The report file and its picture copies, named after it, in a new folder of their own under
+// the reports folder; the folder goes again unless the report was written. A kept report
+// makes the oldest ones beyond the bound go.
 class TReportFiles
 {
 public:
-    TReportFiles() : report_(GetUniqueTempFileName(L"KvVxQReport", L"html")) {}
+    TReportFiles() : root_(ReportsFolder()), folder_(NewReportFolder(root_, Now()))
+    {
+        if (!folder_.empty())
+            report_ = GetUniqueFileName(folder_, L"KvVxQReport", L"html");
+    }
     TReportFiles(const TReportFiles&) = delete;
     TReportFiles& operator=(const TReportFiles&) = delete;
     ~TReportFiles()
     {
-        if (kept_)
-            return;
-        for (const String& path : made_)
-            DeleteFile(path);
-        if (!report_.empty())
-            DeleteFile(report_);
+        if (!kept_)
+            RemoveReportFolder(folder_);
     }
 
     const String& Report() const { return report_; }
     // The copy's path; the copy is made only where no file of that name exists yet.
-    String KeepCopy(const String& source, const wchar_t* suffix)
+    String KeepCopy(const String& source, const wchar_t* suffix) const
     {
         const String copy = ChangeFileExt(report_, String()) + suffix;
-        if (!FileExists(copy) && CopyFileIfExists(source, copy))
-            made_.push_back(copy);
+        if (!FileExists(copy))
+            CopyFileIfExists(source, copy);
         return copy;
     }
-    void Keep() { kept_ = true; }
+    void Keep()
+    {
+        kept_ = true;
+        PruneReportFolders(root_, ReportsKept, folder_);
+    }
 
 private:
+    String root_;
+    String folder_;
     String report_;
-    std::vector<String> made_;
     bool kept_ = false;
 };
 
@@ -240,6 +249,7 @@ void TFormMain::WriteAndOpenReport(const String& templatePath, const String& his
     facts.XLabel = StaticTextHistogramUnitX->Caption();
     facts.YLabel = StaticTextHistogramUnitY->Caption();
     facts.Unit = ReportUnitFromOptions();
+    facts.StatisticLine = FormOptions->ComboBoxStatistic->ItemIndex();
     facts.Image1 = files.KeepCopy(PrintTempPath1, L"_Image1.bmp");
     facts.Image2 = files.KeepCopy(PrintTempPath2, L"_Image2.bmp");
     facts.Histogram = files.KeepCopy(histogramPath, L"_Histogram.bmp");
@@ -251,6 +261,10 @@ void TFormMain::WriteAndOpenReport(const String& templatePath, const String& his
         return;
     }
     files.Keep();
-    if (!OpenDocument(files.Report()))
-        ShowReportError(L"Failed to open the HTML report.\n" + files.Report());
+    // The report stays where it is whether or not a browser shows it: a failure to start one,
+    // now or once the opener has given up, names the file.
+    const String report = files.Report();
+    const String failure = L"Failed to open the HTML report.\n" + report;
+    if (!OpenDocument(report, [failure] { ShowReportError(failure); }))
+        ShowReportError(failure);
 }

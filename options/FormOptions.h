@@ -60,6 +60,10 @@ public:
     bool IsValidOptionsFile(const String& path) const;
     // Reads an options file the caller has checked into the controls, colours and checks.
     void ReadOptionsFile(const String& path);
+    // True when every number option the file holds is a finite number (the scale may be
+    // empty) and every list choice an item of its list; otherwise the first bad value is shown
+    // once, with the file, its key and the value (FormOptions_FileValues.cpp).
+    bool CheckOptionsFileValues(const String& path);
     // Writes the options into path (created or updated); false when a write failed.
     bool WriteOptionsFile(const String& path);
     // Checks and reads a file; a file that cannot be read leaves the options, the modified
@@ -461,6 +465,8 @@ private:
     // The marking colours under their file keys.
     std::array<std::pair<const wchar_t*, TColor*>, 6> MarkingColours();
     bool ReadOptionsFileSafely(const String& path);
+    // The edits whose text is a number in every options file.
+    std::vector<TCustomEdit*> NumberOptionEdits() const;
     void ReadStartOptions(bool defaultValid);
     void EnableStartControls();
     void RestoreTestPreview();

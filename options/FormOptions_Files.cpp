@@ -159,7 +159,8 @@ bool TFormOptions::ReadOptionsFileSafely(const String& path)
 bool TFormOptions::LoadOptionsFromFile(const String& path)
 {
     bool loaded = false;
-    if (IsValidOptionsFile(path))
+    bool reported = false;
+    if (IsValidOptionsFile(path) && !(reported = !CheckOptionsFileValues(path)))
     {
         TOptionsSnapshot before(*this);
         loaded = ReadOptionsFileSafely(path);
@@ -172,7 +173,7 @@ bool TFormOptions::LoadOptionsFromFile(const String& path)
         else
             before.Restore();
     }
-    if (!loaded)
+    if (!loaded && !reported)
         ShowMessageLabel(&TFormLanguage::OptionsIniTempWrong, path);
     if (Application)
         Application->ProcessMessages();
@@ -241,7 +242,8 @@ bool TFormOptions::InitOptions(const String& defaultOptionsFile)
 
 void TFormOptions::ReadStartOptions(bool defaultValid)
 {
-    if (defaultValid && ReadOptionsFileSafely(FDefaultOptionsFile))
+    if (defaultValid && CheckOptionsFileValues(FDefaultOptionsFile) &&
+        ReadOptionsFileSafely(FDefaultOptionsFile))
     {
         if (Host.ShowMainOptionsStatus)
             Host.ShowMainOptionsStatus(L" - DEFAULT OPTIONS - ");

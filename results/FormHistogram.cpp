@@ -147,6 +147,7 @@ TFormHistogram::TFormHistogram(TComponent* AOwner) : TForm(AOwner)
         control->SetDoubleBuffered(true);
     OnShow = [this](TObject* Sender) { FormShow(Sender); };
     OnResize = [this](TObject* Sender) { FormResize(Sender); };
+    sp_XYPlotSize->OnResize = [this](TObject* Sender) { FormResize(Sender); };
     OnKeyUp = [this](TObject* Sender, WORD& Key, TShiftState Shift)
     { FormKeyUp(Sender, Key, Shift); };
 }

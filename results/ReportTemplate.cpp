@@ -134,7 +134,7 @@ void AppendGlobalCells(String& out, const TGridResult& row, int index, const Str
     HtmlTableCell(out, L"td", unitCell, L"left", L"", false);
 }
 
-void AppendHeaderRow(String& out, const TGridResult& row, bool objects)
+void AppendHeaderRow(String& out, const TGridResult& row, bool objects, bool median)
 {
     out += objects ? L"<tr><th colspan='4'>" : L"<tr><th colspan='3'>";
     out += HtmlEscapeText(row.Label) + L"</th></tr>";
@@ -142,7 +142,9 @@ void AppendHeaderRow(String& out, const TGridResult& row, bool objects)
         out += L"<tr class='report-row report-row-headings'>"
                L"<td class='label'><b>Merkmal</b></td>"
                L"<td class='value'><b>Mittelwert</b></td>"
-               L"<td class='value'><b>SD</b></td>"
+               L"<td class='value'><b>" +
+               String(median ? L"Median" : L"SD") +
+               L"</b></td>"
                L"<td class='unit'><b>Einheit</b></td></tr>";
 }
 
@@ -270,7 +272,8 @@ String FormatReportValue(const TResult& store, const String& key, const TFormatS
 }
 
 String BuildResultsHtml(const TDrawGrid* grid, const TGridRows* rows, bool objects, bool pageBreak,
-                        const String& unit, const TResult& store, const TFormatSettings& fs)
+                        const String& unit, int statisticLine, const TResult& store,
+                        const TFormatSettings& fs)
 {
     if (!rows || !grid || grid->RowCount() < 1)
         return String();
@@ -291,7 +294,7 @@ String BuildResultsHtml(const TDrawGrid* grid, const TGridRows* rows, bool objec
             continue;
         if (row->IsHeader)
         {
-            AppendHeaderRow(out, *row, objects);
+            AppendHeaderRow(out, *row, objects, statisticLine == 1);
             header = i;
             continue;
         }

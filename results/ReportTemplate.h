@@ -47,14 +47,17 @@ void HtmlTableCell(String& out, const String& tag, const String& text, const Str
 String FormatReportValue(const TResult& store, const String& key,
                          const TFormatSettings& fs = FormatSettings);
 
-// The mark-up of one results table from a grid's rows: the per-feature table (label, mean, SD,
-// unit) when objects is true, else the general table, each in a "results-block" div that
-// starts a new printed page with pageBreak. Rows after a header alternate plain and shaded.
+// The mark-up of one results table from a grid's rows: the per-feature table (label, mean, SD
+// or median, unit) when objects is true, else the general table, each in a "results-block" div
+// that
+// starts a new printed page with pageBreak. The third column is headed "Median" on statistic
+// line 1 and "SD" otherwise, as the object grid shows it. Rows after a header alternate plain
+// and shaded.
 // General rows are matched to the store's display items by their grid row, whatever language
 // the labels are in: the value comes from FormatReportValue, the unit from the item's kind
 // (area unit², 1/unit², % or none). "" without rows or a grid with no row.
 String BuildResultsHtml(const TDrawGrid* grid, const TGridRows* rows, bool objects, bool pageBreak,
-                        const String& unit, const TResult& store,
+                        const String& unit, int statisticLine, const TResult& store,
                         const TFormatSettings& fs = FormatSettings);
 
 // A URL for a local path: "file://" + the absolute path with every byte of its UTF-8 form but

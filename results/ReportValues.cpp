@@ -170,13 +170,14 @@ bool IsReportedObject(const TObjectRecord& record)
            (record.Status == osManualIncl && record.OrigStatus != osManualIncl);
 }
 
-String ResultsRows(const TResultGridViews& views, const String& unit, const TFormatSettings& fs)
+String ResultsRows(const TResultGridViews& views, const TReportFacts& facts)
 {
     const TResult& store = *views.ResultStore;
-    return BuildResultsHtml(views.GlobalDrawGrid, views.GlobalGridRows, false, false, unit, store,
-                            fs) +
-           BuildResultsHtml(views.ResultDrawGrid, views.ResultGridRows, true, true, unit, store,
-                            fs);
+    const String& unit = facts.Unit.Unit;
+    return BuildResultsHtml(views.GlobalDrawGrid, views.GlobalGridRows, false, false, unit,
+                            facts.StatisticLine, store, facts.Format) +
+           BuildResultsHtml(views.ResultDrawGrid, views.ResultGridRows, true, true, unit,
+                            facts.StatisticLine, store, facts.Format);
 }
 } // namespace
 
@@ -225,7 +226,7 @@ void FillReportValues(TStrings& list, const TResultGridViews& views, const TRepo
     AddReportValue(list, L"Image1Url", PathToFileUrl(facts.Image1));
     AddReportValue(list, L"Image2Url", PathToFileUrl(facts.Image2));
     AddReportValue(list, L"HistogramUrl", PathToFileUrl(facts.Histogram));
-    AddReportValue(list, L"ResultsRows", ResultsRows(views, facts.Unit.Unit, facts.Format));
+    AddReportValue(list, L"ResultsRows", ResultsRows(views, facts));
 }
 
 TDataFrame* NewObjectDataFrame(const TObjectRecordList& records, const TResult& store,

@@ -40,6 +40,8 @@ struct TReportFacts
     String XLabel;
     String YLabel;
     TReportUnit Unit;
+    // The line of the statistic beside the mean: 0 SD, 1 median.
+    int StatisticLine = 0;
     // The kept picture copies beside the report.
     String Image1;
     String Image2;

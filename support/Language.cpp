@@ -131,6 +131,11 @@ const TMessageLabel LastLabels[] = {
      L"Die Standardoptionen wurden geändert. Möchten Sie die Standardoptionen mit den neuen "
      L"Einstellungen überschreiben?"},
     {&TFormLanguage::InvalidFiletype, L"InvalidFiletype", L"Ungültiger Dateityp"},
+    {&TFormLanguage::LOptionsFileNoNumber, L"LOptionsFileNoNumber",
+     L"Optionsdatei %s: %s enthält \"%s\", keine endliche Zahl."},
+    {&TFormLanguage::LOptionsFileBadChoice, L"LOptionsFileBadChoice",
+     L"Optionsdatei %s: %s enthält \"%s\", keine Auswahl von 0 "
+     L"bis %s."},
     {&TFormLanguage::LabelLanguage, L"LabelLanguage", L"DE"},
     {&TFormLanguage::LabelVxURL, L"LabelVxURL", ProductAddress},
     {&TFormLanguage::LabelKvURL, L"LabelKvURL", MakerAddress},

@@ -128,6 +128,8 @@ public:
     TLabel* LabelDialogReset = nullptr;
     TLabel* DefaultSaveOptions = nullptr;
     TLabel* InvalidFiletype = nullptr;
+    TLabel* LOptionsFileNoNumber = nullptr;
+    TLabel* LOptionsFileBadChoice = nullptr;
     TLabel* LabelLanguage = nullptr;
     TLabel* LabelVxURL = nullptr;
     TLabel* LabelKvURL = nullptr;

@@ -17,6 +17,10 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 // ---- Forms -----------------------------------------------------------------------------------
 
 void TQtFormService::ShowForm(TCustomForm* form)
@@ -227,6 +231,38 @@ bool TQtDialogService::ExecuteColor(TColorDialog& dialog)
 bool TQtShellService::Open(const String& target)
 {
     return QProcess::startDetached(QStringLiteral("xdg-open"), {ToQString(target)});
+}
+
+bool TQtShellService::OpenWatched(const String& target, std::function<void()> failed)
+{
+    // Our own child rather than a QProcess, which would kill a still running opener (and the
+    // browser it waits for) when the program ends.
+    const std::string program = "xdg-open";
+    const std::string argument = ToUtf8(target);
+    char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()),
+                          nullptr};
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+        return false;
+    auto* poll = new QTimer(QCoreApplication::instance());
+    QObject::connect(poll, &QTimer::timeout, poll,
+                     [poll, pid, failed = std::move(failed)]
+                     {
+                         int status = 0;
+                         const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+                         if (ended == 0)
+                             return;
+                         poll->stop();
+                         poll->deleteLater();
+                         // An end that cannot be learnt (the child reaped elsewhere) is
+                         // not reported as a failure.
+                         const bool failedExit =
+                             ended == pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+                         if (failedExit && failed)
+                             failed();
+                     });
+    poll->start(200);
+    return true;
 }
 
 // ---- Clipboard -------------------------------------------------------------------------------

@@ -56,11 +56,15 @@ private:
     bool ExecuteFile(TOpenDialog& dialog, bool save);
 };
 
-// Starts xdg-open with the target as its one argument (no shell in between).
+// Starts xdg-open with the target as its one argument (no shell in between). A watched opening
+// is polled for its end while the program runs; xdg-open's error exit (no program for the
+// file, a browser that failed) calls the failure handler. The started program is never
+// stopped by this program's exit.
 class TQtShellService : public IShellService
 {
 public:
     bool Open(const String& target) override;
+    bool OpenWatched(const String& target, std::function<void()> failed) override;
 };
 
 // The system clipboard through QClipboard.

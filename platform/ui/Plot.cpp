@@ -218,12 +218,17 @@ TRect Tsp_XYPlot::FieldRect(const TCanvas& canvas) const
     int labelWidth = 0;
     for (double tick : leftAxis_.TickValues())
         labelWidth = std::max(labelWidth, canvas.TextWidth(leftAxis_.LabelText(tick)));
+    // The outermost bottom labels are centred on the field's ends: the field leaves room for
+    // their halves, so no label runs over the plot's edge.
     const std::vector<double> bottomTicks = bottomAxis_.TickValues();
-    const int lastLabelWidth =
-        bottomTicks.empty() ? 0 : canvas.TextWidth(bottomAxis_.LabelText(bottomTicks.back()));
+    const auto halfLabel = [&](double tick)
+    { return (canvas.TextWidth(bottomAxis_.LabelText(tick)) + 1) / 2; };
+    const int firstHalf = bottomTicks.empty() ? 0 : halfLabel(bottomTicks.front());
+    const int lastHalf = bottomTicks.empty() ? 0 : halfLabel(bottomTicks.back());
 
-    const TRect field(leftAxis_.Margin() + labelWidth + kLabelGap + kTickLength + 1,
-                      textHeight / 2 + 1, ClientWidth() - std::max(lastLabelWidth / 2, 4) - 2,
+    const int left = std::max(leftAxis_.Margin() + labelWidth + kLabelGap + kTickLength + 1,
+                              firstHalf + kLabelGap);
+    const TRect field(left, textHeight / 2 + 1, ClientWidth() - std::max(lastHalf, 4) - kLabelGap,
                       ClientHeight() -
                           (1 + kTickLength + kLabelGap + textHeight + bottomAxis_.Margin()));
     if (field.Right <= field.Left || field.Bottom <= field.Top)

@@ -156,17 +156,46 @@ bool TScriptedShellService::Open(const String& target)
     return answer_;
 }
 
-bool OpenDocument(const String& target)
+bool TScriptedShellService::OpenWatched(const String& target, std::function<void()> failed)
+{
+    if (!Open(target))
+        return false;
+    if (failed)
+        watched_.push_back(std::move(failed));
+    return true;
+}
+
+void TScriptedShellService::FailWatched()
+{
+    std::vector<std::function<void()>> failed;
+    failed.swap(watched_);
+    for (const std::function<void()>& handler : failed)
+        handler();
+}
+
+namespace
+{
+// Only existing local files and http or https addresses, without control characters, are
+// handed to the desktop.
+bool IsOpenableTarget(const String& target)
 {
     if (target.empty())
         return false;
     const bool web = StartsWithText(target, L"http://") || StartsWithText(target, L"https://");
     if (!web && !FileExists(target))
         return false;
-    // Control characters never reach the opening program.
-    if (std::any_of(target.begin(), target.end(), [](wchar_t c) { return c < 32 || c == 127; }))
-        return false;
-    return ShellService().Open(target);
+    return std::none_of(target.begin(), target.end(), [](wchar_t c) { return c < 32 || c == 127; });
+}
+} // namespace
+
+bool OpenDocument(const String& target)
+{
+    return IsOpenableTarget(target) && ShellService().Open(target);
+}
+
+bool OpenDocument(const String& target, std::function<void()> failed)
+{
+    return IsOpenableTarget(target) && ShellService().OpenWatched(target, std::move(failed));
 }
 
 // ---- Timers ----------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "platform/ui/Control.h"
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 class TCustomForm;
@@ -125,18 +126,30 @@ public:
     virtual ~IShellService() = default;
     // Gets only checked targets (see OpenDocument); true when the program was started.
     virtual bool Open(const String& target) = 0;
+    // Open, and once the started program has ended with an error (no program for the file, a
+    // browser that could not start) failed runs later on the UI thread. A service that cannot
+    // watch the program only opens.
+    virtual bool OpenWatched(const String& target, std::function<void()> failed)
+    {
+        (void)failed;
+        return Open(target);
+    }
 };
 
 class TScriptedShellService : public IShellService
 {
 public:
     bool Open(const String& target) override;
+    bool OpenWatched(const String& target, std::function<void()> failed) override;
     void SetAnswer(bool answer) { answer_ = answer; }
     const std::vector<String>& Opened() const { return opened_; }
+    // The watched openings end with an error now: their failure handlers run, in order.
+    void FailWatched();
 
 private:
     bool answer_ = true;
     std::vector<String> opened_;
+    std::vector<std::function<void()>> watched_;
 };
 
 IShellService& ShellService();
@@ -144,6 +157,8 @@ IShellService* SetShellService(IShellService* service);
 // Opens an existing local file or an http:// or https:// address; anything else (other
 // schemes, missing files, empty text) is refused with false and never reaches the service.
 bool OpenDocument(const String& target);
+// The same through OpenWatched: failed runs when the opening program reports an error later.
+bool OpenDocument(const String& target, std::function<void()> failed);
 
 // ---- Timers ----------------------------------------------------------------------------------
 class ITimerService

@@ -3,14 +3,17 @@
 // query.
 
 #include "analysis/AnalysisImage.h"
+#include "app/FormManualSelection.h"
 #include "platform/core/Classes.h"
 #include "platform/core/Folders.h"
 #include "platform/core/SysUtils.h"
+#include "platform/graphics/Graphics.h"
 #include "results/ResultStore.h"
 #include "support/KvUtil_Files.h"
 #include "tests/app/AppFixture.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace
 {
@@ -186,6 +189,74 @@ TEST_F(AnalysisRun, TheMarkedPictureIsSavedByItsExtensionOnlyAsBmpOrJpg)
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.Memory()), row.Magic.size()),
                   row.Magic);
         EXPECT_TRUE(Messages().empty());
+    }
+}
+
+// True when both pictures have the same size and the same colour in every pixel.
+bool SamePixels(TBitmap& a, TBitmap& b)
+{
+    if (a.Width() != b.Width() || a.Height() != b.Height())
+        return false;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            if (a.PixelColor(x, y) != b.PixelColor(x, y))
+                return false;
+    return true;
+}
+
+// "Bild speichern" writes the view last chosen in the detail window: the original or the grey
+// snapshot, with marks where the view has them.
+TEST_F(AnalysisRun, TheSavedPictureIsTheViewChosenInTheDetailWindow)
+{
+    Start(Schaum);
+    FormMain->ActionStart->Execute();
+    ASSERT_EQ(FormMain->UIState, 3);
+    auto snapshot = [](TMemoryStream& stream)
+    {
+        auto bitmap = std::make_unique<TBitmap>();
+        stream.SetPosition(0);
+        bitmap->LoadFromStream(stream);
+        return bitmap;
+    };
+    const std::unique_ptr<TBitmap> original = snapshot(*FormMain->StreamLeftPlain);
+    const std::unique_ptr<TBitmap> grey = snapshot(*FormMain->StreamRightPlain);
+    ASSERT_FALSE(SamePixels(*original, *grey));
+    std::vector<std::unique_ptr<TBitmap>> saved;
+    boxes.Clear();
+    for (int view = 0; view < 4; ++view)
+    {
+        FormManualSelection->RadioGroupView->SetItemIndex(view);
+        const String path = GetTempFolder() + L"view" + IntToStr(view) + L".bmp";
+        dialogs.QueueFileName(path);
+        FormMain->ActionSaveImage->Execute();
+        ASSERT_TRUE(FileExists(path)) << view;
+        saved.push_back(std::make_unique<TBitmap>());
+        saved.back()->LoadFromFile(path);
+    }
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_FALSE(SamePixels(*saved[0], *original)); // marked
+    EXPECT_TRUE(SamePixels(*saved[1], *original));
+    EXPECT_FALSE(SamePixels(*saved[2], *grey)); // marked
+    EXPECT_FALSE(SamePixels(*saved[2], *saved[0]));
+    EXPECT_TRUE(SamePixels(*saved[3], *grey));
+}
+
+// Maximising the window widens the plot's panel before the grid panel beside it takes its
+// share back: the bars fit the plot's final width, side by side without overlapping.
+TEST_F(AnalysisRun, HistogramBarsFitThePlotAfterTheWindowGrows)
+{
+    Start(Schaum);
+    FormMain->ActionStart->Execute();
+    ASSERT_EQ(FormMain->UIState, 3);
+    const int bars = FormMain->sp_SpectrLinesSize->Count();
+    ASSERT_GT(bars, 1);
+    for (const TPoint size : {TPoint(1600, 1000), TPoint(900, 700), TPoint(1900, 1050)})
+    {
+        FormMain->SetBounds(0, 0, size.x, size.y);
+        const int plotWidth = FormMain->sp_XYPlotSize->ClientWidth();
+        EXPECT_EQ(FormMain->sp_SpectrLinesSize->LineAttr()->Width(),
+                  static_cast<int>(plotWidth * 0.67 / bars))
+            << size.x;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/core/Folders.h"
 #include "platform/core/SysUtils.h"
 #include "results/DataFrame.h"
+#include "results/ReportFolders.h"
 #include "results/ResultStore.h"
 #include "support/KvUtil_Files.h"
 #include "tests/app/AppFixture.h"
@@ -16,6 +17,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 
 namespace
@@ -71,6 +73,15 @@ std::vector<String> TempFiles(const std::string& prefix)
     return names;
 }
 
+// The report folders in the reports folder.
+int ReportFolderCount()
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ToUtf8(ReportsFolder())))
+        count += IsReportFolderName(FromUtf8(entry.path().filename().string())) ? 1 : 0;
+    return count;
+}
+
 class ReportRun : public AppFixture
 {
 protected:
@@ -113,7 +124,7 @@ TEST_F(ReportRun, SchaumReportKeepsItsPicturesAndFillsEveryPlaceholder)
     const String report = Report();
     ASSERT_FALSE(report.empty());
     EXPECT_TRUE(Messages().empty());
-    EXPECT_TRUE(report.starts_with(GetTempFolder()));
+    EXPECT_TRUE(report.starts_with(ReportsFolder()));
     const std::string page = ReadWholeFile(report);
     EXPECT_TRUE(page.starts_with("\xEF\xBB\xBF<!DOCTYPE html>\r\n"));
     EXPECT_EQ(UnfilledPlaceholder(page), "");
@@ -139,34 +150,84 @@ TEST_F(ReportRun, SchaumReportKeepsItsPicturesAndFillsEveryPlaceholder)
     EXPECT_EQ(Html5Errors(report), "");
 }
 
-// The second launch fails: it is reported, and its report stays for the user.
-TEST_F(ReportRun, TwoReportsMakeTwoFileSetsInThePrivateFolderOnly)
+// Each report lies in a folder of its own in the data folder, so it outlives the program;
+// nothing of it is left in the private temporary folder. A launch that fails at once or later
+// names the report's file.
+TEST_F(ReportRun, EveryReportKeepsItsOwnFolderInTheDataFolder)
 {
     const String first = Report();
     shell.SetAnswer(false);
     const String second = Report();
     ASSERT_FALSE(first.empty());
     ASSERT_FALSE(second.empty());
-    EXPECT_NE(first, second);
+    EXPECT_NE(ExtractFilePath(first), ExtractFilePath(second));
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].Text, L"Failed to open the HTML report.\n" + second);
     EXPECT_EQ(boxes.Shown()[0].Caption, L"Report Error");
-    const std::vector<String> files = NewTempFiles("KvVxQReport");
-    const String a = ChangeFileExt(first, L"");
-    const String b = ChangeFileExt(second, L"");
-    std::vector<String> expected;
-    for (const String& base : {a, b})
-        for (const wchar_t* suffix : {L".html", L"_Histogram.bmp", L"_Image1.bmp", L"_Image2.bmp"})
-            expected.push_back(base + suffix);
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(files, expected);
-    struct stat folder = {};
-    ASSERT_EQ(::stat(ToUtf8(GetTempFolder()).c_str(), &folder), 0);
-    EXPECT_EQ(folder.st_mode & 0777, 0700u);
-    // Nothing of the report lies beside the private folder.
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::filesystem::path(ToUtf8(GetTempFolder())) / ".."))
-        EXPECT_FALSE(entry.path().filename().string().starts_with("KvVxQ"));
+    for (const String& report : {first, second})
+    {
+        const String folder = ExtractFilePath(report);
+        EXPECT_EQ(ExtractFilePath(ExcludeTrailingPathDelimiter(folder)), ReportsFolder());
+        const String base = ExtractFileName(ChangeFileExt(report, L""));
+        std::vector<String> names;
+        for (const auto& entry : std::filesystem::directory_iterator(ToUtf8(folder)))
+            names.push_back(FromUtf8(entry.path().filename().string()));
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<String>{base + L".html", base + L"_Histogram.bmp",
+                                              base + L"_Image1.bmp", base + L"_Image2.bmp"}));
+        struct stat info = {};
+        ASSERT_EQ(::stat(ToUtf8(folder).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+    }
+    EXPECT_TRUE(NewTempFiles("KvVxQ").empty());
+
+    // Openers that started but gave up later (no browser): each message names its file.
+    boxes.Clear();
+    shell.SetAnswer(true);
+    const String third = Report();
+    EXPECT_TRUE(boxes.Shown().empty());
+    shell.FailWatched();
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[0].Text, L"Failed to open the HTML report.\n" + first);
+    EXPECT_EQ(boxes.Shown()[1].Text, L"Failed to open the HTML report.\n" + third);
+    EXPECT_EQ(boxes.Shown()[1].Caption, L"Report Error");
+    EXPECT_TRUE(FileExists(third));
+}
+
+// The newest reports are kept: the oldest folder goes whole, the others and whatever else the
+// user keeps in the reports folder stay.
+TEST_F(ReportRun, OnlyTheNewestReportsAreKept)
+{
+    const std::filesystem::path root(ToUtf8(ReportsFolder()));
+    // Only the folders made here count (earlier tests of this program made reports too).
+    for (const auto& entry : std::filesystem::directory_iterator(root))
+        if (IsReportFolderName(FromUtf8(entry.path().filename().string())))
+            std::filesystem::remove_all(entry.path());
+    std::vector<std::filesystem::path> old;
+    for (int i = 0; i < ReportsKept; ++i)
+    {
+        old.push_back(root / ("20000101-0000" + std::to_string(10 + i) + "-000"));
+        std::filesystem::create_directory(old.back());
+        std::ofstream(old.back() / "KvVxQReport_P1_1.html") << "<p>\n";
+    }
+    std::ofstream(root / "Notizen.txt") << "mine\n";
+    std::filesystem::create_directory(root / "Archiv");
+    const String report = Report();
+    ASSERT_FALSE(report.empty());
+    EXPECT_FALSE(std::filesystem::exists(old.front()));
+    for (size_t i = 1; i < old.size(); ++i)
+        EXPECT_TRUE(std::filesystem::exists(old[i] / "KvVxQReport_P1_1.html")) << i;
+    EXPECT_TRUE(FileExists(report));
+    EXPECT_TRUE(std::filesystem::exists(root / "Notizen.txt"));
+    EXPECT_TRUE(std::filesystem::is_directory(root / "Archiv"));
+    int reports = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(root))
+        reports += IsReportFolderName(FromUtf8(entry.path().filename().string())) ? 1 : 0;
+    EXPECT_EQ(reports, ReportsKept);
+    for (const auto& entry : std::filesystem::directory_iterator(root))
+        if (IsReportFolderName(FromUtf8(entry.path().filename().string())) &&
+            entry.path() != std::filesystem::path(ToUtf8(ExtractFileDir(report))))
+            std::filesystem::remove_all(entry.path());
 }
 
 // A named template that is missing stops with the not-found text even though the standard
@@ -181,7 +242,7 @@ TEST_F(ReportRun, TheTemplateIsTheNamedOneOrTheStandardOne)
     EXPECT_TRUE(NewTempFiles("KvVxQ").empty());
     boxes.Clear();
     FormOptions->EditPrintFile->SetText(L"");
-    EXPECT_TRUE(Report().starts_with(GetTempFolder()));
+    EXPECT_TRUE(Report().starts_with(ReportsFolder()));
     EXPECT_TRUE(Messages().empty());
 }
 
@@ -192,6 +253,7 @@ TEST_F(ReportRun, AnUnreadableTemplateIsReportedAndLeavesNoFiles)
     ScratchFolder folder;
     const String pipe = folder.File("vorlage.html");
     ASSERT_EQ(::mkfifo(ToUtf8(pipe).c_str(), 0600), 0);
+    const int reportsBefore = ReportFolderCount();
     FormOptions->EditPrintFile->SetText(pipe);
     EXPECT_EQ(Report(), L"");
     ASSERT_EQ(boxes.Shown().size(), 1u);
@@ -199,6 +261,7 @@ TEST_F(ReportRun, AnUnreadableTemplateIsReportedAndLeavesNoFiles)
     EXPECT_EQ(boxes.Shown()[0].Caption, L"Report Error");
     EXPECT_EQ(boxes.Shown()[0].Flags, MB_ICONERROR);
     EXPECT_TRUE(NewTempFiles("KvVxQ").empty());
+    EXPECT_EQ(ReportFolderCount(), reportsBefore);
 }
 
 // Only a regular page file is handed to the desktop for editing, and only with results.

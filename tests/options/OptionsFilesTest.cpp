@@ -304,6 +304,72 @@ TEST_F(OptionsFiles, ALoadThatFailsTheChecksPutsEverythingBack)
     EXPECT_EQ(working.ReadString(L"FormOptions", L"EditMaxSize", L""), L"700");
 }
 
+// ---- Values of an options file --------------------------------------------------------------
+
+struct TBadValueCase
+{
+    const char* Name;
+    const char* Key;
+    const char* Value;
+    const char* Last; // the last choice for a list, nullptr for a number
+};
+
+class BadOptionsValue : public OptionsFiles, public ::testing::WithParamInterface<TBadValueCase>
+{
+};
+
+// A value the analysis cannot use is named once, with the file and the key, and the options
+// stay as they were.
+TEST_P(BadOptionsValue, IsNamedOnceAndTheFileIsNotLoaded)
+{
+    const TBadValueCase& c = GetParam();
+    form->InitOptions(NewScratchFolder() + L"none.ini");
+    for (int i = 0; i < 22; ++i)
+        form->ComboBoxHistogramKind->Items()->Add(L"Feature" + IntToStr(i));
+    boxes.Clear();
+    const std::vector<String> before = ControlStates(*form);
+    const String path =
+        NewFile(std::string("[FormOptions]\nEditProgram=KvQ001\nEditMaxSize=5000\n") + c.Key + "=" +
+                c.Value + "\n");
+    EXPECT_FALSE(form->LoadValidatedOptionsFile(path));
+    TMessageArgs args;
+    args[0] = path;
+    args[1] = FromUtf8(c.Key);
+    args[2] = FromUtf8(c.Value);
+    args[3] = c.Last ? FromUtf8(c.Last) : String();
+    TLabel* label =
+        c.Last ? FormLanguage->LOptionsFileBadChoice : FormLanguage->LOptionsFileNoNumber;
+    EXPECT_EQ(Messages(), std::vector<String>{FormatLanguageText(label->Caption(), args)});
+    EXPECT_EQ(ControlStates(*form), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OptionsFiles, BadOptionsValue,
+    ::testing::Values(TBadValueCase{"NotANumber", "EditMinBright", "NaN", nullptr},
+                      TBadValueCase{"Infinite", "EditRelThresCol", "inf", nullptr},
+                      TBadValueCase{"TooLarge", "LabeledEditHistogramMax", "1e400", nullptr},
+                      TBadValueCase{"Text", "EditExclDiam", "abc", nullptr},
+                      TBadValueCase{"InfiniteScale", "EditMeasure", "-inf", nullptr},
+                      TBadValueCase{"ThresholdKind", "ComboBoxThresholdKind", "7", "3"},
+                      TBadValueCase{"NoColour", "RadioGroupColor", "-1", "3"},
+                      TBadValueCase{"Statistic", "ComboBoxStatistic", "Median", "1"},
+                      TBadValueCase{"HistogramKind", "ComboBoxHistogramKind", "22", "21"}),
+    [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+// Numbers in either notation, an empty scale and every choice of a list are good values.
+TEST_F(OptionsFiles, GoodValuesOfEveryKindAreLoaded)
+{
+    form->InitOptions(NewScratchFolder() + L"none.ini");
+    boxes.Clear();
+    const String path = NewFile("[FormOptions]\nEditProgram=KvQ001\nEditRelThresCol=1,5\n"
+                                "EditMinBright=1e1\nEditMeasure=\nComboBoxThresholdKind=3\n"
+                                "RadioGroupColor=3\nComboBoxStatistic=1\n");
+    EXPECT_TRUE(form->LoadValidatedOptionsFile(path));
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(form->ComboBoxThresholdKind->ItemIndex(), 3);
+    EXPECT_EQ(form->EditRelThresCol->Text(), L"1,5");
+}
+
 // ---- Window positions -----------------------------------------------------------------------
 
 TEST_F(OptionsFiles, WindowPositionsShareOneSectionInTheDataFolder)

@@ -190,7 +190,7 @@ TEST_F(ReportValuesTest, GeneralTableFindsItsValuesByGridRow)
     for (size_t i = 1; i < globalRows.size(); ++i)
         globalRows[i]->Label = L"row " + IntToStr(static_cast<int>(i));
     const String html =
-        BuildResultsHtml(&global, &globalRows, false, false, L"mm", store, German());
+        BuildResultsHtml(&global, &globalRows, false, false, L"mm", 0, store, German());
     const auto cellsOf = [&](int row)
     {
         const String label = L">row " + IntToStr(row) + L"</td>";
@@ -220,7 +220,8 @@ TEST_F(ReportValuesTest, FeatureTableHasHeadingsThenAlternatingRows)
     AddMeasuredObject(records, osAuto, 14.0);
     Compute();
     objectRows[2]->Label = L"it's <b>";
-    const String html = BuildResultsHtml(&objects, &objectRows, true, true, L"px", store, German());
+    const String html =
+        BuildResultsHtml(&objects, &objectRows, true, true, L"px", 0, store, German());
     EXPECT_EQ(html.rfind(L"<div class='results-block page-break-before'>", 0), 0u);
     const size_t headings = html.find(L"<tr class='report-row report-row-headings'>");
     ASSERT_NE(headings, String::npos);
@@ -234,13 +235,41 @@ TEST_F(ReportValuesTest, FeatureTableHasHeadingsThenAlternatingRows)
     EXPECT_NE(html.find(L">" + objectRows[1]->Value + L"</td>"), String::npos);
 }
 
+// The third column of the feature table is headed by the statistic the grid shows there.
+TEST_F(ReportValuesTest, FeatureTableHeadsItsSecondStatisticAsTheGridShowsIt)
+{
+    const struct
+    {
+        int line;
+        const wchar_t* heading;
+        const wchar_t* value; // Size of 12, 14 and 19 pixels
+    } cases[] = {{0, L"SD", L"3,61"}, {1, L"Median", L"14,00"}};
+    Check({0});
+    for (double size : {12.0, 14.0, 19.0})
+        AddMeasuredObject(records, osAuto, size);
+    for (const auto& c : cases)
+    {
+        FormOptions->ComboBoxStatistic->SetItemIndex(c.line);
+        facts.StatisticLine = c.line;
+        Compute();
+        ASSERT_EQ(objectRows[1]->SD, c.value) << c.line;
+        const String html = Value(L"ResultsRows");
+        const String headings = L"<td class='label'><b>Merkmal</b></td>"
+                                L"<td class='value'><b>Mittelwert</b></td>"
+                                L"<td class='value'><b>" +
+                                String(c.heading) + L"</b></td>";
+        EXPECT_NE(html.find(headings), String::npos) << ToUtf8(c.heading);
+        EXPECT_NE(html.find(L">" + String(c.value) + L"</td>"), String::npos) << c.line;
+    }
+}
+
 TEST_F(ReportValuesTest, TablesWithoutRowsOrGridAreEmptyAndNullRowsAreSkipped)
 {
     Compute();
-    EXPECT_EQ(BuildResultsHtml(nullptr, &globalRows, false, false, L"px", store), L"");
-    EXPECT_EQ(BuildResultsHtml(&global, nullptr, false, false, L"px", store), L"");
+    EXPECT_EQ(BuildResultsHtml(nullptr, &globalRows, false, false, L"px", 0, store), L"");
+    EXPECT_EQ(BuildResultsHtml(&global, nullptr, false, false, L"px", 0, store), L"");
     TGridRows sparse = {globalRows[0], nullptr, globalRows[2]};
-    const String html = BuildResultsHtml(&global, &sparse, false, false, L"px", store);
+    const String html = BuildResultsHtml(&global, &sparse, false, false, L"px", 0, store);
     EXPECT_EQ(html.find(L"<tr class='report-row'>"), String::npos);
     EXPECT_NE(html.find(L"<tr class='report-row shaded'>"), String::npos);
 }

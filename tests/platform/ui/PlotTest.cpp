@@ -137,6 +137,32 @@ TEST_F(PlotTest, MarginsMakeRoomOnTheirSide)
     EXPECT_EQ(after.Right, before.Right);
 }
 
+// Wide labels at both ends of the bottom axis stay whole inside the picture, with short
+// labels on the left axis (little room there) and a wide last label.
+TEST_F(PlotTest, TheOutermostBottomLabelsStayInsideThePicture)
+{
+    plot->LeftAxis()->SetMinMax(0, 5);
+    plot->LeftAxis()->SetTicksCount(2);
+    plot->BottomAxis()->SetMinMax(1000, 25000);
+    plot->BottomAxis()->SetLabelFormat(L"0.00");
+    plot->BottomAxis()->SetTicksCount(3);
+    const TBitmap& painted = Painted();
+    const TRect field = plot->FieldRect();
+    int first = painted.Width();
+    int last = -1;
+    for (int y = field.Bottom + 2; y < painted.Height(); ++y)
+        for (int x = 0; x < painted.Width(); ++x)
+            if (painted.PixelColor(x, y) != clWhite)
+            {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    ASSERT_LT(first, field.Left); // the first label reaches out left of the field ...
+    EXPECT_GT(first, 0);          // ... but not to the picture's edge
+    EXPECT_GT(last, field.Right);
+    EXPECT_LT(last, painted.Width() - 1);
+}
+
 TEST_F(PlotTest, BarsRiseFromTheBaseLineToTheirValue)
 {
     series->AddXY(5, 10);
