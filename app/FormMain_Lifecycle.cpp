@@ -91,7 +91,10 @@ void TFormMain::Timer1Timer(TObject* /*Sender*/)
         return;
     ConnectOptionsStore();
     LanguageFilePath = ProgramFolder() + L"VxLang.ini";
-    if (!FormLanguage->ApplyLanguageFile(LanguageFilePath))
+    const bool translated = FormLanguage->ApplyLanguageFile(LanguageFilePath);
+    // The dialogs' own buttons and texts follow the language of the program's texts.
+    PlatformLanguageService().SetLanguage(FormLanguage->LabelLanguage->Caption());
+    if (!translated)
         ShowMessage(L"Sprachdatei fehlt.\nNo language file.\n\n[" + LanguageFilePath + L"]");
     FormOptions->ReadLanguageSetting(LanguageFilePath);
     SetCaption(Application->Title());

@@ -195,10 +195,11 @@ void TFormOptions::BuildFrame()
     OpenDialogPrint = Build<TOpenDialog>(
         this, nullptr, L"OpenDialogPrint",
         {{L"Filter", L"Report template (*.html)|*.html"}, {L"DefaultExt", L"html"}});
-    OpenDialogEinstellungen =
-        Build<TOpenDialog>(this, nullptr, L"OpenDialogEinstellungen",
-                           {{L"Title", L"Einstellungen öffnen"},
-                            {L"Filter", L"Einstellungen (*.ini)|*.ini|Alle Dateien|*.*"}});
+    OpenDialogEinstellungen = Build<TOpenDialog>(
+        this, nullptr, L"OpenDialogEinstellungen",
+        {{L"Title", L"Einstellungen öffnen"},
+         {L"Filter", L"Einstellungen (*.ini)|*.ini|Alle Dateien|*.*"},
+         {L"Options", static_cast<int>(ofHideReadOnly | ofFileMustExist | ofEnableSizing)}});
     SaveDialogEinstellungen =
         Build<TSaveDialog>(this, nullptr, L"SaveDialogEinstellungen",
                            {{L"Title", L"Einstellungen speichern"},

@@ -32,6 +32,7 @@ struct TQtPlatform::TImpl
     TQtDialogService dialogs;
     TQtShellService shell;
     TQtClipboardService clipboard;
+    TQtPlatformLanguageService language;
     TQtPeerFactory peers;
 
     IMessageBoxService* previousMessageBoxes = nullptr;
@@ -42,6 +43,7 @@ struct TQtPlatform::TImpl
     IDialogService* previousDialogs = nullptr;
     IShellService* previousShell = nullptr;
     IClipboardService* previousClipboard = nullptr;
+    IPlatformLanguageService* previousLanguage = nullptr;
     IPeerFactory* previousPeers = nullptr;
 };
 
@@ -68,12 +70,14 @@ TQtPlatform::TQtPlatform() : impl_(std::make_unique<TImpl>())
     impl_->previousDialogs = SetDialogService(&impl_->dialogs);
     impl_->previousShell = SetShellService(&impl_->shell);
     impl_->previousClipboard = SetClipboardService(&impl_->clipboard);
+    impl_->previousLanguage = SetPlatformLanguageService(&impl_->language);
     impl_->previousPeers = SetPeerFactory(&impl_->peers);
 }
 
 TQtPlatform::~TQtPlatform()
 {
     SetPeerFactory(impl_->previousPeers);
+    SetPlatformLanguageService(impl_->previousLanguage);
     SetClipboardService(impl_->previousClipboard);
     SetShellService(impl_->previousShell);
     SetDialogService(impl_->previousDialogs);

@@ -13,9 +13,11 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QScreen>
 #include <QTimer>
+#include <QTranslator>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -152,17 +154,92 @@ void TQtTimerService::Stop(TTimer* timer)
 
 namespace
 {
-// "Text files|*.txt;*.text" -> "Text files (*.txt *.text)".
-QStringList NameFilters(const String& filter)
+// One entry of the filter as Qt wants it ("Text files (*.txt *.text)") and as the dialog shows
+// it: only the description (HideNameFilterDetails), as the platform did, so a description that
+// already names its patterns does not show them twice. "*.*" matches every file, as it did there.
+struct TNameFilter
 {
-    QStringList result;
+    QString Filter;
+    QString Caption;
+};
+
+std::vector<TNameFilter> NameFilters(const String& filter)
+{
+    std::vector<TNameFilter> result;
     for (const TFilterEntry& entry : ParseFilter(filter))
     {
-        QString patterns = ToQString(entry.Patterns);
-        patterns.replace(';', ' ');
-        result << QStringLiteral("%1 (%2)").arg(ToQString(entry.Description), patterns);
+        QStringList patterns = ToQString(entry.Patterns).split(';', Qt::SkipEmptyParts);
+        for (QString& pattern : patterns)
+            if (pattern == QLatin1String("*.*"))
+                pattern = QStringLiteral("*");
+        const QString description = ToQString(entry.Description);
+        result.push_back({QStringLiteral("%1 (%2)").arg(description, patterns.join(' ')),
+                          description.simplified()});
     }
     return result;
+}
+
+// Gives a name typed without an extension the one of the filter chosen at the moment of OK,
+// before the dialog's own checks (overwrite prompt, file must exist) look at the name.
+class TFileDialogBox : public QFileDialog
+{
+public:
+    TFileDialogBox(const TOpenDialog& model, std::vector<TNameFilter> filters)
+        : QFileDialog(QApplication::activeWindow(), ToQString(model.Title()),
+                      ToQString(model.InitialDir())),
+          model_(model), filters_(std::move(filters))
+    {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setOption(QFileDialog::HideNameFilterDetails);
+        if (!filters_.empty())
+        {
+            QStringList names;
+            for (const TNameFilter& entry : filters_)
+                names << entry.Filter;
+            setNameFilters(names);
+            const int index = model.FilterIndex() - 1;
+            const bool valid = index >= 0 && index < static_cast<int>(filters_.size());
+            selectNameFilter(names.value(valid ? index : 0));
+        }
+        UseChosenFiltersExtension();
+    }
+
+    // 1-based, as the model counts; 0 without filters. Qt names the chosen filter by its
+    // caption while the details are hidden.
+    int ChosenFilterIndex() const
+    {
+        const QString chosen = selectedNameFilter();
+        for (size_t i = 0; i < filters_.size(); ++i)
+            if (filters_[i].Filter == chosen || filters_[i].Caption == chosen)
+                return static_cast<int>(i) + 1;
+        return 0;
+    }
+
+    void accept() override
+    {
+        UseChosenFiltersExtension();
+        QFileDialog::accept();
+    }
+
+private:
+    void UseChosenFiltersExtension()
+    {
+        const int index = filters_.empty() ? model_.FilterIndex() : ChosenFilterIndex();
+        setDefaultSuffix(ToQString(model_.AddedExtension(index)));
+    }
+
+    const TOpenDialog& model_;
+    std::vector<TNameFilter> filters_;
+};
+
+QFileDialog::FileMode FileModeFor(const TOpenDialog& dialog, bool save)
+{
+    if (save)
+        return QFileDialog::AnyFile;
+    if (dialog.Options() & ofAllowMultiSelect)
+        return QFileDialog::ExistingFiles;
+    // Qt then refuses a missing name with a message that names it, and stays open.
+    return (dialog.Options() & ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile;
 }
 } // namespace
 
@@ -178,33 +255,18 @@ bool TQtDialogService::ExecuteSave(TOpenDialog& dialog)
 
 bool TQtDialogService::ExecuteFile(TOpenDialog& dialog, bool save)
 {
-    QFileDialog box(QApplication::activeWindow(), ToQString(dialog.Title()),
-                    ToQString(dialog.InitialDir()));
-    box.setOption(QFileDialog::DontUseNativeDialog);
+    TFileDialogBox box(dialog, NameFilters(dialog.Filter()));
     box.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    if (save)
-        box.setFileMode(QFileDialog::AnyFile);
-    else if (dialog.Options() & ofAllowMultiSelect)
-        box.setFileMode(QFileDialog::ExistingFiles);
-    else
-        box.setFileMode((dialog.Options() & ofFileMustExist) ? QFileDialog::ExistingFile
-                                                             : QFileDialog::AnyFile);
+    box.setFileMode(FileModeFor(dialog, save));
     box.setOption(QFileDialog::DontConfirmOverwrite, !(dialog.Options() & ofOverwritePrompt));
-    const QStringList filters = NameFilters(dialog.Filter());
-    if (!filters.isEmpty())
-    {
-        box.setNameFilters(filters);
-        const int index = dialog.FilterIndex() - 1;
-        box.selectNameFilter(filters.value(index >= 0 && index < filters.size() ? index : 0));
-    }
     if (!dialog.FileName().empty())
         box.selectFile(ToQString(dialog.FileName()));
     if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty())
         return false;
     const QStringList chosen = box.selectedFiles();
     dialog.SetFileName(FromQString(chosen.front()));
-    if (!filters.isEmpty())
-        dialog.SetFilterIndex(static_cast<int>(filters.indexOf(box.selectedNameFilter())) + 1);
+    if (const int index = box.ChosenFilterIndex(); index > 0)
+        dialog.SetFilterIndex(index);
     if (TStrings* files = dialog.Files())
     {
         files->Clear();
@@ -270,4 +332,36 @@ bool TQtShellService::OpenWatched(const String& target, std::function<void()> fa
 void TQtClipboardService::SetBitmap(const TBitmap& bitmap)
 {
     QGuiApplication::clipboard()->setImage(ToQImage(bitmap));
+}
+
+// ---- Language of Qt's own texts ----------------------------------------------------------------
+
+TQtPlatformLanguageService::TQtPlatformLanguageService() = default;
+
+TQtPlatformLanguageService::~TQtPlatformLanguageService()
+{
+    if (translator_)
+        QCoreApplication::removeTranslator(translator_.get());
+}
+
+bool TQtPlatformLanguageService::SetLanguage(const String& languageCode)
+{
+    if (translator_)
+    {
+        QCoreApplication::removeTranslator(translator_.get());
+        translator_.reset();
+    }
+    const QString code = ToQString(languageCode).trimmed().toLower();
+    // Qt's texts are English as built.
+    if (code == QLatin1String("en"))
+        return true;
+    if (code.isEmpty())
+        return false;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_") + code,
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    QCoreApplication::installTranslator(translator.get());
+    translator_ = std::move(translator);
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The Qt backends of the user-interface services: forms and the modal loop, the screen, timers,
-// the common dialogs, opening documents and the clipboard. TQtPlatform installs them all.
+// the common dialogs, opening documents, the clipboard and the language of Qt's own texts.
+// TQtPlatform installs them all.
 
 #include "platform/ui/UIServices.h"
 
@@ -8,6 +9,7 @@
 #include <memory>
 
 class QTimer;
+class QTranslator;
 
 // Forms are shown through their peers; the modal and the main loop are event loops that run
 // until the model says they are done (ModalResult set, application terminated).
@@ -65,6 +67,18 @@ class TQtShellService : public IShellService
 public:
     bool Open(const String& target) override;
     bool OpenWatched(const String& target, std::function<void()> failed) override;
+};
+
+// Qt's own translation of its texts (qtbase_<code>.qm from Qt's translations folder).
+class TQtPlatformLanguageService : public IPlatformLanguageService
+{
+public:
+    TQtPlatformLanguageService();
+    ~TQtPlatformLanguageService() override;
+    bool SetLanguage(const String& languageCode) override;
+
+private:
+    std::unique_ptr<QTranslator> translator_;
 };
 
 // The system clipboard through QClipboard.

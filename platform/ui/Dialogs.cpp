@@ -24,6 +24,21 @@ std::vector<TFilterEntry> ParseFilter(const String& filter)
     return entries;
 }
 
+String FilterExtension(const String& filter, int filterIndex)
+{
+    const std::vector<TFilterEntry> entries = ParseFilter(filter);
+    if (filterIndex < 1 || filterIndex > static_cast<int>(entries.size()))
+        return String();
+    const String& patterns = entries[filterIndex - 1].Patterns;
+    const String first = patterns.substr(0, patterns.find(L';'));
+    if (first.size() < 3 || first.compare(0, 2, L"*.") != 0)
+        return String();
+    const String extension = first.substr(2);
+    if (extension.find_first_of(L"*?") != String::npos)
+        return String();
+    return extension;
+}
+
 TOpenDialog::TOpenDialog(TComponent* AOwner)
     : TCommonDialog(AOwner), files_(std::make_unique<TStringList>())
 {
@@ -56,15 +71,22 @@ TStrings* TOpenDialog::Files() const
     return files_.get();
 }
 
+String TOpenDialog::AddedExtension(int /*filterIndex*/) const
+{
+    return defaultExt_.empty() || defaultExt_[0] != L'.' ? defaultExt_ : defaultExt_.substr(1);
+}
+
+String TSaveDialog::AddedExtension(int filterIndex) const
+{
+    const String own = FilterExtension(Filter(), filterIndex);
+    return own.empty() ? TOpenDialog::AddedExtension(filterIndex) : own;
+}
+
 void TOpenDialog::Accept()
 {
-    if (!defaultExt_.empty() && !fileName_.empty() && ExtractFileExt(fileName_).empty())
-    {
-        String ext = defaultExt_;
-        if (ext[0] == L'.')
-            ext.erase(0, 1);
-        fileName_ += L"." + ext;
-    }
+    const String extension = AddedExtension(filterIndex_);
+    if (!extension.empty() && !fileName_.empty() && ExtractFileExt(fileName_).empty())
+        fileName_ += L"." + extension;
     files_->Clear();
     files_->Add(fileName_);
 }

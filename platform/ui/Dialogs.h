@@ -46,6 +46,10 @@ struct TFilterEntry
 };
 // The entries of a filter text; a trailing description without patterns is dropped.
 std::vector<TFilterEntry> ParseFilter(const String& filter);
+// The extension (without the dot) that entry filterIndex (1-based) names with its first
+// pattern ("*.txt" -> "txt", "*.tar.gz" -> "tar.gz"); empty for a wildcard ("*.*", "*.tx?"),
+// a pattern without "*." and an index outside the filter.
+String FilterExtension(const String& filter, int filterIndex);
 
 class TOpenDialog : public TCommonDialog
 {
@@ -64,7 +68,8 @@ public:
     void SetFilterIndex(int value) { filterIndex_ = value; }
     const String& InitialDir() const { return initialDir_; }
     void SetInitialDir(const String& value) { initialDir_ = value; }
-    // Appended (with a dot) to a chosen name that has no extension.
+    // Appended (with a dot) to a chosen name that has no extension; a save dialog prefers the
+    // extension of the chosen filter entry (see AddedExtension).
     const String& DefaultExt() const { return defaultExt_; }
     void SetDefaultExt(const String& value) { defaultExt_ = value; }
     TOpenOptions Options() const { return options_; }
@@ -72,6 +77,9 @@ public:
     // The chosen names (one unless ofAllowMultiSelect).
     TStrings* Files() const;
     bool Execute() override;
+    // The extension (without the dot) that a name chosen with filter entry filterIndex gets
+    // when it has none; empty when none is added.
+    virtual String AddedExtension(int filterIndex) const;
 
 protected:
     // Completes a chosen name: the default extension, Files.
@@ -94,6 +102,9 @@ class TSaveDialog : public TOpenDialog
 public:
     using TOpenDialog::TOpenDialog;
     bool Execute() override;
+    // The chosen filter entry's own extension, else DefaultExt: a name typed without an
+    // extension gets the kind of file the user chose.
+    String AddedExtension(int filterIndex) const override;
 };
 
 class TSavePictureDialog : public TSaveDialog

@@ -37,6 +37,7 @@ TServiceSlot<IShellService, TScriptedShellService> shellSlot;
 TServiceSlot<ITimerService, TScriptedTimerService> timerSlot;
 TServiceSlot<IDialogService, TScriptedDialogService> dialogSlot;
 TServiceSlot<IClipboardService, TScriptedClipboardService> clipboardSlot;
+TServiceSlot<IPlatformLanguageService, TScriptedPlatformLanguageService> languageSlot;
 
 bool StartsWithText(const String& text, const String& prefix)
 {
@@ -335,4 +336,21 @@ void TScriptedClipboardService::SetBitmap(const TBitmap& bitmap)
         bitmap_ = std::make_unique<TBitmap>();
     bitmap_->Assign(bitmap);
     ++copies_;
+}
+
+// ---- The language of the platform's own texts ------------------------------------------------
+
+IPlatformLanguageService& PlatformLanguageService()
+{
+    return languageSlot.Get();
+}
+IPlatformLanguageService* SetPlatformLanguageService(IPlatformLanguageService* service)
+{
+    return languageSlot.Set(service);
+}
+
+bool TScriptedPlatformLanguageService::SetLanguage(const String& languageCode)
+{
+    asked_.push_back(languageCode);
+    return true;
 }

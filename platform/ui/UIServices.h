@@ -265,3 +265,28 @@ private:
 
 IClipboardService& ClipboardService();
 IClipboardService* SetClipboardService(IClipboardService* service);
+
+// ---- The language of the platform's own texts ------------------------------------------------
+// The buttons of message boxes and the texts of the file dialogs speak the program's language,
+// which the program's own language texts name ("DE", "EN", ...), never the environment.
+class IPlatformLanguageService
+{
+public:
+    virtual ~IPlatformLanguageService() = default;
+    // True when the platform's texts now speak that language (English needs no translation).
+    virtual bool SetLanguage(const String& languageCode) = 0;
+};
+
+// Records the languages asked for and says yes to each.
+class TScriptedPlatformLanguageService : public IPlatformLanguageService
+{
+public:
+    bool SetLanguage(const String& languageCode) override;
+    const std::vector<String>& Asked() const { return asked_; }
+
+private:
+    std::vector<String> asked_;
+};
+
+IPlatformLanguageService& PlatformLanguageService();
+IPlatformLanguageService* SetPlatformLanguageService(IPlatformLanguageService* service);

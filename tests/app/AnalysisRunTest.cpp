@@ -50,6 +50,8 @@ TEST_F(AnalysisRun, WithoutLanguageFileStartsInGermanAndNamesTheMissingFile)
     EXPECT_EQ(FormMain->ActionOpen->Caption(), L"Bild laden");
     EXPECT_EQ(FormDemoSelect->Caption(), L"Demobild auswählen");
     EXPECT_EQ(FormMain->Caption(), L"Vendrix");
+    // The dialogs' own buttons speak the built-in texts' language too.
+    EXPECT_EQ(language.Asked(), std::vector<String>{L"DE"});
     // The chooser was cancelled: no picture, only loading stays possible.
     EXPECT_EQ(FormMain->UIState, 0);
     EXPECT_TRUE(FormMain->ActionOpen->Enabled());

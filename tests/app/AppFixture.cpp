@@ -5,7 +5,8 @@
 AppFixture::AppFixture()
     : previousForms_(SetFormService(&forms)), previousTimers_(SetTimerService(&timers)),
       previousWindows_(SetWindowFinderService(&windows)), previousShell_(SetShellService(&shell)),
-      previousDialogs_(SetDialogService(&dialogs)), previousScreen_(SetScreenService(&screen))
+      previousDialogs_(SetDialogService(&dialogs)), previousScreen_(SetScreenService(&screen)),
+      previousLanguage_(SetPlatformLanguageService(&language))
 {
     Application->SetTitle(L"Vendrix");
     CreateProgramForms(*Application);
@@ -14,6 +15,7 @@ AppFixture::AppFixture()
 AppFixture::~AppFixture()
 {
     DestroyProgramForms(*Application);
+    SetPlatformLanguageService(previousLanguage_);
     SetScreenService(previousScreen_);
     SetDialogService(previousDialogs_);
     SetShellService(previousShell_);

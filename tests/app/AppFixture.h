@@ -46,6 +46,7 @@ protected:
     TScriptedShellService shell;
     TScriptedDialogService dialogs;
     TScriptedScreenService screen;
+    TScriptedPlatformLanguageService language;
     std::vector<int> progress;
 
 private:
@@ -55,4 +56,5 @@ private:
     IShellService* previousShell_ = nullptr;
     IDialogService* previousDialogs_ = nullptr;
     IScreenService* previousScreen_ = nullptr;
+    IPlatformLanguageService* previousLanguage_ = nullptr;
 };

@@ -160,6 +160,8 @@ TEST_F(OptionsForm, DialogsCarryTheirFiltersAndTitles)
     EXPECT_EQ(form->OpenDialogPrint->Filter(), L"Report template (*.html)|*.html");
     EXPECT_EQ(form->OpenDialogPrint->DefaultExt(), L"html");
     EXPECT_EQ(form->OpenDialogEinstellungen->Title(), L"Einstellungen öffnen");
+    // A name that names no file is refused in the dialog itself, which says so.
+    EXPECT_TRUE(form->OpenDialogEinstellungen->Options() & ofFileMustExist);
     EXPECT_EQ(form->SaveDialogEinstellungen->Title(), L"Einstellungen speichern");
     EXPECT_EQ(form->SaveDialogEinstellungen->DefaultExt(), L"ini");
     EXPECT_EQ(form->SaveDialogEinstellungen->Filter(),

@@ -131,6 +131,8 @@ protected:
         host.UIState = &uiState;
         host.ExcelAvailable = &excelAvailable;
         host.UpdateActionStates = [this] { states.push_back(uiState); };
+        // The filter of the main window's two result dialogs.
+        saveDialog.SetFilter(L"Text files|*.txt|Excel files|*.xlsx");
         host.SaveDialogResults = &saveDialog;
         host.SaveDialogDetailResult = &saveDialog;
         return host;
@@ -464,7 +466,7 @@ struct TChoiceCase
     const char* Name;
     const char* File;
     int FilterIndex;
-    bool Written;
+    const char* Written; // the file saved, empty when the choice is refused
 };
 
 class SaveAsChoices : public SavingResults, public ::testing::WithParamInterface<TChoiceCase>
@@ -478,27 +480,30 @@ TEST_P(SaveAsChoices, WriteOnlyWhenFilterAndExtensionAgree)
     TSaveResultsHost host = Host();
     AddObject(*picture->Records, osAuto, 1);
     const String file = folder.File(c.File);
+    const bool written = *c.Written != 0;
+    const String saved = written ? folder.File(c.Written) : file;
     for (auto action : {&SaveResultsAsAction, &SaveDetailedResultsAsAction})
     {
         boxes.Clear();
-        DeleteFile(file);
+        DeleteFile(saved);
         dialogs.QueueFileName(file, c.FilterIndex);
         action(host);
-        EXPECT_EQ(FileExists(file), c.Written);
+        EXPECT_EQ(FileExists(saved), written);
         const std::vector<String> refused = {FormLanguage->InvalidFiletype->Caption()};
-        EXPECT_EQ(Messages(), c.Written ? std::vector<String>() : refused);
+        EXPECT_EQ(Messages(), written ? std::vector<String>() : refused);
     }
     EXPECT_EQ(states, (std::vector<int>{4, 3, 4, 3}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, SaveAsChoices,
-                         ::testing::Values(TChoiceCase{"Text", "r.txt", 1, true},
-                                           TChoiceCase{"TextUnderWorkbookFilter", "r.txt", 2,
-                                                       false},
-                                           TChoiceCase{"UpperCaseExtension", "r.TXT", 1, false},
-                                           TChoiceCase{"OldWorkbookFormat", "r.xls", 2, false},
-                                           TChoiceCase{"NoExtension", "r", 1, false},
-                                           TChoiceCase{"Workbook", "r.xlsx", 2, true}),
+                         ::testing::Values(TChoiceCase{"Text", "r.txt", 1, "r.txt"},
+                                           TChoiceCase{"TextUnderWorkbookFilter", "r.txt", 2, ""},
+                                           TChoiceCase{"UpperCaseExtension", "r.TXT", 1, ""},
+                                           TChoiceCase{"OldWorkbookFormat", "r.xls", 2, ""},
+                                           // A name typed without one gets the filter's.
+                                           TChoiceCase{"NoExtensionText", "r", 1, "r.txt"},
+                                           TChoiceCase{"NoExtensionWorkbook", "r", 2, "r.xlsx"},
+                                           TChoiceCase{"Workbook", "r.xlsx", 2, "r.xlsx"}),
                          [](const auto& row) { return std::string(row.param.Name); });
 
 // A dialog service that fails, as a writer might: the window must not stay in state 4.

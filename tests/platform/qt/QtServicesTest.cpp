@@ -7,7 +7,9 @@
 #include "tests/platform/qt/QtTestEnvironment.h"
 
 #include <QColorDialog>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -183,30 +185,126 @@ TEST(Timer, TicksThroughQtTimers)
     EXPECT_EQ(ticks, 3);
 }
 
+// The filter captions the dialog shows.
+QStringList ShownFilters(QFileDialog* box)
+{
+    QStringList shown;
+    if (auto* combo = box->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+        for (int i = 0; i < combo->count(); ++i)
+            shown << combo->itemText(i);
+    return shown;
+}
+
+// Types a name into the dialog's name field and presses Enter there.
+void TypeName(QFileDialog* box, const QString& name)
+{
+    auto* edit = box->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(name);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
 TEST(FileDialog, OkFillsTheFileNameAndFilterIndex)
 {
     const std::filesystem::path folder = std::filesystem::temp_directory_path();
     TSaveDialog dialog(nullptr);
-    dialog.SetFilter(L"Bitmap (*.bmp)|*.bmp|JPEG|*.jpg;*.jpeg");
+    dialog.SetFilter(L"Bitmap (*.bmp)|*.bmp|JPEG|*.jpg;*.jpeg|Alle Dateien|*.*");
     dialog.SetFilterIndex(2);
     dialog.SetInitialDir(folder.wstring());
-    QStringList filters;
+    QStringList shown;
+    QStringList patterns;
     QString selectedFilter;
     AnswerModal(
         [&](QWidget* modal)
         {
             auto* box = qobject_cast<QFileDialog*>(modal);
             ASSERT_NE(box, nullptr);
-            filters = box->nameFilters();
+            shown = ShownFilters(box);
+            patterns = box->nameFilters();
             selectedFilter = box->selectedNameFilter();
             box->selectFile(QStringLiteral("marked.jpg"));
             QTest::keyClick(box, Qt::Key_Return);
         });
     ASSERT_TRUE(dialog.Execute());
-    EXPECT_EQ(filters, QStringList({"Bitmap (*.bmp) (*.bmp)", "JPEG (*.jpg *.jpeg)"}));
-    EXPECT_EQ(selectedFilter, QStringLiteral("JPEG (*.jpg *.jpeg)"));
+    // Each caption as the filter gives it, once.
+    EXPECT_EQ(shown, QStringList({"Bitmap (*.bmp)", "JPEG", "Alle Dateien"}));
+    EXPECT_EQ(patterns,
+              QStringList({"Bitmap (*.bmp) (*.bmp)", "JPEG (*.jpg *.jpeg)", "Alle Dateien (*)"}));
+    EXPECT_EQ(selectedFilter, QStringLiteral("JPEG"));
     EXPECT_EQ(std::filesystem::path(dialog.FileName()).filename(), "marked.jpg");
     EXPECT_EQ(dialog.FilterIndex(), 2);
+}
+
+struct TTypedCase
+{
+    const char* Name;
+    int ChosenFilter; // 1-based; the filter the user picks before OK
+    const char* Saved;
+};
+
+class TypedSaveName : public ::testing::TestWithParam<TTypedCase>
+{
+};
+
+TEST_P(TypedSaveName, GetsTheChosenFiltersExtension)
+{
+    const TTypedCase& c = GetParam();
+    TSaveDialog dialog(nullptr);
+    dialog.SetFilter(L"Text files|*.txt|Excel files|*.xlsx|Alle Dateien|*.*");
+    dialog.SetDefaultExt(L"dat");
+    dialog.SetInitialDir(std::filesystem::temp_directory_path().wstring());
+    AnswerModal(
+        [&](QWidget* modal)
+        {
+            auto* box = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(box, nullptr);
+            box->selectNameFilter(box->nameFilters().value(c.ChosenFilter - 1));
+            TypeName(box, QStringLiteral("ergebnis"));
+        });
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(std::filesystem::path(dialog.FileName()).filename(), c.Saved);
+    EXPECT_EQ(dialog.FilterIndex(), c.ChosenFilter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, TypedSaveName,
+                         ::testing::Values(TTypedCase{"Text", 1, "ergebnis.txt"},
+                                           TTypedCase{"Workbook", 2, "ergebnis.xlsx"},
+                                           TTypedCase{"AllFilesTakesTheDefault", 3,
+                                                      "ergebnis.dat"}),
+                         [](const auto& row) { return std::string(row.param.Name); });
+
+TEST(FileDialog, AMissingFileIsNamedAndTheOpenDialogStaysOpen)
+{
+    TOpenDialog dialog(nullptr);
+    dialog.SetFilter(L"Einstellungen (*.ini)|*.ini|Alle Dateien|*.*");
+    dialog.SetOptions(ofHideReadOnly | ofFileMustExist | ofEnableSizing);
+    dialog.SetInitialDir(std::filesystem::temp_directory_path().wstring());
+    QString message;
+    bool stayedOpen = false;
+    AnswerModal(
+        [&](QWidget* modal)
+        {
+            auto* box = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(box, nullptr);
+            // The refusal is a modal box of its own, answered once it is up.
+            AnswerModal<QMessageBox>(
+                [&, box](QMessageBox* refusal)
+                {
+                    message = refusal->text();
+                    refusal->accept();
+                    QTimer::singleShot(20, box,
+                                       [&, box]
+                                       {
+                                           stayedOpen = box->isVisible();
+                                           box->reject();
+                                       });
+                });
+            TypeName(box, QStringLiteral("keine-solche-datei.ini"));
+        });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_TRUE(message.contains(QStringLiteral("keine-solche-datei.ini")))
+        << message.toStdString();
+    EXPECT_TRUE(stayedOpen);
 }
 
 TEST(FileDialog, CancelLeavesTheFileName)

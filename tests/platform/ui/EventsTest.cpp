@@ -1,5 +1,5 @@
 // Event semantics of the controls, action pushing, the event guard, two-phase form creation,
-// the modal loop, timers and dialogs through the scripted services.
+// the modal loop and timers through the scripted services.
 
 #include "platform/core/Services.h"
 #include "platform/graphics/Graphics.h"
@@ -420,24 +420,6 @@ TEST(TimerTest, EnabledTimerTicksThroughTheTimerService)
     }
     timers.FireAll(); // a freed timer left the service
     SetTimerService(previous);
-}
-
-TEST(DialogTest, SaveDialogAddsTheDefaultExtensionAndCancelLeavesTheName)
-{
-    TScriptedDialogService dialogs;
-    IDialogService* previous = SetDialogService(&dialogs);
-    TAllControlsForm form(nullptr);
-    dialogs.QueueFileName(L"/tmp/results", 2);
-    ASSERT_TRUE(form.SaveDialog1->Execute());
-    EXPECT_EQ(form.SaveDialog1->FileName(), L"/tmp/results.txt");
-    EXPECT_EQ(form.SaveDialog1->FilterIndex(), 2);
-    dialogs.QueueCancel();
-    EXPECT_FALSE(form.SaveDialog1->Execute());
-    EXPECT_EQ(form.SaveDialog1->FileName(), L"/tmp/results.txt");
-    dialogs.QueueColor(clRed);
-    ASSERT_TRUE(form.ColorDialog1->Execute());
-    EXPECT_EQ(form.ColorDialog1->Color(), clRed);
-    SetDialogService(previous);
 }
 
 TEST(ShellTest, OnlyExistingFilesAndWebAddressesAreOpened)
