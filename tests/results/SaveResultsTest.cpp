@@ -481,14 +481,14 @@ TEST_P(SaveAsChoices, WriteOnlyWhenFilterAndExtensionAgree)
     AddObject(*picture->Records, osAuto, 1);
     const String file = folder.File(c.File);
     const bool written = *c.Written != 0;
-    const String saved = written ? folder.File(c.Written) : file;
+    const String target = written ? folder.File(c.Written) : file;
     for (auto action : {&SaveResultsAsAction, &SaveDetailedResultsAsAction})
     {
         boxes.Clear();
-        DeleteFile(saved);
+        DeleteFile(target);
         dialogs.QueueFileName(file, c.FilterIndex);
         action(host);
-        EXPECT_EQ(FileExists(saved), written);
+        EXPECT_EQ(FileExists(target), written);
         const std::vector<String> refused = {FormLanguage->InvalidFiletype->Caption()};
         EXPECT_EQ(Messages(), written ? std::vector<String>() : refused);
     }
