@@ -244,6 +244,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {-6, -4, -3, -2, -3, -2, -3, -4, -5},
                     "111030222",
                     "111102222"},
+        // A dip whose ring of the next level does not reach the basins on either side is the
+        // centre of a small object between them, and opens its own basin.
+        TRepairCase{"SmallObjectBetweenTwoBasins",
+                    {-6, -4, -3, -2, -2, -3, -2, -2, -3, -4, -5},
+                    "11113332222",
+                    "11110330222"},
         // A dip beside one basin only is a basin of its own, as two clipped tops are.
         TRepairCase{
             "ShallowMinimumBesideOneBasin", {-6, -4, -3, -2, -3, -2, -1}, "1110222", "1110222"},
