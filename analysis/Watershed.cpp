@@ -8,9 +8,9 @@
 // basins, each flooded over its level at once.
 // The flooding runs on flat planes with a frame, the quicksort on (level, position) pairs with
 // int keys; both give exactly the order and labels of the plain steps.
-// The separation's repairs: a minimum one level deep between two basins waits for the next level
-// instead of opening a basin (one search over its level and the next), and a pixel labelled
-// beside another basin becomes a line pixel.
+// The separation's repairs: a minimum one level deep pinched between two basins (the next-level
+// pixels within four rings of it touch both) waits for the next level instead of opening a
+// basin, and a pixel labelled beside another basin becomes a line pixel.
 // Cost: O(n log n) for the sort, O(n) for the flooding (n mask pixels).
 // Edges: the eight neighbours inside the map only, always in the order (-1,-1), (-1,0), (-1,1),
 // (0,1), (1,1), (1,0), (1,-1), (0,-1).
@@ -338,50 +338,74 @@ private:
         }
     }
 
-    // A minimum one level deep whose waiting pixels the next level joins to two existing basins
-    // is a ripple of the distances at the neck between them: opening a basin there would leave
-    // a sliver between the real ones, with no line to either. Its pixels wait for the next
-    // level instead, where the two basins flood them and meet in a line. A shallow minimum next
-    // to one basin only still opens its own, as a clipped top of two objects does. True when
-    // held back.
+    // A minimum one level deep pinched between two basins is a ripple of the distances at the
+    // neck between them: opening a basin there would leave a sliver between the real ones, with
+    // no line to either. Its pixels wait for the next level instead, where the two basins flood
+    // them and meet in a line. Pinched means that the next level's pixels within a few steps of
+    // the minimum already touch both basins; the centre of a small object whose necks lie only
+    // a level above it is farther from its neighbours' basins, and opens its own basin, as does
+    // a shallow minimum next to one basin only (a clipped top of two objects). True when held
+    // back.
     bool HoldBackShallowMinimum(int32_t seed)
     {
         if (!repairs_.MergeNeckRipples || !hasNextLevel_)
             return false;
-        const bool between = JoinsTwoBasins(seed);
+        const bool pinched = PinchedBetweenTwoBasins(seed);
         for (const int32_t p : search_)
         {
             int32_t& label = labels_[static_cast<size_t>(p)];
             label = label == SearchedWaiting ? Waiting : NextLevel;
         }
-        if (between)
+        if (pinched)
             HoldBackComponent(seed);
-        return between;
+        return pinched;
     }
 
-    // Searches the waiting pixels around the seed and the next level's pixels beyond them for
-    // two different basins; the pixels passed are left marked in search_.
-    bool JoinsTwoBasins(int32_t seed)
+    // Collects in search_ the waiting pixels connected to the seed and the rings of next-level
+    // pixels around them, PinchWidth rings deep, and looks for two different basins next to
+    // them (the waiting pixels themselves touch none, or the growth would have reached them).
+    // The pixels collected are left marked. Ripples at the necks of the sample pictures lie up
+    // to four rings from both basins; small objects' centres, farther.
+    bool PinchedBetweenTwoBasins(int32_t seed)
     {
+        constexpr int PinchWidth = 4;
         search_.assign(1, seed);
         labels_[static_cast<size_t>(seed)] = SearchedWaiting;
-        int32_t firstBasin = 0;
         for (size_t read = 0; read < search_.size(); ++read)
+            MarkNeighbours(search_[read], Waiting, SearchedWaiting);
+        size_t ring = 0;
+        for (int width = 0; width < PinchWidth; ++width)
+        {
+            const size_t end = search_.size();
+            for (size_t read = ring; read < end; ++read)
+                MarkNeighbours(search_[read], NextLevel, SearchedNext);
+            ring = end;
+        }
+        int32_t firstBasin = 0;
+        for (const int32_t p : search_)
             for (const int step : steps_)
             {
-                const int32_t q = search_[read] + step;
-                int32_t& label = labels_[static_cast<size_t>(q)];
+                const int32_t label = labels_[static_cast<size_t>(p + step)];
                 if (label > 0 && firstBasin == 0)
                     firstBasin = label;
                 else if (label > 0 && label != firstBasin)
                     return true;
-                else if (label == Waiting || label == NextLevel)
-                {
-                    label = label == Waiting ? SearchedWaiting : SearchedNext;
-                    search_.push_back(q);
-                }
             }
         return false;
+    }
+
+    // The neighbours of p labelled from are relabelled to and appended to search_.
+    void MarkNeighbours(int32_t p, int32_t from, int32_t to)
+    {
+        for (const int step : steps_)
+        {
+            int32_t& label = labels_[static_cast<size_t>(p + step)];
+            if (label == from)
+            {
+                label = to;
+                search_.push_back(p + step);
+            }
+        }
     }
 
     // Every waiting pixel connected to the seed waits for the next level.

@@ -42,9 +42,11 @@ std::unique_ptr<TQROII> FloodFromMarkersInt(const TQROID* map);
 // Two repairs of the flooding for the separation of objects, both off in the plain form.
 struct TFloodRepairs
 {
-    // A minimum only one level deep that the next level joins to two existing basins opens no
-    // basin: its pixels wait for that level, where the two basins flood them. A distance map's
-    // ripple at the neck between two objects would otherwise become a sliver between them.
+    // A minimum only one level deep whose next-level pixels within four rings of it touch two
+    // existing basins opens no basin: its pixels wait for that level, where the two basins flood
+    // them. A distance map's ripple at the neck between two objects would otherwise become a
+    // sliver between them. A minimum farther from the basins (the centre of a small object)
+    // opens its own.
     bool MergeNeckRipples = false;
     // A pixel labelled next to a pixel of another basin becomes a line pixel. The plain steps
     // look only at pixels reached before the current front, and let a line pixel take the basin

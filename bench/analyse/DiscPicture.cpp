@@ -1,11 +1,15 @@
 // analyse-discs <out.bmp> <width> <height> <discs> [seed] [min radius] [max radius] [discs.tsv]
+//               [--pairs F] [--triples F] [--overlap MIN MAX] [--noise SD] [--blur SIGMA]
 // Draws the benchmark picture: bright discs of radius 8 to 14 (or the range given) on a dark
-// ground, about one in
-// five placed against an earlier disc so that the two touch, under lighting that falls off
-// across the picture and towards its corners, with pixel noise. The same seed draws the same
-// picture. Prints the number of discs drawn (a disc that finds no free place is left out); with a
-// discs file, writes the centre and radius of every disc drawn to it, one line each, so that a
-// count can be matched disc by disc.
+// ground, about one in five placed against an earlier disc so that the two touch, under lighting
+// that falls off across the picture and towards its corners, with pixel noise (standard
+// deviation 6 unless given). With --pairs or --triples, that fraction of the discs is drawn in
+// touching pairs or chains of three instead, each disc overlapping the one it touches by a share
+// of the smaller radius drawn from the overlap range (0.15 to 0.15 unless given); --blur softens
+// the discs' edges with a Gaussian before the noise. The same seed and options draw the same
+// picture. Prints the number of discs drawn (a disc that finds no free place is left out, a
+// group that finds none is left out whole); with a discs file, writes the centre and radius of
+// every disc drawn to it, one line each, so that a count can be matched disc by disc.
 
 #include "platform/core/String.h"
 #include "platform/graphics/Graphics.h"
@@ -79,6 +83,124 @@ std::vector<TDisc> PlaceDiscs(int width, int height, int count, TRadii radii, st
     return discs;
 }
 
+// Touching groups: the share of the discs drawn in pairs and in chains of three, and how deep
+// each disc overlaps the one it touches, as a share of the smaller radius.
+struct TGroups
+{
+    double Pairs = 0.0;
+    double Triples = 0.0;
+    double OverlapMin = 0.15;
+    double OverlapMax = 0.15;
+
+    bool Wanted() const { return Pairs > 0.0 || Triples > 0.0; }
+};
+
+// Discs of the same group may overlap by up to the deepest share; others keep a gap.
+bool FitsInGroup(const std::vector<TDisc>& discs, size_t groupBegin, const TDisc& disc,
+                 double deepest)
+{
+    for (size_t i = 0; i < discs.size(); ++i)
+    {
+        const TDisc& other = discs[i];
+        const double d = std::hypot(other.X - disc.X, other.Y - disc.Y);
+        const double allowed = i >= groupBegin
+                                   ? other.R + disc.R - deepest * std::min(other.R, disc.R)
+                                   : other.R + disc.R + 4.0;
+        if (d < allowed - 1e-9)
+            return false;
+    }
+    return true;
+}
+
+bool InsidePicture(const TDisc& disc, int width, int height)
+{
+    return disc.X - disc.R > 2 && disc.Y - disc.R > 2 && disc.X + disc.R < width - 3 &&
+           disc.Y + disc.R < height - 3;
+}
+
+// Places groups of one, two or three discs, their sizes drawn so that the shares of discs in
+// pairs and triples come out as asked; a group that does not fit is dropped whole.
+std::vector<TDisc> PlaceGroups(int width, int height, int count, TRadii radii, TGroups groups,
+                               std::mt19937& random)
+{
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double singles = std::max(0.0, 1.0 - groups.Pairs - groups.Triples);
+    const double weights[3] = {singles, groups.Pairs / 2.0, groups.Triples / 3.0};
+    const double total = weights[0] + weights[1] + weights[2];
+    std::vector<TDisc> discs;
+    for (int attempt = 0; attempt < count * 50 && static_cast<int>(discs.size()) < count; ++attempt)
+    {
+        const double pick = unit(random) * total;
+        const int size = pick < weights[0] ? 1 : pick < weights[0] + weights[1] ? 2 : 3;
+        const size_t groupBegin = discs.size();
+        bool placed = true;
+        for (int member = 0; member < size && placed; ++member)
+        {
+            TDisc disc;
+            disc.R = radii.Min + (radii.Max - radii.Min) * unit(random);
+            if (member == 0)
+            {
+                disc.X = disc.R + 3 + unit(random) * (width - 2 * disc.R - 6);
+                disc.Y = disc.R + 3 + unit(random) * (height - 2 * disc.R - 6);
+            }
+            else
+            {
+                // A chain: each disc touches the one placed before it.
+                const TDisc partner = discs.back();
+                const double share =
+                    groups.OverlapMin + (groups.OverlapMax - groups.OverlapMin) * unit(random);
+                const double d = partner.R + disc.R - share * std::min(partner.R, disc.R);
+                const double angle = 2.0 * M_PI * unit(random);
+                disc.X = partner.X + d * std::cos(angle);
+                disc.Y = partner.Y + d * std::sin(angle);
+            }
+            placed = InsidePicture(disc, width, height) &&
+                     FitsInGroup(discs, groupBegin, disc, groups.OverlapMax);
+            if (placed)
+                discs.push_back(disc);
+        }
+        if (!placed || static_cast<int>(discs.size()) > count)
+            discs.resize(groupBegin);
+    }
+    return discs;
+}
+
+// A Gaussian blur of the cover, row then column, with the kernel cut at three sigma.
+void Blur(std::vector<float>& cover, int width, int height, double sigma)
+{
+    const int reach = static_cast<int>(std::ceil(3.0 * sigma));
+    std::vector<float> kernel(static_cast<size_t>(2 * reach + 1));
+    float sum = 0.0f;
+    for (int k = -reach; k <= reach; ++k)
+        sum += kernel[static_cast<size_t>(k + reach)] =
+            static_cast<float>(std::exp(-0.5 * k * k / (sigma * sigma)));
+    for (float& weight : kernel)
+        weight /= sum;
+    const auto pass = [&](int lines, int length, size_t lineStep, size_t pixelStep)
+    {
+        std::vector<float> line(static_cast<size_t>(length));
+        for (int l = 0; l < lines; ++l)
+        {
+            float* first = cover.data() + static_cast<size_t>(l) * lineStep;
+            for (int i = 0; i < length; ++i)
+            {
+                float value = 0.0f;
+                for (int k = -reach; k <= reach; ++k)
+                {
+                    const int j = std::clamp(i + k, 0, length - 1);
+                    value += kernel[static_cast<size_t>(k + reach)] *
+                             first[static_cast<size_t>(j) * pixelStep];
+                }
+                line[static_cast<size_t>(i)] = value;
+            }
+            for (int i = 0; i < length; ++i)
+                first[static_cast<size_t>(i) * pixelStep] = line[static_cast<size_t>(i)];
+        }
+    };
+    pass(height, width, static_cast<size_t>(width), 1);
+    pass(width, height, 1, static_cast<size_t>(width));
+}
+
 bool WriteDiscs(const std::vector<TDisc>& discs, const char* path)
 {
     std::FILE* file = std::fopen(path, "w");
@@ -89,22 +211,79 @@ bool WriteDiscs(const std::vector<TDisc>& discs, const char* path)
     return std::fclose(file) == 0;
 }
 
+// The options after the positional arguments; false, with a message, for one it does not know.
+struct TOptions
+{
+    TGroups Groups;
+    float Noise = 6.0f;
+    double Blur = 0.0;
+};
+
+bool ParseOptions(int first, int argc, char** argv, TOptions& options)
+{
+    for (int i = first; i < argc; ++i)
+    {
+        const std::string name = argv[i];
+        const int values = name == "--overlap" ? 2 : 1;
+        if (i + values >= argc)
+        {
+            std::fprintf(stderr, "analyse-discs: %s needs a value\n", name.c_str());
+            return false;
+        }
+        const double value = std::atof(argv[i + 1]);
+        if (name == "--pairs")
+            options.Groups.Pairs = value;
+        else if (name == "--triples")
+            options.Groups.Triples = value;
+        else if (name == "--overlap")
+            options.Groups = {options.Groups.Pairs, options.Groups.Triples, value,
+                              std::atof(argv[i + 2])};
+        else if (name == "--noise")
+            options.Noise = static_cast<float>(value);
+        else if (name == "--blur")
+            options.Blur = value;
+        else
+        {
+            std::fprintf(stderr, "analyse-discs: unknown option %s\n", name.c_str());
+            return false;
+        }
+        i += values;
+    }
+    const TGroups& g = options.Groups;
+    if (!(g.Pairs >= 0 && g.Triples >= 0 && g.Pairs + g.Triples <= 1 && g.OverlapMin >= 0 &&
+          g.OverlapMax >= g.OverlapMin && g.OverlapMax < 1 && options.Noise >= 0 &&
+          options.Blur >= 0))
+    {
+        std::fprintf(stderr, "analyse-discs: shares from 0 to 1, overlaps in order below 1, "
+                             "noise and blur not negative\n");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 5)
+    int positional = 1;
+    while (positional < argc && std::string(argv[positional]).rfind("--", 0) != 0)
+        ++positional;
+    if (positional < 5)
     {
         std::fprintf(stderr, "usage: analyse-discs <out.bmp> <width> <height> <discs> [seed] [min "
-                             "radius] [max radius] [discs.tsv]\n");
+                             "radius] [max radius] [discs.tsv] [--pairs F] [--triples F] "
+                             "[--overlap MIN MAX] [--noise SD] [--blur SIGMA]\n");
         return 2;
     }
+    TOptions options;
+    if (!ParseOptions(positional, argc, argv, options))
+        return 2;
     const int width = std::atoi(argv[2]);
     const int height = std::atoi(argv[3]);
     const int count = std::atoi(argv[4]);
-    const unsigned seed = argc > 5 ? static_cast<unsigned>(std::atoi(argv[5])) : 1u;
+    const unsigned seed = positional > 5 ? static_cast<unsigned>(std::atoi(argv[5])) : 1u;
     TRadii radii;
-    if (argc > 7)
+    if (positional > 7)
         radii = {std::atof(argv[6]), std::atof(argv[7])};
     if (width < 32 || height < 32 || count < 0)
     {
@@ -118,7 +297,9 @@ int main(int argc, char** argv)
         return 2;
     }
     std::mt19937 random(seed);
-    const std::vector<TDisc> discs = PlaceDiscs(width, height, count, radii, random);
+    const std::vector<TDisc> discs =
+        options.Groups.Wanted() ? PlaceGroups(width, height, count, radii, options.Groups, random)
+                                : PlaceDiscs(width, height, count, radii, random);
 
     // Disc cover per pixel, antialiased over the disc's rim.
     std::vector<float> cover(static_cast<size_t>(width) * static_cast<size_t>(height), 0.0f);
@@ -137,8 +318,10 @@ int main(int argc, char** argv)
                 pixel = std::max(pixel, c);
             }
     }
+    if (options.Blur > 0.0)
+        Blur(cover, width, height, options.Blur);
 
-    std::normal_distribution<float> noise(0.0f, 6.0f);
+    std::normal_distribution<float> noise(0.0f, options.Noise);
     TBitmap bitmap;
     bitmap.SetPixelFormat(pf24bit);
     bitmap.SetSize(width, height);
@@ -160,7 +343,7 @@ int main(int argc, char** argv)
         }
     }
     bitmap.SaveToFile(FromFileName(argv[1]));
-    if (argc > 8 && !WriteDiscs(discs, argv[8]))
+    if (positional > 8 && !WriteDiscs(discs, argv[8]))
     {
         std::fprintf(stderr, "analyse-discs: cannot write %s\n", argv[8]);
         return 1;

@@ -17,6 +17,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -264,6 +265,90 @@ TEST_P(SeparationRoutine, ARippleAtANeckLeavesNoSliver)
         EXPECT_GT(piece->CountPixels(false), 150);
     ExpectNoPiecesTouch(*pieces);
 }
+
+// A grid of touching discs of one radius with the given spacing of their centres, a margin of
+// two pixels around it; chains are grids of one row.
+struct TDiscGrid
+{
+    std::string Name;
+    int Columns = 1;
+    int Rows = 1;
+    int Radius = 0;
+    int Spacing = 0;
+};
+
+std::vector<TDisc> GridDiscs(const TDiscGrid& grid)
+{
+    std::vector<TDisc> discs;
+    for (int c = 0; c < grid.Columns; ++c)
+        for (int r = 0; r < grid.Rows; ++r)
+            discs.push_back({grid.Radius + 2 + c * grid.Spacing, grid.Radius + 2 + r * grid.Spacing,
+                             grid.Radius});
+    return discs;
+}
+
+// Every disc of the grid comes out as a piece of its own, holding its centre and a fair share of
+// the disc, and no two pieces touch.
+void ExpectOnePiecePerDisc(const TDiscGrid& grid, const TSplit& split)
+{
+    const std::vector<TDisc> discs = GridDiscs(grid);
+    const int side = 2 * grid.Radius + 5;
+    const auto region = DiscsRegion((grid.Columns - 1) * grid.Spacing + side,
+                                    (grid.Rows - 1) * grid.Spacing + side, discs, 40, 30);
+    ASSERT_EQ(std::unique_ptr<TQListROIL>(region->SplitComponents(1))->Count(), 1);
+    const auto pieces = split(region.get(), 1.0);
+
+    ASSERT_EQ(pieces->Count(), static_cast<int>(discs.size()));
+    ExpectDisjointInside(*pieces, *region);
+    ExpectNoPiecesTouch(*pieces);
+    std::set<int> found;
+    for (const TDisc& d : discs)
+        found.insert(PieceAt(*pieces, 40 + d.X, 30 + d.Y));
+    EXPECT_EQ(found.size(), discs.size()) << "each centre in a piece of its own";
+    EXPECT_EQ(found.count(-1), 0u) << "a centre on a line";
+    // Inside a grid a disc owns at most its cell, less the lines and the gaps between discs.
+    const double share = std::min(M_PI * grid.Radius * grid.Radius,
+                                  static_cast<double>(grid.Spacing * grid.Spacing));
+    for (const TQROIL* piece : pieces->Items)
+        EXPECT_GT(piece->CountPixels(false), 0.4 * share);
+}
+
+class SmallDiscGrid : public testing::TestWithParam<TDiscGrid>
+{
+};
+
+// Discs of radius 4 with centres 7 apart: the distances of a disc's centre lie only a level or
+// two below the neck, and each must still flood a piece of its own.
+TEST_P(SmallDiscGrid, ExactSeparationGivesOnePiecePerDisc)
+{
+    ExpectOnePiecePerDisc(GetParam(), ExactRoutine.Split);
+}
+
+INSTANTIATE_TEST_SUITE_P(SplitTouchingObjectsExact, SmallDiscGrid,
+                         testing::Values(TDiscGrid{"ChainOfThree", 3, 1, 4, 7},
+                                         TDiscGrid{"ChainOfFive", 5, 1, 4, 7},
+                                         TDiscGrid{"ThreeByThree", 3, 3, 4, 7},
+                                         TDiscGrid{"TwentyByFifteen", 20, 15, 4, 7}),
+                         TCaseName());
+
+class DiscChain : public testing::TestWithParam<std::tuple<TRoutine, int>>
+{
+};
+
+TEST_P(DiscChain, EveryDiscIsAPiece)
+{
+    const auto& [routine, length] = GetParam();
+    ExpectOnePiecePerDisc({"", length, 1, 10, 18}, routine.Split);
+}
+
+INSTANTIATE_TEST_SUITE_P(ObjectSeparation, DiscChain,
+                         testing::Combine(testing::Values(ExactRoutine, FastRoutine),
+                                          testing::Values(2, 3, 4, 5)),
+                         [](const testing::TestParamInfo<std::tuple<TRoutine, int>>& chain)
+                         {
+                             return std::get<0>(chain.param).Name + "Radius10Of" +
+                                    std::to_string(std::get<1>(chain.param));
+                         });
 
 TEST_P(SeparationRoutine, EmptyOrMissingRegionGivesNoPiece)
 {

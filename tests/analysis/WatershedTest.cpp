@@ -244,6 +244,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {-6, -4, -3, -2, -3, -2, -3, -4, -5},
                     "111030222",
                     "111102222"},
+        // A dip more than four pixels of the next level away from the basins on either side is
+        // the centre of a small object between them, and opens its own basin.
+        TRepairCase{"SmallObjectBetweenTwoBasins",
+                    {-6, -4, -3, -2, -2, -2, -2, -2, -3, -2, -2, -2, -2, -2, -3, -4, -5},
+                    "11111033333022222",
+                    "11111033333022222"},
+        // Four pixels away on both sides it is still a ripple pinched between them.
+        TRepairCase{"WideRippleBetweenTwoBasins",
+                    {-6, -4, -3, -2, -2, -2, -2, -3, -2, -2, -2, -2, -3, -4, -5},
+                    "111113333322222",
+                    "111111102222222"},
         // A dip beside one basin only is a basin of its own, as two clipped tops are.
         TRepairCase{
             "ShallowMinimumBesideOneBasin", {-6, -4, -3, -2, -3, -2, -1}, "1110222", "1110222"},
