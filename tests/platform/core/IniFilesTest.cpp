@@ -2,12 +2,11 @@
 
 #include "platform/core/FileIO.h"
 #include "platform/core/SysUtils.h"
+#include "tests/platform/core/FileSizeLimit.h"
 #include "tests/testing/ScratchFolder.h"
 
-#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sys/resource.h>
 
 using namespace std::string_literals;
 
@@ -205,34 +204,6 @@ TEST(IniWriting, MissingOrUnreadableFilesReadAsEmpty)
     TMemIniFile dir(folder.Path());
     EXPECT_FALSE(dir.SectionExists(L"S"));
 }
-
-namespace
-{
-// A file-size limit makes the write fail for root too (folder permissions do not bind root).
-class ScopedFileSizeLimit
-{
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~ScopedFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        signal(SIGXFSZ, previousHandler_);
-    }
-    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
-    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    sighandler_t previousHandler_ = SIG_DFL;
-};
-} // namespace
 
 TEST(IniWriting, FailedWritesRaiseAndLeaveTheFileAlone)
 {
