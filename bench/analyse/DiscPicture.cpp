@@ -7,6 +7,7 @@
 // discs file, writes the centre and radius of every disc drawn to it, one line each, so that a
 // count can be matched disc by disc.
 
+#include "bench/TextFileOutput.h"
 #include "platform/core/String.h"
 #include "platform/graphics/Graphics.h"
 
@@ -81,12 +82,13 @@ std::vector<TDisc> PlaceDiscs(int width, int height, int count, TRadii radii, st
 
 bool WriteDiscs(const std::vector<TDisc>& discs, const char* path)
 {
-    std::FILE* file = std::fopen(path, "w");
-    if (!file)
-        return false;
-    for (const TDisc& disc : discs)
-        std::fprintf(file, "%.17g\t%.17g\t%.17g\n", disc.X, disc.Y, disc.R);
-    return std::fclose(file) == 0;
+    return WriteTextFileAtomic(path,
+                               [&](std::FILE* file)
+                               {
+                                   for (const TDisc& disc : discs)
+                                       std::fprintf(file, "%.17g\t%.17g\t%.17g\n", disc.X, disc.Y,
+                                                    disc.R);
+                               });
 }
 
 } // namespace
