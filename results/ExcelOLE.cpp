@@ -124,20 +124,20 @@ void TExcelOLE::WriteCell(TXlsxWorkbook* workbook, const String& sheetName, int 
         SetCellValue(sheet, row, column, value);
 }
 
-void TExcelOLE::SetCellValue(TXlsxSheet* sheet, int row, int column, const TCellValue& value)
+bool TExcelOLE::SetCellValue(TXlsxSheet* sheet, int row, int column, const TCellValue& value)
 {
-    Guarded(L"Fehler beim Schreiben einer Zelle",
-            [&]
-            {
-                RequireStarted(ExcelApp);
-                Require(sheet);
-                if (const auto* text = std::get_if<String>(&value))
-                    sheet->WriteText(row, column, *text);
-                else if (const auto* whole = std::get_if<int64_t>(&value))
-                    sheet->WriteInt(row, column, *whole);
-                else
-                    sheet->WriteNumber(row, column, std::get<double>(value));
-            });
+    return Guarded(L"Fehler beim Schreiben einer Zelle",
+                   [&]
+                   {
+                       RequireStarted(ExcelApp);
+                       Require(sheet);
+                       if (const auto* text = std::get_if<String>(&value))
+                           sheet->WriteText(row, column, *text);
+                       else if (const auto* whole = std::get_if<int64_t>(&value))
+                           sheet->WriteInt(row, column, *whole);
+                       else
+                           sheet->WriteNumber(row, column, std::get<double>(value));
+                   });
 }
 
 String TExcelOLE::ReadCell(TXlsxWorkbook* workbook, const String& sheetName, int row, int column)

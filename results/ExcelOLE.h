@@ -41,7 +41,8 @@ public:
     TXlsxSheet* GetSheet(TXlsxWorkbook* workbook, const String& sheetName);
     void WriteCell(TXlsxWorkbook* workbook, const String& sheetName, int row, int column,
                    const TCellValue& value);
-    void SetCellValue(TXlsxSheet* sheet, int row, int column, const TCellValue& value);
+    // True when the cell was written; false after the message.
+    bool SetCellValue(TXlsxSheet* sheet, int row, int column, const TCellValue& value);
     // The cell as text: "" when empty, "0" after a failure.
     String ReadCell(TXlsxWorkbook* workbook, const String& sheetName, int row, int column);
     // Saves over an existing file without asking (alerts has no prompt to switch), atomically.

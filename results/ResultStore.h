@@ -86,8 +86,9 @@ public:
     // with propagate false an exception inside shows "Internal error:
     // TResult::SaveToFileAsExcel" and status keeps its value. True when status is 0.
     bool SaveToFileAsExcel(const String& fileName, int& status, bool propagate);
-    // 0 = written, -1 = failed (the reason was shown). The row goes after the last row of the
-    // sheet that has any cell; a full sheet is refused, a row is never overwritten.
+    // 0 = written, -1 = failed (the reason was shown once). The row goes after the last row of
+    // the sheet that has any cell; a full sheet is refused, a row is never overwritten. A cell
+    // that cannot be written ends the row; the cells before it stay.
     int WriteExcelRow(const String& fileName);
     // True when column 1 of the row reads as empty text; false without an open sheet.
     bool IsExcelRowEmpty(int row) const;
@@ -113,8 +114,9 @@ private:
     void OpenExcelConnection(const String& fileName);
     // Releases the connection without saving.
     void DropExcelConnection();
-    void WriteHeaderRow();
-    void WriteValueRow(int row);
+    // False when a cell could not be written (its message was shown).
+    bool WriteHeaderRow();
+    bool WriteValueRow(int row);
 
     // Set when the connection created a new workbook, cleared once its header row is written.
     bool newWorkbook_ = false;

@@ -34,6 +34,16 @@ TCellValue CellValue(const TResultItem& item)
     return item.DoubleValue;
 }
 
+// One cell per item; the first cell that fails has shown why, the rest would only repeat it.
+template <typename Value>
+bool WriteCells(TExcelOLE& excel, TXlsxSheet* sheet, const TResult& store, int row, Value value)
+{
+    for (int i = 0; i < store.Count(); ++i)
+        if (!excel.SetCellValue(sheet, row, i + 1, value(*store.Item(i))))
+            return false;
+    return true;
+}
+
 } // namespace
 
 bool TResult::SaveToFileAsExcel(const String& fileName, int& status, bool propagate)
@@ -82,33 +92,34 @@ int TResult::WriteExcelRow(const String& fileName)
     }
     if (newWorkbook_)
     {
-        WriteHeaderRow();
         newWorkbook_ = false;
+        if (!WriteHeaderRow())
+        {
+            DropExcelConnection(); // a new workbook without its names is worth nothing
+            return -1;
+        }
     }
     // After the last row with any cell, so no row is ever overwritten.
-    const int target = Sheet->LastRow() + 1;
-    if (target > TXlsxSheet::MaxRows)
+    const int last = Sheet->LastRow();
+    if (last >= TXlsxSheet::MaxRows)
     {
         ShowMessage(L"Die Tabelle " + String(SheetName) + L" der Datei " + fileName +
                     L" ist voll.");
         DropExcelConnection();
         return -1;
     }
-    ExcelLastRow = target;
-    WriteValueRow(target);
-    return 0;
+    ExcelLastRow = last + 1;
+    return WriteValueRow(ExcelLastRow) ? 0 : -1;
 }
 
-void TResult::WriteHeaderRow()
+bool TResult::WriteHeaderRow()
 {
-    for (int i = 0; i < Count(); ++i)
-        Excel->SetCellValue(Sheet, 1, i + 1, Item(i)->Name);
+    return WriteCells(*Excel, Sheet, *this, 1, [](const TResultItem& item) { return item.Name; });
 }
 
-void TResult::WriteValueRow(int row)
+bool TResult::WriteValueRow(int row)
 {
-    for (int i = 0; i < Count(); ++i)
-        Excel->SetCellValue(Sheet, row, i + 1, CellValue(*Item(i)));
+    return WriteCells(*Excel, Sheet, *this, row, CellValue);
 }
 
 bool TResult::IsExcelRowEmpty(int row) const

@@ -252,7 +252,7 @@ bool AppendLineToFile(const String& fileName, const String& text)
 FILE* OpenTextFileForAppend(const String& fileName)
 {
     const int fd = ::open(ToFileName(fileName).c_str(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         return nullptr;
     FILE* stream = ::fdopen(fd, "a");

@@ -13,6 +13,7 @@
 #include "analysis/AnalysisHost.h"
 #include "analysis/AnalysisImage.h"
 #include "analysis/ParallelSteps.h"
+#include "bench/TextFileOutput.h"
 #include "options/FormOptions.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Services.h"
@@ -106,22 +107,24 @@ double PeakMegabytes()
 
 // One line per record: position, status and every measure, printed so that equal text means
 // equal bits.
+void PrintRecord(const TObjectRecord& r, std::FILE* file)
+{
+    std::fprintf(file, "%d\t%d\t%d", r.ID, r.Status, r.TouchesBorder ? 1 : 0);
+    for (const TRecordMeasure<float>& measure : TObjectRecord::FloatMeasures)
+        std::fprintf(file, "\t%.9g", r.*measure.Field);
+    for (const TRecordMeasure<double>& measure : TObjectRecord::DoubleMeasures)
+        std::fprintf(file, "\t%.17g", r.*measure.Field);
+    std::fprintf(file, "\n");
+}
+
 bool WriteRecords(const TObjectRecordList& records, const char* path)
 {
-    std::FILE* file = std::fopen(path, "w");
-    if (!file)
-        return false;
-    for (int i = 0; i < records.Items.Count(); ++i)
-    {
-        const TObjectRecord& r = *records.Record(i);
-        std::fprintf(file, "%d\t%d\t%d", r.ID, r.Status, r.TouchesBorder ? 1 : 0);
-        for (const TRecordMeasure<float>& measure : TObjectRecord::FloatMeasures)
-            std::fprintf(file, "\t%.9g", r.*measure.Field);
-        for (const TRecordMeasure<double>& measure : TObjectRecord::DoubleMeasures)
-            std::fprintf(file, "\t%.17g", r.*measure.Field);
-        std::fprintf(file, "\n");
-    }
-    return std::fclose(file) == 0;
+    return WriteTextFileAtomic(path,
+                               [&](std::FILE* file)
+                               {
+                                   for (int i = 0; i < records.Items.Count(); ++i)
+                                       PrintRecord(*records.Record(i), file);
+                               });
 }
 
 double Seconds(TClock::time_point from, TClock::time_point to)

@@ -11,6 +11,7 @@
 // group that finds none is left out whole); with a discs file, writes the centre and radius of
 // every disc drawn to it, one line each, so that a count can be matched disc by disc.
 
+#include "bench/TextFileOutput.h"
 #include "platform/core/String.h"
 #include "platform/graphics/Graphics.h"
 
@@ -203,12 +204,13 @@ void Blur(std::vector<float>& cover, int width, int height, double sigma)
 
 bool WriteDiscs(const std::vector<TDisc>& discs, const char* path)
 {
-    std::FILE* file = std::fopen(path, "w");
-    if (!file)
-        return false;
-    for (const TDisc& disc : discs)
-        std::fprintf(file, "%.17g\t%.17g\t%.17g\n", disc.X, disc.Y, disc.R);
-    return std::fclose(file) == 0;
+    return WriteTextFileAtomic(path,
+                               [&](std::FILE* file)
+                               {
+                                   for (const TDisc& disc : discs)
+                                       std::fprintf(file, "%.17g\t%.17g\t%.17g\n", disc.X, disc.Y,
+                                                    disc.R);
+                               });
 }
 
 // The options after the positional arguments; false, with a message, for one it does not know.

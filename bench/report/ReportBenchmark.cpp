@@ -13,6 +13,7 @@
 #include "app/FormMain.h"
 #include "app/ProgramForms.h"
 #include "options/FormOptions.h"
+#include "platform/core/FileIO.h"
 #include "platform/core/Services.h"
 #include "platform/core/SysUtils.h"
 #include "platform/ui/UIServices.h"
@@ -23,9 +24,7 @@
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 namespace
 {
@@ -166,16 +165,26 @@ int KeepReport(const std::filesystem::path& folder)
     std::filesystem::create_directories(folder);
     const std::string from = ToUtf8(ExtractFilePath(report));
     const std::string to = std::filesystem::absolute(folder).string() + "/";
-    for (const auto& file : ReportFiles(report))
-        std::filesystem::copy_file(file, folder / file.filename(),
-                                   std::filesystem::copy_options::overwrite_existing);
-    const std::filesystem::path page = folder / ReportFiles(report)[0].filename();
-    std::stringstream bytes;
-    bytes << std::ifstream(page, std::ios::binary).rdbuf();
-    std::string html = bytes.str();
+    // Each kept file replaces an older one whole, as the program replaces files.
+    const std::vector<std::filesystem::path> files = ReportFiles(report);
+    std::string html;
+    for (const auto& file : files)
+    {
+        std::string bytes;
+        if (!ReadFileBytes(FromFileName(file.string()), bytes))
+        {
+            std::cerr << "cannot read " << file.string() << "\n";
+            return 1;
+        }
+        if (file == files[0])
+            html = std::move(bytes);
+        else
+            SaveFileAtomic(FromFileName((folder / file.filename()).string()), bytes);
+    }
     for (size_t at = html.find(from); at != std::string::npos; at = html.find(from, at + to.size()))
         html.replace(at, from.size(), to);
-    std::ofstream(page, std::ios::binary) << html;
+    const std::filesystem::path page = folder / files[0].filename();
+    SaveFileAtomic(FromFileName(page.string()), html);
     std::cout << page.string() << "\n";
     return 0;
 }

@@ -4,6 +4,7 @@
 // file. Wall-clock time (the other programs run in their own processes), as bytes per second,
 // so the ratios read straight off the table.
 
+#include "platform/core/FileIO.h"
 #include "results/Sha2.h"
 #include "results/Sha256_Blocks.h"
 
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -31,12 +31,21 @@ const std::string& TestFile(int mebibytes)
                                  .string();
     std::mt19937_64 random(42);
     std::vector<uint64_t> chunk(1 << 17);
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    for (int i = 0; i < mebibytes; ++i)
+    // Put in place whole, so a run never hashes what an interrupted one left half-written.
+    TAtomicFile out;
+    bool written = out.Open(FromFileName(name));
+    for (int i = 0; written && i < mebibytes; ++i)
     {
         for (uint64_t& word : chunk)
             word = random();
-        out.write(reinterpret_cast<const char*>(chunk.data()), 1 << 20);
+        written =
+            WriteAllBytes(out.Descriptor(),
+                          std::string_view(reinterpret_cast<const char*>(chunk.data()), 1 << 20));
+    }
+    if (!written || !out.Commit())
+    {
+        std::perror(name.c_str());
+        std::exit(1);
     }
     return files.emplace(mebibytes, name).first->second;
 }

@@ -3,6 +3,8 @@
 // ".name.XXXXXX" in that file's folder (so rename stays on one file system), write all bytes,
 // give it the old file's mode and owner (a new file: 0666 less the umask), fsync, rename over
 // the target, fsync the folder. Any failure unlinks the temporary file.
+// Where the folder takes no new file, the bytes are gathered in a memory file and copied over
+// the target at Commit, after its whole new size has been reserved on disk.
 
 #include "platform/core/FileIO.h"
 
@@ -16,6 +18,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -195,6 +198,63 @@ bool TakeOverAttributes(int fd, const std::string& target)
         return false; // someone else's file keeps its mode; the owner becomes ours
     return ::fchmod(fd, old.st_mode & 07777) == 0;
 }
+
+// No write bit at all is the read-only attribute, which holds for the superuser too; rename
+// would replace such a file without asking, so it is refused before anything is written.
+bool IsReadOnlyFile(const std::string& path)
+{
+    struct stat st = {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+// Reserves the disk space of a file of size bytes without changing a byte it holds; ENOSPC
+// (or the file system's refusal) leaves the file at its old size.
+bool ReserveSpace(int fd, off_t size, off_t oldSize)
+{
+    if (size == 0)
+        return true;
+    const int error = ::posix_fallocate(fd, 0, size);
+    if (error == 0)
+        return true;
+    // The attempt may have grown the file; cutting it back fails only where nothing was added.
+    const int cut = ::ftruncate(fd, oldSize);
+    static_cast<void>(cut);
+    errno = error;
+    return false;
+}
+
+// Copies size bytes from the start of one file over the start of another.
+bool CopyOver(int from, int to, off_t size)
+{
+    std::vector<char> buffer(1 << 16);
+    for (off_t done = 0; done < size;)
+    {
+        const size_t chunk = static_cast<size_t>(std::min<off_t>(size - done, 1 << 16));
+        const ssize_t n = ::pread(from, buffer.data(), chunk, done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        for (ssize_t written = 0; written < n;)
+        {
+            const ssize_t w = ::pwrite(to, buffer.data() + written,
+                                       static_cast<size_t>(n - written), done + written);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return false;
+            written += w;
+        }
+        done += n;
+    }
+    return true;
+}
 } // namespace
 
 bool ReadFileBytes(const String& fileName, std::string& bytes)
@@ -218,6 +278,8 @@ void TAtomicFile::Abandon()
 {
     if (fd_ >= 0)
         ::close(std::exchange(fd_, -1));
+    if (inPlace_ >= 0)
+        ::close(std::exchange(inPlace_, -1));
     if (!temporary_.empty())
         ::unlink(temporary_.c_str());
     temporary_.clear();
@@ -233,6 +295,11 @@ bool TAtomicFile::Open(const String& fileName)
         return false;
     }
     target_ = FollowLinks(given);
+    if (IsReadOnlyFile(target_))
+    {
+        errno = EACCES;
+        return false;
+    }
     const std::string folder = FolderOf(target_), name = NameOf(target_);
     RemoveStaleTemporaries(folder, name);
     std::string path = folder + "." + name + ".XXXXXX";
@@ -242,11 +309,44 @@ bool TAtomicFile::Open(const String& fileName)
         temporary_ = path;
         return true;
     }
-    // The folder refuses new files but the file may be writable: rewrite it where it is.
-    const bool folderRefuses = errno == EACCES || errno == EPERM;
-    if (folderRefuses && ::access(target_.c_str(), W_OK) == 0)
-        fd_ = ::open(target_.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    // The folder refuses new files but the file may be writable: gather the bytes in memory
+    // and rewrite the file where it is at Commit; until then it stays as it was.
+    const int refused = errno;
+    if ((refused != EACCES && refused != EPERM) || ::access(target_.c_str(), W_OK) != 0)
+    {
+        errno = refused;
+        return false;
+    }
+    inPlace_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (inPlace_ >= 0)
+        fd_ = ::memfd_create("vx-in-place", MFD_CLOEXEC);
+    if (fd_ < 0)
+    {
+        const int saved = errno;
+        Abandon();
+        errno = saved;
+    }
     return fd_ >= 0;
+}
+
+// The space of the whole new size is reserved before the first old byte is overwritten, so a
+// full disk refuses the save and leaves the old file as it was. What no order of writes can
+// avoid: a kill or an I/O error during the copy leaves the new bytes up to that point followed
+// by the old ones (only a folder that takes the temporary file makes the save atomic), and a
+// file system that allocates anew on every write (copy on write) may still run out of space.
+bool TAtomicFile::CommitInPlace()
+{
+    struct stat now = {}, old = {};
+    const bool done = ::fstat(fd_, &now) == 0 && ::fstat(inPlace_, &old) == 0 &&
+                      ReserveSpace(inPlace_, now.st_size, old.st_size) &&
+                      CopyOver(fd_, inPlace_, now.st_size) &&
+                      (now.st_size >= old.st_size || ::ftruncate(inPlace_, now.st_size) == 0) &&
+                      ::fsync(inPlace_) == 0;
+    const int saved = errno;
+    const bool closed = ::close(std::exchange(inPlace_, -1)) == 0;
+    ::close(std::exchange(fd_, -1));
+    errno = saved;
+    return done && closed;
 }
 
 bool TAtomicFile::Commit()
@@ -256,8 +356,8 @@ bool TAtomicFile::Commit()
         errno = EBADF;
         return false;
     }
-    if (temporary_.empty())
-        return ::fsync(fd_) == 0 && ::close(std::exchange(fd_, -1)) == 0;
+    if (inPlace_ >= 0)
+        return CommitInPlace();
     const bool written = TakeOverAttributes(fd_, target_) && ::fsync(fd_) == 0;
     const bool closed = ::close(std::exchange(fd_, -1)) == 0;
     if (!written || !closed || ::rename(temporary_.c_str(), target_.c_str()) != 0)

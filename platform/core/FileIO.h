@@ -21,16 +21,19 @@ String FileFaultText(int error);
 
 // Replaces (or creates) fileName with bytes atomically and durably (the file and its folder
 // are synced). An existing file keeps its mode and, where allowed, its owner; a new one gets
-// 0666 less the umask. A link is written through to the file it points to. Where the folder
-// cannot take a new file but the file itself is writable, the file is rewritten in place.
-// Temporary files of this naming left by a killed process are removed. On failure the old
-// file is unchanged (except after a failed in-place rewrite), no temporary file is left, and
-// false is returned with errno set.
+// 0666 less the umask. A link is written through to the file it points to. A read-only file
+// (no write bit, or not writable by us) is refused with EACCES, as writing it in place would
+// be. Where the folder cannot take a new file but the file itself is writable, the file is
+// rewritten in place once all its new bytes are known and their space is reserved (ENOSPC
+// leaves it unchanged). Temporary files of this naming left by a killed process are removed.
+// On failure the old file is unchanged (except after an I/O error in the middle of an in-place
+// rewrite), no temporary file is left, and false is returned with errno set.
 bool WriteFileAtomic(const String& fileName, std::string_view bytes);
 // The file behind WriteFileAtomic, for writers that produce their bytes piece by piece: Open
-// makes the temporary file (or, where the folder takes no new file, truncates the writable
-// target), the caller writes through Descriptor, and Commit puts the file in place. Without a
-// successful Commit the temporary file goes and the target stays as it was.
+// makes the temporary file (or, where the folder takes no new file, a file in memory that
+// Commit copies over the writable target), the caller writes through Descriptor, and Commit
+// puts the file in place. Without a successful Commit the temporary file goes and the target
+// stays as it was.
 class TAtomicFile
 {
 public:
@@ -47,10 +50,12 @@ public:
 
 private:
     void Abandon();
+    bool CommitInPlace();
 
     std::string target_;
-    std::string temporary_; // empty while writing the target in place
+    std::string temporary_; // empty while the bytes wait in memory for an in-place rewrite
     int fd_ = -1;
+    int inPlace_ = -1; // the target, open for the in-place rewrite
 };
 
 // WriteFileAtomic that raises EFCreateError naming the file and the reason when it fails.

@@ -10,7 +10,9 @@
 #include "platform/core/FileIO.h"
 #include "platform/core/SysUtils.h"
 
+#include <algorithm>
 #include <sys/stat.h>
+#include <unordered_map>
 
 namespace
 {
@@ -21,11 +23,39 @@ struct Line
     String value;
 };
 
+// The index key of a section or key name: names match as AnsiSameText matches them.
+String FoldedName(const String& name)
+{
+    return AnsiUpperCase(name);
+}
+
+// Folded name -> position of its first occurrence.
+using TNameIndex = std::unordered_map<String, size_t>;
+
 struct Section
 {
     String name;
     String header;
     std::vector<Line> lines;
+    TNameIndex firstLine;
+
+    void AddLine(Line line)
+    {
+        if (!line.key.empty())
+            firstLine.try_emplace(FoldedName(line.key), lines.size());
+        lines.push_back(std::move(line));
+    }
+    void Reindex()
+    {
+        firstLine.clear();
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (!lines[i].key.empty())
+                firstLine.try_emplace(FoldedName(lines[i].key), i);
+    }
+    bool IsFirstOfItsKey(size_t i) const
+    {
+        return !lines[i].key.empty() && firstLine.at(FoldedName(lines[i].key)) == i;
+    }
 };
 
 Line ParseLine(const String& raw)
@@ -58,7 +88,7 @@ class TIniDocument
 public:
     void Parse(const String& text)
     {
-        sections_.assign(1, Section());
+        Clear();
         const String normalized = NormalizeLineBreaks(text);
         size_t start = 0;
         while (start < normalized.size())
@@ -84,22 +114,22 @@ public:
         return out;
     }
 
-    void Clear() { sections_.assign(1, Section()); }
+    void Clear()
+    {
+        sections_.assign(1, Section());
+        firstSection_.clear();
+    }
 
     Section* Find(const String& name)
     {
-        for (size_t i = 1; i < sections_.size(); ++i)
-            if (AnsiSameText(sections_[i].name, name))
-                return &sections_[i];
-        return nullptr;
+        const auto found = firstSection_.find(FoldedName(name));
+        return found != firstSection_.end() ? &sections_[found->second] : nullptr;
     }
 
     static Line* FindKey(Section& section, const String& key)
     {
-        for (Line& line : section.lines)
-            if (!line.key.empty() && AnsiSameText(line.key, key))
-                return &line;
-        return nullptr;
+        const auto found = section.firstLine.find(FoldedName(key));
+        return found != section.firstLine.end() ? &section.lines[found->second] : nullptr;
     }
 
     const Line* Lookup(const String& section, const String& key)
@@ -123,16 +153,22 @@ public:
         size_t at = section->lines.size();
         while (at > 0 && Trim(section->lines[at - 1].raw).empty())
             --at;
+        // Only blank lines follow the new one, so no indexed position moves.
         section->lines.insert(
             section->lines.begin() + static_cast<std::ptrdiff_t>(at),
             Line{cleanKey + L"=" + OneLine(value), cleanKey, Trim(OneLine(value))});
+        section->firstLine.try_emplace(FoldedName(cleanKey), at);
     }
 
     void EraseSection(const String& name)
     {
-        for (size_t i = sections_.size() - 1; i >= 1; --i)
-            if (AnsiSameText(sections_[i].name, name))
-                sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(i));
+        const String folded = FoldedName(name);
+        // The preamble is no section of any name.
+        sections_.erase(std::remove_if(sections_.begin() + 1, sections_.end(),
+                                       [&](const Section& section)
+                                       { return FoldedName(section.name) == folded; }),
+                        sections_.end());
+        ReindexSections();
     }
 
     void DeleteKey(const String& sectionName, const String& key)
@@ -140,15 +176,17 @@ public:
         Section* section = Find(sectionName);
         if (section == nullptr)
             return;
+        const String folded = FoldedName(key);
         std::erase_if(section->lines, [&](const Line& line)
-                      { return !line.key.empty() && AnsiSameText(line.key, key); });
+                      { return !line.key.empty() && FoldedName(line.key) == folded; });
+        section->Reindex();
     }
 
     std::vector<String> SectionNames() const
     {
         std::vector<String> names;
         for (size_t i = 1; i < sections_.size(); ++i)
-            if (!Contains(names, sections_[i].name))
+            if (firstSection_.at(FoldedName(sections_[i].name)) == i)
                 names.push_back(sections_[i].name);
         return names;
     }
@@ -156,36 +194,24 @@ public:
     std::vector<const Line*> Entries(const String& sectionName)
     {
         std::vector<const Line*> entries;
-        std::vector<String> keys;
-        if (Section* section = Find(sectionName))
-            for (const Line& line : section->lines)
-                if (!line.key.empty() && !Contains(keys, line.key))
-                {
-                    keys.push_back(line.key);
-                    entries.push_back(&line);
-                }
+        if (const Section* section = Find(sectionName))
+            for (size_t i = 0; i < section->lines.size(); ++i)
+                if (section->IsFirstOfItsKey(i))
+                    entries.push_back(&section->lines[i]);
         return entries;
     }
 
 private:
-    static bool Contains(const std::vector<String>& names, const String& name)
-    {
-        for (const String& n : names)
-            if (AnsiSameText(n, name))
-                return true;
-        return false;
-    }
-
     void AddLine(const String& raw)
     {
         const String trimmed = Trim(raw);
         const size_t close = trimmed.find(L']');
         if (!trimmed.empty() && trimmed[0] == L'[' && close != String::npos)
         {
-            sections_.push_back(Section{Trim(trimmed.substr(1, close - 1)), raw, {}});
+            AppendSection(Section{Trim(trimmed.substr(1, close - 1)), raw, {}, {}});
             return;
         }
-        sections_.back().lines.push_back(ParseLine(raw));
+        sections_.back().AddLine(ParseLine(raw));
     }
 
     Section& AddSection(const String& name)
@@ -195,11 +221,26 @@ private:
                                 (last.lines.empty() && sections_.size() > 1);
         if (needsBlank)
             sections_.back().lines.push_back(Line{});
-        sections_.push_back(Section{Trim(name), L"[" + Trim(name) + L"]", {}});
+        AppendSection(Section{Trim(name), L"[" + Trim(name) + L"]", {}, {}});
         return sections_.back();
     }
 
+    void AppendSection(Section section)
+    {
+        firstSection_.try_emplace(FoldedName(section.name), sections_.size());
+        sections_.push_back(std::move(section));
+    }
+
+    void ReindexSections()
+    {
+        firstSection_.clear();
+        for (size_t i = 1; i < sections_.size(); ++i)
+            firstSection_.try_emplace(FoldedName(sections_[i].name), i);
+    }
+
+    // sections_[0] is the nameless preamble.
     std::vector<Section> sections_ = std::vector<Section>(1);
+    TNameIndex firstSection_;
 };
 
 namespace

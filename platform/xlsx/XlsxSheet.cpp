@@ -80,6 +80,18 @@ void CheckPosition(int row, int column)
                          IntToStr(column));
 }
 
+// The number of a row: the one it states, else the one after the previous row. A number
+// outside the sheet is refused: every row after it would be numbered past the sheet's end.
+int RowNumber(const pugi::xml_node& row, int previous)
+{
+    const pugi::xml_attribute stated = row.attribute("r");
+    const long long number = stated ? stated.as_llong() : previous + 1LL;
+    if (number < 1 || number > TXlsxSheet::MaxRows)
+        throw EXlsxError(L"row outside the sheet: " +
+                         (stated ? FromUtf8(stated.value()) : IntToStr(int64_t{previous} + 1)));
+    return static_cast<int>(number);
+}
+
 // Gives every row and cell its explicit number ("r" may be left out and is then implied).
 void IndexRows(TXlsxSheet::TDom& dom)
 {
@@ -88,9 +100,8 @@ void IndexRows(TXlsxSheet::TDom& dom)
     {
         if (row.type() != pugi::node_element || LocalName(row) != "row")
             continue;
-        const int stated = row.attribute("r").as_int();
-        rowNumber = stated > 0 ? stated : rowNumber + 1;
-        if (stated <= 0)
+        rowNumber = RowNumber(row, rowNumber);
+        if (!row.attribute("r"))
             row.append_attribute("r").set_value(rowNumber);
         int column = 0;
         for (pugi::xml_node cell : row.children())

@@ -4,7 +4,9 @@
 #include "platform/core/SysUtils.h"
 #include "tests/testing/ScratchFolder.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -194,6 +196,42 @@ TEST_F(ResultTextFile, ForeignHeaderIsRefused)
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_NE(boxes.Shown()[0].Text.find(file), String::npos);
 }
+
+class ResultFileModes : public ResultTextFile, public testing::WithParamInterface<mode_t>
+{
+};
+
+// A result file or workbook the user names is created like any file of theirs (0666 less the
+// umask); an existing one keeps its mode.
+TEST_P(ResultFileModes, NewFilesFollowTheUmaskOldOnesKeepTheirMode)
+{
+    const TUmask mask(GetParam());
+    const mode_t expected = 0666 & ~GetParam();
+    ASSERT_TRUE(store.SaveToFile(file));
+    EXPECT_EQ(FileModeOf(file) & 07777, expected) << "text";
+
+    const String workbook = folder.File("results.xlsx");
+    int status = -1;
+    ASSERT_TRUE(store.SaveToFileAsExcel(workbook, status, false));
+    ASSERT_TRUE(store.CloseExcel());
+    EXPECT_EQ(FileModeOf(workbook) & 07777, expected) << "workbook";
+
+    ASSERT_EQ(::chmod(ToUtf8(file).c_str(), 0640), 0);
+    ASSERT_EQ(::chmod(ToUtf8(workbook).c_str(), 0640), 0);
+    ASSERT_TRUE(store.SaveToFile(file));
+    ASSERT_TRUE(store.SaveToFileAsExcel(workbook, status, false));
+    ASSERT_TRUE(store.CloseExcel());
+    EXPECT_EQ(FileModeOf(file) & 07777, 0640u);
+    EXPECT_EQ(FileModeOf(workbook) & 07777, 0640u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Umasks, ResultFileModes, testing::Values(022, 002, 077),
+                         [](const auto& p)
+                         {
+                             char name[16];
+                             std::snprintf(name, sizeof name, "umask%03o", p.param);
+                             return std::string(name);
+                         });
 
 TEST_F(ResultTextFile, EmptyStoreCreatesEmptyFileAndMissingFolderFails)
 {

@@ -3,6 +3,7 @@
 #include "results/ExcelOLE.h"
 #include "results/ResultStore.h"
 #include "tests/platform/xlsx/IndependentReader.h"
+#include "tests/platform/xlsx/SheetXml.h"
 #include "tests/testing/ScratchFolder.h"
 
 #include <cmath>
@@ -160,6 +161,14 @@ const RefusalCase refusalCases[] = {
     {"no_workbook",
      [](const String& f) { WriteWholeFile(f, "a,b\n1,2\n"); },
      {L"Fehler beim oeffnen der Arbeitsmappe \"%s\"", L"Fehler beim Öffnen der Datei %s"}},
+    {"row_past_32_bits",
+     [](const String& f)
+     {
+         WriteWorkbookWithSheetXml(
+             f, L"Tabelle1",
+             SheetXmlOfRows(R"(<row r="99999999999"><c r="A99999999999"><v>1</v></c></row>)"));
+     },
+     {L"Fehler beim oeffnen der Arbeitsmappe \"%s\"", L"Fehler beim Öffnen der Datei %s"}},
 };
 
 class ResultWorkbookRefusal : public ResultWorkbook, public testing::WithParamInterface<RefusalCase>
@@ -187,6 +196,19 @@ TEST_P(ResultWorkbookRefusal, RefusedWithOneReportAndFileUnchanged)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResultWorkbookRefusal, testing::ValuesIn(refusalCases),
                          [](const auto& p) { return std::string(p.param.label); });
+
+// A row whose cells cannot be written (here: the connection stopped working between rows) is
+// reported once, by its first cell that fails, and counts as not written.
+TEST_F(ResultWorkbook, ARowThatFailsIsReportedOnceAndNotAsWritten)
+{
+    ASSERT_TRUE(WriteRow());
+    store.Excel->ExcelApp = false;
+    int status = 7;
+    EXPECT_FALSE(store.SaveToFileAsExcel(file, status, false));
+    EXPECT_EQ(status, -1);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Text, L"Fehler beim Schreiben einer Zelle");
+}
 
 // While Calc holds the file open its lock file lies beside it: the save is refused and
 // CloseExcel says so.

@@ -1,6 +1,6 @@
 #pragma once
 // A private folder for the files one test writes, removed with everything in it when the test
-// ends; and whole-file reads and writes for checking what was written.
+// ends; whole-file reads and writes and the file mode for checking what was written.
 
 #include "platform/core/String.h"
 
@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 
 class ScratchFolder
 {
@@ -62,3 +63,18 @@ inline void WriteWholeFile(const String& fileName, const std::string& bytes)
     std::ofstream file(ToUtf8(fileName), std::ios::binary | std::ios::trunc);
     file << bytes;
 }
+
+// The mode bits of a file, or of a link itself; 0 when there is none.
+inline mode_t FileModeOf(const String& fileName)
+{
+    struct stat st = {};
+    return lstat(ToUtf8(fileName).c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+// Sets the umask for one test and restores it.
+struct TUmask
+{
+    mode_t previous;
+    explicit TUmask(mode_t mask) : previous(umask(mask)) {}
+    ~TUmask() { umask(previous); }
+};

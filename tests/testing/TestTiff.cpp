@@ -4,10 +4,12 @@
 #include "tests/testing/TestTiff.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/FileIO.h"
 
 #include <algorithm>
 #include <memory>
 #include <tiffio.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -148,14 +150,26 @@ void WriteTestTiff(const String& fileName, const TTestTiff& spec)
     if (spec.TileSize > 0 && BitsOf(spec) < 8 && spec.Width * BitsOf(spec) % 8 != 0)
         throw Exception(L"Tiled pictures of fewer than 8 bits need rows of whole bytes: " +
                         fileName);
-    std::unique_ptr<TIFF, void (*)(TIFF*)> tif(TIFFOpen(ToUtf8(fileName).c_str(), "w"), TIFFClose);
+    // Written to a file that replaces the old one only when whole; libtiff closes its own
+    // descriptor, so it gets a duplicate.
+    TAtomicFile file;
+    const int fd = file.Open(fileName) ? ::dup(file.Descriptor()) : -1;
+    std::unique_ptr<TIFF, void (*)(TIFF*)> tif(
+        fd >= 0 ? TIFFFdOpen(fd, ToUtf8(fileName).c_str(), "w") : nullptr, TIFFClose);
     if (!tif)
+    {
+        if (fd >= 0)
+            ::close(fd);
         throw Exception(L"Cannot create " + fileName);
+    }
     SetTags(tif.get(), spec);
     if (spec.TileSize > 0)
         WriteTiles(tif.get(), spec, fileName);
     else
         WriteStrips(tif.get(), spec, fileName);
     if (!TIFFFlush(tif.get()))
+        throw Exception(L"Cannot write " + fileName);
+    tif.reset();
+    if (!file.Commit())
         throw Exception(L"Cannot write " + fileName);
 }

@@ -312,25 +312,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace
 {
-mode_t ModeOf(const String& file)
-{
-    struct stat st = {};
-    return lstat(ToUtf8(file).c_str(), &st) == 0 ? st.st_mode : 0;
-}
-
 std::string Contents(const String& file)
 {
     std::string bytes;
     return ReadFileBytes(file, bytes) ? bytes : "<unreadable>";
 }
-
-// Sets the umask for one test and restores it.
-struct TUmask
-{
-    mode_t previous;
-    explicit TUmask(mode_t mask) : previous(umask(mask)) {}
-    ~TUmask() { umask(previous); }
-};
 } // namespace
 
 TEST(AtomicWrite, ANewFileFollowsTheUmaskAnOldOneKeepsItsMode)
@@ -339,10 +325,10 @@ TEST(AtomicWrite, ANewFileFollowsTheUmaskAnOldOneKeepsItsMode)
     const TUmask mask(027);
     const String file = folder.File(L"new.ini");
     ASSERT_TRUE(WriteFileAtomic(file, "one"));
-    EXPECT_EQ(ModeOf(file) & 07777, 0640u);
+    EXPECT_EQ(FileModeOf(file) & 07777, 0640u);
     ASSERT_EQ(chmod(ToUtf8(file).c_str(), 0604), 0);
     ASSERT_TRUE(WriteFileAtomic(file, "two"));
-    EXPECT_EQ(ModeOf(file) & 07777, 0604u) << "not narrowed by the umask";
+    EXPECT_EQ(FileModeOf(file) & 07777, 0604u) << "not narrowed by the umask";
     EXPECT_EQ(Contents(file), "two");
 }
 
@@ -355,7 +341,7 @@ TEST(AtomicWrite, WritesThroughALinkAndKeepsTheLink)
     ASSERT_TRUE(WriteFileAtomic(target, "old"));
     ASSERT_EQ(symlink("real/options.ini", ToUtf8(link).c_str()), 0);
     ASSERT_TRUE(WriteFileAtomic(link, "new"));
-    EXPECT_TRUE(S_ISLNK(ModeOf(link)));
+    EXPECT_TRUE(S_ISLNK(FileModeOf(link)));
     EXPECT_EQ(Contents(target), "new");
     EXPECT_EQ(folder.EntryCount(), 2) << "no temporary file beside the link";
 }
@@ -381,21 +367,6 @@ TEST(AtomicWrite, RemovesStaleTemporariesOfItsOwnNamingOnly)
     EXPECT_TRUE(FileExists(other)) << "not a name the writer makes";
 }
 
-TEST(AtomicWrite, RewritesInPlaceWhereTheFolderTakesNoNewFile)
-{
-    if (geteuid() == 0)
-        GTEST_SKIP() << "folder permissions do not bind root";
-    ScratchFolder folder;
-    const String file = folder.File(L"options.ini");
-    ASSERT_TRUE(WriteFileAtomic(file, "old"));
-    ASSERT_EQ(chmod(folder.Native().c_str(), 0500), 0);
-    const bool written = WriteFileAtomic(file, "new");
-    chmod(folder.Native().c_str(), 0700);
-    EXPECT_TRUE(written);
-    EXPECT_EQ(Contents(file), "new");
-    EXPECT_EQ(folder.EntryCount(), 1);
-}
-
 // A stream that replaces a file writes a new one beside it: until it is committed the old
 // contents stand, then the new ones take the old file's place and mode.
 TEST(ReplacingStream, KeepsTheOldFileUntilCommittedAndItsModeAfter)
@@ -413,7 +384,7 @@ TEST(ReplacingStream, KeepsTheOldFileUntilCommittedAndItsModeAfter)
         EXPECT_EQ(stream.Read(back, 3), 3) << "fmCreate reads what it wrote";
     }
     EXPECT_EQ(Contents(file), "new");
-    EXPECT_EQ(ModeOf(file) & 07777, 0604u);
+    EXPECT_EQ(FileModeOf(file) & 07777, 0604u);
     EXPECT_EQ(folder.EntryCount(), 1);
 }
 

@@ -2,12 +2,11 @@
 
 #include "platform/core/FileIO.h"
 #include "platform/core/SysUtils.h"
+#include "tests/platform/core/FileSizeLimit.h"
 #include "tests/testing/ScratchFolder.h"
 
-#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sys/resource.h>
 
 using namespace std::string_literals;
 
@@ -116,6 +115,35 @@ INSTANTIATE_TEST_SUITE_P(
                                           TEncoding::BigEndianUnicode)}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// Lookups stay right through every change: added keys and sections, erased sections (every
+// occurrence), deleted keys (later lines move up), and non-ASCII names in any case.
+TEST_P(IniReading, LookupsFollowEveryChange)
+{
+    ASSERT_TRUE(WriteFileAtomic(file, "[A]\nk=1\nold=0\n\n[B]\nx=1\n[b]\nx=2\n"
+                                      "[Gr\xC3\xB6\xC3\x9F"
+                                      "e]\n\xC3\x84rger=1\n"));
+    auto ini = Open(GetParam(), file);
+    ini->WriteString(L"a", L"New", L"2");
+    EXPECT_EQ(ini->ReadString(L"A", L"NEW", L""), L"2");
+    TStringList names;
+    ini->ReadSection(L"A", names);
+    EXPECT_EQ(names.ToVector(), (std::vector<String>{L"k", L"old", L"New"}));
+
+    ini->EraseSection(L"b");
+    EXPECT_FALSE(ini->SectionExists(L"B"));
+    ini->WriteString(L"B", L"y", L"3");
+    EXPECT_EQ(ini->ReadString(L"b", L"Y", L""), L"3");
+    EXPECT_EQ(ini->ReadString(L"b", L"x", L"gone"), L"gone");
+    ini->ReadSections(names);
+    EXPECT_EQ(names.ToVector(), (std::vector<String>{L"A", L"Gr\u00F6\u00DFe", L"B"}));
+
+    ini->DeleteKey(L"A", L"K");
+    EXPECT_EQ(ini->ReadString(L"A", L"k", L"gone"), L"gone");
+    EXPECT_EQ(ini->ReadString(L"A", L"old", L""), L"0");
+    EXPECT_EQ(ini->ReadString(L"A", L"new", L""), L"2");
+    EXPECT_EQ(ini->ReadString(L"GR\u00D6\u00DFE", L"\u00E4RGER", L""), L"1");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothClasses, IniReading, testing::Bool(),
                          [](const auto& p) { return p.param ? "TMemIniFile" : "TIniFile"; });
 
@@ -205,34 +233,6 @@ TEST(IniWriting, MissingOrUnreadableFilesReadAsEmpty)
     TMemIniFile dir(folder.Path());
     EXPECT_FALSE(dir.SectionExists(L"S"));
 }
-
-namespace
-{
-// A file-size limit makes the write fail for root too (folder permissions do not bind root).
-class ScopedFileSizeLimit
-{
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~ScopedFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        signal(SIGXFSZ, previousHandler_);
-    }
-    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
-    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    sighandler_t previousHandler_ = SIG_DFL;
-};
-} // namespace
 
 TEST(IniWriting, FailedWritesRaiseAndLeaveTheFileAlone)
 {

@@ -1,6 +1,7 @@
 #include "platform/xlsx/XlsxWorkbook.h"
 
 #include "tests/platform/xlsx/IndependentReader.h"
+#include "tests/platform/xlsx/SheetXml.h"
 #include "tests/testing/ScratchFolder.h"
 
 #include <cmath>
@@ -210,6 +211,54 @@ TEST(XlsxWorkbook, FailuresRaiseAndLeaveTheOldFile)
     EXPECT_THROW(workbook->SaveAs(folder.File("missing/out.xlsx")), EXlsxError);
     EXPECT_EQ(ReadWholeFile(notZip), "not a zip file");
 }
+
+struct RowNumberCase
+{
+    const char* label;
+    std::string rows;
+    int lastRow;                    // 0: the sheet is refused
+    const wchar_t* lastText = L"1"; // column A of the last row
+};
+
+const RowNumberCase rowNumberCases[] = {
+    {"implied", "<row><c><v>1</v></c></row><row><c><v>2</v></c></row>", 2, L"2"},
+    {"implied_after_stated", R"(<row r="7"><c><v>1</v></c></row><row><c><v>2</v></c></row>)", 8,
+     L"2"},
+    {"last_of_the_sheet", R"(<row r="1048576"><c r="A1048576"><v>1</v></c></row>)",
+     TXlsxSheet::MaxRows},
+    {"past_the_sheet", R"(<row r="1048577"><c r="A1048577"><v>1</v></c></row>)", 0},
+    {"past_32_bits", R"(<row r="99999999999"><c r="A99999999999"><v>1</v></c></row>)", 0},
+    {"implied_past_the_sheet", R"(<row r="1048576"><c><v>1</v></c></row><row/>)", 0},
+    {"zero", R"(<row r="0"><c><v>1</v></c></row>)", 0},
+    {"negative", R"(<row r="-3"><c><v>1</v></c></row>)", 0},
+    {"not_a_number", R"(<row r="x"><c><v>1</v></c></row>)", 0},
+};
+
+class XlsxRowNumbers : public testing::TestWithParam<RowNumberCase>
+{
+};
+
+// A row numbered outside the sheet is refused when the sheet is read: rows after it, and the
+// row a writer appends, would be numbered past the sheet's end.
+TEST_P(XlsxRowNumbers, RowsOutsideTheSheetAreRefusedOnReading)
+{
+    ScratchFolder folder;
+    const String file = folder.File("rows.xlsx");
+    WriteWorkbookWithSheetXml(file, L"Tabelle1", SheetXmlOfRows(GetParam().rows));
+    if (GetParam().lastRow == 0)
+    {
+        EXPECT_THROW(TXlsxWorkbook::Open(file), EXlsxError);
+        return;
+    }
+    const auto workbook = TXlsxWorkbook::Open(file);
+    EXPECT_EQ(workbook->Sheet(L"Tabelle1")->LastRow(), GetParam().lastRow);
+    EXPECT_EQ(
+        workbook->Sheet(L"Tabelle1")->ReadText(GetParam().lastRow, 1, TFormatSettings::Invariant()),
+        GetParam().lastText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, XlsxRowNumbers, testing::ValuesIn(rowNumberCases),
+                         [](const auto& p) { return std::string(p.param.label); });
 
 TEST(XlsxWorkbook, OfficeLockFileBesideTheWorkbook)
 {

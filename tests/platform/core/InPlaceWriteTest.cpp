@@ -1,0 +1,242 @@
+// Replacing writes where a rename cannot be used: a folder that takes no new file (the file is
+// rewritten in place), a full disk under such a folder, and a read-only file.
+#include "platform/core/Classes.h"
+#include "platform/core/FileIO.h"
+#include "tests/platform/core/FileSizeLimit.h"
+#include "tests/testing/ScratchFolder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <memory>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace
+{
+// Makes a folder refuse new files, for root too: root ignores the folder's mode but not the
+// immutable flag, which only root may set. Reason() tells why it could not be closed.
+class TClosedFolder
+{
+public:
+    explicit TClosedFolder(std::filesystem::path folder) : folder_(std::move(folder))
+    {
+        closed_ =
+            geteuid() == 0 ? SetImmutable(true) : ::chmod(folder_.c_str(), 0500) == 0 && Refuses();
+        if (!closed_)
+            reason_ = "cannot close " + folder_.string() + ": " + std::strerror(errno);
+    }
+    ~TClosedFolder()
+    {
+        if (geteuid() == 0)
+            SetImmutable(false);
+        else
+            ::chmod(folder_.c_str(), 0700);
+    }
+    TClosedFolder(const TClosedFolder&) = delete;
+    TClosedFolder& operator=(const TClosedFolder&) = delete;
+
+    bool Closed() const { return closed_; }
+    const std::string& Reason() const { return reason_; }
+
+private:
+    bool SetImmutable(bool on)
+    {
+        const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int flags = 0;
+        bool set = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        set = set && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return set && (!on || Refuses());
+    }
+    bool Refuses() const
+    {
+        const std::string probe = (folder_ / "probe").string();
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return true;
+        ::close(fd);
+        ::unlink(probe.c_str());
+        errno = EEXIST;
+        return false;
+    }
+
+    std::filesystem::path folder_;
+    bool closed_ = false;
+    std::string reason_;
+};
+
+std::string Bytes(size_t count, char c)
+{
+    return std::string(count, c);
+}
+
+class InPlaceWrite : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(WriteFileAtomic(file, "old contents"));
+        closed = std::make_unique<TClosedFolder>(folder.Native());
+        if (!closed->Closed())
+            GTEST_SKIP() << closed->Reason();
+    }
+
+    ScratchFolder folder;
+    String file = folder.File("options.ini");
+    std::unique_ptr<TClosedFolder> closed;
+};
+
+// Until Commit the file keeps its old bytes (a kill while the writer works leaves them);
+// Commit puts the new ones in place, longer or shorter, without a file left beside it.
+TEST_F(InPlaceWrite, TheOldBytesStandUntilCommit)
+{
+    {
+        TAtomicFile abandoned;
+        ASSERT_TRUE(abandoned.Open(file));
+        ASSERT_TRUE(WriteAllBytes(abandoned.Descriptor(), "never committed"));
+        EXPECT_EQ(ReadWholeFile(file), "old contents");
+    }
+    EXPECT_EQ(ReadWholeFile(file), "old contents") << "an abandoned rewrite changes nothing";
+
+    TAtomicFile longer;
+    ASSERT_TRUE(longer.Open(file));
+    ASSERT_TRUE(WriteAllBytes(longer.Descriptor(), "new and longer contents"));
+    EXPECT_EQ(ReadWholeFile(file), "old contents");
+    ASSERT_TRUE(longer.Commit());
+    EXPECT_EQ(ReadWholeFile(file), "new and longer contents");
+
+    ASSERT_TRUE(WriteFileAtomic(file, "short"));
+    EXPECT_EQ(ReadWholeFile(file), "short");
+    ASSERT_TRUE(WriteFileAtomic(file, ""));
+    EXPECT_EQ(ReadWholeFile(file), "");
+    EXPECT_EQ(folder.EntryCount(), 1);
+}
+
+// A replacing stream reads back what it wrote also where it rewrites in place.
+TEST_F(InPlaceWrite, AReplacingStreamReadsBackItsBytes)
+{
+    {
+        TFileStream stream(file, fmCreate);
+        stream.WriteBuffer("new", 3);
+        EXPECT_EQ(ReadWholeFile(file), "old contents");
+        stream.Seek(0, soBeginning);
+        char back[3] = {};
+        EXPECT_EQ(stream.Read(back, 3), 3);
+        EXPECT_EQ(std::string(back, 3), "new");
+        stream.Commit();
+    }
+    EXPECT_EQ(ReadWholeFile(file), "new");
+}
+
+// A small file system of its own, so that it can be filled; null where the test may not mount.
+class TSmallDisk
+{
+public:
+    static std::unique_ptr<TSmallDisk> Mount(const std::filesystem::path& at, std::string& reason)
+    {
+        std::filesystem::create_directory(at);
+        if (::mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700") != 0)
+        {
+            reason = std::string("cannot mount a small tmpfs: ") + std::strerror(errno);
+            return nullptr;
+        }
+        return std::unique_ptr<TSmallDisk>(new TSmallDisk(at));
+    }
+    ~TSmallDisk() { ::umount2(at_.c_str(), MNT_DETACH); }
+    TSmallDisk(const TSmallDisk&) = delete;
+    TSmallDisk& operator=(const TSmallDisk&) = delete;
+
+    // Writes a file that takes every block left.
+    void Fill() const
+    {
+        const int fd = ::open((at_ / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const std::string block = Bytes(4096, 'f');
+        while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0)
+        {
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+private:
+    explicit TSmallDisk(std::filesystem::path at) : at_(std::move(at)) {}
+    std::filesystem::path at_;
+};
+
+const std::string OldPicture = Bytes(20000, 'o');
+const std::string NewPicture = Bytes(60000, 'n');
+
+// The new bytes do not fit: the rewrite is refused and the old file is whole.
+void ExpectRefusedAndOldFileWhole(const String& file)
+{
+    errno = 0;
+    EXPECT_FALSE(WriteFileAtomic(file, NewPicture));
+    EXPECT_TRUE(errno == ENOSPC || errno == EFBIG) << std::strerror(errno);
+    const std::string now = ReadWholeFile(file);
+    EXPECT_TRUE(now == OldPicture)
+        << now.size() << " bytes, " << std::count(now.begin(), now.end(), 'n') << " of them new";
+}
+} // namespace
+
+TEST(InPlaceWriteOnAFullDisk, RefusedBeforeAnOldByteChanges)
+{
+    ScratchFolder folder;
+    std::string reason;
+    const std::filesystem::path at = folder.Native() / "disk";
+    const std::unique_ptr<TSmallDisk> disk = TSmallDisk::Mount(at, reason);
+    if (!disk)
+        GTEST_SKIP() << reason;
+    std::filesystem::create_directory(at / "pictures");
+    const String file = FromUtf8((at / "pictures" / "marked.bmp").string());
+    ASSERT_TRUE(WriteFileAtomic(file, OldPicture));
+    disk->Fill();
+    const TClosedFolder closed(at / "pictures");
+    if (!closed.Closed())
+        GTEST_SKIP() << closed.Reason();
+    ExpectRefusedAndOldFileWhole(file);
+}
+
+TEST(InPlaceWriteOverTheFileSizeLimit, RefusedBeforeAnOldByteChanges)
+{
+    ScratchFolder folder;
+    const String file = folder.File("marked.bmp");
+    ASSERT_TRUE(WriteFileAtomic(file, OldPicture));
+    const TClosedFolder closed(folder.Native());
+    if (!closed.Closed())
+        GTEST_SKIP() << closed.Reason();
+    const ScopedFileSizeLimit limit(OldPicture.size() + 4096);
+    ExpectRefusedAndOldFileWhole(file);
+}
+
+// A file without a write bit is refused as a rewrite in place would be, also for root (rename
+// alone would replace it); the writers report it with their usual message.
+TEST(ReadOnlyFile, IsRefusedByEveryReplacingWriter)
+{
+    ScratchFolder folder;
+    const String file = folder.File("result.xlsx");
+    ASSERT_TRUE(WriteFileAtomic(file, "old"));
+    ASSERT_EQ(::chmod(ToUtf8(file).c_str(), 0444), 0);
+    errno = 0;
+    EXPECT_FALSE(WriteFileAtomic(file, "new"));
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_THROW(TFileStream(file, fmCreate), EFCreateError);
+    try
+    {
+        SaveFileAtomic(file, "new");
+        ADD_FAILURE() << "a read-only file was replaced";
+    }
+    catch (const EFCreateError& e)
+    {
+        EXPECT_EQ(e.Message(), L"Cannot create file \"" + file + L"\". " + FileFaultText(EACCES));
+    }
+    EXPECT_EQ(ReadWholeFile(file), "old");
+    EXPECT_EQ(FileModeOf(file) & 07777, 0444u);
+    EXPECT_EQ(folder.EntryCount(), 1) << "no temporary file is left";
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Workbooks whose one sheet holds XML of the test's making, as another program might write it.
+
+#include "platform/xlsx/XlsxWorkbook.h"
+#include "tests/testing/ScratchFolder.h"
+
+#include <string>
+
+// A worksheet of the given rows (the contents of <sheetData>).
+inline std::string SheetXmlOfRows(const std::string& rows)
+{
+    return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+           R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+           "<sheetData>" +
+           rows + "</sheetData></worksheet>";
+}
+
+// Writes a workbook of one sheet of that name and XML.
+inline void WriteWorkbookWithSheetXml(const String& fileName, const String& sheetName,
+                                      const std::string& sheetXml)
+{
+    TXlsxWorkbook::CreateNew(sheetName)->SaveAs(fileName);
+    TXlsxPackage package = TXlsxPackage::Read(fileName);
+    package.Find("xl/worksheets/sheet1.xml")->Bytes = sheetXml;
+    WriteWholeFile(fileName, package.ZipBytes());
+}
