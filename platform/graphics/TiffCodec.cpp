@@ -597,6 +597,23 @@ void ExpandPalette(TBitmap& bitmap)
     }
     bitmap.Assign(std::move(wide));
 }
+// A cut file is named as such rather than by libtiff's words for the read that failed. Only
+// the classic header, whose first directory's offset is four bytes at 4, is checked.
+void CheckTiffHeader(std::span<const uint8_t> bytes)
+{
+    if (bytes.size() < 8)
+        ThrowInvalidGraphic("TIFF", "the file is truncated: it ends inside its header");
+    if (bytes[2] + bytes[3] != 42) // not the classic header (BigTIFF: 43)
+        return;
+    const bool little = bytes[0] == 'I';
+    uint64_t first = 0;
+    for (int i = 0; i < 4; ++i)
+        first = first << 8 | bytes[size_t(little ? 7 - i : 4 + i)];
+    if (first + 2 > bytes.size())
+        ThrowInvalidGraphic("TIFF", "the file is truncated: its directory at byte " +
+                                        std::to_string(first) + " lies beyond its end at byte " +
+                                        std::to_string(bytes.size()));
+}
 } // namespace
 
 void FlattenOntoWhite(TBitmap& bitmap)
@@ -631,6 +648,7 @@ void DecodeTiff(std::span<const uint8_t> bytes, TBitmap& bitmap)
 {
     TiffMemory memory;
     memory.input = bytes;
+    CheckTiffHeader(bytes);
     TiffHandle handle{OpenTiff(memory, "rm")};
     if (!handle.tif)
         FailTiff(memory, "the file is not a TIFF picture");
