@@ -14,6 +14,7 @@
 
 #include "analysis/AnalysisImage.h"
 
+#include "analysis/AnalysisHost.h"
 #include "analysis/ParallelSteps.h"
 #include "analysis/PictureTiles.h"
 #include "imaging/QStatus.h"
@@ -333,9 +334,29 @@ bool ReadAndShowInPlace(TBitmap& bitmap, int pixelBytes, int channel, TAnalysisD
 } // namespace
 
 TAnalysisImage::TAnalysisImage(TImage* owner, int kind, const String& fileName)
-    : TVxImage(owner, kind, fileName), ColorChannel(FormOptions->ColorChannel()),
-      WorkData(std::make_unique<TAnalysisData>(PictureWidth, PictureHeight))
+    : TVxImage(owner, kind, fileName), ColorChannel(FormOptions->ColorChannel())
 {
+    try
+    {
+        ReadWorkData();
+    }
+    catch (const std::exception& error)
+    {
+        if (!IsOutOfMemory(error))
+            throw;
+        // A picture too large for the memory is reported as such and counts as not loaded.
+        RegionData.reset();
+        WorkData.reset();
+        ShowPictureTooLarge(FileName);
+        LoadFailed = true;
+        WorkData = std::make_unique<TAnalysisData>(0, 0);
+        RegionData = std::make_unique<TAnalysisData>(WorkData.get());
+    }
+}
+
+void TAnalysisImage::ReadWorkData()
+{
+    WorkData = std::make_unique<TAnalysisData>(PictureWidth, PictureHeight);
     if (!LoadFailed)
     {
         TBitmap* bitmap = Owner->Picture()->Bitmap();
@@ -361,6 +382,23 @@ TAnalysisImage::TAnalysisImage(TImage* owner, int kind, const String& fileName)
         Backup->Clear();
     }
     RegionData = std::make_unique<TAnalysisData>(WorkData.get());
+}
+
+bool AnalyseWithinMemory(TAnalysisImage& image)
+{
+    try
+    {
+        image.Analyse();
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        if (!IsOutOfMemory(error))
+            throw;
+        AnalysisAbortFlag = 1;
+        ShowPictureTooLarge(image.FileName);
+        return false;
+    }
 }
 
 TAnalysisImage::~TAnalysisImage() = default;

@@ -24,6 +24,8 @@ public:
     // Loads the file into the owner as a 24-bit bitmap, reads WorkData from it (the owner then
     // shows the grey working picture) and copies it into RegionData. A picture that cannot be
     // read as 24- or 32-bit data is a failed load: LoadFailed, WorkData all zero.
+    // Memory that runs out on the way is reported as a picture too large (ShowPictureTooLarge)
+    // and makes a failed load.
     TAnalysisImage(TImage* owner, int kind, const String& fileName);
     ~TAnalysisImage() override;
 
@@ -128,4 +130,10 @@ public:
 private:
     // Finishes painting straight into the owner's bitmap as its snapshot's round trip would.
     void PaintedInPlace(TBitmap& bitmap);
+    // WorkData from the loaded picture (all zero after a failed load), RegionData its copy.
+    void ReadWorkData();
 };
+
+// Runs image.Analyse(); memory that runs out is reported as a picture too large for it, stops
+// the run as an abort would (AnalysisAbortFlag) and gives false.
+bool AnalyseWithinMemory(TAnalysisImage& image);

@@ -7,12 +7,15 @@
 
 #include "analysis/ContourPoints.h"
 #include "imaging/QROIL.h"
+#include "platform/core/BulkMemory.h"
+#include "platform/core/FileIO.h"
 #include "platform/core/Services.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/PictureFormats.h"
 #include "platform/ui/ExtControls.h"
 #include "support/Language.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -28,9 +31,9 @@ uint32_t ReadLittleEndian(const uint8_t* bytes, int count)
     return value;
 }
 
-// Runs load; a picture that cannot be read is shown with the reader's reason (and the file's
-// name when there is one) and gives false instead of an exception.
-template <class Load> bool LoadOrReport(const String& name, Load&& load)
+// Runs load; a stream that holds no picture is shown with the reader's reason and gives false
+// instead of an exception.
+template <class Load> bool LoadOrReport(Load&& load)
 {
     String reason;
     try
@@ -46,14 +49,76 @@ template <class Load> bool LoadOrReport(const String& name, Load&& load)
     {
         reason = L"out of memory";
     }
-    String text = FormLanguage->InvalidFiletype->Caption() + L"\n";
-    if (!name.empty())
-        text += name + L"\n";
-    ShowMessage(text + reason);
+    ShowMessage(FormLanguage->InvalidFiletype->Caption() + L"\n" + reason);
+    return false;
+}
+
+// The message for a file that cannot be read, by the error of the read.
+void ShowReadFault(const String& fileName, int error)
+{
+    switch (error)
+    {
+    case ENOENT:
+    case ENOTDIR:
+        return FormLanguage->ShowLanguageMessage(FormLanguage->NoImage, fileName);
+    case EISDIR:
+        return FormLanguage->ShowLanguageMessage(FormLanguage->LImageIsFolder, fileName);
+    case ELOOP:
+        return FormLanguage->ShowLanguageMessage(FormLanguage->LImageLinkLoop, fileName);
+    case EACCES:
+    case EPERM:
+        return FormLanguage->ShowLanguageMessage(FormLanguage->LImageNoAccess, fileName);
+    default:
+        return FormLanguage->ShowLanguageMessage(FormLanguage->LImageUnreadable, fileName,
+                                                 FileFaultText(error));
+    }
+}
+
+// Reads and decodes the picture file; false, with one message naming the file and what is
+// wrong with it, when that fails.
+bool ReadPictureFile(const String& fileName, TBitmap& bitmap)
+{
+    TBulkBytes bytes;
+    if (!ReadFileBytes(fileName, bytes))
+    {
+        ShowReadFault(fileName, errno);
+        return false;
+    }
+    const std::span<const uint8_t> content(bytes.data(), bytes.size());
+    TLabel* fault = nullptr;
+    String reason;
+    if (content.empty())
+        fault = FormLanguage->LImageEmpty;
+    else if (DetectPictureFormat(content) == wifOther)
+        fault = FormLanguage->LImageUnknownFormat;
+    else
+        try
+        {
+            LoadPictureBytes(content, bitmap);
+            return true;
+        }
+        catch (const std::exception& e)
+        {
+            if (!IsOutOfMemory(e) && !dynamic_cast<const Exception*>(&e))
+                throw;
+            fault = IsOutOfMemory(e) ? FormLanguage->LImageTooLarge : FormLanguage->LImageDamaged;
+            reason = FromUtf8(e.what());
+        }
+    FormLanguage->ShowLanguageMessage(fault, fileName, reason);
     return false;
 }
 
 } // namespace
+
+void ShowPictureTooLarge(const String& fileName)
+{
+    FormLanguage->ShowLanguageMessage(FormLanguage->LImageTooLarge, fileName);
+}
+
+bool IsOutOfMemory(const std::exception& error)
+{
+    return dynamic_cast<const EOutOfMemory*>(&error) || dynamic_cast<const std::bad_alloc*>(&error);
+}
 
 TBmpLayout ReadBmpLayout(TMemoryStream& stream)
 {
@@ -110,14 +175,8 @@ void TVxImage::TakeLoadedSize()
 
 bool TVxImage::LoadFromFile()
 {
-    if (!FileExists(FileName))
-    {
-        if (!FileName.empty())
-            FormLanguage->ShowLanguageMessage(FormLanguage->NoImage, FileName);
-        return false;
-    }
     TBitmap bitmap;
-    if (!LoadOrReport(FileName, [&] { LoadPictureFile(FileName, bitmap); }))
+    if (FileName.empty() || !ReadPictureFile(FileName, bitmap))
         return false;
     bitmap.SetHandleType(bmDIB);
     bitmap.SetPixelFormat(pf24bit);
@@ -135,7 +194,7 @@ bool TVxImage::LoadFromStream(TStream* stream)
     }
     stream->SetPosition(0);
     TBitmap bitmap;
-    if (!LoadOrReport(String(), [&] { bitmap.LoadFromStream(*stream); }))
+    if (!LoadOrReport([&] { bitmap.LoadFromStream(*stream); }))
         return false;
     Owner->Picture()->Assign(std::move(bitmap));
     TakeLoadedSize();

@@ -10,6 +10,7 @@
 #include "platform/core/Types.h"
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 
 class TImage;
@@ -38,6 +39,11 @@ TBmpLayout ReadBmpLayout(TMemoryStream& stream);
 // The background of the program's pictures: blue 140, green 80, red 20, then zeros.
 inline constexpr uint8_t BackgroundPattern[8] = {140, 80, 20, 0, 0, 0, 0, 0};
 inline constexpr TColor BackgroundColor = 0x8C5014;
+
+// Shows that the picture file is too large for the memory there is.
+void ShowPictureTooLarge(const String& fileName);
+// True for the errors of memory that ran out (EOutOfMemory, std::bad_alloc).
+bool IsOutOfMemory(const std::exception& error);
 
 class TVxImage
 {

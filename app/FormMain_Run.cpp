@@ -163,7 +163,7 @@ void TFormMain::RunAnalysis()
     if (work->Height * (work->Width * 0.1) > area)
         FormLanguage->ShowLanguageMessage(FormLanguage->LWarnSmallAnaRegion);
     SetProgress(4);
-    AnalysisImage->Analyse();
+    AnalyseWithinMemory(*AnalysisImage); // a picture too large for the memory ends as an abort
 
     const auto unlessAborted = [](auto step)
     {

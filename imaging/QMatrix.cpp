@@ -4,8 +4,8 @@
 
 void ThrowMatrixAllocationError()
 {
-    throw Exception(L"Zorvat: Can not create matrix with new - CreateMatrix(T**& m, long maxX, "
-                    L"long maxY)");
+    throw EOutOfMemory(L"Zorvat: Can not create matrix with new - CreateMatrix(T**& m, long maxX, "
+                       L"long maxY)");
 }
 
 int64_t MatrixElementCount(long maxX, long maxY)

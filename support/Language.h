@@ -81,6 +81,15 @@ public:
     TLabel* TrueColor = nullptr;
     TLabel* InternalError1 = nullptr;
     TLabel* NoImage = nullptr;
+    // What keeps a picture file from being read, each naming the file.
+    TLabel* LImageIsFolder = nullptr;
+    TLabel* LImageLinkLoop = nullptr;
+    TLabel* LImageNoAccess = nullptr;
+    TLabel* LImageUnreadable = nullptr;
+    TLabel* LImageEmpty = nullptr;
+    TLabel* LImageUnknownFormat = nullptr;
+    TLabel* LImageDamaged = nullptr;
+    TLabel* LImageTooLarge = nullptr;
     TLabel* FMemoryStream = nullptr;
     TLabel* NoFloat = nullptr;
     TLabel* LZoom = nullptr;

@@ -215,7 +215,8 @@ int Run(int argc, char** argv)
         }
         host.Start();
         const TClock::time_point loaded = TClock::now();
-        image->Analyse();
+        if (!AnalyseWithinMemory(*image))
+            return 1;
         const TClock::time_point end = TClock::now();
 
         std::printf("%d\t%.4f", run, Seconds(begin, loaded));

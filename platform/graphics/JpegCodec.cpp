@@ -63,12 +63,53 @@ struct Decoded
     int orientation = 1; // EXIF: 1 upright, 2-8 mirrored and/or turned
 };
 
+// Every scan of a progressive file passes over all blocks of its components, however few bytes
+// it spends on them (an end-of-band run skips 32767 blocks in two bytes), so the scans, not the
+// file's size, set the decoding time. Encoders write 6 (grey) to 10 (colour) scans, which pass
+// over the picture's blocks between 5 and 6 times; more than 16 passes is no real picture.
+constexpr uint64_t MostBlockPasses = 16;
+
+[[noreturn]] void TooManyScans(ErrorManager& err)
+{
+    std::snprintf(err.message, sizeof err.message,
+                  "its scans would pass over the picture's blocks more than %d times (real "
+                  "pictures need at most 6): the file holds too many scans",
+                  int(MostBlockPasses));
+    std::longjmp(err.jump, 1);
+}
+
+// Counts the blocks the scans pass over as each scan starts and stops the decoding before a
+// scan would exceed the bound.
+struct ScanBudget
+{
+    jpeg_progress_mgr base = {};
+    ErrorManager* err = nullptr;
+    int scan = 0;         // the last scan counted
+    uint64_t blocks = 0;  // the blocks of all components, one pass
+    uint64_t visited = 0; // the blocks of the scans so far
+};
+
+void CountScan(j_common_ptr common)
+{
+    auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    auto* budget = reinterpret_cast<ScanBudget*>(cinfo->progress);
+    if (cinfo->input_scan_number == budget->scan)
+        return;
+    budget->scan = cinfo->input_scan_number;
+    for (int i = 0; i < cinfo->comps_in_scan; ++i)
+        budget->visited += uint64_t(cinfo->cur_comp_info[i]->width_in_blocks) *
+                           cinfo->cur_comp_info[i]->height_in_blocks;
+    if (budget->visited > MostBlockPasses * budget->blocks)
+        TooManyScans(*budget->err);
+}
+
 // A decompressor whose steps each catch libjpeg's longjmp themselves, so the C++ code between
 // them (which allocates) never has a jump cross it. Destroyed on every way out.
 struct Decompressor
 {
     jpeg_decompress_struct cinfo = {};
     ErrorManager err;
+    ScanBudget scans;
     bool created = false;
     ~Decompressor()
     {
@@ -76,6 +117,53 @@ struct Decompressor
             jpeg_destroy_decompress(&cinfo);
     }
 };
+
+uint64_t BlocksOf(const jpeg_component_info& component)
+{
+    return uint64_t(component.width_in_blocks) * component.height_in_blocks;
+}
+
+// The blocks the file's scans would pass over, read from the scan headers without decoding:
+// markers are walked by their lengths, entropy-coded data up to the next marker.
+uint64_t BlocksOfAllScans(std::span<const uint8_t> bytes, const jpeg_decompress_struct& cinfo)
+{
+    uint64_t blocks = 0;
+    size_t at = 2;
+    while (at + 4 <= bytes.size())
+    {
+        if (bytes[at] != 0xFF || bytes[at + 1] == 0xFF || bytes[at + 1] == 0 ||
+            (bytes[at + 1] >= 0xD0 && bytes[at + 1] <= 0xD7))
+        {
+            ++at; // entropy-coded data, fill bytes, restart markers
+            continue;
+        }
+        const uint8_t marker = bytes[at + 1];
+        if (marker == 0xD9)
+            break;
+        const size_t length = size_t(bytes[at + 2] << 8 | bytes[at + 3]);
+        if (marker == 0xDA && at + 5 <= bytes.size())
+            for (size_t i = 0; i < bytes[at + 4] && at + 5 + 2 * i < bytes.size(); ++i)
+                for (int c = 0; c < cinfo.num_components; ++c)
+                    if (cinfo.comp_info[c].component_id == bytes[at + 5 + 2 * i])
+                        blocks += BlocksOf(cinfo.comp_info[c]);
+        at += 2 + length;
+    }
+    return blocks;
+}
+
+// Installs the scan budget once the header has given the components' sizes. A file whose scan
+// headers already exceed it is refused before a scan is decoded; the budget itself counts what
+// libjpeg really reads.
+void LimitScans(Decompressor& d, std::span<const uint8_t> bytes)
+{
+    d.scans.base.progress_monitor = CountScan;
+    d.scans.err = &d.err;
+    for (int i = 0; i < d.cinfo.num_components; ++i)
+        d.scans.blocks += BlocksOf(d.cinfo.comp_info[i]);
+    if (BlocksOfAllScans(bytes, d.cinfo) > MostBlockPasses * d.scans.blocks)
+        TooManyScans(d.err);
+    d.cinfo.progress = &d.scans.base;
+}
 
 // The working memory libjpeg may take beyond its row buffers (a progressive file's coefficients)
 // grows with the file: a short file cannot need gigabytes.
@@ -149,10 +237,11 @@ bool ReadHeader(Decompressor& d, std::span<const uint8_t> bytes, bool grayscale,
     return true;
 }
 
-bool StartDecompress(Decompressor& d)
+bool StartDecompress(Decompressor& d, std::span<const uint8_t> bytes)
 {
     if (setjmp(d.err.jump))
         return false;
+    LimitScans(d, bytes);
     jpeg_start_decompress(&d.cinfo);
     return true;
 }
@@ -343,7 +432,7 @@ void DecodeJpeg(std::span<const uint8_t> bytes, TBitmap& bitmap, bool grayscale)
     if (!ReadHeader(d, bytes, grayscale, info))
         ThrowInvalidGraphic("JPEG", d.err.message);
     CheckDataCanHold(info.width, info.height, bytes.size(), MostPixelsPerByte, "JPEG");
-    if (!StartDecompress(d))
+    if (!StartDecompress(d, bytes))
         ThrowInvalidGraphic("JPEG", d.err.message);
     GuardAllocation(L"JPEG picture", [&] { DecodeStarted(d, info, bitmap); });
 }

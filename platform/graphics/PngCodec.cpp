@@ -10,6 +10,7 @@
 #include <array>
 #include <cstring>
 #include <png.h>
+#include <string>
 #include <tmmintrin.h>
 #include <utility>
 
@@ -193,6 +194,9 @@ bool ReadPngHeader(PngReader& r, PngLayout& layout)
     png_set_read_fn(r.png, &r.state, ReadBytes);
     png_set_user_limits(r.png, 0x7FFFFFFF, 0x7FFFFFFF);
     png_set_chunk_malloc_max(r.png, size_t(8) << 20);
+    // Nothing here uses texts, profiles or suggested palettes; libpng would inflate every one.
+    static const png_byte unused[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf";
+    png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, unused, 6);
     png_read_info(r.png, r.info);
     const int colorType = png_get_color_type(r.png, r.info);
     layout.width = png_get_image_width(r.png, r.info);
@@ -221,6 +225,31 @@ bool ReadPngRows(PngReader& r, png_bytepp rows)
     return true;
 }
 
+uint32_t ChunkLength(std::span<const uint8_t> bytes, size_t at)
+{
+    return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) |
+           (uint32_t(bytes[at + 2]) << 8) | bytes[at + 3];
+}
+
+// libpng allocates a chunk's claimed length before it reads a byte of it: every chunk that
+// png_read_info reads (those before the first IDAT) must lie within the file.
+void CheckChunksBeforeData(std::span<const uint8_t> bytes)
+{
+    for (size_t at = 8; at + 8 <= bytes.size();)
+    {
+        const std::string kind(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
+        if (kind == "IDAT" || kind == "IEND")
+            return;
+        const uint64_t length = ChunkLength(bytes, at);
+        const uint64_t left = bytes.size() - at - 8;
+        if (length + 4 > left)
+            ThrowInvalidGraphic("PNG", "its " + kind + " chunk claims " + std::to_string(length) +
+                                           " bytes where " + std::to_string(left) +
+                                           " are left: the file is truncated or damaged");
+        at += size_t(length) + 12;
+    }
+}
+
 // The length of the IDAT data, read from the chunk headers (each counted only as far as the
 // file reaches).
 uint64_t IdatBytes(std::span<const uint8_t> bytes)
@@ -228,8 +257,7 @@ uint64_t IdatBytes(std::span<const uint8_t> bytes)
     uint64_t total = 0;
     for (size_t at = 8; at + 8 <= bytes.size();)
     {
-        const uint64_t length = (uint64_t(bytes[at]) << 24) | (uint64_t(bytes[at + 1]) << 16) |
-                                (uint64_t(bytes[at + 2]) << 8) | bytes[at + 3];
+        const uint64_t length = ChunkLength(bytes, at);
         const uint64_t left = bytes.size() - at - 8;
         if (std::memcmp(&bytes[at + 4], "IDAT", 4) == 0)
             total += std::min(length, left);
@@ -265,6 +293,7 @@ void DecodePng(std::span<const uint8_t> bytes, TBitmap& bitmap, bool& hasAlpha)
     r.info = r.png ? png_create_info_struct(r.png) : nullptr;
     if (!r.info)
         throw EOutOfMemory(L"PNG picture: out of memory");
+    CheckChunksBeforeData(bytes);
     PngLayout layout;
     if (!ReadPngHeader(r, layout))
         ThrowInvalidGraphic("PNG", r.state.message);

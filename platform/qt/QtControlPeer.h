@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 class TPeerEventFilter;
 class QEvent;
@@ -106,21 +107,21 @@ private:
     QSignalBlocker blocker_;
 };
 
+// Calls a handler with the signal's arguments, or without them when it takes none
+// (clicked(bool) -> Click()). A function template of its own, so that the branch not taken is
+// never compiled (clang 14 compiles both inside a generic lambda).
+template <class F, class... Args> void CallHandler(const F& handler, Args&&... args)
+{
+    if constexpr (std::is_invocable_v<const F&, Args...>)
+        handler(std::forward<Args>(args)...);
+    else
+        handler();
+}
+
 // Wraps a handler of widget input so that no exception of the model reaches Qt's event loop.
 template <class F> auto GuardedInput(F handler)
 {
-    return [handler](auto&&... args)
-    {
-        CallGuarded(
-            [&]
-            {
-                // Handlers may ignore the signal's arguments (clicked(bool) -> Click()).
-                if constexpr (std::is_invocable_v<const F&, decltype(args)...>)
-                    handler(args...);
-                else
-                    handler();
-            });
-    };
+    return [handler](auto&&... args) { CallGuarded([&] { CallHandler(handler, args...); }); };
 }
 
 // The control class as C when the peer belongs to one (the factory guarantees it).

@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace
@@ -137,23 +139,55 @@ TEST_F(TPictureTest, EmptyFileNameFailsSilently)
     EXPECT_TRUE(Boxes.Shown().empty());
 }
 
-TEST_F(TPictureTest, FolderIsNotAPictureFile)
+// A file that cannot be loaded, made in a scratch folder, and the one message that names it and
+// what is wrong with it.
+struct TFaultCase
 {
-    auto control = MakeControl(10, 10);
-    TVxImage image(control.get(), 1, FromUtf8(VX_TEST_DATA "/analysis"));
-    EXPECT_TRUE(image.LoadFailed);
-    EXPECT_EQ(Boxes.Shown().size(), 1u);
+    std::string Name;
+    void (*Make)(const std::filesystem::path& file);
+    std::wstring Expected; // "%s" stands for the file's name
+};
+
+void CopyOf(const char* data, const std::filesystem::path& file)
+{
+    std::filesystem::copy_file(ToUtf8(PictureData(data)), file);
 }
 
-class VxImageUndecodable : public TPictureTest, public testing::WithParamInterface<std::string>
+const TFaultCase FaultCases[] = {
+    {"Folder", [](const auto& file) { std::filesystem::create_directory(file); },
+     L"%s ist ein Ordner und kein Bild."},
+    {"LinkLoop",
+     [](const auto& file)
+     {
+         std::filesystem::create_symlink(file.filename().string() + "-b", file);
+         std::filesystem::create_symlink(file.filename(), file.string() + "-b");
+     },
+     L"Bild %s kann nicht geöffnet werden: Die Verknüpfung verweist im Kreis auf sich selbst."},
+    {"EmptyFile", [](const auto& file) { std::ofstream{file}; }, L"Die Bilddatei %s ist leer."},
+    {"NotAPicture", [](const auto& file) { CopyOf("not-a-picture.png", file); },
+     L"Die Datei %s ist kein Bild im Format BMP, PNG, JPEG, TIFF oder GIF."},
+    {"TruncatedPng", [](const auto& file) { CopyOf("truncated.png", file); },
+     L"Die Bilddatei %s ist beschädigt oder unvollständig (PNG picture: "},
+    {"TiffCutBeforeItsDirectory",
+     [](const auto& file) { std::ofstream{file} << std::string("II*\0\x40\0\0\0\0\0", 10); },
+     L"Die Bilddatei %s ist beschädigt oder unvollständig (TIFF picture: the file is truncated: "
+     L"its directory at byte 64 lies beyond its end at byte 10)."},
+};
+
+class VxImageFault : public TPictureTest, public testing::WithParamInterface<TFaultCase>
 {
 };
 
-TEST_P(VxImageUndecodable, IsReportedAsAFailedLoadInsteadOfThrowing)
+// Folders, link loops, empty files, other content and damaged pictures each say what is wrong,
+// once, naming the file; none of them throws or changes the owner.
+TEST_P(VxImageFault, IsReportedOnceByWhatIsWrong)
 {
     auto control = MakeControl(10, 10);
     TVxImage before(control.get(), 1, PictureData("five.bmp"));
-    const String name = PictureData(GetParam());
+    ScratchFolder folder;
+    const std::filesystem::path file = folder.Native() / "x.bmp";
+    GetParam().Make(file);
+    const String name = FromUtf8(file.string());
 
     std::unique_ptr<TVxImage> image;
     ASSERT_NO_THROW(image = std::make_unique<TVxImage>(control.get(), 1, name));
@@ -162,13 +196,30 @@ TEST_P(VxImageUndecodable, IsReportedAsAFailedLoadInsteadOfThrowing)
     EXPECT_EQ(image->PictureWidth, 0);
     EXPECT_EQ(image->FactorX, 0.0);
     ASSERT_EQ(Boxes.Shown().size(), 1u);
-    const String& text = Boxes.Shown()[0].Text;
-    EXPECT_EQ(text.rfind(L"Ungültiger Dateityp\n" + name + L"\n", 0), 0u) << ToUtf8(text);
+    String expected = GetParam().Expected;
+    expected.replace(expected.find(L"%s"), 2, name);
+    EXPECT_EQ(Boxes.Shown()[0].Text.substr(0, expected.size()), expected);
     EXPECT_EQ(control->Picture()->Width(), 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, VxImageUndecodable,
-                         testing::Values("not-a-picture.png", "truncated.png"));
+INSTANTIATE_TEST_SUITE_P(Files, VxImageFault, testing::ValuesIn(FaultCases), TCaseName());
+
+// Permissions do not hold for the superuser, who reads every file.
+TEST_F(TPictureTest, UnreadableFileSaysAccessIsDenied)
+{
+    ScratchFolder folder;
+    const String name = folder.File("locked.bmp");
+    std::filesystem::copy_file(ToUtf8(PictureData("five.bmp")), ToUtf8(name));
+    std::filesystem::permissions(ToUtf8(name), std::filesystem::perms::none);
+    if (std::ifstream(ToUtf8(name)).good())
+        GTEST_SKIP() << "this user reads files without permission";
+    auto control = MakeControl(10, 10);
+    TVxImage image(control.get(), 1, name);
+    EXPECT_TRUE(image.LoadFailed);
+    ASSERT_EQ(Boxes.Shown().size(), 1u);
+    EXPECT_EQ(Boxes.Shown()[0].Text,
+              L"Bild " + name + L" kann nicht gelesen werden: Zugriff verweigert.");
+}
 
 // ---- Streams ---------------------------------------------------------------------------------
 

@@ -58,7 +58,7 @@ TEST_P(CreateMatrixRefuses, WithTheLibraryMessage)
         CreateMatrix(m, GetParam().X, GetParam().Y);
         FAIL() << "no exception";
     }
-    catch (const Exception& e)
+    catch (const EOutOfMemory& e) // so that the picture's loader reports it as too large
     {
         EXPECT_EQ(e.Message(), L"Zorvat: Can not create matrix with new - CreateMatrix(T**& m, "
                                L"long maxX, long maxY)");

@@ -125,8 +125,67 @@ INSTANTIATE_TEST_SUITE_P(
         "fuzz_tiff/blank-rgba-page.tif",
         // The blank fax page with its rows from the right: for the RGBA reader, which needs
         // 3 bytes a pixel, 89 megapixels in 1.4 KB are too many.
-        "fuzz_tiff/blank-mirrored-fax-page.tif"),
+        "fuzz_tiff/blank-mirrored-fax-page.tif",
+        // Legal files whose size hides their cost: 883 scans, a screen paid for by a comment
+        // after the frame, strips that all point at the same bytes.
+        "fuzz_jpeg/many-scans.jpg", "fuzz_gif/wide-screen.gif", "fuzz_tiff/shared-strips.tif",
+        "fuzz_png/text-claims-2gb.png"),
     [](const auto& p) { return TestNameOf(p.param); });
+
+// The growth of the peak resident memory, in megabytes (at most 255), while a child process
+// loads the file; the address space may grow by 3 GB, so what a decoder allocates is counted
+// rather than refused.
+int PeakGrowthMegabytes(const String& file)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        const auto peakKilobytes = []
+        {
+            std::ifstream status("/proc/self/status");
+            std::string line;
+            while (std::getline(status, line))
+                if (line.rfind("VmHWM:", 0) == 0)
+                    return std::stol(line.substr(6));
+            return 0L;
+        };
+        std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts from here
+        const long before = peakKilobytes();
+        const rlimit limit{RLIM_INFINITY, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_AS, &limit);
+        ::alarm(60);
+        try
+        {
+            TBitmap bitmap;
+            LoadPictureFile(file, bitmap);
+        }
+        catch (const Exception&)
+        {
+        }
+        ::_exit(int(std::min(255L, (peakKilobytes() - before) / 1024)));
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+}
+
+class LightFile : public ::testing::TestWithParam<const char*>
+{
+};
+
+// libpng allocates and zeroes a chunk's claimed length before it reads it, and keeps every text
+// it inflates: neither may cost more than the file.
+TEST_P(LightFile, TakesNoMoreMemoryThanItHolds)
+{
+    if (Sanitized)
+        GTEST_SKIP() << "the sanitizers' own memory would be counted";
+    EXPECT_LT(PeakGrowthMegabytes(CorpusPath(GetParam())), 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, LightFile,
+                         ::testing::Values("fuzz_png/text-claims-2gb.png",
+                                           "fuzz_png/ztxt-bombs.png"),
+                         [](const auto& p) { return TestNameOf(p.param); });
 
 // The cap leaves room for real pictures: the same child decodes a sound file of each format.
 TEST(HostileFile, TheMemoryCapLetsSoundPicturesThrough)
@@ -201,6 +260,15 @@ INSTANTIATE_TEST_SUITE_P(
                      3,
                      {511, 4863, 0, 65535, 32767, 49407, 36095, 1000, 64000}},
         StoredLevels{"fuzz_png/levels-grey16.png", 16, 1, {73 * 257, 0x1234, 0x80FF, 65535}},
+        // Where rounding and truncation differ (0x12F0 is 18.86 levels, 0x00C0 0.75).
+        StoredLevels{"fuzz_tiff/levels-grey16.tif",
+                     16,
+                     1,
+                     {73 * 257, 0x12F0, 0x80FF, 65535, 0x00C0, 0x7FC0}},
+        StoredLevels{"fuzz_tiff/levels-palette16.tif",
+                     16,
+                     3,
+                     {0x12F0, 0x00C0, 65535, 0x80FF, 73 * 257, 0, 0x7FC0, 0x12F0, 0x00C0}},
         StoredLevels{
             "fuzz_png/levels-rgb16.png", 16, 3, {73 * 257, 0x1234, 0x80FF, 65535, 0, 0x7F7F}},
         StoredLevels{"fuzz_png/levels-grey-gamma100.png", 8, 1, {73, 18, 128, 255}},
@@ -255,6 +323,10 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"fuzz_png/alpha-four.png", FlattenedFour, 1},
         RuleCase{"fuzz_bmp/alpha-v5.bmp", FlattenedFour, 1},
         RuleCase{"fuzz_tiff/alpha-four.tif", FlattenedFour, 1},
+        // convert levels-cmyk.tif -depth 8 rgb:-  (truncation gives 124 for the first red)
+        RuleCase{"fuzz_tiff/levels-cmyk.tif",
+                 {{125, 205, 0}, {255, 255, 255}, {0, 0, 0}, {122, 27, 112}},
+                 0},
         // 5 and 6 bits scaled with rounding: truncation gives 96, 240, 120, ...
         RuleCase{"fuzz_bmp/levels-rgb565.bmp", {{8, 97, 247}, {123, 0, 66}, {247, 251, 0}}, 0}),
     [](const auto& p) { return TestNameOf(p.param.file); });

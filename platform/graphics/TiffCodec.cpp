@@ -1,14 +1,13 @@
-// TIFF through libtiff and GIF through giflib, both on file images in memory.
-// TIFF: the first page. Bilevel, grey (2, 4, 8 bits) and 8-bit RGB pictures whose rows run from
-// the left are read row by row (strips) or tile by tile straight into a bitmap of their own
-// depth (pf1bit, pf8bit, pf24bit; min-is-white through the palette), so a fax page that codes a
-// blank row in a bit or two costs the picture's bits, not a raster of 4 bytes a pixel. Every
-// other layout goes through libtiff's RGBA reader (every photometric and depth it knows) in
-// bands, and may not claim more than 4096 pixels a byte of data. Both stop at
-// the first read error; errors and warnings go to per-file handlers, never to stderr;
-// associated (premultiplied) alpha is put on white. Writing: 8-bit RGB, LZW.
-// GIF: the first frame, placed on its logical screen; pixels outside the frame and the
-// transparent index are white. Writing: the colours reduced to 256 by giflib's quantiser.
+// TIFF through libtiff on file images in memory: the first page. Bilevel, grey (2, 4, 8 and 16
+// bits), paletted, 8-bit RGB and 8-bit CMYK pictures whose rows run from the left are read row by
+// row (strips) or tile by tile straight into a bitmap of their own depth (pf1bit, pf8bit,
+// pf24bit; min-is-white and palettes through the bitmap's palette), so a fax page that codes a
+// blank row in a bit or two costs the picture's bits, not a raster of 4 bytes a pixel, and 16-bit
+// samples are rounded to 8 bits as in every other format. Every other layout goes through
+// libtiff's RGBA reader (every photometric and depth it knows) in bands, and may not claim more
+// than 4096 pixels a byte of data. Both stop at the first read error; errors and warnings go to
+// per-file handlers, never to stderr; associated (premultiplied) alpha is put on white.
+// Writing: 8-bit RGB, LZW.
 
 #include "platform/graphics/Codecs.h"
 
@@ -17,9 +16,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <gif_lib.h>
 #include <tiffio.h>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -134,115 +133,6 @@ TIFF* OpenTiff(TiffMemory& memory, const char* mode)
     ThrowInvalidGraphic("TIFF", memory.error.empty() ? fallback : memory.error);
 }
 
-// ---- GIF -------------------------------------------------------------------------------------
-
-struct GifInput
-{
-    std::span<const uint8_t> bytes;
-    size_t position = 0;
-};
-
-int GifRead(GifFileType* gif, GifByteType* buffer, int size)
-{
-    auto* in = static_cast<GifInput*>(gif->UserData);
-    const size_t n = std::min<size_t>(size_t(std::max(size, 0)), in->bytes.size() - in->position);
-    if (n == 0)
-        return 0;
-    std::memcpy(buffer, in->bytes.data() + in->position, n);
-    in->position += n;
-    return int(n);
-}
-
-int GifWrite(GifFileType* gif, const GifByteType* buffer, int size)
-{
-    auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
-    out->insert(out->end(), buffer, buffer + size);
-    return size;
-}
-
-struct GifHandle
-{
-    GifFileType* gif = nullptr;
-    bool writing = false;
-    ~GifHandle()
-    {
-        int error = 0;
-        if (gif && writing)
-            EGifCloseFile(gif, &error);
-        else if (gif)
-            DGifCloseFile(gif, &error);
-    }
-};
-
-[[noreturn]] void FailGif(int error)
-{
-    const char* text = GifErrorString(error);
-    ThrowInvalidGraphic("GIF", text ? text : "the file cannot be read");
-}
-
-// The transparent index of a graphics control extension, or -1.
-int TransparentIndex(const GifByteType* extension)
-{
-    if (extension && extension[0] >= 4 && (extension[1] & 1))
-        return extension[4];
-    return -1;
-}
-
-// LZW codes are at least 3 bits long and none stands for more than 4096 pixels.
-constexpr uint64_t LzwPixelsPerByte = 4096 * 8 / 3 + 1;
-
-void ReadFrame(GifFileType* gif, int transparent, TBitmap& bitmap)
-{
-    if (DGifGetImageDesc(gif) == GIF_ERROR)
-        FailGif(gif->Error);
-    const GifImageDesc& d = gif->Image;
-    const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
-    if (!map)
-        ThrowInvalidGraphic("GIF", "the file has no colour table");
-    const auto* input = static_cast<const GifInput*>(gif->UserData);
-    const uint64_t dataBytes = input->bytes.size() - input->position;
-    CheckDataCanHold(d.Width, d.Height, dataBytes, LzwPixelsPerByte, "GIF");
-    int64_t screenW = gif->SWidth, screenH = gif->SHeight;
-    if (screenW <= 0 || screenH <= 0)
-        screenW = d.Left + int64_t(d.Width), screenH = d.Top + int64_t(d.Height);
-    if (d.Left >= screenW || d.Top >= screenH)
-        ThrowInvalidGraphic("GIF", "the picture lies wholly outside its screen");
-    // The screen around the frame is no data either: it may not hold more than the data could.
-    CheckDataCanHold(screenW, screenH, dataBytes, LzwPixelsPerByte, "GIF");
-    bitmap.SetPixelFormat(pf24bit);
-    bitmap.SetSize(0, 0);
-    bitmap.SetSize(int(screenW), int(screenH)); // white
-
-    std::vector<GifPixelType> line(size_t(std::max(d.Width, 0)));
-    std::vector<int> order;
-    constexpr int passStart[] = {0, 4, 2, 1}, passStep[] = {8, 8, 4, 2};
-    if (d.Interlace)
-        for (int pass = 0; pass < 4; ++pass)
-            for (int y = passStart[pass]; y < d.Height; y += passStep[pass])
-                order.push_back(y);
-    else
-        for (int y = 0; y < d.Height; ++y)
-            order.push_back(y);
-    for (int row : order)
-    {
-        if (DGifGetLine(gif, line.data(), d.Width) == GIF_ERROR)
-            FailGif(gif->Error);
-        const int64_t y = d.Top + int64_t(row);
-        if (y >= screenH)
-            continue;
-        for (int x = 0; x < d.Width; ++x)
-        {
-            const int64_t sx = d.Left + int64_t(x);
-            const int index = line[size_t(x)];
-            if (sx >= screenW || index == transparent)
-                continue;
-            const GifColorType c =
-                index < map->ColorCount ? map->Colors[index] : GifColorType{0, 0, 0};
-            bitmap.SetPixelColor(int(sx), int(y), RGB(c.Red, c.Green, c.Blue));
-        }
-    }
-}
-
 // ---- TIFF reading ----------------------------------------------------------------------------
 
 // The most raw bytes one coded byte of a strip or tile can give, by compression: exact bounds
@@ -274,14 +164,32 @@ uint64_t TiffExpansion(uint16_t compression)
     }
 }
 
-// The coded bytes of all strips or tiles, each counted only as far as the file reaches.
+// The bytes of the file that strips or tiles cover, each byte once however many of them point
+// at it, and only as far as the file reaches. Every strip or tile is listed in the file by an
+// offset and a count of at least two bytes each; listings beyond what the file could hold are
+// made up by libtiff and not counted.
 uint64_t TiffCodedBytes(TIFF* tif, uint64_t fileSize)
 {
-    const uint32_t striles = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
-    uint64_t total = 0;
-    for (uint32_t i = 0; i < striles && total < fileSize; ++i)
-        total += std::min(TIFFGetStrileByteCount(tif, i), fileSize);
-    return std::min(total, fileSize);
+    const uint64_t striles = std::min<uint64_t>(
+        TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif), fileSize / 4);
+    std::vector<std::pair<uint64_t, uint64_t>> ranges;
+    ranges.reserve(size_t(striles));
+    for (uint32_t i = 0; i < striles; ++i)
+    {
+        const uint64_t begin = std::min(TIFFGetStrileOffset(tif, i), fileSize);
+        const uint64_t end = begin + std::min(TIFFGetStrileByteCount(tif, i), fileSize - begin);
+        if (end > begin)
+            ranges.emplace_back(begin, end);
+    }
+    std::sort(ranges.begin(), ranges.end());
+    uint64_t total = 0, covered = 0; // covered: the end of the bytes counted so far
+    for (const auto& [begin, end] : ranges)
+    {
+        if (end > covered)
+            total += end - std::max(begin, covered);
+        covered = std::max(covered, end);
+    }
+    return total;
 }
 
 // Refuses, before anything is allocated, a picture without pixels, in a compression we cannot
@@ -371,22 +279,30 @@ void ReadRgbaRows(TIFF* tif, TIFFRGBAImage& image, const TiffMemory& memory, TBi
 // ---- TIFF reading without the RGBA reader ----------------------------------------------------
 
 // The bitmap formats that hold a picture's samples as they are (grey of fewer bits scaled to
-// 8), but for white and black of a min-is-white picture changing places.
+// 8, 16 bits rounded to 8), but for white and black of a min-is-white picture changing places.
 enum class TTiffDirect
 {
     None, // through the RGBA reader
     Bilevel,
-    Grey,
-    Rgb
+    Grey,    // pf8bit
+    Palette, // pf8bit with the file's colour map
+    Rgb,
+    Cmyk // pf24bit, the inks taken off white
 };
 
 struct TTiffDirectLayout
 {
     TTiffDirect Kind = TTiffDirect::None;
-    int GreyBits = 8;        // 2, 4 or 8: samples of fewer bits are scaled to the 256 grey levels
+    int Bits = 8;            // of a sample: 1 to 16
     bool MinIsWhite = false; // given by the bitmap's palette
     bool BottomUp = false;   // the file's first row is the picture's last
 };
+
+// The rule of every 16-bit format.
+uint8_t Round16To8(unsigned sample)
+{
+    return uint8_t((sample * 255u + 32767u) / 65535u);
+}
 
 // libtiff's RGBA reader takes the transposed orientations for their untransposed pairs; so do
 // the direct readers, so that a picture looks the same whichever reads it. Mirrored rows are left
@@ -412,7 +328,8 @@ uint16_t PhotometricOf(TIFF* tif, uint16_t samples)
 // Bilevel tiles must start on whole bytes.
 TTiffDirectLayout DirectLayoutOf(TIFF* tif)
 {
-    uint16_t bits = 1, samples = 1, planar = PLANARCONFIG_CONTIG;
+    uint16_t bits = 1, samples = 1, planar = PLANARCONFIG_CONTIG, inks = INKSET_CMYK;
+    uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
     uint16_t orientation = ORIENTATION_TOPLEFT, format = SAMPLEFORMAT_UINT, extraCount = 0;
     uint16_t* extra = nullptr;
     uint32_t tileWidth = 0;
@@ -423,6 +340,8 @@ TTiffDirectLayout DirectLayoutOf(TIFF* tif)
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
     TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
     TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inks);
+    const bool colourMap = TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) != 0;
     if (format != SAMPLEFORMAT_UINT || extraCount != 0 || StartsAtRight(orientation))
         return {};
     const uint16_t photometric = PhotometricOf(tif, samples);
@@ -431,22 +350,47 @@ TTiffDirectLayout DirectLayoutOf(TIFF* tif)
     TTiffDirect kind = TTiffDirect::None;
     if (grey && samples == 1 && bits == 1 && tileWidth % 8 == 0)
         kind = TTiffDirect::Bilevel;
-    else if (grey && samples == 1 && (bits == 2 || bits == 4 || bits == 8))
+    else if (grey && samples == 1 && (bits == 2 || bits == 4 || bits == 8 || bits == 16))
         kind = TTiffDirect::Grey;
+    else if (photometric == PHOTOMETRIC_PALETTE && colourMap && samples == 1 &&
+             (bits == 1 || bits == 2 || bits == 4 || bits == 8))
+        kind = TTiffDirect::Palette;
     else if (photometric == PHOTOMETRIC_RGB && samples == 3 && bits == 8 &&
              planar == PLANARCONFIG_CONTIG)
         kind = TTiffDirect::Rgb;
+    else if (photometric == PHOTOMETRIC_SEPARATED && inks == INKSET_CMYK && samples == 4 &&
+             bits == 8 && planar == PLANARCONFIG_CONTIG)
+        kind = TTiffDirect::Cmyk;
     return {kind, bits, minIsWhite, StartsAtBottom(orientation)};
 }
 
 TPixelFormat PixelFormatOf(TTiffDirect kind)
 {
-    return kind == TTiffDirect::Bilevel ? pf1bit : kind == TTiffDirect::Grey ? pf8bit : pf24bit;
+    return kind == TTiffDirect::Bilevel                                ? pf1bit
+           : kind == TTiffDirect::Grey || kind == TTiffDirect::Palette ? pf8bit
+                                                                       : pf24bit;
 }
 
-// A min-is-white picture keeps its samples; its palette runs from white to black.
-void SetDirectPalette(TBitmap& bitmap, TTiffDirectLayout layout)
+// The colour map as the bitmap's palette. Old writers stored 8-bit colours in it; like libtiff,
+// a map without any entry above 255 is taken for one of those.
+void SetColourMap(TIFF* tif, TBitmap& bitmap, int entries)
 {
+    uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+    TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue);
+    bool sixteen = false;
+    for (int i = 0; i < entries; ++i)
+        sixteen = sixteen || red[i] > 255 || green[i] > 255 || blue[i] > 255;
+    const auto level = [sixteen](uint16_t v) { return sixteen ? Round16To8(v) : uint8_t(v); };
+    for (int i = 0; i < entries; ++i)
+        bitmap.SetPaletteColor(i, RGB(level(red[i]), level(green[i]), level(blue[i])));
+}
+
+// A min-is-white picture keeps its samples; its palette runs from white to black. A paletted
+// one keeps its indices.
+void SetDirectPalette(TIFF* tif, TBitmap& bitmap, TTiffDirectLayout layout)
+{
+    if (layout.Kind == TTiffDirect::Palette)
+        SetColourMap(tif, bitmap, 1 << layout.Bits);
     if (!layout.MinIsWhite)
         return;
     const int last = bitmap.PaletteSize() - 1;
@@ -454,28 +398,52 @@ void SetDirectPalette(TBitmap& bitmap, TTiffDirectLayout layout)
         bitmap.SetPaletteColor(i, TColor((255 * (last - i) / last) * 0x010101u));
 }
 
-// Grey samples of 2 or 4 bits, the leftmost in the highest bits, as 0 .. 255.
-void PutNarrowGreyRow(const uint8_t* src, uint8_t* dst, uint32_t pixels, TTiffDirectLayout layout)
+// Samples of 1, 2 or 4 bits, the leftmost in the highest bits: grey levels scaled to 0 .. 255,
+// palette indices as they are.
+void PutNarrowRow(const uint8_t* src, uint8_t* dst, uint32_t pixels, TTiffDirectLayout layout)
 {
-    const unsigned bits = unsigned(layout.GreyBits), top = (1u << bits) - 1;
+    const unsigned bits = unsigned(layout.Bits), top = (1u << bits) - 1;
+    const unsigned scale = layout.Kind == TTiffDirect::Grey ? 255 / top : 1;
     for (uint32_t x = 0; x < pixels; ++x)
     {
         const size_t at = size_t(x) * bits;
         const unsigned sample = (src[at / 8] >> (8 - bits - at % 8)) & top;
-        dst[x] = uint8_t(sample * 255 / top);
+        dst[x] = uint8_t(sample * scale);
+    }
+}
+
+// C, M, Y, K inks as B, G, R, each colour left where neither its ink nor black covers it.
+void PutCmykRow(const uint8_t* src, uint8_t* dst, uint32_t pixels)
+{
+    for (uint32_t x = 0; x < pixels; ++x)
+    {
+        const uint8_t* p = src + 4 * size_t(x);
+        const unsigned white = 255u - p[3];
+        for (int c = 0; c < 3; ++c)
+            dst[3 * size_t(x) + 2 - size_t(c)] = uint8_t(((255u - p[c]) * white + 127u) / 255u);
     }
 }
 
 // Pixels of a file row (or of its part in one tile) into a bitmap row, from a whole byte on.
 void PutDirectRow(const uint8_t* src, uint8_t* dst, uint32_t pixels, TTiffDirectLayout layout)
 {
-    if (layout.Kind == TTiffDirect::Grey && layout.GreyBits < 8)
+    const bool oneByte = layout.Kind == TTiffDirect::Grey || layout.Kind == TTiffDirect::Palette;
+    if (oneByte && layout.Bits < 8)
+        return PutNarrowRow(src, dst, pixels, layout);
+    if (layout.Kind == TTiffDirect::Cmyk)
+        return PutCmykRow(src, dst, pixels);
+    if (layout.Kind == TTiffDirect::Grey && layout.Bits == 16)
     {
-        PutNarrowGreyRow(src, dst, pixels, layout);
+        for (uint32_t x = 0; x < pixels; ++x)
+        {
+            uint16_t sample = 0; // in the host's order
+            std::memcpy(&sample, src + 2 * size_t(x), 2);
+            dst[x] = Round16To8(sample);
+        }
         return;
     }
     const size_t bytes = layout.Kind == TTiffDirect::Bilevel ? (size_t(pixels) + 7) / 8
-                         : layout.Kind == TTiffDirect::Grey  ? size_t(pixels)
+                         : oneByte                           ? size_t(pixels)
                                                              : 3 * size_t(pixels);
     if (layout.Kind == TTiffDirect::Rgb)
         for (size_t i = 0; i < bytes; i += 3)
@@ -629,6 +597,23 @@ void ExpandPalette(TBitmap& bitmap)
     }
     bitmap.Assign(std::move(wide));
 }
+// A cut file is named as such rather than by libtiff's words for the read that failed. Only
+// the classic header, whose first directory's offset is four bytes at 4, is checked.
+void CheckTiffHeader(std::span<const uint8_t> bytes)
+{
+    if (bytes.size() < 8)
+        ThrowInvalidGraphic("TIFF", "the file is truncated: it ends inside its header");
+    if (bytes[2] + bytes[3] != 42) // not the classic header (BigTIFF: 43)
+        return;
+    const bool little = bytes[0] == 'I';
+    uint64_t first = 0;
+    for (int i = 0; i < 4; ++i)
+        first = first << 8 | bytes[size_t(little ? 7 - i : 4 + i)];
+    if (first + 2 > bytes.size())
+        ThrowInvalidGraphic("TIFF", "the file is truncated: its directory at byte " +
+                                        std::to_string(first) + " lies beyond its end at byte " +
+                                        std::to_string(bytes.size()));
+}
 } // namespace
 
 void FlattenOntoWhite(TBitmap& bitmap)
@@ -663,6 +648,7 @@ void DecodeTiff(std::span<const uint8_t> bytes, TBitmap& bitmap)
 {
     TiffMemory memory;
     memory.input = bytes;
+    CheckTiffHeader(bytes);
     TiffHandle handle{OpenTiff(memory, "rm")};
     if (!handle.tif)
         FailTiff(memory, "the file is not a TIFF picture");
@@ -675,7 +661,7 @@ void DecodeTiff(std::span<const uint8_t> bytes, TBitmap& bitmap)
         CheckRgbaReaderData(handle.tif, width, height, bytes.size());
     TBitmap decoded;
     decoded.SetPixelFormat(PixelFormatOf(layout.Kind));
-    SetDirectPalette(decoded, layout);
+    SetDirectPalette(handle.tif, decoded, layout);
     decoded.SetSizeForOverwrite(int(width), int(height));
     if (layout.Kind == TTiffDirect::None)
         ReadThroughRgba(handle.tif, memory, decoded);
@@ -723,83 +709,4 @@ std::vector<uint8_t> EncodeTiff(const TBitmap& source)
     if (!memory.error.empty())
         FailTiff(memory, "cannot be written");
     return std::move(memory.data);
-}
-
-void DecodeGif(std::span<const uint8_t> bytes, TBitmap& bitmap)
-{
-    GifInput input{bytes};
-    int error = 0;
-    GifHandle handle{DGifOpen(&input, GifRead, &error)};
-    if (!handle.gif)
-        FailGif(error);
-    int transparent = -1;
-    for (;;)
-    {
-        GifRecordType record = UNDEFINED_RECORD_TYPE;
-        if (DGifGetRecordType(handle.gif, &record) == GIF_ERROR)
-            FailGif(handle.gif->Error);
-        if (record == TERMINATE_RECORD_TYPE)
-            ThrowInvalidGraphic("GIF", "the file holds no picture");
-        if (record == IMAGE_DESC_RECORD_TYPE)
-        {
-            TBitmap decoded;
-            ReadFrame(handle.gif, transparent, decoded);
-            bitmap.Assign(std::move(decoded));
-            return;
-        }
-        if (record != EXTENSION_RECORD_TYPE)
-            continue;
-        int code = 0;
-        GifByteType* extension = nullptr;
-        if (DGifGetExtension(handle.gif, &code, &extension) == GIF_ERROR)
-            FailGif(handle.gif->Error);
-        if (code == GRAPHICS_EXT_FUNC_CODE)
-            transparent = TransparentIndex(extension);
-        while (extension)
-            if (DGifGetExtensionNext(handle.gif, &extension) == GIF_ERROR)
-                FailGif(handle.gif->Error);
-    }
-}
-
-std::vector<uint8_t> EncodeGif(const TBitmap& source)
-{
-    if (source.Empty())
-        ThrowInvalidGraphic("GIF", "cannot write an empty picture");
-    const int w = source.Width(), h = source.Height();
-    if (w > 0xFFFF || h > 0xFFFF)
-        ThrowInvalidGraphic("GIF", "the picture is larger than 65535 pixels in one direction");
-    const size_t n = size_t(w) * size_t(h);
-    std::vector<GifByteType> red(n), green(n), blue(n), indices(n);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            const TColor c = source.PixelColor(x, y);
-            const size_t i = size_t(y) * size_t(w) + size_t(x);
-            red[i] = GetRValue(c), green[i] = GetGValue(c), blue[i] = GetBValue(c);
-        }
-    int colours = 256;
-    GifColorType palette[256] = {};
-    if (GifQuantizeBuffer(unsigned(w), unsigned(h), &colours, red.data(), green.data(), blue.data(),
-                          indices.data(), palette) == GIF_ERROR)
-        ThrowInvalidGraphic("GIF", "the colours cannot be reduced");
-    std::vector<uint8_t> out;
-    int error = 0;
-    GifHandle handle{EGifOpen(&out, GifWrite, &error), true};
-    if (!handle.gif)
-        FailGif(error);
-    ColorMapObject* map = GifMakeMapObject(256, palette);
-    const bool ok = map && EGifPutScreenDesc(handle.gif, w, h, 8, 0, map) != GIF_ERROR &&
-                    EGifPutImageDesc(handle.gif, 0, 0, w, h, false, nullptr) != GIF_ERROR;
-    GifFreeMapObject(map);
-    if (!ok)
-        FailGif(handle.gif->Error);
-    for (int y = 0; y < h; ++y)
-        if (EGifPutLine(handle.gif, indices.data() + size_t(y) * size_t(w), w) == GIF_ERROR)
-            FailGif(handle.gif->Error);
-    int closeError = 0;
-    const int closed = EGifCloseFile(handle.gif, &closeError);
-    handle.gif = nullptr;
-    if (closed == GIF_ERROR)
-        FailGif(closeError);
-    return out;
 }
