@@ -5,8 +5,6 @@
 #include "platform/ui/ExtControls.h"
 #include "platform/ui/ExtControlsProps.h"
 
-using ExtControlsProps::CaptionProp;
-
 namespace
 {
 void CopyBitmap(std::unique_ptr<TBitmap>& target, const TBitmap* source)
@@ -129,7 +127,8 @@ const TPropertyTable& TSpeedButton::ClassProperties()
     using C = TSpeedButton;
     static const TPropertyTable table(
         &TControl::ClassProperties(),
-        {CaptionProp<C>(), PublishedProp<C>(L"GroupIndex", &C::GroupIndex, &C::SetGroupIndex),
+        {ExtControlsProps::CaptionProp<C>(),
+         PublishedProp<C>(L"GroupIndex", &C::GroupIndex, &C::SetGroupIndex),
          PublishedProp<C>(L"Down", &C::Down, &C::SetDown),
          PublishedProp<C>(L"AllowAllUp", &C::AllowAllUp, &C::SetAllowAllUp),
          PublishedProp<C>(L"Flat", &C::Flat, &C::SetFlat)});

@@ -3,8 +3,6 @@
 #include "platform/ui/ExtControls.h"
 #include "platform/ui/ExtControlsProps.h"
 
-using ExtControlsProps::CaptionProp;
-
 // ---- TLabeledEdit ----------------------------------------------------------------------------
 
 const TPropertyTable& TBoundLabel::ClassProperties()
@@ -13,8 +11,9 @@ const TPropertyTable& TBoundLabel::ClassProperties()
     using C = TBoundLabel;
     static const TPropertyTable table(
         &TComponent::ClassProperties(),
-        {CaptionProp<C>(), PublishedProp<C>(
-                               L"Hint", [](const C& c) { return c.Hint(); }, &C::SetHint)});
+        {ExtControlsProps::CaptionProp<C>(),
+         PublishedProp<C>(
+             L"Hint", [](const C& c) { return c.Hint(); }, &C::SetHint)});
     return table;
 }
 

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cwctype>
 
-using ExtControlsProps::CaptionProp;
-
 namespace
 {
 template <class C> TPropInfo ItemsProp()
@@ -66,7 +64,7 @@ const TPropertyTable& TRadioGroup::ClassProperties()
     using C = TRadioGroup;
     static const TPropertyTable table(
         &TWinControl::ClassProperties(),
-        {CaptionProp<C>(), ItemsProp<C>(),
+        {ExtControlsProps::CaptionProp<C>(), ItemsProp<C>(),
          PublishedProp<C>(L"ItemIndex", &C::ItemIndex, &C::SetItemIndex),
          PublishedProp<C>(L"Columns", &C::Columns, &C::SetColumns)});
     return table;

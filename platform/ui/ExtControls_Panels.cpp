@@ -5,8 +5,6 @@
 
 #include <algorithm>
 
-using ExtControlsProps::CaptionProp;
-
 // ---- TPanel ----------------------------------------------------------------------------------
 
 TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner)
@@ -49,7 +47,8 @@ const TPropertyTable& TPanel::ClassProperties()
     using C = TPanel;
     static const TPropertyTable table(
         &TWinControl::ClassProperties(),
-        {CaptionProp<C>(), PublishedProp<C>(L"BevelInner", &C::BevelInner, &C::SetBevelInner),
+        {ExtControlsProps::CaptionProp<C>(),
+         PublishedProp<C>(L"BevelInner", &C::BevelInner, &C::SetBevelInner),
          PublishedProp<C>(L"BevelOuter", &C::BevelOuter, &C::SetBevelOuter),
          PublishedProp<C>(L"BevelWidth", &C::BevelWidth, &C::SetBevelWidth),
          PublishedProp<C>(L"BorderStyle", &C::BorderStyle, &C::SetBorderStyle),

@@ -4,8 +4,6 @@
 #include "platform/ui/StdControls.h"
 #include "platform/ui/StdControlsProps.h"
 
-using StdControlsProps::CaptionProp;
-
 // ---- Buttons ---------------------------------------------------------------------------------
 
 TButtonControl::TButtonControl(TComponent* AOwner) : TWinControl(AOwner)
@@ -30,7 +28,8 @@ const TPropertyTable& TButton::ClassProperties()
     using C = TButton;
     static const TPropertyTable table(
         &TWinControl::ClassProperties(),
-        {CaptionProp<C>(), PublishedProp<C>(L"Default", &C::Default, &C::SetDefault),
+        {StdControlsProps::CaptionProp<C>(),
+         PublishedProp<C>(L"Default", &C::Default, &C::SetDefault),
          PublishedProp<C>(L"Cancel", &C::Cancel, &C::SetCancel),
          PublishedProp<C>(L"ModalResult", &C::ModalResult, &C::SetModalResult)});
     return table;
@@ -54,7 +53,8 @@ const TPropertyTable& TCheckBox::ClassProperties()
     using C = TCheckBox;
     static const TPropertyTable table(
         &TWinControl::ClassProperties(),
-        {CaptionProp<C>(), PublishedProp<C>(L"Checked", &C::Checked, &C::SetChecked),
+        {StdControlsProps::CaptionProp<C>(),
+         PublishedProp<C>(L"Checked", &C::Checked, &C::SetChecked),
          PublishedProp<C>(L"State", &C::State, &C::SetState),
          PublishedProp<C>(L"AllowGrayed", &C::AllowGrayed, &C::SetAllowGrayed),
          PublishedProp<C>(L"Alignment", &C::Alignment, &C::SetAlignment)});
@@ -97,7 +97,8 @@ const TPropertyTable& TRadioButton::ClassProperties()
     using C = TRadioButton;
     static const TPropertyTable table(
         &TWinControl::ClassProperties(),
-        {CaptionProp<C>(), PublishedProp<C>(L"Checked", &C::Checked, &C::SetChecked),
+        {StdControlsProps::CaptionProp<C>(),
+         PublishedProp<C>(L"Checked", &C::Checked, &C::SetChecked),
          PublishedProp<C>(L"Alignment", &C::Alignment, &C::SetAlignment)});
     return table;
 }

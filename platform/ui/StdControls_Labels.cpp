@@ -3,8 +3,6 @@
 #include "platform/ui/StdControls.h"
 #include "platform/ui/StdControlsProps.h"
 
-using StdControlsProps::CaptionProp;
-
 // ---- Labels ----------------------------------------------------------------------------------
 
 TCustomLabel::TCustomLabel(TComponent* AOwner) : TGraphicControl(AOwner)
@@ -17,7 +15,8 @@ const TPropertyTable& TCustomLabel::ClassProperties()
     using C = TCustomLabel;
     static const TPropertyTable table(
         &TControl::ClassProperties(),
-        {CaptionProp<C>(), PublishedProp<C>(L"Alignment", &C::Alignment, &C::SetAlignment),
+        {StdControlsProps::CaptionProp<C>(),
+         PublishedProp<C>(L"Alignment", &C::Alignment, &C::SetAlignment),
          PublishedProp<C>(L"AutoSize", &C::AutoSize, &C::SetAutoSize),
          PublishedProp<C>(L"WordWrap", &C::WordWrap, &C::SetWordWrap),
          PublishedProp<C>(L"Transparent", &C::Transparent, &C::SetTransparent),
@@ -66,7 +65,8 @@ void TCustomLabel::Notification(TComponent* component, bool inserting)
 
 const TPropertyTable& TGroupBox::ClassProperties()
 {
-    static const TPropertyTable table(&TWinControl::ClassProperties(), {CaptionProp<TGroupBox>()});
+    static const TPropertyTable table(&TWinControl::ClassProperties(),
+                                      {StdControlsProps::CaptionProp<TGroupBox>()});
     return table;
 }
 
@@ -129,7 +129,8 @@ const TPropertyTable& TStaticText::ClassProperties()
     using C = TStaticText;
     static const TPropertyTable table(
         &TWinControl::ClassProperties(),
-        {CaptionProp<C>(), PublishedProp<C>(L"Alignment", &C::Alignment, &C::SetAlignment),
+        {StdControlsProps::CaptionProp<C>(),
+         PublishedProp<C>(L"Alignment", &C::Alignment, &C::SetAlignment),
          PublishedProp<C>(L"BorderStyle", &C::BorderStyle, &C::SetBorderStyle),
          PublishedProp<C>(L"Transparent", &C::Transparent, &C::SetTransparent),
          PublishedProp<C>(L"AutoSize", &C::AutoSize, &C::SetAutoSize)});
