@@ -4,6 +4,8 @@
 #include "analysis/AnalysisImage.h"
 #include "app/DemoSelect.h"
 #include "app/FormMain.h"
+#include "app/FormManualSelection.h"
+#include "app/FormMeasure.h"
 #include "app/PictureFit.h"
 #include "options/FormOptions.h"
 #include "platform/core/Folders.h"
@@ -27,8 +29,8 @@ namespace
 std::vector<TCustomForm*> PositionedForms()
 {
     std::vector<TCustomForm*> forms;
-    for (TCustomForm* form :
-         std::initializer_list<TCustomForm*>{FormOptions, FormHistogram, FormDemoSelect})
+    for (TCustomForm* form : std::initializer_list<TCustomForm*>{
+             FormOptions, FormManualSelection, FormMeasure, FormHistogram, FormDemoSelect})
         if (form)
             forms.push_back(form);
     return forms;
@@ -98,6 +100,8 @@ void TFormMain::Timer1Timer(TObject* /*Sender*/)
         ShowMessage(L"Sprachdatei fehlt.\nNo language file.\n\n[" + LanguageFilePath + L"]");
     FormOptions->ReadLanguageSetting(LanguageFilePath);
     SetCaption(Application->Title());
+    if (FormManualSelection)
+        FormManualSelection->CBZoom->SetText(L"100");
     for (const wchar_t* name : kOptionMemos)
         if (auto* memo = dynamic_cast<TMemo*>(FormOptions->FindComponent(name)))
             memo->SetWordWrap(true);

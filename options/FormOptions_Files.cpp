@@ -405,10 +405,16 @@ bool TFormOptions::RestoreFormPositions(TCustomForm* form)
     {
         TMemIniFile ini(file);
         const String name = form->Name();
+        const bool maximized = ini.ReadInteger(Section, name + L"WindowState", 0) == wsMaximized;
+        form->SetWindowState(wsNormal);
         form->SetTop(ini.ReadInteger(Section, name + L"Top", form->Top()));
         form->SetLeft(ini.ReadInteger(Section, name + L"Left", form->Left()));
         form->SetWidth(ini.ReadInteger(Section, name + L"Width", form->Width()));
         form->SetHeight(ini.ReadInteger(Section, name + L"Height", form->Height()));
+        // A file from another screen (or one edited by hand) must not put a window out of reach.
+        form->FitIntoWorkArea();
+        if (maximized)
+            form->SetWindowState(wsMaximized);
     }
     catch (const std::exception&)
     {
@@ -425,10 +431,16 @@ bool TFormOptions::SaveFormPositions(TCustomForm* form)
     {
         TMemIniFile ini(file);
         const String name = form->Name();
-        ini.WriteInteger(Section, name + L"Left", form->Left());
-        ini.WriteInteger(Section, name + L"Top", form->Top());
-        ini.WriteInteger(Section, name + L"Width", form->Width());
-        ini.WriteInteger(Section, name + L"Height", form->Height());
+        // A maximized window keeps the bounds it returns to; only then is its state stored.
+        const TRect bounds = form->RestoredBounds();
+        ini.WriteInteger(Section, name + L"Left", bounds.Left);
+        ini.WriteInteger(Section, name + L"Top", bounds.Top);
+        ini.WriteInteger(Section, name + L"Width", bounds.Width());
+        ini.WriteInteger(Section, name + L"Height", bounds.Height());
+        if (form->WindowState() == wsMaximized)
+            ini.WriteInteger(Section, name + L"WindowState", wsMaximized);
+        else
+            ini.DeleteKey(Section, name + L"WindowState");
         ini.UpdateFile();
         return true;
     }

@@ -88,20 +88,6 @@ void SavePosition(TCustomForm& form, TCustomIniFile& ini)
     ini.WriteInteger(section, section + L"WindowState", maximized ? 2 : 0);
 }
 
-// Shrinks the bounds to the work area, then moves them inside it.
-TRect FitIntoWorkArea(TRect bounds, const TRect& area)
-{
-    int width = std::min(bounds.Width(), area.Width());
-    int height = std::min(bounds.Height(), area.Height());
-    int left = std::max(bounds.Left, area.Left);
-    int top = std::max(bounds.Top, area.Top);
-    if (left + width > area.Right)
-        left = area.Right - width;
-    if (top + height > area.Bottom)
-        top = area.Bottom - height;
-    return TRect(left, top, left + width, top + height);
-}
-
 void RestorePosition(TCustomForm& form, TCustomIniFile& ini)
 {
     const String section = form.Name();
@@ -114,7 +100,7 @@ void RestorePosition(TCustomForm& form, TCustomIniFile& ini)
     const int state = ini.ReadInteger(section, section + L"WindowState", 0);
     form.SetWindowState(wsNormal);
     form.SetBounds(left, top, width, height);
-    form.SetBoundsRect(FitIntoWorkArea(form.BoundsRect(), ScreenService().WorkArea()));
+    form.FitIntoWorkArea();
     if (state == 2)
         form.SetWindowState(wsMaximized);
 }

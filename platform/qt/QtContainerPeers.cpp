@@ -2,14 +2,17 @@
 
 #include "platform/core/Classes.h"
 #include "platform/qt/QtConvert.h"
+#include "platform/qt/QtInput.h"
 #include "platform/qt/QtMenuPeer.h"
 #include "platform/qt/QtStandardPeers.h"
 #include "platform/ui/CommonControls.h"
 #include "platform/ui/ExtControls.h"
 #include "platform/ui/Menus.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -38,14 +41,66 @@ QWidget* TQtFormPeer::CreateWidget()
 
 void TQtFormPeer::ApplyBounds()
 {
+    // The model's bounds are the window's own area, without the window manager's frame, both
+    // ways: a position that meant the frame here and the window there would move it by the
+    // frame at every save and restore. A maximized window is placed by the window manager.
     const auto& form = ModelOf<TCustomForm>(*this);
-    Widget()->move(form.Left(), form.Top());
-    Widget()->resize(form.Width(), form.Height());
+    if (form.WindowState() == wsNormal)
+        Widget()->setGeometry(form.Left(), form.Top(), form.Width(), form.Height());
+}
+
+void TQtFormPeer::TakeGeometry()
+{
+    auto& form = ModelOf<TCustomForm>(*this);
+    QWidget* window = Widget();
+    if (!window->isVisible())
+        return;
+    const QRect inner = window->geometry();
+    const QRect outer = window->frameGeometry();
+    const TRect frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                      outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const bool framedNow = form.WindowFrame() == TRect() && frame != TRect();
+    if (frame != form.WindowFrame())
+        form.SetWindowFrame(frame);
+    if (form.WindowState() != wsNormal ||
+        (window->windowState() & ~Qt::WindowStates(Qt::WindowActive)) != Qt::WindowNoState)
+        return;
+    form.SetBounds(inner.left(), inner.top(), inner.width(), inner.height());
+    // Only the framed window shows whether its title bar is in reach.
+    if (framedNow)
+        form.FitIntoWorkArea();
+}
+
+void TQtFormPeer::ApplyWindowState(Qt::WindowStates state)
+{
+    pendingState_.reset();
+    if ((Widget()->windowState() & ~Qt::WindowStates(Qt::WindowActive)) != state)
+        Widget()->setWindowState(state);
+}
+
+void TQtFormPeer::TakeWindowState()
+{
+    if (pendingState_)
+        return;
+    auto& form = ModelOf<TCustomForm>(*this);
+    const Qt::WindowStates state = Widget()->windowState();
+    TWindowState model = wsNormal;
+    if (state & Qt::WindowMinimized)
+        model = wsMinimized;
+    else if (state & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        model = wsMaximized;
+    if (model != form.WindowState())
+        form.SetWindowState(model);
 }
 
 void TQtFormPeer::ApplyVisible()
 {
-    Widget()->setVisible(ModelOf<TCustomForm>(*this).Visible());
+    const auto& form = ModelOf<TCustomForm>(*this);
+    // A modal form is mapped once, already modal: a map, unmap and map in a row can end with
+    // the window manager leaving the window withdrawn while the modal loop waits for it.
+    if (form.Visible() && form.Modal() && !Widget()->isVisible())
+        Widget()->setWindowModality(Qt::ApplicationModal);
+    Widget()->setVisible(form.Visible());
 }
 
 void TQtFormPeer::ApplyColor()
@@ -86,8 +141,12 @@ void TQtFormPeer::SyncState()
         state = Qt::WindowMaximized;
     else if (form.WindowState() == wsMinimized)
         state = Qt::WindowMinimized;
-    if (Widget()->windowState() != state)
-        Widget()->setWindowState(state);
+    // Maximized or minimized before it is mapped, a window may be mapped normal and report
+    // that back; it takes its state once shown.
+    if (state != Qt::WindowNoState && !Widget()->isVisible())
+        pendingState_ = state;
+    else
+        ApplyWindowState(state);
     SyncMenu();
 }
 
@@ -125,13 +184,34 @@ bool TQtFormPeer::HandleEvent(QObject* watched, QEvent* event)
             form.Close();
             return true;
         case QEvent::Resize:
-            if (Widget()->isVisible() && form.WindowState() == wsNormal)
-                form.SetBounds(form.Left(), form.Top(), Widget()->width(), Widget()->height());
-            return false;
         case QEvent::Move:
-            if (Widget()->isVisible() && form.WindowState() == wsNormal)
-                form.SetBounds(Widget()->x(), Widget()->y(), form.Width(), form.Height());
+            TakeGeometry();
             return false;
+        case QEvent::Show:
+            if (pendingState_)
+                QTimer::singleShot(0, Context(),
+                                   [this]
+                                   {
+                                       if (pendingState_)
+                                           ApplyWindowState(*pendingState_);
+                                   });
+            return false;
+        case QEvent::WindowStateChange:
+            // The window manager's maximize and restore buttons.
+            TakeWindowState();
+            return false;
+        case QEvent::KeyPress:
+            // A window whose controls hold no focus gets the keys itself: its default and
+            // cancel buttons still answer Return and Escape.
+            if (!QApplication::focusWidget())
+            {
+                auto* key = static_cast<QKeyEvent*>(event);
+                WORD vk = VirtualKeyOf(key->key());
+                if (vk != 0)
+                    form.KeyDown(vk, ShiftStateOf(key->modifiers(), Qt::NoButton));
+                return vk == 0;
+            }
+            break;
         default:
             break;
         }

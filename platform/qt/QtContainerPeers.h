@@ -5,6 +5,7 @@
 
 #include "platform/qt/QtControlPeer.h"
 
+#include <optional>
 #include <vector>
 
 class QVBoxLayout;
@@ -30,6 +31,11 @@ protected:
 
 private:
     void SyncMenu();
+    // The window's place and frame as the window manager shows them, into the model.
+    void TakeGeometry();
+    void TakeWindowState();
+    void ApplyWindowState(Qt::WindowStates state);
+    std::optional<Qt::WindowStates> pendingState_;
     QWidget* client_ = nullptr;
     QVBoxLayout* layout_ = nullptr;
     QMenuBar* menuBar_ = nullptr;

@@ -12,13 +12,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QScreen>
 #include <QTimer>
 #include <QTranslator>
+#include <QWindow>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +33,9 @@ void TQtFormService::ShowForm(TCustomForm* form)
     form->HandleNeeded();
     if (QWidget* window = WidgetOf(form))
     {
+        // A modal form is mapped once, already modal (the peer shows it so too).
+        if (form->Modal() && !window->isVisible())
+            window->setWindowModality(Qt::ApplicationModal);
         window->show();
         window->raise();
         window->activateWindow();
@@ -42,6 +48,56 @@ void TQtFormService::HideForm(TCustomForm* form)
         window->hide();
 }
 
+namespace
+{
+// Watches a modal window while its loop runs: one that the window manager has not shown
+// (or has withdrawn) a while after it was mapped is mapped again, since nothing else of the
+// program can be reached while it is modal.
+class TModalWindowWatch
+{
+public:
+    explicit TModalWindowWatch(QWidget* window) : window_(window)
+    {
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { Check(); });
+        timer_.start(CheckIntervalMs);
+    }
+
+private:
+    static constexpr int CheckIntervalMs = 250;
+    static constexpr int UnseenChecks = 4;
+
+    void Check()
+    {
+        if (!window_)
+            return;
+        QWindow* handle = window_->windowHandle();
+        const bool seen =
+            !handle || handle->isExposed() || (window_->windowState() & Qt::WindowMinimized);
+        if (hidden_)
+        {
+            hidden_ = false;
+            window_->show();
+            window_->raise();
+            window_->activateWindow();
+        }
+        else if (seen || !window_->isVisible())
+            unseen_ = 0;
+        else if (++unseen_ >= UnseenChecks)
+        {
+            // Withdrawn for good: unmap, and map again on the next check.
+            unseen_ = 0;
+            hidden_ = true;
+            window_->hide();
+        }
+    }
+
+    QPointer<QWidget> window_;
+    QTimer timer_;
+    int unseen_ = 0;
+    bool hidden_ = false;
+};
+} // namespace
+
 void TQtFormService::RunModal(TCustomForm* form)
 {
     form->HandleNeeded();
@@ -50,16 +106,21 @@ void TQtFormService::RunModal(TCustomForm* form)
         return;
     // The peer goes away with the form: when it does, the form is gone too.
     const QPointer<QObject> alive = window.data();
-    const bool shown = window->isVisible();
-    if (shown && window->windowModality() != Qt::ApplicationModal)
-        window->hide();
-    window->setWindowModality(Qt::ApplicationModal);
-    window->show();
-    window->raise();
-    window->activateWindow();
-    while (alive && window->property("vxPeer").isValid() && form->ModalResult() == mrNone &&
-           !(Application && Application->Terminated()))
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (window->windowModality() != Qt::ApplicationModal)
+    {
+        if (window->isVisible())
+            window->hide();
+        window->setWindowModality(Qt::ApplicationModal);
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+    {
+        const TModalWindowWatch watch(window);
+        while (alive && window->property("vxPeer").isValid() && form->ModalResult() == mrNone &&
+               !(Application && Application->Terminated()))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     // Qt drops a window from its modal list only when it hides while still modal; a modality
     // reset on a shown window would leave every other window blocked.
     if (alive)
@@ -292,7 +353,15 @@ bool TQtDialogService::ExecuteColor(TColorDialog& dialog)
 
 bool TQtShellService::Open(const String& target)
 {
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {ToQString(target)});
+    // The opener and whatever it starts share neither our terminal nor our working folder.
+    QProcess opener;
+    opener.setProgram(QStringLiteral("xdg-open"));
+    opener.setArguments({ToQString(target)});
+    opener.setStandardInputFile(QProcess::nullDevice());
+    opener.setStandardOutputFile(QProcess::nullDevice());
+    opener.setStandardErrorFile(QProcess::nullDevice());
+    opener.setWorkingDirectory(QDir::tempPath());
+    return opener.startDetached();
 }
 
 bool TQtShellService::OpenWatched(const String& target, std::function<void()> failed)
@@ -303,8 +372,17 @@ bool TQtShellService::OpenWatched(const String& target, std::function<void()> fa
     const std::string argument = ToUtf8(target);
     char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()),
                           nullptr};
+    // As for Open: the opener shares neither our terminal nor our working folder.
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        ::posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+    const std::string folder = QDir::tempPath().toStdString();
+    ::posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+    const int started = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (started != 0)
         return false;
     auto* poll = new QTimer(QCoreApplication::instance());
     QObject::connect(poll, &QTimer::timeout, poll,

@@ -668,6 +668,11 @@ void TWinControl::KeyDown(WORD& Key, TShiftState Shift)
         FireEventArgs(form->OnKeyDown, form, Key, Shift);
     if (Key != 0)
         FireEventArgs(OnKeyDown, this, Key, Shift);
+    // Keys nobody took work the form's default and cancel buttons.
+    if ((Key == VK_RETURN || Key == VK_ESCAPE) && Shift == TShiftState())
+        if (auto* form = dynamic_cast<TCustomForm*>(GetParentForm(this)))
+            if (form->DialogKey(Key, this))
+                Key = 0;
 }
 
 void TWinControl::KeyUp(WORD& Key, TShiftState Shift)

@@ -7,6 +7,7 @@
 #include "platform/core/Folders.h"
 #include "platform/core/Services.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/StdControls.h"
 #include "platform/ui/UIServices.h"
 
 #include <algorithm>
@@ -149,9 +150,14 @@ void TCustomForm::SetVisible(bool value)
     TScrollingWinControl::SetVisible(value);
     if (value)
     {
+        // OnShow runs before the window appears (it may restore the form's place), and the
+        // window is mapped once, where it belongs.
         HandleNeeded();
-        FormService().ShowForm(this);
         FireEvent(OnShow, this);
+        if (!Visible())
+            return;
+        PlaceForShow();
+        FormService().ShowForm(this);
     }
     else
     {
@@ -222,6 +228,52 @@ bool TCustomForm::CloseQuery()
     return canClose;
 }
 
+namespace
+{
+// The first shown, enabled button below the control that answers the test.
+TButton* FindButton(const TWinControl& parent, bool (TButton::*test)() const)
+{
+    for (int i = 0; i < parent.ControlCount(); ++i)
+    {
+        TControl* child = parent.Controls(i);
+        if (!child->Visible() || !child->Enabled())
+            continue;
+        if (auto* button = dynamic_cast<TButton*>(child); button && (button->*test)())
+            return button;
+        if (auto* win = dynamic_cast<TWinControl*>(child))
+            if (TButton* found = FindButton(*win, test))
+                return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+bool TCustomForm::DialogKey(WORD key, TWinControl* focused)
+{
+    if (key == VK_RETURN)
+    {
+        // A memo takes its own line breaks.
+        if (dynamic_cast<TCustomMemo*>(focused))
+            return false;
+        TButton* button = dynamic_cast<TButton*>(focused);
+        if (!button)
+            button = FindButton(*this, &TButton::Default);
+        if (!button)
+            return false;
+        button->Click();
+        return true;
+    }
+    if (key != VK_ESCAPE)
+        return false;
+    if (TButton* button = FindButton(*this, &TButton::Cancel))
+        button->Click();
+    else if (modal_)
+        SetModalResult(mrCancel);
+    else
+        return false;
+    return true;
+}
+
 void TCustomForm::Close()
 {
     if (modal_)
@@ -273,6 +325,57 @@ void TCustomForm::SetFrameInsets(const TRect& insets)
 {
     frameInsets_ = insets;
     Realign();
+}
+
+void TCustomForm::FitIntoWorkArea()
+{
+    const TRect area = ScreenService().WorkArea();
+    if (windowState_ != wsNormal || area.Width() <= 0 || area.Height() <= 0)
+        return;
+    // The outer window, frame included, has to fit; the bounds themselves exclude the frame.
+    const TRect& f = windowFrame_;
+    const int width = std::min(Width() + f.Left + f.Right, area.Width());
+    const int height = std::min(Height() + f.Top + f.Bottom, area.Height());
+    int left = std::max(Left() - f.Left, area.Left);
+    int top = std::max(Top() - f.Top, area.Top);
+    if (left + width > area.Right)
+        left = area.Right - width;
+    if (top + height > area.Bottom)
+        top = area.Bottom - height;
+    SetBounds(left + f.Left, top + f.Top, width - f.Left - f.Right, height - f.Top - f.Bottom);
+}
+
+const TCustomForm* TCustomForm::CentringForm() const
+{
+    const auto usable = [this](const TCustomForm* form)
+    { return form && form != this && form->Visible() ? form : nullptr; };
+    const TCustomForm* main = usable(OwningApplication()->MainForm());
+    switch (position_)
+    {
+    case poMainFormCenter:
+        return main;
+    case poOwnerFormCenter:
+        if (const TCustomForm* owner = usable(dynamic_cast<const TCustomForm*>(Owner())))
+            return owner;
+        return main;
+    default:
+        return nullptr;
+    }
+}
+
+void TCustomForm::PlaceForShow()
+{
+    if (windowState_ != wsNormal)
+        return;
+    if (position_ == poScreenCenter || position_ == poDesktopCenter ||
+        position_ == poMainFormCenter || position_ == poOwnerFormCenter)
+    {
+        const TCustomForm* on = CentringForm();
+        const TRect area = on ? on->BoundsRect() : ScreenService().WorkArea();
+        SetBounds(area.Left + (area.Width() - Width()) / 2,
+                  area.Top + (area.Height() - Height()) / 2, Width(), Height());
+    }
+    FitIntoWorkArea();
 }
 
 void TCustomForm::AfterConstruction()

@@ -89,7 +89,8 @@ public:
     void SetModalResult(TModalResult value);
     bool Modal() const { return modal_; }
 
-    // Showing a hidden form fires OnShow; hiding a shown one fires OnHide.
+    // Showing a hidden form fires OnShow before the window appears; hiding a shown one fires
+    // OnHide.
     void SetVisible(bool value) override;
     void Show();
     // Runs the modal loop of the form service until ModalResult is set and the form agrees to
@@ -100,12 +101,22 @@ public:
     void Close();
     // OnCloseQuery's answer (true without a handler).
     virtual bool CloseQuery();
+    // Return clicks the focused button, else the default button; Escape clicks the cancel
+    // button, and cancels a modal form that has none. True when the key was used.
+    bool DialogKey(WORD key, TWinControl* focused);
     // Frees the form when the application next processes messages.
     void Release();
     void BringToFront();
 
     // The non-client frame the real window adds (set by the peer; none without one).
     void SetFrameInsets(const TRect& insets);
+    // The window manager's decoration around the bounds (title bar, borders), set by the peer
+    // once the window is framed; none without one.
+    const TRect& WindowFrame() const { return windowFrame_; }
+    void SetWindowFrame(const TRect& margins) { windowFrame_ = margins; }
+    // Shrinks the form when it and its frame are larger than the screen's work area, then
+    // moves it inside; a form in the normal state only.
+    void FitIntoWorkArea();
 
     // Runs OnCreate; called once the form's constructor has finished (CreateForm does it).
     void AfterConstruction();
@@ -130,6 +141,10 @@ private:
     bool CloseModal();
     // The application that owns the form, else the global one.
     class TApplication* OwningApplication() const;
+    // Centres the form as Position says and fits it into the work area; run at every show.
+    void PlaceForShow();
+    // The form whose window a centred form is placed on; null for the screen.
+    const TCustomForm* CentringForm() const;
 
     TPosition position_ = poDesigned;
     TFormBorderStyle borderStyle_ = bsSizeable;
@@ -143,6 +158,7 @@ private:
     bool created_ = false;
     bool destroyed_ = false;
     TRect frameInsets_;
+    TRect windowFrame_;
 };
 
 class TForm : public TCustomForm

@@ -6,6 +6,7 @@
 #include "app/FormManualSelection.h"
 #include "platform/core/Classes.h"
 #include "platform/core/Folders.h"
+#include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Graphics.h"
 #include "results/ResultStore.h"
@@ -342,5 +343,29 @@ TEST_F(AnalysisRun, FailedOptionsSaveKeepsTheChangeAndSaysSo)
     EXPECT_FALSE(FormOptions->OptionsModified());
     EXPECT_EQ(FormOptions->CurrentOptionsFile(), saved);
     EXPECT_TRUE(Messages().empty());
+}
+} // namespace
+
+namespace
+{
+TEST_F(AnalysisRun, StartUpShowsTheDetailWindowAtFullSizeAndCloseKeepsSixWindowPlaces)
+{
+    Start(-1);
+    EXPECT_EQ(FormManualSelection->CBZoom->Text(), L"100");
+    FormMain->SetBounds(40, 30, 900, 640);
+    FormMain->SetWindowState(wsMaximized);
+    TCloseAction action = caHide;
+    FormMain->OnClose(FormMain, action);
+    TMemIniFile ini(TFormOptions::FormPositionsFile());
+    TStringList keys;
+    ini.ReadSection(L"FormOptions", keys);
+    // Four for each of six windows, and the state of the one that is maximized.
+    EXPECT_EQ(keys.Count(), 25);
+    for (const wchar_t* form : {L"FormMain", L"FormOptions", L"FormManualSelection", L"FormMeasure",
+                                L"FormHistogram", L"FormDemoSelect"})
+        EXPECT_TRUE(ini.ValueExists(L"FormOptions", String(form) + L"Height")) << ToUtf8(form);
+    EXPECT_EQ(ini.ReadInteger(L"FormOptions", L"FormMainWindowState", 0), 2);
+    EXPECT_EQ(ini.ReadInteger(L"FormOptions", L"FormMainLeft", 0), 40);
+    EXPECT_EQ(ini.ReadInteger(L"FormOptions", L"FormMainWidth", 0), 900);
 }
 } // namespace

@@ -153,6 +153,43 @@ TEST_F(ModalForm, IsAnsweredByClickingItsButton)
     EXPECT_FALSE(WidgetOf(form)->isVisible());
 }
 
+// Counts the times a window was shown and hidden.
+class TShowCounter : public QObject
+{
+public:
+    int Shows = 0;
+    int Hides = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        Shows += event->type() == QEvent::Show;
+        Hides += event->type() == QEvent::Hide;
+        return false;
+    }
+};
+
+TEST_F(ModalForm, IsShownOnceAndAlreadyModal)
+{
+    // A window shown, hidden and shown again at once may be left withdrawn by the window
+    // manager, with the modal loop waiting for it.
+    TShowCounter counter;
+    form->HandleNeeded();
+    WidgetOf(form)->installEventFilter(&counter);
+    int shows = -1;
+    int hides = -1;
+    AnswerModal(
+        [&](QWidget* modal)
+        {
+            shows = counter.Shows;
+            hides = counter.Hides;
+            EXPECT_EQ(modal, WidgetOf(form));
+            QTest::mouseClick(WidgetOf(ok), Qt::LeftButton);
+        });
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_EQ(shows, 1);
+    EXPECT_EQ(hides, 0);
+    WidgetOf(form)->removeEventFilter(&counter);
+}
+
 TEST_F(ModalForm, ClosingTheWindowCancelsAndOnCloseQueryCanRefuseOnce)
 {
     int queries = 0;
