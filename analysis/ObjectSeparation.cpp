@@ -85,7 +85,11 @@ std::unique_ptr<TQROII> FloodDistanceMap(const TQROIL& component, int metric, in
     if (!distances)
         return nullptr;
     if (fraction != 1.0)
+    {
+        const TQROID unclipped(distances.get());
         ClipDistanceMapAtPercentile(distances.get(), fraction);
+        KeepSeparatePeaks(distances.get(), &unclipped);
+    }
     distances->Negate(true);
     return FloodFromMarkersInt(distances.get(), TFloodRepairs{true, linesBetweenAllBasins});
 }

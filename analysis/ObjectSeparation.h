@@ -55,6 +55,13 @@ std::unique_ptr<TQListROIL> SplitTouchingObjectsQuietly(const TQROIL* region, in
 // mask pixels or without a map.
 void ClipDistanceMapAtPercentile(TQROID* map, double fraction);
 
+// After the clipping (clipped) of a distance map (distances, unclipped): two peaks whose tops
+// meet within the level of the clip value (objects touching along a neck as wide as the clip)
+// and that both stand well above that saddle keep a top one level above the plateau, so each
+// opens its own basin; the saddle pixels stay on the plateau. Nothing changes when the maps
+// differ in size.
+void KeepSeparatePeaks(TQROID* clipped, const TQROID* distances);
+
 // One grey region (TQROIU) per distinct value of the mask pixels, in ascending order of value:
 // placed at the bounding box of that value's pixels in the map's own coordinates (not the
 // picture's), mask 1 and the value's low byte there, 0 elsewhere. Empty without a map.

@@ -183,6 +183,26 @@ TEST_P(SeparationRoutine, NearlyFullClippingLeavesThePairWhole)
     ExpectDisjointInside(*pieces, *region);
 }
 
+TEST_P(SeparationRoutine, TopsJoinedAtTheClipValueByAWideNeckStayApart)
+{
+    // Radius 20, centres 28 apart: the neck's distance lies in the band of the clip value, so
+    // the clipped plateau runs from one top through the neck to the other.
+    const auto region = DiscsRegion(70, 42, {{21, 21, 20}, {49, 21, 20}});
+    for (const double fraction : {0.90, 0.91})
+    {
+        const auto pieces = GetParam().Split(region.get(), fraction);
+        ASSERT_EQ(pieces->Count(), 2) << fraction;
+        ExpectNoPiecesTouch(*pieces);
+        EXPECT_NE(PieceAt(*pieces, 21, 21), PieceAt(*pieces, 49, 21));
+        EXPECT_GE(PieceAt(*pieces, 21, 21), 0);
+        EXPECT_GE(PieceAt(*pieces, 49, 21), 0);
+    }
+    // Clipped well below the neck, the pair stays whole.
+    EXPECT_EQ(GetParam().Split(region.get(), 0.80)->Count(), 1);
+    const auto disc = DiscsRegion(61, 61, {{30, 30, 30}});
+    EXPECT_EQ(GetParam().Split(disc.get(), 0.90)->Count(), 1);
+}
+
 TEST_P(SeparationRoutine, SingleShapesStayOnePiece)
 {
     const auto disc = DiscsRegion(61, 61, {{30, 30, 30}}, 7, 9);
