@@ -185,6 +185,9 @@ bool TQtFormPeer::HandleEvent(QObject* watched, QEvent* event)
             return true;
         case QEvent::Resize:
         case QEvent::Move:
+        // A window manager that frames the window where it was asked to sends no move; the
+        // frame is known by the time the framed window is activated.
+        case QEvent::WindowActivate:
             TakeGeometry();
             return false;
         case QEvent::Show:

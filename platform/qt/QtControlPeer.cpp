@@ -278,6 +278,15 @@ bool TQtControlPeer::HandleEvent(QObject* watched, QEvent* event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         return ForwardKey(event);
+    case QEvent::ShortcutOverride:
+        // The form's menu short-cuts come before the control's own keys (an edit's or a grid's
+        // select-all on Ctrl+A): the unaccepted override leaves the key to the short-cut.
+        if (IsMenuShortCut(widget_->window(), *static_cast<QKeyEvent*>(event)))
+        {
+            event->ignore();
+            return true;
+        }
+        return false;
     case QEvent::FocusIn:
         // Through the model's SetFocus so that OnExit and OnEnter fire.
         if (auto* win = dynamic_cast<TWinControl*>(control_); win && FocusedControl() != win)

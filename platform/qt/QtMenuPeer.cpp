@@ -7,6 +7,7 @@
 #include "platform/ui/CommonControls.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -74,6 +75,15 @@ void FillMenu(QWidget* target, const TMenuItem& item, const TImageList* images)
                              GuardedInput([sub] { sub->Click(); }));
         AddAction(target, action);
     }
+}
+
+bool IsMenuShortCut(const QWidget* window, const QKeyEvent& key)
+{
+    const QKeySequence pressed(key.keyCombination());
+    for (const QAction* action : window->findChildren<QAction*>())
+        if (action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == pressed)
+            return true;
+    return false;
 }
 
 TQtMenuPeer::TQtMenuPeer(TMenu* menu)

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QMenu;
+class QKeyEvent;
 class QMenuBar;
 class QObject;
 class QWidget;
@@ -39,3 +40,5 @@ private:
 TQtMenuPeer* EnsureMenuPeer(TMenu* menu);
 // Adds the visible sub-items of item to a Qt menu (or bar, through its adder), recursively.
 void FillMenu(QWidget* target, const TMenuItem& item, const TImageList* images);
+// Whether the key is the short-cut of an enabled menu item of the window.
+bool IsMenuShortCut(const QWidget* window, const QKeyEvent& key);

@@ -439,3 +439,35 @@ TEST_F(Peers, TheScrolledAreaFollowsAChildThatGrowsLater)
     EXPECT_GE(area->widget()->height(), 720);
 }
 } // namespace
+
+namespace
+{
+// A form's menu short-cut is the form's before the focused control sees the key, also where the
+// control's own keys know the same one (select-all in edits and grids).
+class MenuShortCut : public Peers, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(MenuShortCut, WinsOverTheFocusedControlsOwnKey)
+{
+    constexpr TShortCut ctrlA = 0x4000 | 'A';
+    auto* control = dynamic_cast<TWinControl*>(form->FindComponent(FromUtf8(GetParam())));
+    ASSERT_NE(control, nullptr);
+    form->MOpen->SetShortCut(ctrlA);
+    form->MOpen->OnClick = [&](TObject*) { ++fired; };
+    if (auto* sheet = dynamic_cast<TTabSheet*>(control->Parent()))
+        form->PageControl1->SetActivePage(sheet);
+    QApplication::processEvents();
+    QWidget* widget = WidgetOf(control);
+    QWidget* window = WidgetOf(form);
+    QApplication::setActiveWindow(window);
+    widget->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget->hasFocus(); }));
+    QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(fired, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, MenuShortCut,
+                         ::testing::Values("Edit1", "Memo1", "ComboBox1", "StringGrid1", "ListBox1",
+                                           "Button1"));
+} // namespace
