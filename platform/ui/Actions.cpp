@@ -212,11 +212,7 @@ TContainedAction* TCustomActionList::Actions(int index) const
 
 void TCustomActionList::SetImages(TImageList* value)
 {
-    if (images_)
-        RemoveFreeNotification(images_);
-    images_ = value;
-    if (images_)
-        FreeNotification(images_);
+    ReplaceNotified(images_, value);
 }
 
 void TCustomActionList::UpdateActions()

@@ -415,11 +415,7 @@ void TToolBar::SetButtonHeight(int value)
 
 void TToolBar::SetImages(TImageList* value)
 {
-    if (images_)
-        RemoveFreeNotification(images_);
-    images_ = value;
-    if (images_)
-        FreeNotification(images_);
+    ReplaceNotified(images_, value);
     Changed(L"Images");
 }
 

@@ -51,6 +51,15 @@ protected:
     // when those are freed.
     void FreeNotification(TComponent* component);
     void RemoveFreeNotification(TComponent* component);
+    // Points a reference at another component, moving the free notification with it.
+    template <class T> void ReplaceNotified(T*& reference, T* value)
+    {
+        if (reference)
+            RemoveFreeNotification(reference);
+        reference = value;
+        if (reference)
+            FreeNotification(reference);
+    }
 
 private:
     String name_;

@@ -305,11 +305,7 @@ void TControl::SetCursor(TCursor value)
 
 void TControl::SetPopupMenu(TPopupMenu* value)
 {
-    if (popupMenu_)
-        RemoveFreeNotification(popupMenu_);
-    popupMenu_ = value;
-    if (popupMenu_)
-        FreeNotification(popupMenu_);
+    ReplaceNotified(popupMenu_, value);
 }
 
 void TControl::SetAction(TBasicAction* value)

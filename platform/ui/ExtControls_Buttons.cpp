@@ -69,11 +69,7 @@ void TBitBtn::SetLayout(TButtonLayout value)
 
 void TBitBtn::SetImages(TImageList* value)
 {
-    if (images_)
-        RemoveFreeNotification(images_);
-    images_ = value;
-    if (images_)
-        FreeNotification(images_);
+    ReplaceNotified(images_, value);
     Changed(L"Images");
 }
 

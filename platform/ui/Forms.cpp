@@ -109,21 +109,13 @@ void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 
 void TCustomForm::SetMenu(TMainMenu* value)
 {
-    if (menu_)
-        RemoveFreeNotification(menu_);
-    menu_ = value;
-    if (menu_)
-        FreeNotification(menu_);
+    ReplaceNotified(menu_, value);
     Changed(L"Menu");
 }
 
 void TCustomForm::SetActiveControl(TWinControl* value)
 {
-    if (activeControl_)
-        RemoveFreeNotification(activeControl_);
-    activeControl_ = value;
-    if (activeControl_)
-        FreeNotification(activeControl_);
+    ReplaceNotified(activeControl_, value);
 }
 
 void TCustomForm::Notification(TComponent* component, bool inserting)

@@ -241,11 +241,7 @@ const TPropertyTable& TMenu::ClassProperties()
 
 void TMenu::SetImages(TImageList* value)
 {
-    if (images_)
-        RemoveFreeNotification(images_);
-    images_ = value;
-    if (images_)
-        FreeNotification(images_);
+    ReplaceNotified(images_, value);
     ItemChanged(nullptr);
 }
 
