@@ -36,6 +36,14 @@ namespace
 // Marks pixels of the fast routine's int maps that belong to no piece.
 constexpr int32_t NoPiece = -9999;
 
+// The distance map floods in levels of a sixteenth of a step, and a peak opens its own piece
+// when it stands above the pass to a higher one by at least 0.15 and by 4 % of the higher
+// peak: the bumps of an object's edge stand out by more the larger it is, while the smaller of
+// two small touching discs stands out by a few tenths only.
+constexpr int SeparationLevelsPerStep = 16;
+constexpr double SeparationPeakDepth = 0.15;
+constexpr double SeparationRelativeDepth = 0.04;
+
 // The 8-connected components of a region; SplitComponents only reads the region.
 std::unique_ptr<TQListROIL> ComponentsOf(const TQROIL& region)
 {
@@ -75,23 +83,25 @@ void SetLabel(TQROII& map, int x, int y, int32_t value, uint8_t mask)
 }
 
 // The negated distance map of a component flooded, with the top clipped unless fraction is 1.
-// Ripples of the distances at a neck open no basin of their own (they left slivers between
-// the objects); with linesBetweenAllBasins no two basins touch without a line between them.
-// Null when the metric is refused.
-std::unique_ptr<TQROII> FloodDistanceMap(const TQROIL& component, int metric, int radius,
-                                         double fraction, bool linesBetweenAllBasins)
+// The distances are exact: the 3 x 3 chamfer steps of the metric and radius asked for (0 and 1)
+// leave ripples of sqrt 2 - 1 as deep as the top of a small object beside its neighbour. Null
+// when the metric is refused.
+std::unique_ptr<TQROII> FloodDistanceMap(const TQROIL& component, int metric, double fraction,
+                                         bool linesBetweenAllBasins)
 {
-    std::unique_ptr<TQROID> distances = EuclideanDistanceTransform(&component, metric, radius);
-    if (!distances)
+    if (metric < 0 || metric > 2)
         return nullptr;
+    std::unique_ptr<TQROID> distances = ExactDistanceMap(&component);
+    std::unique_ptr<TQROID> unclipped;
     if (fraction != 1.0)
     {
-        const TQROID unclipped(distances.get());
+        unclipped = std::make_unique<TQROID>(distances.get());
         ClipDistanceMapAtPercentile(distances.get(), fraction);
-        KeepSeparatePeaks(distances.get(), &unclipped);
+        KeepSeparatePeaks(distances.get(), unclipped.get());
     }
     distances->Negate(true);
-    return FloodFromMarkersInt(distances.get(), TFloodRepairs{true, linesBetweenAllBasins});
+    return FloodFromMarkersInt(distances.get(),
+                               SeparationFlooding(linesBetweenAllBasins, unclipped.get()));
 }
 
 bool HasBasin(const TQROII& labels)
@@ -227,22 +237,20 @@ std::unique_ptr<TQROII> RestoreLabels(const TQROII& objects, const TQROII& label
 // (the lines stay out of every piece), else brought back from the reduced flooding. Null when
 // no piece can come out.
 std::unique_ptr<TQROII> FastPieceLabels(const TQROIL& component, int sizeLimit, int metric,
-                                        int radius, double fraction)
+                                        double fraction)
 {
     const double scale = ReductionScale(component, sizeLimit);
     if (scale >= 1.0)
     {
         // The widening keeps the basins apart.
-        std::unique_ptr<TQROII> labels =
-            FloodDistanceMap(component, metric, radius, fraction, false);
+        std::unique_ptr<TQROII> labels = FloodDistanceMap(component, metric, fraction, false);
         if (labels)
             WidenLines(*labels);
         return labels;
     }
     TQROIL reduced(&component);
     reduced.ResizeByFactor(scale, 0);
-    const std::unique_ptr<TQROII> labels =
-        FloodDistanceMap(reduced, metric, radius, fraction, false);
+    const std::unique_ptr<TQROII> labels = FloodDistanceMap(reduced, metric, fraction, false);
     if (!labels)
         return nullptr;
     WidenLines(*labels);
@@ -252,11 +260,10 @@ std::unique_ptr<TQROII> FastPieceLabels(const TQROIL& component, int sizeLimit, 
     return RestoreLabels(*ObjectMap(component), *labels, scale);
 }
 
-void SeparateComponentFast(const TQROIL& component, int sizeLimit, int metric, int radius,
-                           double fraction, TQListROIL& result)
+void SeparateComponentFast(const TQROIL& component, int sizeLimit, int metric, double fraction,
+                           TQListROIL& result)
 {
-    const std::unique_ptr<TQROII> labels =
-        FastPieceLabels(component, sizeLimit, metric, radius, fraction);
+    const std::unique_ptr<TQROII> labels = FastPieceLabels(component, sizeLimit, metric, fraction);
     if (!labels)
         return;
     const std::unique_ptr<TQListROIL> pieces = SplitLabelImage(labels.get());
@@ -491,11 +498,9 @@ std::unique_ptr<TQListROIL> EqualValueParts(const TQROII& labels)
     return result;
 }
 
-void AppendExactPieces(const TQROIL& component, int metric, int radius, double fraction,
-                       TQListROIL& result)
+void AppendExactPieces(const TQROIL& component, int metric, double fraction, TQListROIL& result)
 {
-    const std::unique_ptr<TQROII> labels =
-        FloodDistanceMap(component, metric, radius, fraction, true);
+    const std::unique_ptr<TQROII> labels = FloodDistanceMap(component, metric, fraction, true);
     if (!labels)
         return;
     // Split by the basin numbers themselves: squeezing them into a byte range would merge
@@ -518,22 +523,22 @@ std::unique_ptr<TQListROIL> SplitTouchingObjectsExact(const TQROIL* region, int 
 }
 
 std::unique_ptr<TQListROIL> SplitComponentsExact(const TQListROIL* components, int metric,
-                                                 int radius, double fraction)
+                                                 int /*radius*/, double fraction)
 {
     auto result = std::make_unique<TQListROIL>();
     if (!components)
         return result;
     for (const TQROIL* component : components->Items)
-        AppendExactPieces(*component, metric, radius, fraction, *result);
+        AppendExactPieces(*component, metric, fraction, *result);
     return result;
 }
 
-std::unique_ptr<TQListROIL> SplitComponentExact(const TQROIL* component, int metric, int radius,
+std::unique_ptr<TQListROIL> SplitComponentExact(const TQROIL* component, int metric, int /*radius*/,
                                                 double fraction)
 {
     auto result = std::make_unique<TQListROIL>();
     if (component)
-        AppendExactPieces(*component, metric, radius, fraction, *result);
+        AppendExactPieces(*component, metric, fraction, *result);
     return result;
 }
 
@@ -545,15 +550,26 @@ std::unique_ptr<TQListROIL> SplitTouchingObjects(const TQROIL* region, int sizeL
 }
 
 std::unique_ptr<TQListROIL> SplitTouchingObjectsQuietly(const TQROIL* region, int sizeLimit,
-                                                        int metric, int radius, double fraction)
+                                                        int metric, int /*radius*/, double fraction)
 {
     auto result = std::make_unique<TQListROIL>();
     if (!region)
         return result;
     const std::unique_ptr<TQListROIL> components = ComponentsOf(*region);
     for (const TQROIL* component : components->Items)
-        SeparateComponentFast(*component, sizeLimit, metric, radius, fraction, *result);
+        SeparateComponentFast(*component, sizeLimit, metric, fraction, *result);
     return result;
+}
+
+TFloodRepairs SeparationFlooding(bool linesBetweenAllBasins, const TQROID* heights)
+{
+    TFloodRepairs repairs;
+    repairs.LevelsPerStep = SeparationLevelsPerStep;
+    repairs.PeakDepth = SeparationPeakDepth;
+    repairs.RelativeDepth = SeparationRelativeDepth;
+    repairs.Heights = heights;
+    repairs.LineBetweenAllBasins = linesBetweenAllBasins;
+    return repairs;
 }
 
 void ClipDistanceMapAtPercentile(TQROID* map, double fraction)
@@ -696,13 +712,13 @@ std::unique_ptr<TQROII> SplitByDistanceMerged(const TQROIL* region, int metric, 
 }
 
 std::unique_ptr<TQROII> FloodDistanceComponentsMerged(const TQListROIL* components, int metric,
-                                                      int radius, double fraction)
+                                                      int /*radius*/, double fraction)
 {
     if (!components)
         return nullptr;
     TLabelMaps maps;
     for (const TQROIL* component : components->Items)
-        if (auto labels = FloodDistanceMap(*component, metric, radius, fraction, true))
+        if (auto labels = FloodDistanceMap(*component, metric, fraction, true))
             maps.push_back(std::move(labels));
     return MergeLabelMaps(maps);
 }

@@ -10,6 +10,8 @@
 // Results are new lists that own their regions; the caller owns the list. No routine reports
 // progress or looks at the abort flag.
 
+#include "analysis/Watershed.h"
+
 #include <memory>
 
 class TQListROIL;
@@ -19,6 +21,8 @@ class TQROIL;
 template <class T> class TQListTemplate;
 
 // ---- the separation of the analysis ----------------------------------------------------------
+// Metric and radius name the distance map the caller asks for (the program asks 0 and 1, the
+// 3 x 3 chamfer); a metric outside 0 .. 2 gives no piece, any other is measured exactly.
 
 // The region's 8-connected components, each split by SplitComponentsExact. Empty without a
 // region.
@@ -48,6 +52,12 @@ std::unique_ptr<TQListROIL> SplitTouchingObjects(const TQROIL* region, int sizeL
 // starts it once on its own thread.
 std::unique_ptr<TQListROIL> SplitTouchingObjectsQuietly(const TQROIL* region, int sizeLimit,
                                                         int metric, int radius, double fraction);
+
+// How the separation floods a negated distance map: at levels finer than whole steps, with only
+// the peaks that stand well above the pass to a higher one opening basins (measured in heights,
+// the distances before a clipping, when given), and with linesBetweenAllBasins a line between
+// any two basins.
+TFloodRepairs SeparationFlooding(bool linesBetweenAllBasins, const TQROID* heights);
 
 // Flattens the top of a distance map in place: the mask pixels are ordered by their truncated
 // value with the index quicksort, and the pixels from position trunc(fraction * n) (clamped to

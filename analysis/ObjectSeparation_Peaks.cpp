@@ -109,10 +109,15 @@ void KeepSeparatePeaks(TQROID* clipped, const TQROID* distances)
             top = any ? std::max(top, TruncToInt(values[i])) : TruncToInt(values[i]);
             any = true;
         }
+    // The clipping leaves the pixels of its own level that sort before the percentile above
+    // the plateau; flooded at levels finer than whole steps they would be tops of their own.
     std::vector<TPeakPixel> plateau;
     for (size_t i = 0; i < planeSize; ++i)
         if (mask[i] == 1 && original[i] >= top)
+        {
             plateau.push_back({original[i], i});
+            values[i] = top;
+        }
     std::stable_sort(plateau.begin(), plateau.end(),
                      [](const TPeakPixel& a, const TPeakPixel& b)
                      { return a.Distance > b.Distance; });

@@ -8,10 +8,11 @@
 // basins, each flooded over its level at once.
 // The flooding runs on flat planes with a frame, the quicksort on (level, position) pairs with
 // int keys; both give exactly the order and labels of the plain steps.
-// The separation's repairs: a minimum one level deep pinched between two basins (the next-level
-// pixels within four rings of it touch both) waits for the next level instead of opening a
-// basin, and a pixel labelled beside another basin becomes a line pixel.
-// Cost: O(n log n) for the sort, O(n) for the flooding (n mask pixels).
+// The separation's departures: finer levels (a fraction of a distance step); only minima deep
+// below their pass to a deeper minimum open basins (found by a union of the sorted pixels), the
+// others wait until a basin floods them; a pixel labelled beside another basin becomes a line.
+// Cost: O(n log n) for the sort, O(n) for the flooding and the union (n mask pixels); a shallow
+// minimum's pixels wait once per level until they are flooded.
 // Edges: the eight neighbours inside the map only, always in the order (-1,-1), (-1,0), (-1,1),
 // (0,1), (1,1), (1,0), (1,-1), (0,-1).
 
@@ -21,8 +22,10 @@
 #include "imaging/QROII.h"
 #include "platform/core/Classes.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <numeric>
 #include <utility>
 
@@ -34,13 +37,8 @@ constexpr std::array<std::array<int, 2>, 8> NeighbourSteps{
 
 // Marks the pixels waiting at the current level.
 constexpr int32_t Waiting = -2;
-// Marks the pixels of a shallow minimum held back to the next level.
+// Marks the pixels of a minimum too shallow to open a basin, waiting for a basin to reach them.
 constexpr int32_t HeldBack = -3;
-// Marks the pixels of the next level while a shallow minimum is looked for, and the pixels a
-// search has passed (restored when it ends). To the flooding they are all as Outside.
-constexpr int32_t NextLevel = -4;
-constexpr int32_t SearchedWaiting = -5;
-constexpr int32_t SearchedNext = -6;
 // The label of pixels left out of the flooding, and of the frame around the planes.
 constexpr int32_t Outside = -1;
 // The queue entry that separates one distance of the flood front from the next.
@@ -193,6 +191,87 @@ struct TLevelPixel
     int32_t Index = 0;
 };
 
+// The minima of a level map deep enough to open a basin of their own. The pixels are joined
+// into parts in ascending level order; when two parts meet, the one whose peak is lower ends
+// there, and it counts as deep when its peak stands above the pass by the depth and by the
+// relative depth of the other part's peak: a bump on the side of a large object ends as a
+// ripple of it. The part left at the end of every connected region always counts. Heights are
+// what the peaks are measured in (the distances before any clipping), passes are the map's own.
+class TDeepMinima
+{
+public:
+    // heights and passes by plane index (they may be one vector).
+    TDeepMinima(const std::vector<double>& heights, const std::vector<double>& passes,
+                const std::array<int, 8>& steps, TFloodRepairs repairs)
+        : heights_(heights), passes_(passes), steps_(steps), depth_(repairs.PeakDepth),
+          relative_(repairs.RelativeDepth), part_(heights.size(), NoPart),
+          first_(new int32_t[heights.size()]), peak_(new double[heights.size()]),
+          seeds_(heights.size(), 0)
+    {
+    }
+
+    // pixels: the map's pixels in ascending level order. 1 at the first pixel, in that order,
+    // of every deep minimum.
+    std::vector<uint8_t> Seeds(const std::vector<TLevelPixel>& pixels)
+    {
+        for (const TLevelPixel& pixel : pixels)
+        {
+            const int32_t p = pixel.Index;
+            part_[static_cast<size_t>(p)] = p;
+            first_[static_cast<size_t>(p)] = p;
+            peak_[static_cast<size_t>(p)] = heights_[static_cast<size_t>(p)];
+            for (const int step : steps_)
+                if (part_[static_cast<size_t>(p + step)] != NoPart)
+                    Join(Find(p), Find(p + step), passes_[static_cast<size_t>(p)]);
+        }
+        for (const TLevelPixel& pixel : pixels)
+            if (part_[static_cast<size_t>(pixel.Index)] == pixel.Index)
+                seeds_[static_cast<size_t>(first_[static_cast<size_t>(pixel.Index)])] = 1;
+        return std::move(seeds_);
+    }
+
+private:
+    static constexpr int32_t NoPart = -1;
+
+    int32_t Find(int32_t p)
+    {
+        while (part_[static_cast<size_t>(p)] != p)
+        {
+            int32_t& parent = part_[static_cast<size_t>(p)];
+            parent = part_[static_cast<size_t>(parent)];
+            p = parent;
+        }
+        return p;
+    }
+
+    // The part with the lower peak (b) ends at the pass and joins a, whose first pixel stays
+    // the one that opens the joined part's basin.
+    void Join(int32_t a, int32_t b, double pass)
+    {
+        if (a == b)
+            return;
+        if (peak_[static_cast<size_t>(a)] < peak_[static_cast<size_t>(b)])
+            std::swap(a, b);
+        const double peak = peak_[static_cast<size_t>(b)];
+        if (peak - pass >= std::max(depth_, relative_ * peak_[static_cast<size_t>(a)]))
+            seeds_[static_cast<size_t>(first_[static_cast<size_t>(b)])] = 1;
+        part_[static_cast<size_t>(b)] = a;
+    }
+
+    const std::vector<double>& heights_;
+    const std::vector<double>& passes_;
+    const std::array<int, 8>& steps_;
+    double depth_ = 0.0;
+    double relative_ = 0.0;
+    // The part of every joined pixel, by a pixel nearer its root; NoPart until joined.
+    std::vector<int32_t> part_;
+    // By root: the part's first pixel in level order, and its highest height (set when the
+    // pixel joins).
+    std::unique_ptr<int32_t[]> first_;
+    std::unique_ptr<double[]> peak_;
+    std::vector<uint8_t> seeds_;
+};
+
 // The flooding works on flat column-major planes with a one-pixel frame of Outside labels: a
 // frame neighbour neither counts as labelled nor waits, exactly as a neighbour off the map is
 // skipped, so the loops need no bounds tests.
@@ -210,17 +289,17 @@ public:
     void Run(TQROII& result)
     {
         std::vector<TLevelPixel> pixels = MaskPixels();
-        SortElementsByKey(pixels);
-        size_t first = 0;
-        while (first < pixels.size())
+        if (repairs_.PeakDepth <= 0.0)
+            SortElementsByKey(pixels);
+        else
         {
-            const size_t end = LevelEnd(pixels, first);
-            hasNextLevel_ = end < pixels.size();
-            if (repairs_.MergeNeckRipples)
-                MarkNextLevel(pixels, end);
-            FloodLevel(pixels, first, end);
-            first = end;
+            SortByLevel(pixels);
+            FindDeepMinima(pixels);
         }
+        if (std::count(seeds_.begin(), seeds_.end(), 1) == 1)
+            FillOneBasin(pixels);
+        else
+            FloodLevels(pixels);
         CopyTo(result);
     }
 
@@ -230,17 +309,89 @@ private:
         return static_cast<size_t>(width_ + 2) * static_cast<size_t>(stride_);
     }
     int32_t Index(int x, int y) const { return (x + 1) * stride_ + y + 1; }
+    void FindDeepMinima(const std::vector<TLevelPixel>& pixels)
+    {
+        const std::vector<double> passes = PlaneValues(map_, -1.0);
+        const std::vector<double> heights = repairs_.Heights != nullptr
+                                                ? PlaneValues(*repairs_.Heights, 1.0)
+                                                : std::vector<double>();
+        seeds_ =
+            TDeepMinima(repairs_.Heights != nullptr ? heights : passes, passes, steps_, repairs_)
+                .Seeds(pixels);
+    }
+
+    // A single deep minimum's basin takes every pixel: no other opens, so no line forms.
+    void FillOneBasin(const std::vector<TLevelPixel>& pixels)
+    {
+        basins_ = 1;
+        for (const TLevelPixel& pixel : pixels)
+            labels_[static_cast<size_t>(pixel.Index)] = basins_;
+    }
+
+    void FloodLevels(const std::vector<TLevelPixel>& pixels)
+    {
+        size_t first = 0;
+        while (first < pixels.size())
+        {
+            const size_t end = LevelEnd(pixels, first);
+            hasNextLevel_ = end < pixels.size();
+            FloodLevel(pixels, first, end);
+            first = end;
+        }
+    }
+
+    // The values of a map of the flooded map's size times sign, by plane index.
+    std::vector<double> PlaneValues(const TQROID& map, double sign) const
+    {
+        std::vector<double> values(PlaneSize(), 0.0);
+        for (int x = 0; x < width_; ++x)
+        {
+            double* plane = &values[static_cast<size_t>(Index(x, 0))];
+            for (int y = 0; y < height_; ++y)
+                plane[y] = sign * map.Values[x][y];
+        }
+        return values;
+    }
+
+    // Ascending by level, the column order kept within a level: a counting sort over the
+    // separation's fine levels, whose order within a level is free. Levels spread far wider
+    // than the pixels (no distances) take the quicksort.
+    static void SortByLevel(std::vector<TLevelPixel>& pixels)
+    {
+        if (pixels.empty())
+            return;
+        const auto [low, high] = std::minmax_element(pixels.begin(), pixels.end(),
+                                                     [](const TLevelPixel& a, const TLevelPixel& b)
+                                                     { return a.Value < b.Value; });
+        const int64_t lowest = low->Value;
+        const int64_t range = static_cast<int64_t>(high->Value) - lowest + 1;
+        if (range > 4 * static_cast<int64_t>(pixels.size()) + 65536)
+        {
+            SortElementsByKey(pixels);
+            return;
+        }
+        std::vector<size_t> start(static_cast<size_t>(range) + 1, 0);
+        for (const TLevelPixel& pixel : pixels)
+            ++start[static_cast<size_t>(pixel.Value - lowest) + 1];
+        for (size_t i = 1; i < start.size(); ++i)
+            start[i] += start[i - 1];
+        std::vector<TLevelPixel> sorted(pixels.size());
+        for (const TLevelPixel& pixel : pixels)
+            sorted[start[static_cast<size_t>(pixel.Value - lowest)]++] = pixel;
+        pixels.swap(sorted);
+    }
 
     std::vector<TLevelPixel> MaskPixels() const
     {
         std::vector<TLevelPixel> pixels;
+        const double levelsPerStep = repairs_.LevelsPerStep;
         for (int x = 0; x < width_; ++x)
         {
             const uint8_t* mask = map_.Mask[x];
             const double* values = map_.Values[x];
             for (int y = 0; y < height_; ++y)
                 if (mask[y] == 1)
-                    pixels.push_back({TruncToInt(values[y]), Index(x, y)});
+                    pixels.push_back({TruncToInt(values[y] * levelsPerStep), Index(x, y)});
         }
         return pixels;
     }
@@ -287,13 +438,6 @@ private:
         head_ = 0;
     }
 
-    void MarkNextLevel(const std::vector<TLevelPixel>& pixels, size_t first)
-    {
-        const size_t end = LevelEnd(pixels, first);
-        for (size_t k = first; k < end; ++k)
-            labels_[static_cast<size_t>(pixels[k].Index)] = NextLevel;
-    }
-
     // The end of the run of pixels that share the level of pixels[first].
     static size_t LevelEnd(const std::vector<TLevelPixel>& pixels, size_t first)
     {
@@ -327,103 +471,38 @@ private:
         {
             const int32_t p = pixels[k].Index;
             front_[static_cast<size_t>(p)] = 0;
-            if (labels_[static_cast<size_t>(p)] == Waiting && !HoldBackShallowMinimum(p))
+            if (labels_[static_cast<size_t>(p)] == Waiting && OpensBasin(p))
                 OpenBasin(p);
         }
         for (const int32_t p : heldBack)
-        {
             front_[static_cast<size_t>(p)] = 0;
-            if (labels_[static_cast<size_t>(p)] == Waiting)
-                OpenBasin(p);
-        }
+        for (size_t k = first; k < end; ++k)
+            HoldBackOrOpen(pixels[k].Index);
+        for (const int32_t p : heldBack)
+            HoldBackOrOpen(p);
     }
 
-    // A minimum one level deep pinched between two basins is a ripple of the distances at the
-    // neck between them: opening a basin there would leave a sliver between the real ones, with
-    // no line to either. Its pixels wait for the next level instead, where the two basins flood
-    // them and meet in a line. Pinched means that the next level's pixels within a few steps of
-    // the minimum already touch both basins; the centre of a small object whose necks lie only
-    // a level above it is farther from its neighbours' basins, and opens its own basin, as does
-    // a shallow minimum next to one basin only (a clipped top of two objects). True when held
-    // back.
-    bool HoldBackShallowMinimum(int32_t seed)
+    // Every unreached minimum opens a basin, unless only deep minima may; at the last level
+    // every pixel still unreached opens one, so no pixel is left without a label.
+    bool OpensBasin(int32_t p) const
     {
-        if (!repairs_.MergeNeckRipples || !hasNextLevel_)
-            return false;
-        const bool pinched = PinchedBetweenTwoBasins(seed);
-        for (const int32_t p : search_)
+        return seeds_.empty() || !hasNextLevel_ || seeds_[static_cast<size_t>(p)] != 0;
+    }
+
+    // A pixel still unreached once the deep minima of its level have opened their basins
+    // belongs to a shallow minimum: it waits, level by level, until a basin floods it.
+    void HoldBackOrOpen(int32_t p)
+    {
+        int32_t& label = labels_[static_cast<size_t>(p)];
+        if (label != Waiting)
+            return;
+        if (!hasNextLevel_)
         {
-            int32_t& label = labels_[static_cast<size_t>(p)];
-            label = label == SearchedWaiting ? Waiting : NextLevel;
+            OpenBasin(p);
+            return;
         }
-        if (pinched)
-            HoldBackComponent(seed);
-        return pinched;
-    }
-
-    // Collects in search_ the waiting pixels connected to the seed and the rings of next-level
-    // pixels around them, PinchWidth rings deep, and looks for two different basins next to
-    // them (the waiting pixels themselves touch none, or the growth would have reached them).
-    // The pixels collected are left marked. Ripples at the necks of the sample pictures lie up
-    // to four rings from both basins; small objects' centres, farther.
-    bool PinchedBetweenTwoBasins(int32_t seed)
-    {
-        constexpr int PinchWidth = 4;
-        search_.assign(1, seed);
-        labels_[static_cast<size_t>(seed)] = SearchedWaiting;
-        for (size_t read = 0; read < search_.size(); ++read)
-            MarkNeighbours(search_[read], Waiting, SearchedWaiting);
-        size_t ring = 0;
-        for (int width = 0; width < PinchWidth; ++width)
-        {
-            const size_t end = search_.size();
-            for (size_t read = ring; read < end; ++read)
-                MarkNeighbours(search_[read], NextLevel, SearchedNext);
-            ring = end;
-        }
-        int32_t firstBasin = 0;
-        for (const int32_t p : search_)
-            for (const int step : steps_)
-            {
-                const int32_t label = labels_[static_cast<size_t>(p + step)];
-                if (label > 0 && firstBasin == 0)
-                    firstBasin = label;
-                else if (label > 0 && label != firstBasin)
-                    return true;
-            }
-        return false;
-    }
-
-    // The neighbours of p labelled from are relabelled to and appended to search_.
-    void MarkNeighbours(int32_t p, int32_t from, int32_t to)
-    {
-        for (const int step : steps_)
-        {
-            int32_t& label = labels_[static_cast<size_t>(p + step)];
-            if (label == from)
-            {
-                label = to;
-                search_.push_back(p + step);
-            }
-        }
-    }
-
-    // Every waiting pixel connected to the seed waits for the next level.
-    void HoldBackComponent(int32_t seed)
-    {
-        labels_[static_cast<size_t>(seed)] = HeldBack;
-        const size_t begin = heldBack_.size();
-        heldBack_.push_back(seed);
-        for (size_t read = begin; read < heldBack_.size(); ++read)
-            for (const int step : steps_)
-            {
-                const int32_t q = heldBack_[read] + step;
-                if (labels_[static_cast<size_t>(q)] == Waiting)
-                {
-                    labels_[static_cast<size_t>(q)] = HeldBack;
-                    heldBack_.push_back(q);
-                }
-            }
+        label = HeldBack;
+        heldBack_.push_back(p);
     }
 
     // The labelled basins grow over the waiting pixels, one distance of the front at a time.
@@ -530,9 +609,9 @@ private:
     std::vector<int32_t> queue_;
     size_t head_ = 0;
     int32_t basins_ = 0;
-    // Only when merging neck ripples: the pixels of the last search for two basins, and the
-    // pixels held back to the next level.
-    std::vector<int32_t> search_;
+    // Only when deep minima alone open basins: 1 at the pixel of each that opens its basin, and
+    // the pixels of shallow minima still waiting for a basin.
+    std::vector<uint8_t> seeds_;
     std::vector<int32_t> heldBack_;
     bool hasNextLevel_ = false;
 };

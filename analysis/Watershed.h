@@ -4,7 +4,7 @@
 // labelled-neighbour test, conversions between the typed regions and two window filters on
 // double regions. Regions are addressed [x][y] and keep their offset X0/Y0.
 //   Watershed.cpp          flood points, sorting, the flooding
-//   Watershed_Regions.cpp  distance transform, conversions, window filters, point distance
+//   Watershed_Regions.cpp  distance transforms, conversions, window filters, point distance
 //
 // Label maps (TQROII) made by the flooding: -1 and mask 0 where the map's mask was not 1, 0 and
 // mask 0 on watershed lines, 1, 2, 3 ... and mask 1 for the basins in the order they were found.
@@ -35,19 +35,30 @@ struct TFloodPoint
 // outside the mask are 0. Null without a region or for another metric. The caller owns it.
 std::unique_ptr<TQROID> EuclideanDistanceTransform(const TQROIL* region, int metric, int radius);
 
+// The exact Euclidean distance of every inside pixel to the nearest background pixel (off the
+// region counts as background); 0 outside the mask. Null without a region. The caller owns it.
+std::unique_ptr<TQROID> ExactDistanceMap(const TQROIL* region);
+
 // Flooding by immersion over the pixels of mask byte 1, levels being the values truncated toward
 // zero, from the lowest level up. The label map has the map's size and offset. Null without a
 // map. The caller owns it.
 std::unique_ptr<TQROII> FloodFromMarkersInt(const TQROID* map);
-// Two repairs of the flooding for the separation of objects, both off in the plain form.
+// Departures of the flooding for the separation of objects; the plain form keeps none.
 struct TFloodRepairs
 {
-    // A minimum only one level deep whose next-level pixels within four rings of it touch two
-    // existing basins opens no basin: its pixels wait for that level, where the two basins flood
-    // them. A distance map's ripple at the neck between two objects would otherwise become a
-    // sliver between them. A minimum farther from the basins (the centre of a small object)
-    // opens its own.
-    bool MergeNeckRipples = false;
+    // Levels are the values times this, truncated toward zero. With whole distances the top of
+    // a small object and the neck to its neighbour can share one level and flood as one basin.
+    int LevelsPerStep = 1;
+    // When PeakDepth is above 0 only deep minima open basins, and the pixels of the others wait
+    // until a basin floods them, so the ripples of a distance map (at a neck, along an object,
+    // at a bump of its edge) open neither slivers nor splits. Where two minima's regions meet,
+    // the one whose peak is lower is deep when its peak stands above the pass by PeakDepth and
+    // by RelativeDepth times the other peak; the last of every connected region always is.
+    // Peaks are measured in Heights (of the map's size; the distances before a clipping), or
+    // in the map's values negated without it; passes in the map's values negated.
+    double PeakDepth = 0.0;
+    double RelativeDepth = 0.0;
+    const TQROID* Heights = nullptr;
     // A pixel labelled next to a pixel of another basin becomes a line pixel. The plain steps
     // look only at pixels reached before the current front, and let a line pixel take the basin
     // of a later neighbour, so basins can end side by side with no line between them.

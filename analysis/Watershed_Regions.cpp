@@ -7,6 +7,8 @@
 // four causal 8-neighbours with diagonal step 2 or 1. Metric 0 tests bounds only for pixels whose
 // window leaves the box; the radius is capped at the larger side, beyond which it changes
 // nothing. Cost: O(pixels x radius^2) for metric 0, O(pixels) for 1, 2.
+// ExactDistanceMap: the run lengths to background along each column, then per row the lower
+// envelope of parabolas over their squares; O(pixels).
 // MinimumFilterROID / MaximumFilterROID: brute-force square window over a copy,
 // O(pixels x radius^2).
 
@@ -222,6 +224,57 @@ bool WindowFilter(TQROID* region, int radius, bool allPixels,
     return true;
 }
 
+// The lower envelope of the parabolas (t - i)^2 + f[i] over one line (Felzenszwalb and
+// Huttenlocher): f[1 .. n] holds the squared distances along the other direction (0 on
+// background), f[0] and f[n + 1] the background just off both ends; the squared distance of
+// position t to the nearest background is written to f[t] for t = 1 .. n.
+class TParabolaEnvelope
+{
+public:
+    void Apply(std::vector<double>& f)
+    {
+        const int n = static_cast<int>(f.size()) - 2;
+        apex_.resize(f.size());
+        bound_.resize(f.size() + 1);
+        result_.resize(f.size());
+        int k = 0;
+        apex_[0] = 0;
+        bound_[0] = -1e300;
+        bound_[1] = 1e300;
+        for (int i = 1; i <= n + 1; ++i)
+        {
+            const double lift = f[static_cast<size_t>(i)] + double(i) * i;
+            double s = 0.0;
+            for (;;)
+            {
+                const int j = apex_[static_cast<size_t>(k)];
+                s = (lift - (f[static_cast<size_t>(j)] + double(j) * j)) / (2.0 * (i - j));
+                if (s > bound_[static_cast<size_t>(k)])
+                    break;
+                --k;
+            }
+            ++k;
+            apex_[static_cast<size_t>(k)] = i;
+            bound_[static_cast<size_t>(k)] = s;
+            bound_[static_cast<size_t>(k) + 1] = 1e300;
+        }
+        k = 0;
+        for (int t = 1; t <= n; ++t)
+        {
+            while (bound_[static_cast<size_t>(k) + 1] < t)
+                ++k;
+            const int i = apex_[static_cast<size_t>(k)];
+            result_[static_cast<size_t>(t)] = double(t - i) * (t - i) + f[static_cast<size_t>(i)];
+        }
+        std::copy(result_.begin() + 1, result_.begin() + n + 1, f.begin() + 1);
+    }
+
+private:
+    std::vector<int> apex_;
+    std::vector<double> bound_;
+    std::vector<double> result_;
+};
+
 } // namespace
 
 std::unique_ptr<TQROID> EuclideanDistanceTransform(const TQROIL* region, int metric, int radius)
@@ -310,4 +363,47 @@ double PointDistance(double x1, double x2, double y1, double y2, int metric)
     default:
         return 0.0;
     }
+}
+
+std::unique_ptr<TQROID> ExactDistanceMap(const TQROIL* region)
+{
+    if (region == nullptr)
+        return nullptr;
+    const int width = region->Width;
+    const int height = region->Height;
+    auto d = std::make_unique<TQROID>(width, height);
+    // Along each column: the distance to the nearest background in the column.
+    for (int x = 0; x < width; ++x)
+    {
+        const uint8_t* mask = region->Mask[x];
+        std::copy(mask, mask + height, d->Mask[x]);
+        double* values = d->Values[x];
+        double run = 0.0;
+        for (int y = 0; y < height; ++y)
+        {
+            run = mask[y] != 0 ? run + 1.0 : 0.0;
+            values[y] = run;
+        }
+        run = 0.0;
+        for (int y = height - 1; y >= 0; --y)
+        {
+            run = mask[y] != 0 ? run + 1.0 : 0.0;
+            values[y] = std::min(values[y], run);
+        }
+    }
+    // Along each row: the nearest of those, through the envelope of their squares.
+    std::vector<double> line(static_cast<size_t>(width) + 2, 0.0);
+    TParabolaEnvelope envelope;
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+            line[static_cast<size_t>(x) + 1] = d->Values[x][y] * d->Values[x][y];
+        envelope.Apply(line);
+        for (int x = 0; x < width; ++x)
+            d->Values[x][y] =
+                region->Mask[x][y] != 0 ? std::sqrt(line[static_cast<size_t>(x) + 1]) : 0.0;
+    }
+    d->X0 = region->X0;
+    d->Y0 = region->Y0;
+    return d;
 }

@@ -185,17 +185,17 @@ TEST_P(SeparationRoutine, NearlyFullClippingLeavesThePairWhole)
 
 TEST_P(SeparationRoutine, TopsJoinedAtTheClipValueByAWideNeckStayApart)
 {
-    // Radius 20, centres 28 apart: the neck's distance lies in the band of the clip value, so
-    // the clipped plateau runs from one top through the neck to the other.
-    const auto region = DiscsRegion(70, 42, {{21, 21, 20}, {49, 21, 20}});
+    // Radius 20, centres 30 apart: the neck's distance (14) lies in the band of the clip value,
+    // so the clipped plateau runs from one top through the neck to the other.
+    const auto region = DiscsRegion(72, 42, {{21, 21, 20}, {51, 21, 20}});
     for (const double fraction : {0.90, 0.91})
     {
         const auto pieces = GetParam().Split(region.get(), fraction);
         ASSERT_EQ(pieces->Count(), 2) << fraction;
         ExpectNoPiecesTouch(*pieces);
-        EXPECT_NE(PieceAt(*pieces, 21, 21), PieceAt(*pieces, 49, 21));
+        EXPECT_NE(PieceAt(*pieces, 21, 21), PieceAt(*pieces, 51, 21));
         EXPECT_GE(PieceAt(*pieces, 21, 21), 0);
-        EXPECT_GE(PieceAt(*pieces, 49, 21), 0);
+        EXPECT_GE(PieceAt(*pieces, 51, 21), 0);
     }
     // Clipped well below the neck, the pair stays whole.
     EXPECT_EQ(GetParam().Split(region.get(), 0.80)->Count(), 1);
@@ -284,6 +284,28 @@ TEST_P(SeparationRoutine, ARippleAtANeckLeavesNoSliver)
     for (const TQROIL* piece : pieces->Items)
         EXPECT_GT(piece->CountPixels(false), 150);
     ExpectNoPiecesTouch(*pieces);
+}
+
+// A disc of radius 3.4 on the shoulder of one of radius 5 (overlapping by half a pixel), as the
+// analysis thresholded them from a blurred, noisy picture. The small disc's top (3.6) and the
+// neck below it (3.2) lie in one whole distance step.
+const TMaskRows SmallDiscOnTheShoulderOfALargerOne{
+    "..............", ".......####...", "......######..", ".....########.", ".....########.",
+    ".....#######..", "....########..", "...########...", "..#########...", ".##########...",
+    ".##########...", ".##########...", ".##########...", "..#########...", "..#########...",
+    "...#######....", "....###.......", "..............",
+};
+
+TEST_P(SeparationRoutine, ASmallTopInTheStepOfItsNeckGetsItsOwnPiece)
+{
+    const auto region = MaskFromText(SmallDiscOnTheShoulderOfALargerOne);
+    const auto pieces = GetParam().Split(region.get(), 1.0);
+    ASSERT_EQ(pieces->Count(), 2);
+    ExpectDisjointInside(*pieces, *region);
+    ExpectNoPiecesTouch(*pieces);
+    EXPECT_NE(PieceAt(*pieces, 8, 3), PieceAt(*pieces, 5, 11));
+    EXPECT_GE(PieceAt(*pieces, 8, 3), 0);
+    EXPECT_GE(PieceAt(*pieces, 5, 11), 0);
 }
 
 // A grid of touching discs of one radius with the given spacing of their centres, a margin of
@@ -383,7 +405,7 @@ INSTANTIATE_TEST_SUITE_P(ObjectSeparation, SeparationRoutine,
 // ---- the exact routine -------------------------------------------------------------------------
 
 // The exact routine floods with both repairs.
-constexpr TFloodRepairs SeparationRepairs{true, true};
+const TFloodRepairs SeparationRepairs = SeparationFlooding(true, nullptr);
 
 // An object of the labelling is one component already: splitting it without cutting it into
 // components first gives the same pieces, in the same order, at the same places.
@@ -430,7 +452,7 @@ TEST(SplitTouchingObjectsExact, MoreThan256TouchingBasinsStayApart)
         discs.push_back({position(random), position(random), radius(random)});
     auto region = DiscsRegion(380, 380, discs);
     ASSERT_TRUE(region->KeepLargestComponent(1));
-    const auto distances = EuclideanDistanceTransform(region.get(), 0, 1);
+    const auto distances = ExactDistanceMap(region.get());
     distances->Negate(true);
     const auto basins = FloodFromMarkersInt(distances.get(), SeparationRepairs);
     int lowest = 0;
@@ -467,7 +489,7 @@ TEST(SplitTouchingObjectsExact, PiecesAreEachBasinsComponentsInValueOrder)
     const std::unique_ptr<TQListROIL> components(region->SplitComponents(1));
     for (const TQROIL* component : components->Items)
     {
-        const auto distances = EuclideanDistanceTransform(component, 0, 1);
+        const auto distances = ExactDistanceMap(component);
         distances->Negate(true);
         const auto basins =
             SplitLabelImage(FloodFromMarkersInt(distances.get(), SeparationRepairs).get());

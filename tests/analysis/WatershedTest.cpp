@@ -132,6 +132,38 @@ TEST(DistanceTransform, RefusesUnknownMetricsAndANegativeRadiusLeavesTheInsideUn
     EXPECT_DOUBLE_EQ(d->Values[1][1], 1e300);
 }
 
+TEST(ExactDistanceMap, EqualsTheNearestBackgroundByEuclideanDistance)
+{
+    const auto euclidean = [](int dx, int dy) { return std::hypot(dx, dy); };
+    std::mt19937 random(4321);
+    for (int round = 0; round < 30; ++round)
+    {
+        const int width = 1 + static_cast<int>(random() % 40);
+        const int height = 1 + static_cast<int>(random() % 40);
+        TQROIL region(width, height);
+        region.Fill(1);
+        for (int k = 0; k < round % 7; ++k)
+            region.Mask[random() % static_cast<unsigned>(width)]
+                       [random() % static_cast<unsigned>(height)] = 0;
+        region.X0 = -2;
+        region.Y0 = 9;
+        const auto d = ExactDistanceMap(&region);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->X0, -2);
+        EXPECT_EQ(d->Y0, 9);
+        for (int x = 0; x < width; ++x)
+            for (int y = 0; y < height; ++y)
+            {
+                const double expected =
+                    region.Mask[x][y] == 0 ? 0.0 : NearestBackground(region, x, y, euclidean);
+                ASSERT_NEAR(d->Values[x][y], expected, 1e-9)
+                    << "round " << round << " at " << x << "," << y;
+                ASSERT_EQ(d->Mask[x][y], region.Mask[x][y]);
+            }
+    }
+    EXPECT_EQ(ExactDistanceMap(nullptr), nullptr);
+}
+
 // ---- flooding ---------------------------------------------------------------------------------
 
 // A double map of the drawn mask, every value the given level.
@@ -223,6 +255,18 @@ class FloodRepairs : public testing::TestWithParam<TRepairCase>
 {
 };
 
+// Quarter levels; a peak opens its basin when it stands 0.5 and a tenth of the higher peak
+// above the pass between them.
+TFloodRepairs QuarterLevelsDeepPeaks()
+{
+    TFloodRepairs repairs;
+    repairs.LevelsPerStep = 4;
+    repairs.PeakDepth = 0.5;
+    repairs.RelativeDepth = 0.1;
+    repairs.LineBetweenAllBasins = true;
+    return repairs;
+}
+
 TEST_P(FloodRepairs, PlainStepsAndRepairedFlooding)
 {
     const TRepairCase& c = GetParam();
@@ -231,7 +275,7 @@ TEST_P(FloodRepairs, PlainStepsAndRepairedFlooding)
     for (size_t x = 0; x < c.Levels.size(); ++x)
         map.Values[x][0] = c.Levels[x];
     EXPECT_EQ(LabelText(*FloodFromMarkersInt(&map))[0], c.Plain);
-    const auto repaired = FloodFromMarkersInt(&map, TFloodRepairs{true, true});
+    const auto repaired = FloodFromMarkersInt(&map, QuarterLevelsDeepPeaks());
     EXPECT_EQ(LabelText(*repaired)[0], c.Repaired);
     ExpectMaskFollowsLabels(*repaired);
 }
@@ -239,28 +283,52 @@ TEST_P(FloodRepairs, PlainStepsAndRepairedFlooding)
 INSTANTIATE_TEST_SUITE_P(
     FloodFromMarkers, FloodRepairs,
     testing::Values(
-        // A dip one level deep between two basins: the plain steps open a sliver basin there.
-        TRepairCase{"RippleBetweenTwoBasins",
-                    {-6, -4, -3, -2, -3, -2, -3, -4, -5},
+        // A dip one step deep between two tops of 20: the plain steps open a sliver basin there;
+        // against tops that high it is a ripple, flooded by the two basins.
+        TRepairCase{"RippleBetweenTwoHighTops",
+                    {-20, -15, -10, -5, -6, -5, -10, -15, -19},
                     "111030222",
                     "111102222"},
-        // A dip more than four pixels of the next level away from the basins on either side is
-        // the centre of a small object between them, and opens its own basin.
-        TRepairCase{"SmallObjectBetweenTwoBasins",
-                    {-6, -4, -3, -2, -2, -2, -2, -2, -3, -2, -2, -2, -2, -2, -3, -4, -5},
-                    "11111033333022222",
-                    "11111033333022222"},
-        // Four pixels away on both sides it is still a ripple pinched between them.
-        TRepairCase{"WideRippleBetweenTwoBasins",
-                    {-6, -4, -3, -2, -2, -2, -2, -3, -2, -2, -2, -2, -3, -4, -5},
-                    "111113333322222",
-                    "111111102222222"},
-        // A dip beside one basin only is a basin of its own, as two clipped tops are.
+        // The same dip between tops of 6 is an object of its own.
+        TRepairCase{"SmallObjectBetweenTwoLowTops",
+                    {-6, -5.5, -5, -4, -5, -4, -5, -5.5, -5.8},
+                    "111030222",
+                    "111030222"},
+        // A small top (3.9) and the pass to its neighbour (3.3) in one whole level: the plain
+        // steps flood both from the neighbour; at quarter levels the top opens its own basin.
+        TRepairCase{"SmallTopAndNeckInOneLevel",
+                    {-5, -4.5, -4, -3.3, -3.9, -3, -2, -1},
+                    "11111111",
+                    "11102222"},
+        // Two tops (3 and 2.9) over a pass of 2, with a dip between them too shallow for the
+        // absolute depth: the plain steps see one level; the repaired flooding two basins and
+        // no third one at the dip.
         TRepairCase{
-            "ShallowMinimumBesideOneBasin", {-6, -4, -3, -2, -3, -2, -1}, "1110222", "1110222"},
+            "TwoTopsAndAShallowDip", {-3, -2.5, -2, -2.3, -2, -2.6, -2.9}, "1111111", "1110222"},
         // Two fronts reaching neighbouring pixels at once: no line in the plain steps.
         TRepairCase{"HeadOnFronts", {-4, -2, -1, -1, -2, -3}, "111222", "111022"}),
     TCaseName());
+
+TEST(FloodFromMarkers, PeaksAreMeasuredInTheHeightsGiven)
+{
+    // Two flattened tops (10) over a pass of 9.7: too shallow as flooded, but their heights
+    // before the flattening (14 and 13) stand well above the pass.
+    TQROID map(5, 1);
+    map.Fill(1);
+    TQROID heights(5, 1);
+    heights.Fill(1);
+    const double clipped[] = {-10, -10, -9.7, -10, -10};
+    const double unclipped[] = {14, 12, 9.7, 12, 13};
+    for (int x = 0; x < 5; ++x)
+    {
+        map.Values[x][0] = clipped[x];
+        heights.Values[x][0] = unclipped[x];
+    }
+    TFloodRepairs repairs = QuarterLevelsDeepPeaks();
+    EXPECT_EQ(LabelText(*FloodFromMarkersInt(&map, repairs))[0], "11111");
+    repairs.Heights = &heights;
+    EXPECT_EQ(LabelText(*FloodFromMarkersInt(&map, repairs))[0], "11022");
+}
 
 TEST(FloodFromMarkers, SeparatesTwoOverlappingCirclesLargerFirst)
 {
