@@ -120,4 +120,6 @@ private:
 
     // Set when the connection created a new workbook, cleared once its header row is written.
     bool newWorkbook_ = false;
+    // Set once the connection has written a row that its workbook does not hold on disk yet.
+    bool rowsUnsaved_ = false;
 };

@@ -105,11 +105,18 @@ int TResult::WriteExcelRow(const String& fileName)
     {
         ShowMessage(L"Die Tabelle " + String(SheetName) + L" der Datei " + fileName +
                     L" ist voll.");
-        DropExcelConnection();
+        // The rows written before the sheet filled up still reach the file.
+        if (rowsUnsaved_)
+            CloseExcel();
+        else
+            DropExcelConnection();
         return -1;
     }
     ExcelLastRow = last + 1;
-    return WriteValueRow(ExcelLastRow) ? 0 : -1;
+    if (!WriteValueRow(ExcelLastRow))
+        return -1;
+    rowsUnsaved_ = true;
+    return 0;
 }
 
 bool TResult::WriteHeaderRow()
@@ -150,4 +157,5 @@ void TResult::DropExcelConnection()
     Sheet = nullptr;
     ExcelFileName.clear();
     newWorkbook_ = false;
+    rowsUnsaved_ = false;
 }

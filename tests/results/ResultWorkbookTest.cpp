@@ -197,6 +197,28 @@ TEST_P(ResultWorkbookRefusal, RefusedWithOneReportAndFileUnchanged)
 INSTANTIATE_TEST_SUITE_P(Cases, ResultWorkbookRefusal, testing::ValuesIn(refusalCases),
                          [](const auto& p) { return std::string(p.param.label); });
 
+// The sheet fills up with the connection's own rows: those rows are saved, not dropped, and the
+// row that no longer fits is refused once.
+TEST_F(ResultWorkbook, RowsWrittenBeforeTheSheetFillsUpReachTheFile)
+{
+    WriteWorkbook(file, L"Tabelle1", TXlsxSheet::MaxRows - 1);
+    ASSERT_TRUE(WriteRow());
+    EXPECT_EQ(TResult::ExcelLastRow, TXlsxSheet::MaxRows);
+    int status = 7;
+    EXPECT_FALSE(store.SaveToFileAsExcel(file, status, false));
+    EXPECT_EQ(status, -1);
+    EXPECT_TRUE(store.CloseExcel()); // nothing left open
+
+    auto workbook = TXlsxWorkbook::Open(file);
+    ASSERT_NE(workbook, nullptr);
+    EXPECT_EQ(workbook->Sheet(L"Tabelle1")
+                  ->ReadText(TXlsxSheet::MaxRows, 1, TFormatSettings::Invariant()),
+              L"bild.png");
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Text, StringReplace(L"Die Tabelle Tabelle1 der Datei %s ist voll.",
+                                                   L"%s", file, {rfReplaceAll}));
+}
+
 // A row whose cells cannot be written (here: the connection stopped working between rows) is
 // reported once, by its first cell that fails, and counts as not written.
 TEST_F(ResultWorkbook, ARowThatFailsIsReportedOnceAndNotAsWritten)
