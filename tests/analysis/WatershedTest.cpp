@@ -15,6 +15,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <numbers>
 #include <random>
 #include <set>
@@ -63,33 +64,50 @@ TEST_P(DistanceTransformMetric, FullSquareCountsRingsInwards)
             EXPECT_DOUBLE_EQ(d->Values[x][y], 1 + std::min({x, y, 4 - x, 4 - y})) << x << "," << y;
 }
 
+// A full region of up to maxSide pixels a side with holes pixels cleared at random, placed at
+// (7, -3).
+std::unique_ptr<TQROIL> RandomRegionWithHoles(std::mt19937& random, int maxSide, int holes)
+{
+    const int width = 1 + static_cast<int>(random() % static_cast<unsigned>(maxSide));
+    const int height = 1 + static_cast<int>(random() % static_cast<unsigned>(maxSide));
+    auto region = std::make_unique<TQROIL>(width, height);
+    region->Fill(1);
+    for (int k = 0; k < holes; ++k)
+        region->Mask[random() % static_cast<unsigned>(width)]
+                    [random() % static_cast<unsigned>(height)] = 0;
+    region->X0 = 7;
+    region->Y0 = -3;
+    return region;
+}
+
+// Every inside pixel of d holds its step distance to the nearest background; mask and offset
+// are the region's.
+void ExpectNearestBackgroundDistances(const TQROIL& region, const TQROID* d,
+                                      const std::function<double(int, int)>& step, int round)
+{
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->X0, region.X0);
+    EXPECT_EQ(d->Y0, region.Y0);
+    for (int x = 0; x < region.Width; ++x)
+        for (int y = 0; y < region.Height; ++y)
+        {
+            const double expected =
+                region.Mask[x][y] == 0 ? 0.0 : NearestBackground(region, x, y, step);
+            ASSERT_NEAR(d->Values[x][y], expected, 1e-9)
+                << "round " << round << " at " << x << "," << y;
+            ASSERT_EQ(d->Mask[x][y], region.Mask[x][y]);
+        }
+}
+
 TEST_P(DistanceTransformMetric, EqualsTheNearestBackgroundOnRandomMasks)
 {
     std::mt19937 random(1234);
     for (int round = 0; round < 20; ++round)
     {
-        const int width = 1 + static_cast<int>(random() % 25);
-        const int height = 1 + static_cast<int>(random() % 25);
-        TQROIL region(width, height);
-        region.Fill(1);
-        for (int k = 0; k < 6; ++k)
-            region.Mask[random() % static_cast<unsigned>(width)]
-                       [random() % static_cast<unsigned>(height)] = 0;
-        region.X0 = 7;
-        region.Y0 = -3;
-        const auto d = EuclideanDistanceTransform(&region, GetParam().Metric, 1);
-        ASSERT_NE(d, nullptr);
-        EXPECT_EQ(d->X0, 7);
-        EXPECT_EQ(d->Y0, -3);
-        for (int x = 0; x < width; ++x)
-            for (int y = 0; y < height; ++y)
-            {
-                const double expected =
-                    region.Mask[x][y] == 0 ? 0.0 : NearestBackground(region, x, y, GetParam().Step);
-                ASSERT_NEAR(d->Values[x][y], expected, 1e-9)
-                    << "round " << round << " at " << x << "," << y;
-                ASSERT_EQ(d->Mask[x][y], region.Mask[x][y]);
-            }
+        const auto region = RandomRegionWithHoles(random, 25, 6);
+        ExpectNearestBackgroundDistances(
+            *region, EuclideanDistanceTransform(region.get(), GetParam().Metric, 1).get(),
+            GetParam().Step, round);
     }
 }
 
@@ -138,28 +156,9 @@ TEST(ExactDistanceMap, EqualsTheNearestBackgroundByEuclideanDistance)
     std::mt19937 random(4321);
     for (int round = 0; round < 30; ++round)
     {
-        const int width = 1 + static_cast<int>(random() % 40);
-        const int height = 1 + static_cast<int>(random() % 40);
-        TQROIL region(width, height);
-        region.Fill(1);
-        for (int k = 0; k < round % 7; ++k)
-            region.Mask[random() % static_cast<unsigned>(width)]
-                       [random() % static_cast<unsigned>(height)] = 0;
-        region.X0 = -2;
-        region.Y0 = 9;
-        const auto d = ExactDistanceMap(&region);
-        ASSERT_NE(d, nullptr);
-        EXPECT_EQ(d->X0, -2);
-        EXPECT_EQ(d->Y0, 9);
-        for (int x = 0; x < width; ++x)
-            for (int y = 0; y < height; ++y)
-            {
-                const double expected =
-                    region.Mask[x][y] == 0 ? 0.0 : NearestBackground(region, x, y, euclidean);
-                ASSERT_NEAR(d->Values[x][y], expected, 1e-9)
-                    << "round " << round << " at " << x << "," << y;
-                ASSERT_EQ(d->Mask[x][y], region.Mask[x][y]);
-            }
+        const auto region = RandomRegionWithHoles(random, 40, round % 7);
+        ExpectNearestBackgroundDistances(*region, ExactDistanceMap(region.get()).get(), euclidean,
+                                         round);
     }
     EXPECT_EQ(ExactDistanceMap(nullptr), nullptr);
 }
