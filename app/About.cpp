@@ -20,7 +20,7 @@ constexpr const wchar_t* kNotices =
 TFont FontOf(const TControl* control, const wchar_t* name, int height, TColor color)
 {
     TFont font;
-    font.Assign(*control->Font());
+    font.Assign(control->EffectiveFont());
     if (name)
         font.Name = name;
     if (height > 0)

@@ -74,7 +74,7 @@ void TFormDemoSelect::BuildSample(int k)
                                    {L"Color", static_cast<int>(kTitleColor)},
                                    {L"ParentBackground", false}});
     TFont title;
-    title.Assign(*PanelTitle[k]->Font());
+    title.Assign(PanelTitle[k]->EffectiveFont());
     title.Color = clWhite;
     title.Style << fsBold;
     PanelTitle[k]->SetFont(&title);

@@ -19,7 +19,7 @@ constexpr int kCtrl = 0x4000;
 TFont FontWith(const TControl* control, TColor color, bool bold)
 {
     TFont font;
-    font.Assign(*control->Font());
+    font.Assign(control->EffectiveFont());
     font.Color = color;
     if (bold)
         font.Style << fsBold;

@@ -212,15 +212,7 @@ void TQtControlPeer::ApplyFont()
         ApplyColor();
         return;
     }
-    // A window without a font of its own shows the platform's default window font (Tahoma,
-    // 8 points), which its controls are laid out for, not the desktop's (often larger) one.
-    static const TFont windowDefault = []
-    {
-        TFont font;
-        font.Name = L"Tahoma";
-        return font;
-    }();
-    const TFont& font = own ? *control_->Font() : windowDefault;
+    const TFont& font = control_->EffectiveFont();
     QFont f(ToQString(font.Name));
     if (font.Size() > 0)
         f.setPointSize(font.Size());

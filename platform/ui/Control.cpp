@@ -297,6 +297,27 @@ void TControl::SetParentFont(bool value)
     Changed(L"Font");
 }
 
+const TFont& TControl::EffectiveFont() const
+{
+    if (!parentFont_)
+        return *font_;
+    if (parent_ != nullptr)
+        return parent_->EffectiveFont();
+    return WindowDefaultFont();
+}
+
+const TFont& TControl::WindowDefaultFont()
+{
+    // Tahoma, 8 points: what the forms are laid out for, not the desktop's (often larger) font.
+    static const TFont font = []
+    {
+        TFont tahoma;
+        tahoma.Name = L"Tahoma";
+        return tahoma;
+    }();
+    return font;
+}
+
 void TControl::SetCursor(TCursor value)
 {
     cursor_ = value;

@@ -295,6 +295,10 @@ public:
     void SetFont(const TFont* value);
     bool ParentFont() const { return parentFont_; }
     void SetParentFont(bool value);
+    // The font the control shows: its parent's, as that one shows it, while ParentFont is set;
+    // a window without a font of its own shows the platform's window font.
+    const TFont& EffectiveFont() const;
+    static const TFont& WindowDefaultFont();
     TCursor Cursor() const { return cursor_; }
     void SetCursor(TCursor value);
     TPopupMenu* PopupMenu() const { return popupMenu_; }

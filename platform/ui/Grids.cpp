@@ -243,7 +243,7 @@ void TCustomGrid::Paint()
     TCanvas* canvas = Canvas();
     canvas->ClearClipRect();
     // Cells draw with the grid's font, as on the platform.
-    canvas->Font.Assign(*Font());
+    canvas->Font.Assign(EffectiveFont());
     canvas->Brush.Color = Color();
     canvas->FillRect(ClientRect());
     const TGridRect sel = Selection();

@@ -208,7 +208,7 @@ void Tsp_XYPlot::DetachSeries(Tsp_SpectrLines* series)
 TRect Tsp_XYPlot::FieldRect() const
 {
     TBitmap scratch;
-    scratch.Canvas()->Font.Assign(*Font());
+    scratch.Canvas()->Font.Assign(EffectiveFont());
     return FieldRect(*scratch.Canvas());
 }
 
@@ -267,7 +267,7 @@ void Tsp_XYPlot::PaintTo(TBitmap& bitmap) const
     if (bitmap.Empty())
         return;
     TCanvas& canvas = *bitmap.Canvas();
-    canvas.Font.Assign(*Font());
+    canvas.Font.Assign(EffectiveFont());
     canvas.Brush.Style = bsSolid;
     canvas.Brush.Color = Color();
     canvas.FillRect(TRect(0, 0, bitmap.Width(), bitmap.Height()));

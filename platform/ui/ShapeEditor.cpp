@@ -572,7 +572,7 @@ void TShapeEditor::DrawHandles(TCanvas& canvas, const TShapeNode& node) const
 
 void TShapeEditor::DrawText(TCanvas& canvas, const TShapeNode& node, const TRect& r) const
 {
-    canvas.Font.Assign(*Font());
+    canvas.Font.Assign(EffectiveFont());
     canvas.Font.Color = node.PenColor();
     canvas.Brush.Style = bsClear;
     const int x = r.Left + (r.Width() - canvas.TextWidth(node.Text())) / 2;

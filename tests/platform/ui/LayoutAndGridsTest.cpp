@@ -2,6 +2,7 @@
 // cells, the value-list editor and the check-list box.
 
 #include "platform/graphics/Graphics.h"
+#include "platform/ui/ExtControls.h"
 #include "platform/ui/FormBuilder.h"
 #include "tests/platform/ui/AllControlsForm.h"
 
@@ -226,6 +227,39 @@ TEST(GridTest, ACellDrawsOnlyInsideItsOwnRectangle)
     grid.Canvas()->Brush.Color = clBlue;
     grid.Canvas()->FillRect(TRect(0, 0, 200, 60));
     EXPECT_EQ(grid.Canvas()->Pixels(150, 50), clBlue);
+}
+
+// A grid draws its cells in the font it shows: its parent's while ParentFont is set.
+TEST(GridTest, CellsDrawInTheParentsFontUntilTheGridHasItsOwn)
+{
+    TPanel panel(nullptr);
+    TFont parentFont;
+    parentFont.Name = L"Segoe UI";
+    parentFont.SetSize(9);
+    panel.SetFont(&parentFont);
+    TDrawGrid grid(nullptr);
+    grid.SetParent(&panel);
+    grid.SetBounds(0, 0, 100, 40);
+    String drawnWith;
+    int drawnSize = 0;
+    grid.OnDrawCell = [&](TObject*, int, int, TRect, TGridDrawState)
+    {
+        drawnWith = grid.Canvas()->Font.Name;
+        drawnSize = grid.Canvas()->Font.Size();
+    };
+    grid.Paint();
+    EXPECT_EQ(drawnWith, L"Segoe UI");
+    EXPECT_EQ(drawnSize, 9);
+
+    TFont own;
+    own.Name = L"Courier New";
+    grid.SetFont(&own);
+    grid.Paint();
+    EXPECT_EQ(drawnWith, L"Courier New");
+    EXPECT_EQ(drawnSize, 8);
+    // A window without a font of its own shows the platform's window font.
+    EXPECT_EQ(TPanel(nullptr).EffectiveFont().Name, L"Tahoma");
+    grid.SetParent(nullptr);
 }
 
 TEST(GridTest, SelectCellCanRefuseAUserClick)
