@@ -465,7 +465,9 @@ private:
     // The marking colours under their file keys.
     std::array<std::pair<const wchar_t*, TColor*>, 6> MarkingColours();
     bool ReadOptionsFileSafely(const String& path);
-    // The edits whose text is a number in every options file.
+    // The plain edits of the analysis's numbers, and with the histogram limits the edits whose
+    // text is a number in every options file.
+    std::vector<TEdit*> AnalysisNumberEdits() const;
     std::vector<TCustomEdit*> NumberOptionEdits() const;
     void ReadStartOptions(bool defaultValid);
     void EnableStartControls();

@@ -30,7 +30,7 @@ bool IsFiniteNumber(const String& text)
 }
 } // namespace
 
-std::vector<TCustomEdit*> TFormOptions::NumberOptionEdits() const
+std::vector<TEdit*> TFormOptions::AnalysisNumberEdits() const
 {
     return {EditMedianBackground,
             EditMeanFilter,
@@ -59,10 +59,16 @@ std::vector<TCustomEdit*> TFormOptions::NumberOptionEdits() const
             EditSmallHeight,
             EditExclX,
             EditExclY,
-            EditExclDiam,
-            LabeledEditHistogramMin,
-            LabeledEditHistogramMax,
-            LabeledEditHistogramNumber};
+            EditExclDiam};
+}
+
+std::vector<TCustomEdit*> TFormOptions::NumberOptionEdits() const
+{
+    const std::vector<TEdit*> edits = AnalysisNumberEdits();
+    std::vector<TCustomEdit*> numbers(edits.begin(), edits.end());
+    numbers.insert(numbers.end(),
+                   {LabeledEditHistogramMin, LabeledEditHistogramMax, LabeledEditHistogramNumber});
+    return numbers;
 }
 
 bool TFormOptions::CheckOptionsFileValues(const String& path)

@@ -274,38 +274,10 @@ void TFormOptions::BindDialogHandlers()
     OnCloseQuery = [this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); };
     OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
     BitBtnOk->OnClick = [this](TObject* Sender) { BitBtnOkClick(Sender); };
-    for (TEdit* edit : {EditMedianBackground,
-                        EditMeanFilter,
-                        EditRelThresCol,
-                        EditMedian,
-                        EditThresFixed,
-                        EditFormExcl,
-                        EditRelThresForm,
-                        EditMinSize,
-                        EditMaxSize,
-                        EditMinFormFaktor,
-                        EditMaxFormFaktor,
-                        EditMinBright,
-                        EditMaxBright,
-                        EditWaterShedPercentile,
-                        EditConvexity,
-                        EditAreaExclusion,
-                        EditFormExclusion,
-                        EditMeasure,
-                        EditResultFile,
-                        EditResultFileDetail,
-                        EditPrintFile,
-                        EditExclLeft,
-                        EditExclRight,
-                        EditExclUp,
-                        EditExclDown,
-                        EditSmallExclLeft,
-                        EditSmallExclUp,
-                        EditSmallWidth,
-                        EditSmallHeight,
-                        EditExclX,
-                        EditExclY,
-                        EditExclDiam})
+    std::vector<TEdit*> checked = AnalysisNumberEdits();
+    checked.insert(checked.end(),
+                   {EditMeasure, EditResultFile, EditResultFileDetail, EditPrintFile});
+    for (TEdit* edit : checked)
         edit->OnExit = [this](TObject* Sender) { EditExit(Sender); };
 }
 
