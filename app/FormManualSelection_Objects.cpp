@@ -164,10 +164,6 @@ void TFormManualSelection::ShowObjectStatistics(TResult& store)
     ManualDrawGrid->SetRowCount(1 + checked);
     for (int i = 0; i < ManualDrawGrid->RowCount(); ++i)
         DetailRows.push_back(NewMainGridRow());
-    const double d = ManualDrawGrid->ClientWidth() / 7.0;
-    ManualDrawGrid->SetColWidths(0, static_cast<int>(4 * d));
-    ManualDrawGrid->SetColWidths(1, static_cast<int>(2 * d));
-    ManualDrawGrid->SetColWidths(2, static_cast<int>(d));
     DetailRows[0]->IsHeader = true;
     DetailRows[0]->Label = IniReadString(L"FormMain.ResObjectsSingle.Caption", L"FormMain",
                                          FormMain->LanguageFilePath, L"");
@@ -201,6 +197,7 @@ void TFormManualSelection::ShowObjectStatistics(TResult& store)
         }
         ++row;
     }
+    SetDetailGridColumnWidths(*ManualDrawGrid, DetailRows);
     ManualDrawGrid->Invalidate();
 }
 

@@ -235,4 +235,6 @@ void FormatComputedResults(const TResultGridViews& views)
         FormatResultGridRow(item, *views.GlobalGridRows);
     }
     FormatFeatureRows(views, useUnits, unitText);
+    // The values are known only now; their columns widen where they need it.
+    SetResultGridColumnWidths(views, false);
 }

@@ -35,5 +35,5 @@ void FillResultStore(TResult& store, const TObjectRecordList& records, TDateTime
 
 // The display settings of the computed items (units, decimals, grid rows of the checked
 // features) and their texts in both grids' rows; the object grid's rows are rebuilt for the
-// checked features of the options' check list, in its order.
+// checked features of the options' check list, in its order. Then both grids' column widths.
 void FormatComputedResults(const TResultGridViews& views);

@@ -11,7 +11,9 @@
 #include "results/ResultStore.h"
 #include "support/KvUtil_Ini.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -41,11 +43,19 @@ bool IsScaledFeature(const String& name)
     return false;
 }
 
+// The mark of a text the formatting shortened; such texts may be cut further where drawn.
+const String CutMark = L"...";
+
+bool IsShortened(const String& text)
+{
+    return HasSuffix(text, CutMark);
+}
+
 String ShortenedText(const String& text, size_t keep, const String& empty)
 {
     if (text.empty())
         return empty;
-    return text.size() > keep ? text.substr(0, keep) + L"..." : text;
+    return text.size() > keep ? text.substr(0, keep) + CutMark : text;
 }
 
 String FixedGridText(double value, int decimals, const TFormatSettings& fs)
@@ -65,16 +75,61 @@ void FillDataCell(TCanvas& canvas, const TGridResult& row, int headerIndex, int 
     canvas.Brush.Style = bsClear;
 }
 
-void DrawRightAligned(TCanvas& canvas, const TRect& Rect, const String& text)
+// What a grid shows in its data cells: the value column's text, and the column of the unit
+// (the detail grid has no SD column, so its unit stands in column 2).
+struct TCellTexts
 {
-    canvas.TextOut(Rect.Right - canvas.TextWidth(text), Rect.Top + 1, text);
+    std::function<String(const TGridResult&)> Value;
+    int UnitColumn = 3;
+
+    String Text(const TGridResult& row, int ACol) const
+    {
+        if (ACol == 0)
+            return row.Label;
+        if (ACol == 1)
+            return Value(row);
+        if (ACol == UnitColumn)
+            return row.Unit;
+        return ACol == 2 ? row.SD : String();
+    }
+    // Labels and units stand this many font sizes into their cell; the rest are flush right.
+    int Indent(int ACol) const { return ACol == 0 ? 2 : (ACol == UnitColumn ? 1 : 0); }
+    bool RightAligned(int ACol) const { return Indent(ACol) == 0; }
+};
+
+String PlainValue(const TGridResult& row)
+{
+    return row.Value;
 }
 
-// What every cell shares; the value column differs between the grids, and the detail grid
-// has no SD column, so its unit stands in column 2.
-template <typename TValueText>
+const TCellTexts PlainValueTexts{PlainValue};
+const TCellTexts DetailCellTexts{PlainValue, 2};
+
+TCellTexts ObjectCellTexts(int statisticLine)
+{
+    return {[statisticLine](const TGridResult& row)
+            {
+                if (statisticLine == 0)
+                    return row.Value + L" ±";
+                return statisticLine == 1 ? row.Value + L"  " : String();
+            }};
+}
+
+// A left-aligned text that is too long loses its end at the cell's edge, which reads as cut; a
+// flush-right one would lose its start, so it is cut at its end instead.
+void DrawCellText(TCanvas& canvas, const TRect& Rect, int left, bool right, const String& text)
+{
+    if (!right)
+    {
+        canvas.TextOut(left, Rect.Top + 1, text);
+        return;
+    }
+    const String shown = FittedCellText(canvas, text, Rect.Width());
+    canvas.TextOut(Rect.Right - canvas.TextWidth(shown), Rect.Top + 1, shown);
+}
+
 void DrawGridCell(TDrawGrid& grid, const TGridRows& rows, int& headerIndex, int ACol, int ARow,
-                  const TRect& Rect, TValueText valueText, int unitColumn = 3)
+                  const TRect& Rect, const TCellTexts& texts)
 {
     if (ARow < 0 || ARow >= static_cast<int>(rows.size()) || !rows[static_cast<size_t>(ARow)])
         return;
@@ -91,22 +146,64 @@ void DrawGridCell(TDrawGrid& grid, const TGridRows& rows, int& headerIndex, int 
             canvas.Brush.Style = bsClear;
             canvas.Font.Color = row.HeaderFont;
             canvas.Font.Style = TFontStyles() << fsBold;
-            canvas.TextOut(Rect.Left + s, Rect.Top + 1, row.Label);
+            DrawCellText(canvas, Rect, Rect.Left + s, false, row.Label);
         }
     }
     else
     {
         FillDataCell(canvas, row, headerIndex, ARow, ACol, Rect);
-        if (ACol == 0)
-            canvas.TextOut(Rect.Left + 2 * s, Rect.Top + 1, row.Label);
-        else if (ACol == 1)
-            DrawRightAligned(canvas, Rect, valueText(row));
-        else if (ACol == unitColumn)
-            canvas.TextOut(Rect.Left + s, Rect.Top + 1, row.Unit);
-        else if (ACol == 2)
-            DrawRightAligned(canvas, Rect, row.SD);
+        DrawCellText(canvas, Rect, Rect.Left + texts.Indent(ACol) * s, texts.RightAligned(ACol),
+                     texts.Text(row, ACol));
     }
     canvas.Brush.Style = bsSolid;
+}
+
+// The width a column needs for the widest of its data texts, shortened ones only with
+// withShortened; every text keeps half a font size clear of the neighbouring column.
+int WidestTextWidth(const TCanvas& canvas, const TGridRows& rows, const TCellTexts& texts, int ACol,
+                    bool withShortened, int gridLine)
+{
+    const int s = canvas.Font.Size();
+    const int inset = texts.Indent(ACol) * s + s / 2;
+    int widest = 0;
+    for (const TGridResult* row : rows)
+    {
+        if (!row || row->IsHeader)
+            continue;
+        const String text = texts.Text(*row, ACol);
+        if (!text.empty() && (withShortened || !IsShortened(text)))
+            widest = std::max(widest, inset + canvas.TextWidth(text) + gridLine);
+    }
+    return widest;
+}
+
+// Every column right of the labels that needs more room for its texts takes it from the label
+// column, at most spare pixels in all.
+void WidenColumnsFromLabels(TDrawGrid& grid, const TGridRows& rows, const TCellTexts& texts,
+                            bool withShortened, int spare)
+{
+    const TCanvas& canvas = *grid.Canvas();
+    for (int col = 1; col < grid.ColCount(); ++col)
+    {
+        const int needed =
+            WidestTextWidth(canvas, rows, texts, col, withShortened, grid.GridLineWidth());
+        const int gain = std::clamp(needed - grid.ColWidths(col), 0, std::max(spare, 0));
+        grid.SetColWidths(col, grid.ColWidths(col) + gain);
+        grid.SetColWidths(0, grid.ColWidths(0) - gain);
+        spare -= gain;
+    }
+}
+
+// The texts that must show whole may narrow the label column down to half its width; shortened
+// names and digests get only the room its labels do not need. What still does not fit is cut
+// where it is drawn.
+void WidenColumnsToTexts(TDrawGrid& grid, const TGridRows& rows, const TCellTexts& texts)
+{
+    TCanvas& canvas = *grid.Canvas();
+    canvas.Font.Assign(grid.EffectiveFont());
+    WidenColumnsFromLabels(grid, rows, texts, false, grid.ColWidths(0) / 2);
+    const int labels = WidestTextWidth(canvas, rows, texts, 0, true, grid.GridLineWidth());
+    WidenColumnsFromLabels(grid, rows, texts, true, grid.ColWidths(0) - labels);
 }
 
 void ColumnWidths(TDrawGrid& grid, double d, std::initializer_list<double> factors)
@@ -253,7 +350,7 @@ void FormatResultGridRow(const TResultItem& item, const TGridRows& rows, const T
     else if (item.Name == L"SHAFile" || item.Name == L"SHAOptions" || item.Name == L"SHAResult")
     {
         row.Label = item.Caption;
-        row.Value = text.empty() ? String(L" - ") : text.substr(0, 8) + L"...";
+        row.Value = text.empty() ? String(L" - ") : text.substr(0, 8) + CutMark;
     }
     else if (!item.IsSD)
     {
@@ -275,11 +372,20 @@ void SetResultGridColumnWidths(const TResultGridViews& views, bool alwaysClient)
     TDrawGrid& objects = *views.ResultDrawGrid;
     const bool client = alwaysClient || objects.RowCount() > 11;
     ColumnWidths(objects, (client ? objects.ClientWidth() : objects.Width()) / 8.5, {4, 2, 1.5, 1});
+    // Room for the widest statistic mark, the SD's " ±", whichever line is chosen.
+    WidenColumnsToTexts(objects, *views.ResultGridRows, ObjectCellTexts(0));
     TDrawGrid& global = *views.GlobalDrawGrid;
     ColumnWidths(global, global.ClientWidth() / 6.5, {4, 1.5});
     // The global grid has no SD column to show.
     global.SetColWidths(2, 1);
     global.SetColWidths(3, static_cast<int>(global.ClientWidth() / 6.5));
+    WidenColumnsToTexts(global, *views.GlobalGridRows, PlainValueTexts);
+}
+
+void SetDetailGridColumnWidths(TDrawGrid& grid, const TGridRows& rows)
+{
+    ColumnWidths(grid, grid.ClientWidth() / 7.0, {4, 2, 1});
+    WidenColumnsToTexts(grid, rows, DetailCellTexts);
 }
 
 void InitResultGrids(const TResultGridViews& views)
@@ -317,34 +423,39 @@ void PanelForDrawGridResultsResize(const TResultGridViews& views)
     SetResultGridColumnWidths(views, true);
 }
 
+String FittedCellText(const TCanvas& canvas, const String& text, int room)
+{
+    if (canvas.TextWidth(text) <= room)
+        return text;
+    const String ellipsis = L"\u2026";
+    for (size_t keep = text.size(); keep-- > 0;)
+    {
+        const String cut = text.substr(0, keep) + ellipsis;
+        if (canvas.TextWidth(cut) <= room)
+            return cut;
+    }
+    return String();
+}
+
 void GlobalDrawGridDrawCell(TDrawGrid& grid, const TGridRows& rows, int ACol, int ARow,
                             const TRect& Rect)
 {
     static int headerIndex = 0;
-    DrawGridCell(grid, rows, headerIndex, ACol, ARow, Rect,
-                 [](const TGridResult& row) { return row.Value; });
+    DrawGridCell(grid, rows, headerIndex, ACol, ARow, Rect, PlainValueTexts);
 }
 
 void ResultDrawGridDrawCell(TDrawGrid& grid, const TGridRows& rows, int statisticLine, int ACol,
                             int ARow, const TRect& Rect)
 {
     static int headerIndex = 0;
-    DrawGridCell(grid, rows, headerIndex, ACol, ARow, Rect,
-                 [statisticLine](const TGridResult& row)
-                 {
-                     if (statisticLine == 0)
-                         return row.Value + L" ±";
-                     return statisticLine == 1 ? row.Value + L"  " : String();
-                 });
+    DrawGridCell(grid, rows, headerIndex, ACol, ARow, Rect, ObjectCellTexts(statisticLine));
 }
 
 void DetailDrawGridDrawCell(TDrawGrid& grid, const TGridRows& rows, int ACol, int ARow,
                             const TRect& Rect)
 {
     static int headerIndex = 0;
-    DrawGridCell(
-        grid, rows, headerIndex, ACol, ARow, Rect, [](const TGridResult& row) { return row.Value; },
-        2);
+    DrawGridCell(grid, rows, headerIndex, ACol, ARow, Rect, DetailCellTexts);
 }
 
 void ConnectResultGrids(const TResultGridViews& views)

@@ -103,12 +103,21 @@ void InitResultGrids(const TResultGridViews& views);
 // plot's axes reset) and both grids rebuilt. The caller then updates its action states.
 void ResetResultDisplays(const THistogramViews& histogram, const TResultGridViews& grids);
 // Column widths of both grids; the object grid on its client width when it has more than 11
-// rows (a scroll bar), else on its full width, unless alwaysClient.
+// rows (a scroll bar), else on its full width, unless alwaysClient. A value, SD or unit column
+// too narrow for the texts of its rows is widened at the label column's cost, down to half of
+// it; texts shortened with "..." get room only after the others.
 void SetResultGridColumnWidths(const TResultGridViews& views, bool alwaysClient);
+// The detail window's grid: a seventh of the client width d, widths 4d, 2d and d, widened to
+// its texts as above.
+void SetDetailGridColumnWidths(TDrawGrid& grid, const TGridRows& rows);
 // The panel's resize: the object grid takes 60 % of the panel, then the column widths.
 void PanelForDrawGridResultsResize(const TResultGridViews& views);
 
-// Paint one cell from the rows (nothing without a row for it).
+// The text, or as much of its start as fits the room in pixels followed by an ellipsis, so a
+// cut text reads as cut; empty when not even the ellipsis fits.
+String FittedCellText(const TCanvas& canvas, const String& text, int room);
+// Paint one cell from the rows (nothing without a row for it). Flush-right texts end at the
+// cell's right edge; one wider than its cell is drawn from its start, cut as above.
 void GlobalDrawGridDrawCell(TDrawGrid& grid, const TGridRows& rows, int ACol, int ARow,
                             const TRect& Rect);
 // Column 1 carries " ±" for statistic line 0 (SD), two blanks for line 1 (median) and nothing

@@ -1,9 +1,11 @@
 #include "results/GridResult.h"
 
 #include "ResultsTestSupport.h"
+#include "analysis/ObjectRecord.h"
 #include "platform/ui/ExtControls.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/StdControls.h"
+#include "results/ComputeResults.h"
 #include "results/ResultStore.h"
 
 #include <algorithm>
@@ -234,5 +236,153 @@ TEST_F(ResultGrids, StatisticLineChoosesTheValueMark)
     EXPECT_GT(inkWidths[0], inkWidths[1]);
     EXPECT_GT(inkWidths[1], 0);
     EXPECT_EQ(inkWidths[2], 0);
+}
+// A text wider than its room keeps its start and ends in an ellipsis, so that it reads as cut.
+TEST(GridCellText, CutTextsKeepTheirStartAndEndInAnEllipsis)
+{
+    TBitmap bitmap;
+    bitmap.SetSize(8, 8);
+    const TCanvas& canvas = *bitmap.Canvas();
+    const String text = L"1,6138E5";
+    const int width = canvas.TextWidth(text);
+    EXPECT_EQ(FittedCellText(canvas, text, width), text);
+    for (int room : {width - 1, width / 2})
+    {
+        const String cut = FittedCellText(canvas, text, room);
+        ASSERT_GE(cut.size(), 2u) << room;
+        EXPECT_LE(canvas.TextWidth(cut), room);
+        EXPECT_EQ(cut.back(), L'\u2026');
+        EXPECT_EQ(cut.substr(0, cut.size() - 1), text.substr(0, cut.size() - 1));
+    }
+    EXPECT_EQ(FittedCellText(canvas, text, 0), L"");
+}
+
+// The first pixel column of the rectangle that holds ink, or its right edge.
+int FirstInkColumn(TBitmap& bitmap, const TRect& r, TColor background)
+{
+    for (int x = r.Left; x < r.Right; ++x)
+        if (HasInk(bitmap, {x, r.Top, x + 1, r.Bottom}, background))
+            return x;
+    return r.Right;
+}
+
+// A flush-right number wider than its column must not lose its leading digits: the cell's ink
+// starts with the "1" of "1,6138E5", as a "1" drawn alone on the same background looks.
+TEST_F(ResultGrids, AValueWiderThanItsColumnShowsItsLeadingDigit)
+{
+    InitResultGrids(views);
+    ConnectResultGrids(views);
+    const String value = L"1,6138E5";
+    globalRows[7]->Value = value;
+    global.Paint();
+    global.SetColWidths(1, global.Canvas()->TextWidth(value) * 2 / 3);
+    global.Paint();
+    TBitmap& painted = *global.CanvasBitmap();
+    const TRect cell = global.CellRect(1, 7);
+
+    TBitmap alone;
+    alone.SetSize(cell.Width(), cell.Height());
+    TCanvas& canvas = *alone.Canvas();
+    canvas.Brush.Color = 0xFFFFFF;
+    canvas.FillRect({0, 0, cell.Width(), cell.Height()});
+    canvas.Font.Assign(global.Canvas()->Font);
+    canvas.Font.Color = 0;
+    canvas.Font.Style = TFontStyles();
+    canvas.Brush.Style = bsClear;
+    canvas.TextOut(0, 1, L"1");
+    const int digitWidth = canvas.TextWidth(L"1");
+
+    const int paintedLeft = FirstInkColumn(painted, cell, 0xFFFFFF);
+    const int aloneLeft = FirstInkColumn(alone, {0, 0, cell.Width(), cell.Height()}, 0xFFFFFF);
+    ASSERT_LT(aloneLeft + 2, digitWidth);
+    for (int dx = 0; aloneLeft + dx < digitWidth - 1; ++dx)
+        for (int y = 0; y < cell.Height(); ++y)
+            ASSERT_EQ(painted.Canvas()->Pixels(paintedLeft + dx, cell.Top + y),
+                      canvas.Pixels(aloneLeft + dx, y))
+                << dx << "," << y;
+}
+
+// The room a text needs in a cell from the given inset, the grid line included.
+int Room(TDrawGrid& grid, const String& text, int inset)
+{
+    TCanvas& canvas = *grid.Canvas();
+    canvas.Font.Assign(grid.EffectiveFont());
+    return inset + canvas.TextWidth(text) + grid.GridLineWidth();
+}
+
+// At the main window's default size the global grid is 184 pixels wide: after the analysis
+// its date, numbers and units show whole, and the labels keep at least half their column.
+TEST_F(ResultGrids, AfterTheAnalysisValuesAndUnitsFitTheirColumns)
+{
+    Check({0, 1});
+    global.SetWidth(184);
+    objects.SetWidth(274);
+    InitResultGrids(views);
+    const int labelWidth = global.ColWidths(0);
+    TObjectRecordList records;
+    records.RegionArea = 161380;
+    FillResultStore(store, records, EncodeDate(2026, 12, 16) + EncodeTime(10, 16, 41, 0));
+    FormatComputedResults(views);
+    ASSERT_EQ(globalRows[7]->Value.substr(0, 7), L"1,6138E");
+    const int s = global.Canvas()->Font.Size();
+    for (int row = 2; row <= 11; ++row)
+    {
+        EXPECT_LE(Room(global, globalRows[row]->Value, 0), global.ColWidths(1)) << row;
+        EXPECT_LE(Room(global, globalRows[row]->Unit, s), global.ColWidths(3)) << row;
+    }
+    EXPECT_GE(global.ColWidths(0), labelWidth / 2);
+    EXPECT_EQ(global.ColWidths(2), 1);
+    int total = 0;
+    for (int col = 0; col < 4; ++col)
+        total += global.ColWidths(col);
+    EXPECT_LE(total, global.ClientWidth());
+    for (int row = 1; row <= 2; ++row)
+        EXPECT_LE(Room(objects, objectRows[row]->Value + L" ±", 0), objects.ColWidths(1)) << row;
+}
+
+// A shortened name is cut where it is drawn rather than narrowing the labels: it gets only
+// the room the labels do not need, and shows whole when the grid is wide enough.
+TEST_F(ResultGrids, AShortenedNameTakesOnlyTheRoomTheLabelsLeave)
+{
+    InitResultGrids(views);
+    const String name = L"VxDemo_P24650_1...";
+    const String date = L"16.12.2026";
+    globalRows[1]->Value = name;
+    globalRows[2]->Value = date;
+    globalRows[5]->Label = L"Manuell eingeschlossen";
+    global.SetWidth(184);
+    SetResultGridColumnWidths(views, false);
+    const int s = global.Canvas()->Font.Size();
+    const int valueShare = static_cast<int>(1.5 * (global.ClientWidth() / 6.5));
+    EXPECT_EQ(global.ColWidths(1), std::max(valueShare, Room(global, date, s / 2)));
+    global.SetWidth(600);
+    SetResultGridColumnWidths(views, false);
+    EXPECT_LE(Room(global, name, s / 2), global.ColWidths(1));
+    EXPECT_GE(global.ColWidths(0), Room(global, globalRows[5]->Label, 2 * s + s / 2));
+}
+
+// Texts that fit keep the detail grid's sevenths; a wide value widens column 1, a wide unit
+// column 2, both at the label column's cost.
+TEST_F(ResultGrids, TheDetailGridWidensToItsTexts)
+{
+    TGridRows rows = {NewMainGridRow(), NewMainGridRow()};
+    rows[0]->IsHeader = true;
+    rows[1]->Value = L"1";
+    global.SetWidth(210);
+    SetDetailGridColumnWidths(global, rows);
+    const double d = global.ClientWidth() / 7.0;
+    EXPECT_EQ(global.ColWidths(0), static_cast<int>(4 * d));
+    EXPECT_EQ(global.ColWidths(1), static_cast<int>(2 * d));
+    EXPECT_EQ(global.ColWidths(2), static_cast<int>(d));
+    rows[1]->Value = L"123456789,00";
+    rows[1]->Unit = L"µm² µm²";
+    SetDetailGridColumnWidths(global, rows);
+    const int s = global.Canvas()->Font.Size();
+    EXPECT_LE(Room(global, rows[1]->Value, 0), global.ColWidths(1));
+    EXPECT_LE(Room(global, rows[1]->Unit, s), global.ColWidths(2));
+    EXPECT_EQ(global.ColWidths(0) + global.ColWidths(1) + global.ColWidths(2),
+              static_cast<int>(4 * d) + static_cast<int>(2 * d) + static_cast<int>(d));
+    int count = static_cast<int>(rows.size());
+    FreeGridRows(rows, count);
 }
 } // namespace
