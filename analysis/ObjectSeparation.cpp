@@ -1,10 +1,11 @@
 // Separation of touching objects by flooding the negated distance map of each component.
-// Exact: per 8-connected component, distance map -> optional percentile clipping -> negation ->
-// flooding; each basin, taken by its own number, is cut into its 8-connected parts. The line
-// pixels between basins belong to no piece.
-// Fast: the same on a copy reduced to at most sizeLimit pixels on its deciding side; the lines
-// are widened so no two basins touch, then the labels are mapped back to full resolution and
-// every object pixel left without one takes the nearest label.
+// Exact: per 8-connected component, the cut at the necks of its outline, then per part distance
+// map (the component's) -> optional percentile clipping -> negation -> flooding; each basin,
+// taken by its own number, is cut into its 8-connected parts. The line pixels between basins
+// and of the cuts belong to no piece.
+// Fast: the same on a copy of each part reduced to at most sizeLimit pixels on its deciding
+// side; the lines are widened so no two basins touch, then the labels are mapped back to full
+// resolution and every part pixel left without one takes the nearest label.
 // Cost: linear in the component's box for every step except the quicksort of the clipping
 // (n log n, only when clipping) and the nearest-label rings on the mapped-back lines (a few rings
 // per line pixel).
@@ -14,6 +15,7 @@
 
 #include "analysis/ObjectSeparation.h"
 
+#include "analysis/NeckCut.h"
 #include "analysis/Watershed.h"
 #include "imaging/MaskRuns.h"
 #include "imaging/QListROIL.h"
@@ -25,6 +27,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <utility>
@@ -50,14 +53,6 @@ std::unique_ptr<TQListROIL> ComponentsOf(const TQROIL& region)
     return std::unique_ptr<TQListROIL>(const_cast<TQROIL&>(region).SplitComponents(1));
 }
 
-// Moves every region of from to the end of to.
-void MoveItems(TQListROIL& from, TQListROIL& to)
-{
-    for (TQROIL* item : from.Items)
-        to.Add(item);
-    from.Items.clear();
-}
-
 // Offsets add like the library's: wrapping at 32 bits.
 int32_t WrappedSum(int32_t a, int32_t b)
 {
@@ -76,6 +71,24 @@ void AppendPiecesAt(const TQListROIL& pieces, int32_t x0, int32_t y0, TQListROIL
     }
 }
 
+// Calls separate for each part of the component cut at the necks of its outline, or for the
+// component itself when it has none: a small object on the shoulder of a larger one has no
+// distance peak of its own to open a piece, but the outline still pinches between them.
+// The parts are flooded in the component's distances (enclosing, null for the component itself).
+template <class Separate>
+void ForNeckParts(const TQROIL& component, double fraction, Separate separate)
+{
+    const std::unique_ptr<TQListROIL> parts = CutAtNecks(component, fraction);
+    if (parts->Items.empty())
+    {
+        separate(component, nullptr);
+        return;
+    }
+    const std::unique_ptr<TQROID> distances = ExactDistanceMap(&component);
+    for (const TQROIL* part : parts->Items)
+        separate(*part, distances.get());
+}
+
 void SetLabel(TQROII& map, int x, int y, int32_t value, uint8_t mask)
 {
     map.Values[x][y] = value;
@@ -86,12 +99,35 @@ void SetLabel(TQROII& map, int x, int y, int32_t value, uint8_t mask)
 // The distances are exact: the 3 x 3 chamfer steps of the metric and radius asked for (0 and 1)
 // leave ripples of sqrt 2 - 1 as deep as the top of a small object beside its neighbour. Null
 // when the metric is refused.
+// The distances of the part's pixels in the map of the region it was cut from, at the part's
+// size and offset.
+std::unique_ptr<TQROID> DistancesWithin(const TQROID& distances, const TQROIL& part)
+{
+    auto within = std::make_unique<TQROID>(part.Width, part.Height);
+    within->X0 = part.X0;
+    within->Y0 = part.Y0;
+    const int dx = part.X0 - distances.X0;
+    const int dy = part.Y0 - distances.Y0;
+    for (int x = 0; x < part.Width; ++x)
+        for (int y = 0; y < part.Height; ++y)
+            if (part.Mask[x][y] == 1)
+            {
+                within->Mask[x][y] = 1;
+                within->Values[x][y] = distances.Values[x + dx][y + dy];
+            }
+    return within;
+}
+
+// With enclosing, the distances of the region the component was cut from: a cut line is no
+// background, so the parts keep the peaks they had and gain none along the line.
 std::unique_ptr<TQROII> FloodDistanceMap(const TQROIL& component, int metric, double fraction,
-                                         bool linesBetweenAllBasins)
+                                         bool linesBetweenAllBasins,
+                                         const TQROID* enclosing = nullptr)
 {
     if (metric < 0 || metric > 2)
         return nullptr;
-    std::unique_ptr<TQROID> distances = ExactDistanceMap(&component);
+    std::unique_ptr<TQROID> distances =
+        enclosing ? DistancesWithin(*enclosing, component) : ExactDistanceMap(&component);
     std::unique_ptr<TQROID> unclipped;
     if (fraction != 1.0)
     {
@@ -234,16 +270,17 @@ std::unique_ptr<TQROII> RestoreLabels(const TQROII& objects, const TQROII& label
 }
 
 // The component's piece labels with widened lines: at full resolution when it is not reduced
-// (the lines stay out of every piece), else brought back from the reduced flooding. Null when
-// no piece can come out.
+// (the lines stay out of every piece), else brought back from the reduced flooding, which
+// measures the reduced component's own distances. Null when no piece can come out.
 std::unique_ptr<TQROII> FastPieceLabels(const TQROIL& component, int sizeLimit, int metric,
-                                        double fraction)
+                                        double fraction, const TQROID* enclosing)
 {
     const double scale = ReductionScale(component, sizeLimit);
     if (scale >= 1.0)
     {
         // The widening keeps the basins apart.
-        std::unique_ptr<TQROII> labels = FloodDistanceMap(component, metric, fraction, false);
+        std::unique_ptr<TQROII> labels =
+            FloodDistanceMap(component, metric, fraction, false, enclosing);
         if (labels)
             WidenLines(*labels);
         return labels;
@@ -263,11 +300,16 @@ std::unique_ptr<TQROII> FastPieceLabels(const TQROIL& component, int sizeLimit, 
 void SeparateComponentFast(const TQROIL& component, int sizeLimit, int metric, double fraction,
                            TQListROIL& result)
 {
-    const std::unique_ptr<TQROII> labels = FastPieceLabels(component, sizeLimit, metric, fraction);
-    if (!labels)
-        return;
-    const std::unique_ptr<TQListROIL> pieces = SplitLabelImage(labels.get());
-    AppendPiecesAt(*pieces, component.X0, component.Y0, result);
+    ForNeckParts(component, fraction,
+                 [&](const TQROIL& part, const TQROID* enclosing)
+                 {
+                     const std::unique_ptr<TQROII> labels =
+                         FastPieceLabels(part, sizeLimit, metric, fraction, enclosing);
+                     if (!labels)
+                         return;
+                     const std::unique_ptr<TQListROIL> pieces = SplitLabelImage(labels.get());
+                     AppendPiecesAt(*pieces, part.X0, part.Y0, result);
+                 });
 }
 
 // ---- label map splitting ---------------------------------------------------------------------
@@ -500,13 +542,20 @@ std::unique_ptr<TQListROIL> EqualValueParts(const TQROII& labels)
 
 void AppendExactPieces(const TQROIL& component, int metric, double fraction, TQListROIL& result)
 {
-    const std::unique_ptr<TQROII> labels = FloodDistanceMap(component, metric, fraction, true);
-    if (!labels)
-        return;
-    // Split by the basin numbers themselves: squeezing them into a byte range would merge
-    // touching basins once there are more than 256.
-    const std::unique_ptr<TQListROIL> parts = EqualValueParts(*labels);
-    MoveItems(*parts, result);
+    ForNeckParts(component, fraction,
+                 [&](const TQROIL& part, const TQROID* enclosing)
+                 {
+                     const std::unique_ptr<TQROII> labels =
+                         FloodDistanceMap(part, metric, fraction, true, enclosing);
+                     if (!labels)
+                         return;
+                     // Split by the basin numbers themselves: squeezing them into a byte range
+                     // would merge touching basins once there are more than 256.
+                     const std::unique_ptr<TQListROIL> pieces = EqualValueParts(*labels);
+                     for (TQROIL* piece : pieces->Items)
+                         result.Add(piece);
+                     pieces->Items.clear();
+                 });
 }
 
 } // namespace
@@ -570,6 +619,21 @@ TFloodRepairs SeparationFlooding(bool linesBetweenAllBasins, const TQROID* heigh
     repairs.Heights = heights;
     repairs.LineBetweenAllBasins = linesBetweenAllBasins;
     return repairs;
+}
+
+double ClipLevel(const TQROID& map, double fraction)
+{
+    std::vector<int> levels;
+    for (int x = 0; x < map.Width; ++x)
+        for (int y = 0; y < map.Height; ++y)
+            if (map.Mask[x][y] == 1)
+                levels.push_back(TruncToInt(map.Values[x][y]));
+    const int n = static_cast<int>(levels.size());
+    if (n <= 1)
+        return std::numeric_limits<double>::infinity();
+    const auto k = levels.begin() + std::clamp(TruncToInt(fraction * n), 0, n - 1);
+    std::nth_element(levels.begin(), k, levels.end());
+    return *k;
 }
 
 void ClipDistanceMapAtPercentile(TQROID* map, double fraction)

@@ -2,8 +2,9 @@
 // Separation of touching objects: a region is cut into pieces where the floods rising from the
 // maxima of its distance map meet. Two routines serve the analysis: the exact one works on every
 // component at full resolution, the fast one on a copy reduced to at most sizeLimit pixels wide
-// (or else high) and brings the labels back to full resolution. Built on the distance transform
-// and the flooding of Watershed.h.
+// (or else high) and brings the labels back to full resolution. Before the flooding, both cut a
+// component where its outline pinches (NeckCut.h), and flood each part in the component's
+// distances. Built on the distance transform and the flooding of Watershed.h.
 // The related flooding and splitting routines at the end have no caller in the program.
 //
 // Regions are addressed [x][y]; every piece of a result carries its offset in the picture.
@@ -29,9 +30,10 @@ template <class T> class TQListTemplate;
 std::unique_ptr<TQListROIL> SplitTouchingObjectsExact(const TQROIL* region, int metric, int radius,
                                                       double fraction);
 
-// For each component: the distance map (clipped at fraction unless it is 1), negated and flooded;
-// each basin's 8-connected parts become pieces (TQROIL). Pixels on watershed lines belong to no
-// piece. Basins are told apart by their own numbers, so any number of basins stays apart.
+// For each component: cut at its necks, then for each part the component's distance map
+// (clipped at fraction unless it is 1), negated and flooded; each basin's 8-connected parts
+// become pieces (TQROIL). Pixels on watershed lines and cut lines belong to no piece. Basins are
+// told apart by their own numbers, so any number of basins stays apart.
 std::unique_ptr<TQListROIL> SplitComponentsExact(const TQListROIL* components, int metric,
                                                  int radius, double fraction);
 
@@ -40,11 +42,12 @@ std::unique_ptr<TQListROIL> SplitComponentsExact(const TQListROIL* components, i
 std::unique_ptr<TQListROIL> SplitComponentExact(const TQROIL* component, int metric, int radius,
                                                 double fraction);
 
-// The fast form: each 8-connected component is reduced by sizeLimit / width when wider than
-// sizeLimit, else by sizeLimit / height when higher (only one side decides), flooded like the
-// exact form, its lines widened so that no two basins touch, and, when reduced, its labels
+// The fast form: each 8-connected component is cut at its necks like the exact form; each part
+// is reduced by sizeLimit / width when wider than sizeLimit, else by sizeLimit / height when
+// higher (only one side decides), flooded like the exact form (a reduced part in its own
+// distances), its lines widened so that no two basins touch, and, when reduced, its labels
 // brought back to full resolution with every line pixel given the nearest label, so the pieces
-// cover the component. A reduction that would leave a side below 2 pixels is skipped. Starts the
+// cover the part. A reduction that would leave a side below 2 pixels is skipped. Starts the
 // stopwatch. Empty without a region.
 std::unique_ptr<TQListROIL> SplitTouchingObjects(const TQROIL* region, int sizeLimit, int metric,
                                                  int radius, double fraction);
@@ -64,6 +67,10 @@ TFloodRepairs SeparationFlooding(bool linesBetweenAllBasins, const TQROID* heigh
 // 0 .. n - 1) to the last get that position's truncated value. Nothing changes for fewer than two
 // mask pixels or without a map.
 void ClipDistanceMapAtPercentile(TQROID* map, double fraction);
+
+// The value ClipDistanceMapAtPercentile flattens the top to: the truncated value at position
+// trunc(fraction * n) (clamped) of the mask pixels ordered by it; infinite for fewer than two.
+double ClipLevel(const TQROID& map, double fraction);
 
 // After the clipping (clipped) of a distance map (distances, unclipped): two peaks whose tops
 // meet within the level of the clip value (objects touching along a neck as wide as the clip)

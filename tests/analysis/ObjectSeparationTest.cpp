@@ -1,10 +1,12 @@
 #include "analysis/ObjectSeparation.h"
 
+#include "analysis/NeckCut.h"
 #include "analysis/Watershed.h"
 #include "imaging/QListROIL.h"
 #include "imaging/QROID.h"
 #include "imaging/QROII.h"
 #include "imaging/QROIU.h"
+#include "tests/analysis/DiscRegions.h"
 #include "tests/imaging/CaseName.h"
 #include "tests/imaging/MaskText.h"
 
@@ -26,28 +28,6 @@ namespace
 
 using TPixelAt = std::pair<int, int>;
 using TPixelSet = std::set<TPixelAt>;
-
-struct TDisc
-{
-    int X = 0;
-    int Y = 0;
-    int Radius = 0;
-};
-
-// A width x height region at (x0, y0) holding the union of the filled discs.
-std::unique_ptr<TQROIL> DiscsRegion(int width, int height, const std::vector<TDisc>& discs,
-                                    int x0 = 0, int y0 = 0)
-{
-    auto region = std::make_unique<TQROIL>(width, height);
-    region->X0 = x0;
-    region->Y0 = y0;
-    for (int x = 0; x < width; ++x)
-        for (int y = 0; y < height; ++y)
-            for (const TDisc& d : discs)
-                if ((x - d.X) * (x - d.X) + (y - d.Y) * (y - d.Y) <= d.Radius * d.Radius)
-                    region->Mask[x][y] = 1;
-    return region;
-}
 
 std::unique_ptr<TQROIL> FilledRegion(int width, int height, int x0 = 0, int y0 = 0)
 {
@@ -308,6 +288,20 @@ TEST_P(SeparationRoutine, ASmallTopInTheStepOfItsNeckGetsItsOwnPiece)
     EXPECT_GE(PieceAt(*pieces, 5, 11), 0);
 }
 
+TEST_P(SeparationRoutine, ASmallDiscWithoutADistancePeakOfItsOwnIsCutAtTheNeck)
+{
+    // Radius 4 beside radius 10, centres 12 apart: from the neck on the small disc's distances
+    // only fall, so no flood opens it a piece; its outline still pinches at the neck.
+    const auto region = DiscsRegion(32, 25, {{12, 12, 10}, {24, 12, 4}}, 3, 5);
+    const auto pieces = GetParam().Split(region.get(), 1.0);
+    ASSERT_EQ(pieces->Count(), 2);
+    ExpectDisjointInside(*pieces, *region);
+    ExpectNoPiecesTouch(*pieces);
+    EXPECT_NE(PieceAt(*pieces, 15, 17), PieceAt(*pieces, 27, 17));
+    EXPECT_GE(PieceAt(*pieces, 15, 17), 0);
+    EXPECT_GE(PieceAt(*pieces, 27, 17), 0);
+}
+
 // A grid of touching discs of one radius with the given spacing of their centres, a margin of
 // two pixels around it; chains are grids of one row.
 struct TDiscGrid
@@ -441,9 +435,38 @@ TEST(SplitComponentExact, GivesThePiecesOfTheComponentSplit)
     EXPECT_EQ(SplitComponentExact(nullptr, 0, 1, 1.0)->Count(), 0);
 }
 
+// The oracle of the exact separation: the component cut at its necks, each part's basins of the
+// component's distances flooded, as label maps at the parts' offsets.
+std::vector<std::unique_ptr<TQROII>> PartBasins(const TQROIL& component)
+{
+    const auto distances = ExactDistanceMap(&component);
+    distances->Negate(true);
+    std::unique_ptr<TQListROIL> parts = CutAtNecks(component, 1.0);
+    if (parts->Items.empty())
+        parts->Add(new TQROIL(&component));
+    std::vector<std::unique_ptr<TQROII>> basins;
+    for (const TQROIL* part : parts->Items)
+    {
+        TQROID within(part->Width, part->Height);
+        within.X0 = part->X0;
+        within.Y0 = part->Y0;
+        for (int x = 0; x < part->Width; ++x)
+            for (int y = 0; y < part->Height; ++y)
+                if (part->Mask[x][y] == 1)
+                {
+                    within.Mask[x][y] = 1;
+                    within.Values[x][y] =
+                        distances
+                            ->Values[part->X0 - distances->X0 + x][part->Y0 - distances->Y0 + y];
+                }
+        basins.push_back(FloodFromMarkersInt(&within, SeparationRepairs));
+    }
+    return basins;
+}
+
 TEST(SplitTouchingObjectsExact, MoreThan256TouchingBasinsStayApart)
 {
-    // One component of many overlapping random discs; its own flooding is the oracle.
+    // One component of many overlapping random discs; the flooding of its parts is the oracle.
     std::mt19937 random(11);
     std::uniform_int_distribution<int> position(10, 369);
     std::uniform_int_distribution<int> radius(3, 7);
@@ -452,23 +475,41 @@ TEST(SplitTouchingObjectsExact, MoreThan256TouchingBasinsStayApart)
         discs.push_back({position(random), position(random), radius(random)});
     auto region = DiscsRegion(380, 380, discs);
     ASSERT_TRUE(region->KeepLargestComponent(1));
-    const auto distances = ExactDistanceMap(region.get());
-    distances->Negate(true);
-    const auto basins = FloodFromMarkersInt(distances.get(), SeparationRepairs);
-    int lowest = 0;
+    const std::vector<std::unique_ptr<TQROII>> basins = PartBasins(*region);
+    // A basin is known by its part and its number there.
+    const auto basinAt = [&](int x, int y)
+    {
+        for (size_t i = 0; i < basins.size(); ++i)
+        {
+            const TQROII& map = *basins[i];
+            const int mx = x - map.X0;
+            const int my = y - map.Y0;
+            if (mx >= 0 && my >= 0 && mx < map.Width && my < map.Height && map.Mask[mx][my] == 1)
+                return std::pair<size_t, int>{i, map.Values[mx][my]};
+        }
+        return std::pair<size_t, int>{basins.size(), 0};
+    };
     int count = 0;
-    ASSERT_TRUE(basins->GetMinMax(lowest, count, false));
-    ASSERT_GT(count, 256);
+    int most = 0;
+    for (const auto& map : basins)
+    {
+        int lowest = 0;
+        int highest = 0;
+        ASSERT_TRUE(map->GetMinMax(lowest, highest, false));
+        count += highest;
+        most = std::max(most, highest);
+    }
+    ASSERT_GT(most, 256) << "one flooding numbers more basins than a byte holds";
 
     const auto pieces = SplitTouchingObjectsExact(region.get(), 0, 1, 1.0);
     ExpectDisjointInside(*pieces, *region);
     ExpectNoPiecesTouch(*pieces);
-    std::set<int> seen;
+    std::set<std::pair<size_t, int>> seen;
     for (const TQROIL* piece : pieces->Items)
     {
-        std::set<int> labels;
+        std::set<std::pair<size_t, int>> labels;
         for (const auto& [x, y] : PicturePixels(*piece))
-            labels.insert(basins->Values[x][y]);
+            labels.insert(basinAt(x, y));
         ASSERT_EQ(labels.size(), 1u) << "a piece spans basins";
         seen.insert(*labels.begin());
     }
@@ -488,22 +529,20 @@ TEST(SplitTouchingObjectsExact, PiecesAreEachBasinsComponentsInValueOrder)
     TQListROIL expected;
     const std::unique_ptr<TQListROIL> components(region->SplitComponents(1));
     for (const TQROIL* component : components->Items)
-    {
-        const auto distances = ExactDistanceMap(component);
-        distances->Negate(true);
-        const auto basins =
-            SplitLabelImage(FloodFromMarkersInt(distances.get(), SeparationRepairs).get());
-        for (const TQROIL* basin : basins->Items)
+        for (const auto& labels : PartBasins(*component))
         {
-            TQROIL copy(basin);
-            copy.X0 += distances->X0;
-            copy.Y0 += distances->Y0;
-            std::unique_ptr<TQListROIL> parts(copy.SplitComponents(1));
-            for (TQROIL* part : parts->Items)
-                expected.Add(part);
-            parts->Items.clear();
+            const std::unique_ptr<TQListROIL> basins = SplitLabelImage(labels.get());
+            for (const TQROIL* basin : basins->Items)
+            {
+                TQROIL copy(basin);
+                copy.X0 += labels->X0;
+                copy.Y0 += labels->Y0;
+                std::unique_ptr<TQListROIL> parts(copy.SplitComponents(1));
+                for (TQROIL* part : parts->Items)
+                    expected.Add(part);
+                parts->Items.clear();
+            }
         }
-    }
     const auto pieces = SplitTouchingObjectsExact(region.get(), 0, 1, 1.0);
 
     ASSERT_GT(expected.Count(), 20);
@@ -522,7 +561,8 @@ TEST(SplitTouchingObjectsExact, PiecesAreEachBasinsComponentsInValueOrder)
 
 TEST(SplitTouchingObjects, UnreducedPiecesDoNotTouchEvenDiagonally)
 {
-    const auto region = DiscsRegion(72, 42, {{21, 21, 20}, {51, 21, 20}});
+    // Overlapping so deeply that the outline has no neck: the flooding parts them.
+    const auto region = DiscsRegion(65, 42, {{21, 21, 20}, {43, 21, 20}});
     const auto pieces = SplitTouchingObjects(region.get(), 100, 0, 1, 1.0);
     ASSERT_EQ(pieces->Count(), 2);
     EXPECT_FALSE(Touch(*pieces->Items[0], *pieces->Items[1]));
@@ -533,13 +573,13 @@ TEST(SplitTouchingObjects, UnreducedPiecesDoNotTouchEvenDiagonally)
 
 TEST(SplitTouchingObjects, ReducedPiecesCoverEveryPixel)
 {
-    // Three times the pair: 214 wide, reduced by 100 / 214 before the flooding.
-    const auto pair = DiscsRegion(214, 124, {{62, 62, 60}, {152, 62, 60}}, 40, 50);
+    // Three times that pair: 190 wide, reduced by 100 / 190 before the flooding.
+    const auto pair = DiscsRegion(190, 124, {{62, 62, 60}, {128, 62, 60}}, 40, 50);
     const auto pieces = SplitTouchingObjects(pair.get(), 100, 0, 1, 1.0);
     ASSERT_EQ(pieces->Count(), 2);
     ExpectDisjointInside(*pieces, *pair);
     EXPECT_EQ(CoveredCount(*pieces), PicturePixels(*pair).size());
-    EXPECT_NE(PieceAt(*pieces, 40 + 62, 50 + 62), PieceAt(*pieces, 40 + 152, 50 + 62));
+    EXPECT_NE(PieceAt(*pieces, 40 + 62, 50 + 62), PieceAt(*pieces, 40 + 128, 50 + 62));
 
     // 300 x 50 is reduced by 1/3 to 100 x 16.
     const auto bar = FilledRegion(300, 50, 5, 6);
@@ -572,6 +612,7 @@ TEST(ClipDistanceMapAtPercentile, FlattensTheTopAtTheTruncatedValueOfThePosition
     const int k = static_cast<int>(fraction * n);
     std::sort(levels.begin(), levels.end());
     const double top = levels[static_cast<size_t>(k)];
+    EXPECT_EQ(ClipLevel(map, fraction), top);
 
     ClipDistanceMapAtPercentile(&map, fraction);
 
@@ -599,6 +640,8 @@ TEST(ClipDistanceMapAtPercentile, FractionsBeyondTheEndsAreClamped)
     map.Values[0][0] = 2.5;
     map.Values[1][0] = 1.5;
     map.Values[2][0] = 3.5;
+    EXPECT_EQ(ClipLevel(map, 5.0), 3.0);
+    EXPECT_EQ(ClipLevel(map, -1.0), 1.0);
     ClipDistanceMapAtPercentile(&map, 5.0);
     EXPECT_EQ(map.Values[0][0], 2.5);
     EXPECT_EQ(map.Values[2][0], 3.0) << "only the last position";

@@ -1,0 +1,29 @@
+#pragma once
+// Regions drawn as unions of filled discs, for the separation tests.
+
+#include "imaging/QROIL.h"
+
+#include <memory>
+#include <vector>
+
+struct TDisc
+{
+    int X = 0;
+    int Y = 0;
+    int Radius = 0;
+};
+
+// A width x height region at (x0, y0) holding the union of the filled discs.
+inline std::unique_ptr<TQROIL> DiscsRegion(int width, int height, const std::vector<TDisc>& discs,
+                                           int x0 = 0, int y0 = 0)
+{
+    auto region = std::make_unique<TQROIL>(width, height);
+    region->X0 = x0;
+    region->Y0 = y0;
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y)
+            for (const TDisc& d : discs)
+                if ((x - d.X) * (x - d.X) + (y - d.Y) * (y - d.Y) <= d.Radius * d.Radius)
+                    region->Mask[x][y] = 1;
+    return region;
+}
