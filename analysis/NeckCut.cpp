@@ -7,9 +7,10 @@
 // qualifies when it leaves two parts (and at most crumbs besides) and the neck is not much wider
 // than the thinner part, measured by the largest distance to the background within it. The
 // narrowest qualifying cut is made, and each part is cut again up to a few times.
-// Cost: the contour and the depths are linear in the contour, the hull n log n; only candidates
-// pay for a labelling and a distance map, tried from the least bound on and no further than
-// the best cut found, so that usually one or two do.
+// Cost: the contour and the depths are linear in the contour, the hull n log n; a region with
+// candidates pays for one distance map, and each candidate tried for a labelling and its
+// distances to the line from the few pixels that can be widest. Candidates are tried from the
+// least bound on and no further than the best cut found, so that usually one or two are.
 // Edges: a region with fewer than two dents stays whole; the line's pixels and crumbs belong to
 // no part.
 
@@ -226,27 +227,58 @@ struct TCut
     double Ratio = 0.0;
 };
 
-// The least of the parts' largest distances to the background (distances of the cut piece).
-double NarrowerPartWidth(const TQROIL& piece, const TQListROIL& parts, const TQROID& distances)
+// The squared distance from (x, y) to the nearest pixel of the line.
+int64_t SquaredDistanceToLine(int x, int y, const std::vector<TPoint>& line)
 {
-    double narrower = std::numeric_limits<double>::max();
-    for (const TQROIL* part : parts.Items)
+    int64_t nearest = std::numeric_limits<int64_t>::max();
+    for (const TPoint& p : line)
     {
-        double widest = 0.0;
-        const int dx = part->X0 - piece.X0;
-        const int dy = part->Y0 - piece.Y0;
-        for (int x = 0; x < part->Width; ++x)
-            for (int y = 0; y < part->Height; ++y)
-                if (part->Mask[x][y] == 1)
-                    widest = std::max(widest, distances.Values[x + dx][y + dy]);
-        narrower = std::min(narrower, widest);
+        const int64_t ox = x - p.x;
+        const int64_t oy = y - p.y;
+        nearest = std::min(nearest, ox * ox + oy * oy);
     }
-    return narrower;
+    return nearest;
+}
+
+// The part's largest distance to the background of the cut piece: to the piece's background
+// (distances) or to the line, whichever is nearer. Its pixel farthest from the piece's background
+// gives a first bound; only pixels farther than the bound from the piece's background measure
+// the line, and there are few.
+double PartWidth(const TQROIL& piece, const TQROIL& part, const TQROID& distances,
+                 const std::vector<TPoint>& line)
+{
+    const int dx = part.X0 - piece.X0;
+    const int dy = part.Y0 - piece.Y0;
+    const auto widthAt = [&](int x, int y)
+    {
+        return std::min(
+            distances.Values[x + dx][y + dy],
+            std::sqrt(static_cast<double>(SquaredDistanceToLine(x + dx, y + dy, line))));
+    };
+    int farX = -1;
+    int farY = -1;
+    for (int x = 0; x < part.Width; ++x)
+        for (int y = 0; y < part.Height; ++y)
+            if (part.Mask[x][y] == 1 && (farX < 0 || distances.Values[x + dx][y + dy] >
+                                                         distances.Values[farX + dx][farY + dy]))
+            {
+                farX = x;
+                farY = y;
+            }
+    if (farX < 0)
+        return 0.0;
+    double widest = widthAt(farX, farY);
+    for (int x = 0; x < part.Width; ++x)
+        for (int y = 0; y < part.Height; ++y)
+            if (part.Mask[x][y] == 1 && distances.Values[x + dx][y + dy] > widest)
+                widest = std::max(widest, widthAt(x, y));
+    return widest;
 }
 
 // The piece cut along the line: its two largest 8-connected parts, each as wide as twice its
 // largest distance to the background; empty when the line cuts off more than crumbs besides.
-std::optional<TCut> CutAlong(const TQROIL& piece, const std::vector<TPoint>& line, double chord)
+std::optional<TCut> CutAlong(const TQROIL& piece, const TQROID& distances,
+                             const std::vector<TPoint>& line, double chord)
 {
     TQROIL cut(&piece);
     for (const TPoint& p : line)
@@ -269,7 +301,8 @@ std::optional<TCut> CutAlong(const TQROIL& piece, const std::vector<TPoint>& lin
                           delete part;
                       return crumb;
                   });
-    const double width = 2.0 * NarrowerPartWidth(cut, *parts, *ExactDistanceMap(&cut));
+    const double width = 2.0 * std::min(PartWidth(cut, *parts->Items[0], distances, line),
+                                        PartWidth(cut, *parts->Items[1], distances, line));
     return TCut{std::move(parts), (chord + 1.0) / width};
 }
 
@@ -345,6 +378,7 @@ std::optional<TCut> NarrowestCut(const TQROIL& piece, TCutRegion& cutRegion)
         const TPoint p = contour[dent.Index];
         dent.OnOutline = OnOutline(region, piece.X0 + p.x, piece.Y0 + p.y);
     }
+    std::unique_ptr<TQROID> distances;
     std::optional<TCut> narrowest;
     for (const TCandidate& candidate : Candidates(contour, dents))
     {
@@ -355,7 +389,9 @@ std::optional<TCut> NarrowestCut(const TQROIL& piece, TCutRegion& cutRegion)
         const std::vector<TPoint> line = FourConnectedLine(a, b);
         if (!InsidePiece(piece, line) || !cutRegion.NarrowEnough(Distance(a, b)))
             continue;
-        std::optional<TCut> cut = CutAlong(piece, line, Distance(a, b));
+        if (!distances)
+            distances = ExactDistanceMap(&piece);
+        std::optional<TCut> cut = CutAlong(piece, *distances, line, Distance(a, b));
         if (cut && cut->Ratio <= NeckRatio && (!narrowest || cut->Ratio < narrowest->Ratio))
             narrowest = std::move(cut);
     }

@@ -1,8 +1,8 @@
 // Separation of touching objects by flooding the negated distance map of each component.
 // Exact: per 8-connected component, the cut at the necks of its outline, then per part distance
-// map (the component's) -> optional percentile clipping -> negation -> flooding; each basin,
-// taken by its own number, is cut into its 8-connected parts. The line pixels between basins
-// and of the cuts belong to no piece.
+// map (the cut lines next to it counted in) -> optional percentile clipping -> negation ->
+// flooding; each basin, taken by its own number, is cut into its 8-connected parts. The line
+// pixels between basins and of the cuts belong to no piece.
 // Fast: the same on a copy of each part reduced to at most sizeLimit pixels on its deciding
 // side; the lines are widened so no two basins touch, then the labels are mapped back to full
 // resolution and every part pixel left without one takes the nearest label.
@@ -74,19 +74,15 @@ void AppendPiecesAt(const TQListROIL& pieces, int32_t x0, int32_t y0, TQListROIL
 // Calls separate for each part of the component cut at the necks of its outline, or for the
 // component itself when it has none: a small object on the shoulder of a larger one has no
 // distance peak of its own to open a piece, but the outline still pinches between them.
-// The parts are flooded in the component's distances (enclosing, null for the component itself).
+// separate gets each part and the component it was cut from (null for the component itself).
 template <class Separate>
 void ForNeckParts(const TQROIL& component, double fraction, Separate separate)
 {
     const std::unique_ptr<TQListROIL> parts = CutAtNecks(component, fraction);
     if (parts->Items.empty())
-    {
         separate(component, nullptr);
-        return;
-    }
-    const std::unique_ptr<TQROID> distances = ExactDistanceMap(&component);
     for (const TQROIL* part : parts->Items)
-        separate(*part, distances.get());
+        separate(*part, &component);
 }
 
 void SetLabel(TQROII& map, int x, int y, int32_t value, uint8_t mask)
@@ -99,35 +95,64 @@ void SetLabel(TQROII& map, int x, int y, int32_t value, uint8_t mask)
 // The distances are exact: the 3 x 3 chamfer steps of the metric and radius asked for (0 and 1)
 // leave ripples of sqrt 2 - 1 as deep as the top of a small object beside its neighbour. Null
 // when the metric is refused.
-// The distances of the part's pixels in the map of the region it was cut from, at the part's
-// size and offset.
-std::unique_ptr<TQROID> DistancesWithin(const TQROID& distances, const TQROIL& part)
+// The part with the pixels of the cut lines next to it: the pixels a line took leave notches
+// along it, and the part's distances must not rise towards them as a peak of its own.
+std::unique_ptr<TQROIL> PartWithItsLines(const TQROIL& component, const TQROIL& part)
 {
-    auto within = std::make_unique<TQROID>(part.Width, part.Height);
-    within->X0 = part.X0;
-    within->Y0 = part.Y0;
-    const int dx = part.X0 - distances.X0;
-    const int dy = part.Y0 - distances.Y0;
+    auto grown = std::make_unique<TQROIL>(part.Width + 2, part.Height + 2);
+    grown->X0 = part.X0 - 1;
+    grown->Y0 = part.Y0 - 1;
+    const auto inPart = [&](int x, int y)
+    { return x >= 0 && y >= 0 && x < part.Width && y < part.Height && part.Mask[x][y] == 1; };
+    for (int x = 0; x < grown->Width; ++x)
+        for (int y = 0; y < grown->Height; ++y)
+        {
+            if (inPart(x - 1, y - 1))
+            {
+                grown->Mask[x][y] = 1;
+                continue;
+            }
+            const int cx = grown->X0 + x - component.X0;
+            const int cy = grown->Y0 + y - component.Y0;
+            if (cx < 0 || cy < 0 || cx >= component.Width || cy >= component.Height ||
+                component.Mask[cx][cy] != 1)
+                continue;
+            // Parts never touch, so a component pixel next to this part is a line's.
+            bool next = false;
+            for (int nx = x - 2; nx <= x && !next; ++nx)
+                for (int ny = y - 2; ny <= y && !next; ++ny)
+                    next = inPart(nx, ny);
+            grown->Mask[x][y] = next ? 1 : 0;
+        }
+    return grown;
+}
+
+// The part's distances to the background with the lines next to it counted in.
+std::unique_ptr<TQROID> PartDistances(const TQROIL& component, const TQROIL& part)
+{
+    const std::unique_ptr<TQROID> grown = ExactDistanceMap(PartWithItsLines(component, part).get());
+    auto distances = std::make_unique<TQROID>(part.Width, part.Height);
+    distances->X0 = part.X0;
+    distances->Y0 = part.Y0;
     for (int x = 0; x < part.Width; ++x)
         for (int y = 0; y < part.Height; ++y)
             if (part.Mask[x][y] == 1)
             {
-                within->Mask[x][y] = 1;
-                within->Values[x][y] = distances.Values[x + dx][y + dy];
+                distances->Mask[x][y] = 1;
+                distances->Values[x][y] = grown->Values[x + 1][y + 1];
             }
-    return within;
+    return distances;
 }
 
-// With enclosing, the distances of the region the component was cut from: a cut line is no
-// background, so the parts keep the peaks they had and gain none along the line.
+// With cutFrom, the component is a part cut from that region at its necks.
 std::unique_ptr<TQROII> FloodDistanceMap(const TQROIL& component, int metric, double fraction,
                                          bool linesBetweenAllBasins,
-                                         const TQROID* enclosing = nullptr)
+                                         const TQROIL* cutFrom = nullptr)
 {
     if (metric < 0 || metric > 2)
         return nullptr;
     std::unique_ptr<TQROID> distances =
-        enclosing ? DistancesWithin(*enclosing, component) : ExactDistanceMap(&component);
+        cutFrom ? PartDistances(*cutFrom, component) : ExactDistanceMap(&component);
     std::unique_ptr<TQROID> unclipped;
     if (fraction != 1.0)
     {
@@ -273,14 +298,14 @@ std::unique_ptr<TQROII> RestoreLabels(const TQROII& objects, const TQROII& label
 // (the lines stay out of every piece), else brought back from the reduced flooding, which
 // measures the reduced component's own distances. Null when no piece can come out.
 std::unique_ptr<TQROII> FastPieceLabels(const TQROIL& component, int sizeLimit, int metric,
-                                        double fraction, const TQROID* enclosing)
+                                        double fraction, const TQROIL* cutFrom)
 {
     const double scale = ReductionScale(component, sizeLimit);
     if (scale >= 1.0)
     {
         // The widening keeps the basins apart.
         std::unique_ptr<TQROII> labels =
-            FloodDistanceMap(component, metric, fraction, false, enclosing);
+            FloodDistanceMap(component, metric, fraction, false, cutFrom);
         if (labels)
             WidenLines(*labels);
         return labels;
@@ -301,10 +326,10 @@ void SeparateComponentFast(const TQROIL& component, int sizeLimit, int metric, d
                            TQListROIL& result)
 {
     ForNeckParts(component, fraction,
-                 [&](const TQROIL& part, const TQROID* enclosing)
+                 [&](const TQROIL& part, const TQROIL* cutFrom)
                  {
                      const std::unique_ptr<TQROII> labels =
-                         FastPieceLabels(part, sizeLimit, metric, fraction, enclosing);
+                         FastPieceLabels(part, sizeLimit, metric, fraction, cutFrom);
                      if (!labels)
                          return;
                      const std::unique_ptr<TQListROIL> pieces = SplitLabelImage(labels.get());
@@ -543,10 +568,10 @@ std::unique_ptr<TQListROIL> EqualValueParts(const TQROII& labels)
 void AppendExactPieces(const TQROIL& component, int metric, double fraction, TQListROIL& result)
 {
     ForNeckParts(component, fraction,
-                 [&](const TQROIL& part, const TQROID* enclosing)
+                 [&](const TQROIL& part, const TQROIL* cutFrom)
                  {
                      const std::unique_ptr<TQROII> labels =
-                         FloodDistanceMap(part, metric, fraction, true, enclosing);
+                         FloodDistanceMap(part, metric, fraction, true, cutFrom);
                      if (!labels)
                          return;
                      // Split by the basin numbers themselves: squeezing them into a byte range

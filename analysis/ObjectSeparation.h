@@ -3,8 +3,9 @@
 // maxima of its distance map meet. Two routines serve the analysis: the exact one works on every
 // component at full resolution, the fast one on a copy reduced to at most sizeLimit pixels wide
 // (or else high) and brings the labels back to full resolution. Before the flooding, both cut a
-// component where its outline pinches (NeckCut.h), and flood each part in the component's
-// distances. Built on the distance transform and the flooding of Watershed.h.
+// component where its outline pinches (NeckCut.h), and flood each part with the pixels of the
+// cut lines next to it counted in its distances. Built on the distance transform and the
+// flooding of Watershed.h.
 // The related flooding and splitting routines at the end have no caller in the program.
 //
 // Regions are addressed [x][y]; every piece of a result carries its offset in the picture.
@@ -30,10 +31,10 @@ template <class T> class TQListTemplate;
 std::unique_ptr<TQListROIL> SplitTouchingObjectsExact(const TQROIL* region, int metric, int radius,
                                                       double fraction);
 
-// For each component: cut at its necks, then for each part the component's distance map
-// (clipped at fraction unless it is 1), negated and flooded; each basin's 8-connected parts
-// become pieces (TQROIL). Pixels on watershed lines and cut lines belong to no piece. Basins are
-// told apart by their own numbers, so any number of basins stays apart.
+// For each component: cut at its necks, then for each part its distance map (the cut lines next
+// to it counted in; clipped at fraction unless it is 1), negated and flooded; each basin's
+// 8-connected parts become pieces (TQROIL). Pixels on watershed lines and cut lines belong to
+// no piece. Basins are told apart by their own numbers, so any number of basins stays apart.
 std::unique_ptr<TQListROIL> SplitComponentsExact(const TQListROIL* components, int metric,
                                                  int radius, double fraction);
 

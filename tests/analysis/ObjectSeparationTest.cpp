@@ -435,30 +435,38 @@ TEST(SplitComponentExact, GivesThePiecesOfTheComponentSplit)
     EXPECT_EQ(SplitComponentExact(nullptr, 0, 1, 1.0)->Count(), 0);
 }
 
-// The oracle of the exact separation: the component cut at its necks, each part's basins of the
-// component's distances flooded, as label maps at the parts' offsets.
+// The oracle of the exact separation: the component cut at its necks, each part flooded in its
+// distances to the background with the component's pixels next to it (the cut lines) counted
+// in, as label maps at the parts' offsets.
 std::vector<std::unique_ptr<TQROII>> PartBasins(const TQROIL& component)
 {
-    const auto distances = ExactDistanceMap(&component);
-    distances->Negate(true);
     std::unique_ptr<TQListROIL> parts = CutAtNecks(component, 1.0);
-    if (parts->Items.empty())
+    const bool cut = !parts->Items.empty();
+    if (!cut)
         parts->Add(new TQROIL(&component));
+    const TPixelSet inComponent = PicturePixels(component);
     std::vector<std::unique_ptr<TQROII>> basins;
     for (const TQROIL* part : parts->Items)
     {
+        const TPixelSet inPart = PicturePixels(*part);
+        TQROIL grown(part->Width + 2, part->Height + 2);
+        grown.X0 = part->X0 - 1;
+        grown.Y0 = part->Y0 - 1;
+        for (const auto& [x, y] : inComponent)
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy)
+                    if (inPart.count({x + dx, y + dy}) && (cut || inPart.count({x, y})))
+                        grown.Mask[x - grown.X0][y - grown.Y0] = 1;
+        const auto distances = ExactDistanceMap(&grown);
         TQROID within(part->Width, part->Height);
         within.X0 = part->X0;
         within.Y0 = part->Y0;
-        for (int x = 0; x < part->Width; ++x)
-            for (int y = 0; y < part->Height; ++y)
-                if (part->Mask[x][y] == 1)
-                {
-                    within.Mask[x][y] = 1;
-                    within.Values[x][y] =
-                        distances
-                            ->Values[part->X0 - distances->X0 + x][part->Y0 - distances->Y0 + y];
-                }
+        for (const auto& [x, y] : inPart)
+        {
+            within.Mask[x - part->X0][y - part->Y0] = 1;
+            within.Values[x - part->X0][y - part->Y0] =
+                -distances->Values[x - grown.X0][y - grown.Y0];
+        }
         basins.push_back(FloodFromMarkersInt(&within, SeparationRepairs));
     }
     return basins;
