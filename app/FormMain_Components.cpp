@@ -327,6 +327,7 @@ void TFormMain::CreateResultGrids()
                                   {L"FixedCols", 0},
                                   {L"FixedRows", 0},
                                   {L"DefaultRowHeight", 18},
+                                  {L"ScrollBars", ssVertical},
                                   {L"Options", options}});
 }
 

@@ -104,6 +104,7 @@ void TFormManualSelection::CreateControlPanel()
                                        {L"FixedCols", 0},
                                        {L"FixedRows", 0},
                                        {L"DefaultRowHeight", 16},
+                                       {L"ScrollBars", ssVertical},
                                        {L"Options", goFixedVertLine | goFixedHorzLine | goVertLine |
                                                         goHorzLine | goColSizing | goRowSelect}});
 }

@@ -194,9 +194,27 @@ void WidenColumnsFromLabels(TDrawGrid& grid, const TGridRows& rows, const TCellT
     }
 }
 
+// Labels too long for their column take back what the other columns have beyond their widest
+// text, shortened ones included, so no value is cut for them. A column without any text keeps
+// its width (the global grid's one-pixel SD column).
+void WidenLabelsFromSpareRoom(TDrawGrid& grid, const TGridRows& rows, const TCellTexts& texts)
+{
+    const TCanvas& canvas = *grid.Canvas();
+    const int line = grid.GridLineWidth();
+    int wanted = WidestTextWidth(canvas, rows, texts, 0, true, line) - grid.ColWidths(0);
+    for (int col = 1; col < grid.ColCount() && wanted > 0; ++col)
+    {
+        const int needed = WidestTextWidth(canvas, rows, texts, col, true, line);
+        const int gain = needed > 0 ? std::clamp(grid.ColWidths(col) - needed, 0, wanted) : 0;
+        grid.SetColWidths(col, grid.ColWidths(col) - gain);
+        grid.SetColWidths(0, grid.ColWidths(0) + gain);
+        wanted -= gain;
+    }
+}
+
 // The texts that must show whole may narrow the label column down to half its width; shortened
-// names and digests get only the room its labels do not need. What still does not fit is cut
-// where it is drawn.
+// names and digests get only the room its labels do not need; labels get what the rest leave.
+// What still does not fit is cut where it is drawn.
 void WidenColumnsToTexts(TDrawGrid& grid, const TGridRows& rows, const TCellTexts& texts)
 {
     TCanvas& canvas = *grid.Canvas();
@@ -204,6 +222,7 @@ void WidenColumnsToTexts(TDrawGrid& grid, const TGridRows& rows, const TCellText
     WidenColumnsFromLabels(grid, rows, texts, false, grid.ColWidths(0) / 2);
     const int labels = WidestTextWidth(canvas, rows, texts, 0, true, grid.GridLineWidth());
     WidenColumnsFromLabels(grid, rows, texts, true, grid.ColWidths(0) - labels);
+    WidenLabelsFromSpareRoom(grid, rows, texts);
 }
 
 void ColumnWidths(TDrawGrid& grid, double d, std::initializer_list<double> factors)

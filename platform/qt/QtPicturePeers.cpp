@@ -6,8 +6,10 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -145,14 +147,59 @@ QWidget* TQtGridPeer::CreateWidget()
             auto& model = ModelOf<TCustomGrid>(*this);
             model.Paint();
             DrawBitmap(painter, model.CanvasBitmap());
+            // The corner between two bars.
+            if (model.VertScrollBarShown() && model.HorzScrollBarShown())
+                painter.fillRect(model.ClientWidth(), model.ClientHeight(), vertical_->width(),
+                                 horizontal_->height(), Widget()->palette().window());
         });
     widget->setFocusPolicy(Qt::StrongFocus);
+    vertical_ = new QScrollBar(Qt::Vertical, widget);
+    horizontal_ = new QScrollBar(Qt::Horizontal, widget);
+    // Clicking a bar leaves the focus where it was, as the platform's bars do.
+    for (QScrollBar* bar : {vertical_, horizontal_})
+        bar->setFocusPolicy(Qt::NoFocus);
     return widget;
+}
+
+void TQtGridPeer::ConnectInput()
+{
+    auto& model = ModelOf<TCustomGrid>(*this);
+    QObject::connect(vertical_, &QScrollBar::valueChanged, Context(),
+                     GuardedInput([&model](int row) { model.SetTopRow(row); }));
+    QObject::connect(horizontal_, &QScrollBar::valueChanged, Context(),
+                     GuardedInput([&model](int col) { model.SetLeftCol(col); }));
 }
 
 void TQtGridPeer::SyncState()
 {
+    LayOutScrollBars();
     Widget()->update();
+}
+
+void TQtGridPeer::ApplyBounds()
+{
+    TQtControlPeer::ApplyBounds();
+    LayOutScrollBars();
+}
+
+void TQtGridPeer::LayOutScrollBars()
+{
+    const auto& model = ModelOf<TCustomGrid>(*this);
+    const int w = model.ClientWidth();
+    const int h = model.ClientHeight();
+    // The bars take the thickness the model left for them.
+    vertical_->setGeometry(w, 0, model.Width() - w, h);
+    horizontal_->setGeometry(0, h, w, model.Height() - h);
+    const QSignalBlocker blockVertical(vertical_);
+    const QSignalBlocker blockHorizontal(horizontal_);
+    vertical_->setRange(model.FixedRows(), model.MaxTopRow());
+    vertical_->setPageStep(std::max(1, model.VisibleRowCount()));
+    vertical_->setValue(model.TopRow());
+    horizontal_->setRange(model.FixedCols(), model.MaxLeftCol());
+    horizontal_->setPageStep(std::max(1, model.VisibleColCount()));
+    horizontal_->setValue(model.LeftCol());
+    vertical_->setVisible(model.VertScrollBarShown());
+    horizontal_->setVisible(model.HorzScrollBarShown());
 }
 
 bool TQtGridPeer::HandleEvent(QObject* watched, QEvent* event)
@@ -171,14 +218,10 @@ bool TQtGridPeer::HandleEvent(QObject* watched, QEvent* event)
     }
     else if (event->type() == QEvent::Wheel)
     {
+        // Three rows a notch; the model keeps the last rows filling the grid.
         const int steps = static_cast<QWheelEvent*>(event)->angleDelta().y() / 120;
         if (steps != 0)
-        {
-            const int top = model.TopRow() - 3 * steps;
-            const int lastTop = model.RowCount() - 1;
-            model.SetTopRow(std::max(model.FixedRows(), std::min(top, lastTop)));
-            Widget()->update();
-        }
+            model.SetTopRow(model.TopRow() - 3 * steps);
         return true;
     }
     return TQtControlPeer::HandleEvent(watched, event);

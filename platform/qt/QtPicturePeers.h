@@ -47,6 +47,8 @@ protected:
     void SyncState() override;
 };
 
+// The cells fill the client area; the model's scroll bars stand right of and below it, and the
+// user's scrolling (bars, wheel) sets TopRow and LeftCol.
 class TQtGridPeer : public TQtControlPeer
 {
 public:
@@ -54,6 +56,13 @@ public:
 
 protected:
     QWidget* CreateWidget() override;
+    void ConnectInput() override;
     void SyncState() override;
+    void ApplyBounds() override;
     bool HandleEvent(QObject* watched, QEvent* event) override;
+
+private:
+    void LayOutScrollBars();
+    class QScrollBar* vertical_ = nullptr;
+    class QScrollBar* horizontal_ = nullptr;
 };

@@ -17,6 +17,7 @@
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QTranslator>
 #include <QWindow>
@@ -160,6 +161,11 @@ TRect TQtScreenService::ScreenRect()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? FromQRect(screen->geometry()) : TRect();
+}
+
+int TQtScreenService::ScrollBarExtent()
+{
+    return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
 }
 
 void TQtScreenService::SetCursor(TCursor cursor)

@@ -29,6 +29,8 @@ public:
     TRect ScreenRect() override;
     // Any cursor but crDefault overrides the whole application's cursor until crDefault.
     void SetCursor(TCursor cursor) override;
+    // The style's own bar thickness.
+    int ScrollBarExtent() override;
 
 private:
     bool overridden_ = false;

@@ -1,13 +1,15 @@
 // Grids: geometry of columns and rows, selection, painting through the canvas bitmap, string
 // cells and the value-list editor.
 // Geometry: fixed columns/rows come first, then the scrolled ones from LeftCol/TopRow; every
-// cell is followed by a grid line of GridLineWidth pixels. Cost: O(visible cells) per paint.
+// cell is followed by a grid line of GridLineWidth pixels. Cost: O(visible cells) per paint;
+// the scroll range is worked out again, in O(rows + columns), after each change of the sizes.
 
 #include "platform/ui/Grids.h"
 
 #include "platform/core/Classes.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/ui/UIServices.h"
 
 #include <algorithm>
 
@@ -17,6 +19,41 @@ namespace
 {
     throw EInvalidOperation(L"Grid index out of range (" + IntToStr(col) + L", " + IntToStr(row) +
                             L")");
+}
+
+// Sizes of the columns (rows) along one direction: each one is followed by its grid line. A
+// cell shows whole when the cell itself fits; its grid line may be cut off.
+int Extent(const std::vector<int>& sizes, int from, int to, int line)
+{
+    int extent = 0;
+    for (int i = from; i < to; ++i)
+        extent += sizes[static_cast<size_t>(i)] + line;
+    return extent;
+}
+
+// The first of the scrolled cells (from fixed on) such that first..last show whole in room;
+// last when even it alone does not.
+int FirstToShow(const std::vector<int>& sizes, int fixed, int last, int line, int room)
+{
+    int first = last;
+    int used = sizes[static_cast<size_t>(last)];
+    while (first > fixed && used + sizes[static_cast<size_t>(first - 1)] + line <= room)
+        used += sizes[static_cast<size_t>(--first)] + line;
+    return std::max(first, fixed);
+}
+
+// How many cells from first on show whole in room.
+int CountFitting(const std::vector<int>& sizes, int first, int line, int room)
+{
+    int count = 0;
+    for (int used = 0; first + count < static_cast<int>(sizes.size()); ++count)
+    {
+        const int size = sizes[static_cast<size_t>(first + count)];
+        if (used + size > room)
+            break;
+        used += size + line;
+    }
+    return count;
 }
 } // namespace
 
@@ -42,7 +79,7 @@ void TCustomGrid::SetColCount(int value)
     SizeChanged(old, RowCount());
     col_ = std::clamp(col_, fixedCols_, value - 1);
     leftCol_ = std::clamp(leftCol_, fixedCols_, value - 1);
-    Changed(L"Size");
+    Resized();
 }
 
 void TCustomGrid::SetRowCount(int value)
@@ -56,7 +93,7 @@ void TCustomGrid::SetRowCount(int value)
     SizeChanged(ColCount(), old);
     row_ = std::clamp(row_, fixedRows_, value - 1);
     topRow_ = std::clamp(topRow_, fixedRows_, value - 1);
-    Changed(L"Size");
+    Resized();
 }
 
 void TCustomGrid::SetFixedCols(int value)
@@ -67,7 +104,7 @@ void TCustomGrid::SetFixedCols(int value)
     // The first scrollable column becomes current and leftmost, as on the platform.
     col_ = value;
     leftCol_ = value;
-    Changed(L"Size");
+    Resized();
 }
 
 void TCustomGrid::SetFixedRows(int value)
@@ -77,21 +114,21 @@ void TCustomGrid::SetFixedRows(int value)
     fixedRows_ = value;
     row_ = value;
     topRow_ = value;
-    Changed(L"Size");
+    Resized();
 }
 
 void TCustomGrid::SetDefaultColWidth(int value)
 {
     defaultColWidth_ = std::max(0, value);
     std::fill(colWidths_.begin(), colWidths_.end(), defaultColWidth_);
-    Changed(L"Size");
+    Resized();
 }
 
 void TCustomGrid::SetDefaultRowHeight(int value)
 {
     defaultRowHeight_ = std::max(0, value);
     std::fill(rowHeights_.begin(), rowHeights_.end(), defaultRowHeight_);
-    Changed(L"Size");
+    Resized();
 }
 
 int TCustomGrid::ColWidths(int index) const
@@ -109,7 +146,7 @@ void TCustomGrid::SetColWidths(int index, int value)
     if (index < 0 || index >= ColCount())
         OutsideGrid(index, 0);
     colWidths_[static_cast<size_t>(index)] = std::max(0, value);
-    Changed(L"Size");
+    Resized();
 }
 
 void TCustomGrid::SetRowHeights(int index, int value)
@@ -117,13 +154,13 @@ void TCustomGrid::SetRowHeights(int index, int value)
     if (index < 0 || index >= RowCount())
         OutsideGrid(0, index);
     rowHeights_[static_cast<size_t>(index)] = std::max(0, value);
-    Changed(L"Size");
+    Resized();
 }
 
 void TCustomGrid::SetGridLineWidth(int value)
 {
     gridLineWidth_ = std::max(0, value);
-    Changed(L"Size");
+    Resized();
 }
 
 void TCustomGrid::SetOptions(TGridOptions value)
@@ -147,22 +184,94 @@ TGridRect TCustomGrid::Selection() const
 
 void TCustomGrid::SetTopRow(int value)
 {
-    value = std::clamp(value, fixedRows_, RowCount() - 1);
-    if (value == topRow_)
-        return;
-    topRow_ = value;
-    Changed(L"TopLeft");
-    FireEvent(OnTopLeftChanged, this);
+    SetTopLeft(leftCol_, value);
 }
 
 void TCustomGrid::SetLeftCol(int value)
 {
-    value = std::clamp(value, fixedCols_, ColCount() - 1);
-    if (value == leftCol_)
+    SetTopLeft(value, topRow_);
+}
+
+void TCustomGrid::SetTopLeft(int leftCol, int topRow)
+{
+    leftCol = std::clamp(leftCol, fixedCols_, MaxLeftCol());
+    topRow = std::clamp(topRow, fixedRows_, MaxTopRow());
+    if (leftCol == leftCol_ && topRow == topRow_)
         return;
-    leftCol_ = value;
+    leftCol_ = leftCol;
+    topRow_ = topRow;
     Changed(L"TopLeft");
     FireEvent(OnTopLeftChanged, this);
+}
+
+int TCustomGrid::ScrolledRowsRoom() const
+{
+    return ClientHeight() - Extent(rowHeights_, 0, fixedRows_, gridLineWidth_);
+}
+
+int TCustomGrid::ScrolledColsRoom() const
+{
+    return ClientWidth() - Extent(colWidths_, 0, fixedCols_, gridLineWidth_);
+}
+
+int TCustomGrid::MaxTopRow() const
+{
+    return FirstToShow(rowHeights_, fixedRows_, RowCount() - 1, gridLineWidth_, ScrolledRowsRoom());
+}
+
+int TCustomGrid::MaxLeftCol() const
+{
+    return FirstToShow(colWidths_, fixedCols_, ColCount() - 1, gridLineWidth_, ScrolledColsRoom());
+}
+
+int TCustomGrid::VisibleRowCount() const
+{
+    return CountFitting(rowHeights_, topRow_, gridLineWidth_, ScrolledRowsRoom());
+}
+
+int TCustomGrid::VisibleColCount() const
+{
+    return CountFitting(colWidths_, leftCol_, gridLineWidth_, ScrolledColsRoom());
+}
+
+void TCustomGrid::SetScrollBars(TScrollStyle value)
+{
+    if (value == scrollBars_)
+        return;
+    scrollBars_ = value;
+    Resized();
+}
+
+TRect TCustomGrid::ClientInsets() const
+{
+    const int extent = ScreenService().ScrollBarExtent();
+    return TRect(0, 0, vertBarShown_ ? extent : 0, horzBarShown_ ? extent : 0);
+}
+
+void TCustomGrid::BoundsChanged(int oldClientWidth, int oldClientHeight)
+{
+    TCustomControl::BoundsChanged(oldClientWidth, oldClientHeight);
+    UpdateScrollRange();
+}
+
+void TCustomGrid::Resized()
+{
+    UpdateScrollRange();
+    Changed(L"Size");
+}
+
+void TCustomGrid::UpdateScrollRange()
+{
+    const int extent = ScreenService().ScrollBarExtent();
+    const bool vertical = scrollBars_ == ssVertical || scrollBars_ == ssBoth;
+    const bool horizontal = scrollBars_ == ssHorizontal || scrollBars_ == ssBoth;
+    const int rows = Extent(rowHeights_, 0, RowCount(), gridLineWidth_) - gridLineWidth_;
+    const int cols = Extent(colWidths_, 0, ColCount(), gridLineWidth_) - gridLineWidth_;
+    // One bar takes room from the other direction, which may then need its bar too.
+    const bool vert = vertical && rows > Height();
+    horzBarShown_ = horizontal && cols > Width() - (vert ? extent : 0);
+    vertBarShown_ = vertical && rows > Height() - (horzBarShown_ ? extent : 0);
+    SetTopLeft(leftCol_, topRow_);
 }
 
 int TCustomGrid::ColumnLeft(int ACol) const
@@ -289,15 +398,65 @@ bool TCustomGrid::MoveTo(int ACol, int ARow)
 {
     ACol = std::clamp(ACol, fixedCols_, ColCount() - 1);
     ARow = std::clamp(ARow, fixedRows_, RowCount() - 1);
-    if (ACol == col_ && ARow == row_)
-        return true;
-    if (!SelectCell(ACol, ARow))
-        return false;
-    col_ = ACol;
-    row_ = ARow;
-    Changed(L"Selection");
-    Invalidate();
+    if (ACol != col_ || ARow != row_)
+    {
+        if (!SelectCell(ACol, ARow))
+            return false;
+        col_ = ACol;
+        row_ = ARow;
+        Changed(L"Selection");
+        Invalidate();
+    }
+    ScrollInView(col_, row_);
     return true;
+}
+
+void TCustomGrid::ScrollInView(int ACol, int ARow)
+{
+    // Scrolled just far enough that the cell shows whole (or, too big for that, at the start).
+    const int left = std::clamp(
+        leftCol_, FirstToShow(colWidths_, fixedCols_, ACol, gridLineWidth_, ScrolledColsRoom()),
+        ACol);
+    const int top = std::clamp(
+        topRow_, FirstToShow(rowHeights_, fixedRows_, ARow, gridLineWidth_, ScrolledRowsRoom()),
+        ARow);
+    SetTopLeft(left, top);
+}
+
+void TCustomGrid::KeyDown(WORD& Key, TShiftState Shift)
+{
+    TCustomControl::KeyDown(Key, Shift);
+    const bool rowSelect = (options_ & goRowSelect) != 0;
+    const bool toEndRow = rowSelect || (Shift & ssCtrl) != 0;
+    const int page = std::max(1, VisibleRowCount());
+    switch (Key)
+    {
+    case VK_UP:
+    case VK_DOWN:
+        MoveTo(col_, row_ + (Key == VK_UP ? -1 : 1));
+        break;
+    case VK_PRIOR:
+    case VK_NEXT:
+        MoveTo(col_, row_ + (Key == VK_PRIOR ? -page : page));
+        break;
+    case VK_HOME:
+        toEndRow ? MoveTo(col_, fixedRows_) : MoveTo(fixedCols_, row_);
+        break;
+    case VK_END:
+        toEndRow ? MoveTo(col_, RowCount() - 1) : MoveTo(ColCount() - 1, row_);
+        break;
+    case VK_LEFT:
+    case VK_RIGHT:
+        if (rowSelect)
+            SetLeftCol(leftCol_ + (Key == VK_LEFT ? -1 : 1));
+        else
+            MoveTo(col_ + (Key == VK_LEFT ? -1 : 1), row_);
+        break;
+    default:
+        return;
+    }
+    // A key the grid used goes no further.
+    Key = 0;
 }
 
 void TCustomGrid::ClickCell(int ACol, int ARow)
@@ -337,7 +496,8 @@ template <class C> std::vector<TPropInfo> GridProps()
             PublishedProp<C>(L"GridLineWidth", &C::GridLineWidth, &C::SetGridLineWidth),
             PublishedProp<C>(L"Options", &C::Options, &C::SetOptions),
             PublishedProp<C>(L"DefaultDrawing", &C::DefaultDrawing, &C::SetDefaultDrawing),
-            PublishedProp<C>(L"FixedColor", &C::FixedColor, &C::SetFixedColor)};
+            PublishedProp<C>(L"FixedColor", &C::FixedColor, &C::SetFixedColor),
+            PublishedProp<C>(L"ScrollBars", &C::ScrollBars, &C::SetScrollBars)};
 }
 } // namespace
 

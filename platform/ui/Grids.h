@@ -7,8 +7,14 @@
 // text is written, then OnDrawCell runs with the cell's rectangle and state. The peer calls
 // Paint and shows the bitmap. Cell rectangles exclude the grid line to their right and bottom;
 // while a cell draws, the canvas is clipped to its rectangle.
+//
+// Scrolling: a scroll bar that ScrollBars allows shows while the cells do not fit in that
+// direction (its thickness from the screen service); the client area is what is left beside
+// the bars. TopRow and LeftCol stay where the last rows and columns still fill the client area,
+// and a new current cell is scrolled into view.
 
 #include "platform/ui/Control.h"
+#include "platform/ui/StdControls.h"
 
 #include <memory>
 
@@ -99,8 +105,19 @@ public:
     TGridRect Selection() const;
     int TopRow() const { return topRow_; }
     int LeftCol() const { return leftCol_; }
+    // Clamped between the fixed rows (columns) and MaxTopRow (MaxLeftCol).
     void SetTopRow(int value);
     void SetLeftCol(int value);
+    // The first row (column) from which the rest fill the client area.
+    int MaxTopRow() const;
+    int MaxLeftCol() const;
+    // Scrolled rows (columns) shown whole from TopRow (LeftCol).
+    int VisibleRowCount() const;
+    int VisibleColCount() const;
+    TScrollStyle ScrollBars() const { return scrollBars_; }
+    void SetScrollBars(TScrollStyle value);
+    bool VertScrollBarShown() const { return vertBarShown_; }
+    bool HorzScrollBarShown() const { return horzBarShown_; }
 
     // Cell rectangle in client coordinates (fixed cells first, then scrolled from
     // LeftCol/TopRow); an empty rectangle for a cell that is not visible.
@@ -114,6 +131,9 @@ public:
     void Paint();
     // The user clicked a cell: OnSelectCell may refuse, then Col/Row move and OnClick fires.
     void ClickCell(int ACol, int ARow);
+    // Arrows, Page Up/Down, Home/End (with Ctrl: first/last row) move the current cell; with
+    // row selection Home/End go to the first/last row and Left/Right scroll the columns.
+    void KeyDown(WORD& Key, TShiftState Shift) override;
 
     TSelectCellEvent OnSelectCell;
     TNotifyEvent OnTopLeftChanged;
@@ -123,11 +143,21 @@ protected:
     virtual bool SelectCell(int ACol, int ARow);
     virtual void SizeChanged(int /*oldColCount*/, int /*oldRowCount*/) {}
     bool MoveTo(int ACol, int ARow);
+    TRect ClientInsets() const override;
+    void BoundsChanged(int oldClientWidth, int oldClientHeight) override;
 
 private:
-    int VisibleColsFrom(int first) const;
     int ColumnLeft(int ACol) const;
     int RowTop(int ARow) const;
+    // The client area's room beside the fixed rows (columns).
+    int ScrolledRowsRoom() const;
+    int ScrolledColsRoom() const;
+    // After every change of sizes, counts or bounds: which bars show, and TopRow/LeftCol
+    // clamped into the new range.
+    void UpdateScrollRange();
+    void SetTopLeft(int leftCol, int topRow);
+    void ScrollInView(int ACol, int ARow);
+    void Resized();
 
     std::vector<int> colWidths_;
     std::vector<int> rowHeights_;
@@ -144,6 +174,9 @@ private:
     int row_ = 1;
     int topRow_ = 1;
     int leftCol_ = 1;
+    TScrollStyle scrollBars_ = ssBoth;
+    bool vertBarShown_ = false;
+    bool horzBarShown_ = false;
     std::unique_ptr<TBitmap> bitmap_;
 };
 

@@ -71,6 +71,8 @@ public:
     virtual TRect WorkArea() = 0;
     virtual TRect ScreenRect() = 0;
     virtual void SetCursor(TCursor cursor) = 0;
+    // The thickness of a scroll bar, in pixels.
+    virtual int ScrollBarExtent() = 0;
 };
 
 class TScriptedScreenService : public IScreenService
@@ -79,6 +81,7 @@ public:
     TRect WorkArea() override { return workArea_; }
     TRect ScreenRect() override { return screen_; }
     void SetCursor(TCursor cursor) override { cursors_.push_back(cursor); }
+    int ScrollBarExtent() override { return scrollBarExtent_; }
     void SetWorkArea(const TRect& r) { workArea_ = r; }
     void SetScreenRect(const TRect& r) { screen_ = r; }
     const std::vector<TCursor>& Cursors() const { return cursors_; }
@@ -86,6 +89,7 @@ public:
 private:
     TRect workArea_{0, 0, 1920, 1040};
     TRect screen_{0, 0, 1920, 1080};
+    int scrollBarExtent_ = 17;
     std::vector<TCursor> cursors_;
 };
 

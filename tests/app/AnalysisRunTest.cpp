@@ -348,6 +348,31 @@ TEST_F(AnalysisRun, FailedOptionsSaveKeepsTheChangeAndSaysSo)
 
 namespace
 {
+// At the main window's first size the result grids hold more rows than they show: each of them
+// can be brought into view whole, and the columns keep beside the scroll bar.
+TEST_F(AnalysisRun, EveryResultRowCanBeScrolledIntoViewWhole)
+{
+    Start(Hafer);
+    FormMain->ActionStart->Execute();
+    for (TDrawGrid* grid : {FormMain->GlobalDrawGrid, FormMain->ResultDrawGrid})
+    {
+        SCOPED_TRACE(ToUtf8(grid->Name()));
+        ASSERT_GT(grid->RowCount() * (grid->DefaultRowHeight() + 1), grid->Height());
+        EXPECT_LT(grid->ClientWidth(), grid->Width());
+        int columns = 0;
+        for (int col = 0; col < grid->ColCount(); ++col)
+            columns += grid->ColWidths(col);
+        EXPECT_LE(columns, grid->ClientWidth());
+        for (int row : {grid->RowCount() - 1, 0, grid->RowCount() / 2})
+        {
+            grid->SetRow(row);
+            const TRect cell = grid->CellRect(0, row);
+            EXPECT_GT(cell.Height(), 0) << row;
+            EXPECT_LE(cell.Bottom, grid->ClientHeight()) << row;
+        }
+    }
+}
+
 TEST_F(AnalysisRun, StartUpShowsTheDetailWindowAtFullSizeAndCloseKeepsSixWindowPlaces)
 {
     Start(-1);

@@ -261,6 +261,7 @@ TEST_F(FormMainTest, TheDesignedLayoutStacksTopToolsPicturesSplitterHistogramAnd
         EXPECT_EQ(grid->FixedCols(), 0);
         EXPECT_EQ(grid->FixedRows(), 0);
         EXPECT_EQ(grid->DefaultRowHeight(), 18);
+        EXPECT_EQ(grid->ScrollBars(), ssVertical);
         EXPECT_TRUE(grid->Options() & goColSizing);
         EXPECT_TRUE(grid->Options() & goRowSelect);
     }

@@ -276,6 +276,26 @@ TEST_F(ManualSelection, CancelAfterAddingLeavesRecordsAndResultsUnchanged)
     EXPECT_EQ(FormMain->ResultStore->GetString(L"Count"), count);
 }
 
+// The measures of all result features are more rows than the detail grid shows: a vertical bar
+// reaches them, and the columns fit beside it without a horizontal one.
+TEST_F(ManualSelection, TheDetailGridScrollsItsRowsVerticallyOnly)
+{
+    ShowDetail(
+        TFormManualSelection::ModeInfo,
+        [&]
+        {
+            Move(EmptyGround());
+            TDrawGrid& grid = *Form()->ManualDrawGrid;
+            ASSERT_GT(grid.RowCount() * (grid.DefaultRowHeight() + 1), grid.Height());
+            EXPECT_TRUE(grid.VertScrollBarShown());
+            EXPECT_FALSE(grid.HorzScrollBarShown());
+            grid.SetRow(grid.RowCount() - 1);
+            EXPECT_EQ(grid.TopRow(), grid.MaxTopRow());
+            EXPECT_LE(grid.CellRect(0, grid.RowCount() - 1).Bottom, grid.ClientHeight());
+        },
+        mrCancel);
+}
+
 TEST_F(ManualSelection, InfoHoldsAnObjectAndPinsItsMeasures)
 {
     TObjectRecord* held = FirstWithStatus(osAuto);

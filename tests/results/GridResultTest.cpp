@@ -361,6 +361,52 @@ TEST_F(ResultGrids, AShortenedNameTakesOnlyTheRoomTheLabelsLeave)
     EXPECT_GE(global.ColWidths(0), Room(global, globalRows[5]->Label, 2 * s + s / 2));
 }
 
+// Labels too long for their column take the room the value, SD and unit columns have beyond
+// their own widest texts, and never more: every value still shows whole.
+TEST_F(ResultGrids, LongLabelsTakeOnlyTheRoomTheValuesLeave)
+{
+    Check({0, 1});
+    objects.SetWidth(274);
+    InitResultGrids(views);
+    const int s = objects.Canvas()->Font.Size();
+    const auto rooms = [&](const TGridResult& row)
+    {
+        return std::vector<int>{Room(objects, row.Label, 2 * s + s / 2),
+                                Room(objects, row.Value + L" ±", s / 2),
+                                Room(objects, row.SD, s / 2), Room(objects, row.Unit, s + s / 2)};
+    };
+    const int total =
+        objects.ColWidths(0) + objects.ColWidths(1) + objects.ColWidths(2) + objects.ColWidths(3);
+    for (TGridResult* row : {objectRows[1], objectRows[2]})
+    {
+        row->Label = L"Feret-Durchmesser max.";
+        row->Value = L"1,23";
+        row->SD = L"0,12";
+        row->Unit = L"mm";
+    }
+    // The shares alone would cut the label although the values leave room enough.
+    ASSERT_GT(rooms(*objectRows[1])[0], static_cast<int>(4 * (objects.ClientWidth() / 8.5)));
+    SetResultGridColumnWidths(views, true);
+    std::vector<int> needed = rooms(*objectRows[1]);
+    EXPECT_LE(needed[0], objects.ColWidths(0));
+    for (int col = 1; col < 4; ++col)
+        EXPECT_LE(needed[col], objects.ColWidths(col)) << col;
+
+    // Wide values leave less: each column keeps exactly what its widest text needs.
+    objectRows[2]->Value = L"26487,00";
+    objectRows[2]->SD = L"12345,67";
+    objectRows[2]->Label = L"Kreisdurchmesser aus Fläche und Umfang";
+    SetResultGridColumnWidths(views, true);
+    needed = rooms(*objectRows[2]);
+    EXPECT_LT(objects.ColWidths(0), needed[0]);
+    for (int col = 1; col < 3; ++col)
+        EXPECT_EQ(objects.ColWidths(col), needed[col]) << col;
+    EXPECT_EQ(objects.ColWidths(3), std::max(rooms(*objectRows[1])[3], rooms(*objectRows[2])[3]));
+    EXPECT_EQ(objects.ColWidths(0) + objects.ColWidths(1) + objects.ColWidths(2) +
+                  objects.ColWidths(3),
+              total);
+}
+
 // Texts that fit keep the detail grid's sevenths; a wide value widens column 1, a wide unit
 // column 2, both at the label column's cost.
 TEST_F(ResultGrids, TheDetailGridWidensToItsTexts)

@@ -100,6 +100,7 @@ protected:
             grid->SetFixedCols(0);
             grid->SetFixedRows(0);
             grid->SetDefaultRowHeight(18);
+            grid->SetScrollBars(ssVertical);
             grid->SetBounds(0, 0, 260, 300);
         }
         views.LanguageFilePath = LanguageFile();
