@@ -111,27 +111,6 @@ TCircle MinimalCircle(std::vector<TPointD> points)
     return circle;
 }
 
-// The topmost and bottommost set pixel of every column, in picture coordinates.
-std::vector<THullPoint> ColumnExtremes(const TQROIL& region)
-{
-    std::vector<THullPoint> points;
-    for (int x = 0; x < region.Width; ++x)
-    {
-        const uint8_t* column = region.Mask[x];
-        int top = 0;
-        while (top < region.Height && column[top] == 0)
-            ++top;
-        if (top == region.Height)
-            continue;
-        int bottom = region.Height - 1;
-        while (column[bottom] == 0)
-            --bottom;
-        points.push_back({region.X0 + x, region.Y0 + top});
-        if (bottom != top)
-            points.push_back({region.X0 + x, region.Y0 + bottom});
-    }
-    return points;
-}
 } // namespace
 
 bool TCalcGeneralCircumCircle::Calculate(const TQROIL* region, double& centreX, double& centreY,
@@ -142,7 +121,8 @@ bool TCalcGeneralCircumCircle::Calculate(const TQROIL* region, double& centreX, 
     radius = -1.0;
     if (!region || !region->Mask)
         return false;
-    std::vector<THullPoint> hull = ConvexHull(ColumnExtremes(*region)).Hull();
+    std::vector<THullPoint> hull =
+        ConvexHull(ColumnExtremes(*region, region->X0, region->Y0)).Hull();
     if (hull.empty())
         return false;
     if (hull.size() > 1)

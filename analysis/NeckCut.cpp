@@ -60,20 +60,18 @@ int64_t PackedPoint(int32_t x, int32_t y)
 
 double Distance(TPoint a, TPoint b)
 {
-    return std::hypot(static_cast<double>(a.x - b.x), static_cast<double>(a.y - b.y));
+    const double dx = a.x - b.x;
+    const double dy = a.y - b.y;
+    return std::sqrt(dx * dx + dy * dy);
 }
 
-// How far each contour point lies inside the contour's convex hull. The hull's corners are
-// contour points, so between two corners met one after the other along the contour the points
-// lie below the hull edge that joins them.
-std::vector<double> DepthsBelowHull(const std::vector<TPoint>& contour)
+// How far each point of the region's outer contour lies inside the region's convex hull. The
+// hull's corners are column extremes of the region, which the contour passes, so between two
+// corners met one after the other along the contour the points lie below the edge joining them.
+std::vector<double> DepthsBelowHull(const TQROIL& region, const std::vector<TPoint>& contour)
 {
-    std::vector<THullPoint> points;
-    points.reserve(contour.size());
-    for (const TPoint& p : contour)
-        points.push_back({p.x, p.y});
     std::vector<int64_t> corners;
-    for (const THullPoint& corner : ConvexHull(std::move(points)).Hull())
+    for (const THullPoint& corner : ConvexHull(ColumnExtremes(region)).Hull())
         corners.push_back(PackedPoint(corner.x, corner.y));
     std::sort(corners.begin(), corners.end());
     std::vector<size_t> onHull;
@@ -372,7 +370,9 @@ std::optional<TCut> NarrowestCut(const TQROIL& piece, TCutRegion& cutRegion)
 {
     const TQROIL& region = cutRegion.Region;
     const std::vector<TPoint> contour = TracedContourPoints(&piece, 1);
-    std::vector<TDent> dents = Dents(DepthsBelowHull(contour), MinDentDepth);
+    std::vector<TDent> dents = Dents(DepthsBelowHull(piece, contour), MinDentDepth);
+    if (dents.size() < 2)
+        return std::nullopt;
     for (TDent& dent : dents)
     {
         const TPoint p = contour[dent.Index];

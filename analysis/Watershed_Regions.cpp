@@ -391,17 +391,28 @@ std::unique_ptr<TQROID> ExactDistanceMap(const TQROIL* region)
             values[y] = std::min(values[y], run);
         }
     }
-    // Along each row: the nearest of those, through the envelope of their squares.
-    std::vector<double> line(static_cast<size_t>(width) + 2, 0.0);
+    // Along each row: the nearest of those, through the envelope of their squares. Only the
+    // span from the row's first to its last inside pixel needs it: the background just beyond
+    // either end is nearer than any farther out, and every pixel outside the span stays 0.
+    std::vector<double> line;
     TParabolaEnvelope envelope;
     for (int y = 0; y < height; ++y)
     {
-        for (int x = 0; x < width; ++x)
-            line[static_cast<size_t>(x) + 1] = d->Values[x][y] * d->Values[x][y];
+        int first = 0;
+        while (first < width && region->Mask[first][y] == 0)
+            ++first;
+        if (first == width)
+            continue;
+        int last = width - 1;
+        while (region->Mask[last][y] == 0)
+            --last;
+        line.assign(static_cast<size_t>(last - first) + 3, 0.0);
+        for (int x = first; x <= last; ++x)
+            line[static_cast<size_t>(x - first) + 1] = d->Values[x][y] * d->Values[x][y];
         envelope.Apply(line);
-        for (int x = 0; x < width; ++x)
+        for (int x = first; x <= last; ++x)
             d->Values[x][y] =
-                region->Mask[x][y] != 0 ? std::sqrt(line[static_cast<size_t>(x) + 1]) : 0.0;
+                region->Mask[x][y] != 0 ? std::sqrt(line[static_cast<size_t>(x - first) + 1]) : 0.0;
     }
     d->X0 = region->X0;
     d->Y0 = region->Y0;

@@ -45,14 +45,37 @@ int RoundToEvenClamped(double value, int last)
 }
 } // namespace
 
+std::vector<THullPoint> ColumnExtremes(const TQROIL& region, int32_t dx, int32_t dy)
+{
+    std::vector<THullPoint> points;
+    for (int x = 0; x < region.Width; ++x)
+    {
+        const uint8_t* column = region.Mask[x];
+        int top = 0;
+        while (top < region.Height && column[top] == 0)
+            ++top;
+        if (top == region.Height)
+            continue;
+        int bottom = region.Height - 1;
+        while (column[bottom] == 0)
+            --bottom;
+        points.push_back({dx + x, dy + top});
+        if (bottom != top)
+            points.push_back({dx + x, dy + bottom});
+    }
+    return points;
+}
+
 std::vector<THullPoint> ConvexHull::Hull() const
 {
     if (Points.size() < 2)
         return Points;
+    const auto before = [](const THullPoint& a, const THullPoint& b)
+    { return a.x < b.x || (a.x == b.x && a.y < b.y); };
     std::vector<THullPoint> sorted = Points;
-    std::sort(sorted.begin(), sorted.end(),
-              [](const THullPoint& a, const THullPoint& b)
-              { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    // Points taken column by column (a region's column extremes) come sorted already.
+    if (!std::is_sorted(sorted.begin(), sorted.end(), before))
+        std::sort(sorted.begin(), sorted.end(), before);
     const THullPoint l = sorted.front();
     const THullPoint r = sorted.back();
     std::vector<THullPoint> upper;

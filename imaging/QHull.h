@@ -12,6 +12,13 @@ struct THullPoint
     bool operator==(const THullPoint&) const = default;
 };
 
+class TQROIL;
+
+// The highest and the lowest pixel of every column of the mask (byte other than 0), column by
+// column, top first, moved by (dx, dy): the points whose hull is the mask's, sorted as the hull
+// sorts them.
+std::vector<THullPoint> ColumnExtremes(const TQROIL& region, int32_t dx = 0, int32_t dy = 0);
+
 class ConvexHull
 {
 public:
