@@ -322,16 +322,19 @@ std::vector<TCandidate> Candidates(const std::vector<TPoint>& contour,
     for (size_t i = 0; i < dents.size(); ++i)
         for (size_t j = i + 1; j < dents.size(); ++j)
         {
+            // The pixels an earlier cut's line took leave notches along it; a neck pinches the
+            // outline on one side at least.
+            if (!dents[i].OnOutline && !dents[j].OnOutline)
+                continue;
             const double chord = Distance(contour[dents[i].Index], contour[dents[j].Index]);
             const size_t steps = dents[j].Index - dents[i].Index;
             const double arc = static_cast<double>(std::min(steps, contour.size() - steps));
+            if (dents[i].Depth + dents[j].Depth < DepthPerChord * chord ||
+                arc < ArcPerChord * chord)
+                continue;
             const double leastRatio =
                 (chord + 1.0) / (2.0 * outline.WidestPart(dents[i].Index, dents[j].Index));
-            // The pixels an earlier cut's line took leave notches along it; a neck pinches the
-            // outline on one side at least.
-            if ((dents[i].OnOutline || dents[j].OnOutline) &&
-                dents[i].Depth + dents[j].Depth >= DepthPerChord * chord &&
-                arc >= ArcPerChord * chord && leastRatio <= NeckRatio)
+            if (leastRatio <= NeckRatio)
                 candidates.push_back({dents[i].Index, dents[j].Index, leastRatio});
         }
     std::stable_sort(candidates.begin(), candidates.end(),
