@@ -21,6 +21,7 @@
 #include "imaging/QEdge.h"
 #include "imaging/QHull.h"
 #include "imaging/QListROIL.h"
+#include "imaging/QPoint.h"
 #include "imaging/QROID.h"
 #include "imaging/QROIL.h"
 
@@ -60,9 +61,7 @@ int64_t PackedPoint(int32_t x, int32_t y)
 
 double Distance(TPoint a, TPoint b)
 {
-    const double dx = a.x - b.x;
-    const double dy = a.y - b.y;
-    return std::sqrt(dx * dx + dy * dy);
+    return TQPoint::Distance(a.x, a.y, b.x, b.y);
 }
 
 // How far each point of the region's outer contour lies inside the region's convex hull. The
@@ -343,11 +342,8 @@ std::vector<TCandidate> Candidates(const std::vector<TPoint>& contour,
     return candidates;
 }
 
-// The narrowest cut between two dents of the piece's outline that qualifies, the piece being the
-// region or a part of its cuts. Candidates
-// are tried least bound first, and the search ends where the bound reaches the best ratio found.
-// The region being cut, and how wide its necks may be: below the level its distance map is
-// clipped at, found when a first candidate needs it.
+// The region being cut, its distance map when a first candidate needs it, and how wide its
+// necks may be: below the level that map is clipped at.
 class TCutRegion
 {
 public:
@@ -355,20 +351,31 @@ public:
 
     const TQROIL& Region;
 
+    const TQROID& Distances()
+    {
+        if (!distances_)
+            distances_ = ExactDistanceMap(&Region);
+        return *distances_;
+    }
+
     bool NarrowEnough(double chord)
     {
         if (fraction_ >= 1.0)
             return true;
         if (!widest_)
-            widest_ = ClipLevel(*ExactDistanceMap(&Region), fraction_);
+            widest_ = ClipLevel(Distances(), fraction_);
         return (chord + 1.0) / 2.0 < *widest_;
     }
 
 private:
     double fraction_;
+    std::unique_ptr<TQROID> distances_;
     std::optional<double> widest_;
 };
 
+// The narrowest cut between two dents of the piece's outline that qualifies, the piece being the
+// region or a part of its cuts. Candidates are tried least bound first, and the search ends
+// where the bound reaches the best ratio found.
 std::optional<TCut> NarrowestCut(const TQROIL& piece, TCutRegion& cutRegion)
 {
     const TQROIL& region = cutRegion.Region;
@@ -381,7 +388,16 @@ std::optional<TCut> NarrowestCut(const TQROIL& piece, TCutRegion& cutRegion)
         const TPoint p = contour[dent.Index];
         dent.OnOutline = OnOutline(region, piece.X0 + p.x, piece.Y0 + p.y);
     }
-    std::unique_ptr<TQROID> distances;
+    // The region's own map serves the region; a part of its cuts needs one of its own.
+    std::unique_ptr<TQROID> partDistances;
+    const auto distances = [&]() -> const TQROID&
+    {
+        if (&piece == &region)
+            return cutRegion.Distances();
+        if (!partDistances)
+            partDistances = ExactDistanceMap(&piece);
+        return *partDistances;
+    };
     std::optional<TCut> narrowest;
     for (const TCandidate& candidate : Candidates(contour, dents))
     {
@@ -389,12 +405,11 @@ std::optional<TCut> NarrowestCut(const TQROIL& piece, TCutRegion& cutRegion)
             break;
         const TPoint a = contour[candidate.First];
         const TPoint b = contour[candidate.Second];
+        const double chord = Distance(a, b);
         const std::vector<TPoint> line = FourConnectedLine(a, b);
-        if (!InsidePiece(piece, line) || !cutRegion.NarrowEnough(Distance(a, b)))
+        if (!InsidePiece(piece, line) || !cutRegion.NarrowEnough(chord))
             continue;
-        if (!distances)
-            distances = ExactDistanceMap(&piece);
-        std::optional<TCut> cut = CutAlong(piece, *distances, line, Distance(a, b));
+        std::optional<TCut> cut = CutAlong(piece, distances(), line, chord);
         if (cut && cut->Ratio <= NeckRatio && (!narrowest || cut->Ratio < narrowest->Ratio))
             narrowest = std::move(cut);
     }
