@@ -1,12 +1,13 @@
 // Cutting regions at the necks of their outline.
 // Algorithm: the outer contour (8-connected trace) and its convex hull give each contour point's
 // depth below the hull edge that spans it; the deepest point of each dent is a candidate end.
-// Two dents make a candidate when they are deep enough for the chord between them, far enough
-// apart along the outline, and when Pick's count of the pixels on either side allows parts wide
-// enough. The chord is drawn as a 4-connected line, which parts the 8-connected pixels; the cut
-// qualifies when it leaves two parts (and at most crumbs besides) and the neck is not much wider
-// than the thinner part, measured by the largest distance to the background within it. The
-// narrowest qualifying cut is made, and each part is cut again up to a few times.
+// Two dents make a candidate when they are deep enough for the chord between them (a dent of the
+// region's outline on its own too), far enough apart along the outline, and when Pick's count of
+// the pixels on either side allows parts wide enough. The chord is drawn as a 4-connected line,
+// which parts the 8-connected pixels; the cut qualifies when it leaves two parts (and at most
+// crumbs besides) and the neck is not much wider than the thinner part, measured by the largest
+// distance to the background within it. The narrowest qualifying cut is made, and each part is
+// cut again up to a few times.
 // Cost: the contour and the depths are linear in the contour, the hull n log n; a region with
 // candidates pays for one distance map, and each candidate tried for a labelling and its
 // distances to the line from the few pixels that can be widest. Candidates are tried from the
@@ -42,6 +43,10 @@ namespace
 constexpr double MinDentDepth = 0.5;
 // The two dents together are this deep for every pixel of chord between them.
 constexpr double DepthPerChord = 0.3;
+// A dent on the region's outline is this deep at least for every pixel of chord: a chord from a
+// deep notch between two objects across a third one to a ripple of its outline is no neck. A dent
+// on an earlier cut's line may be shallow, as the line is straight where it meets a third object.
+constexpr double DentDepthPerChord = 0.075;
 // The shorter way between the dents along the outline is this long for every pixel of chord:
 // two dents on one side of an object make no neck.
 constexpr double ArcPerChord = 1.8;
@@ -311,6 +316,11 @@ struct TCandidate
     double LeastRatio = 0.0;
 };
 
+bool DeepEnough(const TDent& dent, double chord)
+{
+    return !dent.OnOutline || dent.Depth >= DentDepthPerChord * chord;
+}
+
 // The pairs of dents deep enough for the chord between them, far enough apart along the outline
 // and with parts wide enough by their areas, least ratio first.
 std::vector<TCandidate> Candidates(const std::vector<TPoint>& contour,
@@ -329,6 +339,7 @@ std::vector<TCandidate> Candidates(const std::vector<TPoint>& contour,
             const size_t steps = dents[j].Index - dents[i].Index;
             const double arc = static_cast<double>(std::min(steps, contour.size() - steps));
             if (dents[i].Depth + dents[j].Depth < DepthPerChord * chord ||
+                !DeepEnough(dents[i], chord) || !DeepEnough(dents[j], chord) ||
                 arc < ArcPerChord * chord)
                 continue;
             const double leastRatio =
