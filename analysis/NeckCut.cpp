@@ -9,9 +9,10 @@
 // distance to the background within it. The narrowest qualifying cut is made, and each part is
 // cut again up to a few times.
 // Cost: the contour and the depths are linear in the contour, the hull n log n; a region with
-// candidates pays for one distance map, and each candidate tried for a labelling and its
-// distances to the line from the few pixels that can be widest. Candidates are tried from the
-// least bound on and no further than the best cut found, so that usually one or two are.
+// candidates pays for one distance map, and each candidate tried for a labelling of the runs of
+// its columns and its distances to the line from the few pixels that can be widest; only the cut
+// made becomes regions. Candidates are tried from the least bound on and no further than the
+// best cut found, so that usually one or two are.
 // Edges: a region with fewer than two dents stays whole; the line's pixels and crumbs belong to
 // no part.
 
@@ -19,6 +20,7 @@
 
 #include "analysis/ObjectSeparation.h"
 #include "analysis/Watershed.h"
+#include "imaging/MaskRuns.h"
 #include "imaging/QEdge.h"
 #include "imaging/QHull.h"
 #include "imaging/QListROIL.h"
@@ -242,45 +244,143 @@ int64_t SquaredDistanceToLine(int x, int y, const std::vector<TPoint>& line)
     return nearest;
 }
 
-// The part's largest distance to the background of the cut piece: to the piece's background
-// (distances) or to the line, whichever is nearer. Its pixel farthest from the piece's background
-// gives a first bound; only pixels farther than the bound from the piece's background measure
-// the line, and there are few.
-double PartWidth(const TQROIL& piece, const TQROIL& part, const TQROID& distances,
-                 const std::vector<TPoint>& line)
+// Cuts of one piece measured without making their parts: the piece's pixels off the line are
+// labelled by runs down its columns, so that a candidate costs a scan of the piece; only the cut
+// chosen is made into regions. A part's width is twice its largest distance to the background
+// of the cut piece: to the piece's background (distances) or to the line, whichever is nearer;
+// only pixels farther from the piece's background than the widest found so far measure the line.
+class TCutTrial
 {
-    const int dx = part.X0 - piece.X0;
-    const int dy = part.Y0 - piece.Y0;
-    const auto widthAt = [&](int x, int y)
+public:
+    TCutTrial(const TQROIL& piece, const TQROID& distances)
+        : piece_(piece), distances_(distances),
+          mask_(piece.Mask[0], piece.Mask[0] + static_cast<size_t>(piece.Width) *
+                                                   static_cast<size_t>(piece.Height))
     {
-        return std::min(
-            distances.Values[x + dx][y + dy],
-            std::sqrt(static_cast<double>(SquaredDistanceToLine(x + dx, y + dy, line))));
-    };
-    int farX = -1;
-    int farY = -1;
-    for (int x = 0; x < part.Width; ++x)
-        for (int y = 0; y < part.Height; ++y)
-            if (part.Mask[x][y] == 1 && (farX < 0 || distances.Values[x + dx][y + dy] >
-                                                         distances.Values[farX + dx][farY + dy]))
-            {
-                farX = x;
-                farY = y;
-            }
-    if (farX < 0)
-        return 0.0;
-    double widest = widthAt(farX, farY);
-    for (int x = 0; x < part.Width; ++x)
-        for (int y = 0; y < part.Height; ++y)
-            if (part.Mask[x][y] == 1 && distances.Values[x + dx][y + dy] > widest)
-                widest = std::max(widest, widthAt(x, y));
-    return widest;
-}
+    }
 
-// The piece cut along the line: its two largest 8-connected parts, each as wide as twice its
-// largest distance to the background; empty when the line cuts off more than crumbs besides.
-std::optional<TCut> CutAlong(const TQROIL& piece, const TQROID& distances,
-                             const std::vector<TPoint>& line, double chord)
+    // The chord's width over the thinner part's; empty unless the line parts the piece into two
+    // parts of MinPartPixels at least and crumbs of MaxCrumbPixels at most besides.
+    std::optional<double> Ratio(const std::vector<TPoint>& line, double chord)
+    {
+        for (const TPoint& p : line)
+            MaskAt(p.x, p.y) = 0;
+        CutRuns();
+        for (const TPoint& p : line)
+            MaskAt(p.x, p.y) = 1;
+        TRunSets sets(runs_.size());
+        const TRun* runs = runs_.data();
+        const auto join = [&](const TRun& a, const TRun& b)
+        { sets.Join(static_cast<size_t>(&a - runs), static_cast<size_t>(&b - runs)); };
+        for (int x = 0; x + 1 < piece_.Width; ++x)
+            ForTouchingRuns(runs + columnStart_[x], runs + columnStart_[x + 1],
+                            runs + columnStart_[x + 1], runs + columnStart_[x + 2], true, join);
+        const std::optional<std::pair<size_t, size_t>> parts = TwoParts(sets);
+        if (!parts)
+            return std::nullopt;
+        double widest[2] = {0.0, 0.0};
+        for (size_t i = 0; i < runs_.size(); ++i)
+        {
+            const size_t root = sets.Find(i);
+            if (root == parts->first || root == parts->second)
+                Widen(widest[root == parts->first ? 0 : 1], runs_[i], line);
+        }
+        return (chord + 1.0) / (2.0 * std::min(widest[0], widest[1]));
+    }
+
+private:
+    // Rows [Start, End) of column X.
+    struct TRun
+    {
+        int X = 0;
+        int Start = 0;
+        int End = 0;
+    };
+
+    // Raises widest to the run's pixels' distances to the background of the cut piece.
+    void Widen(double& widest, const TRun& run, const std::vector<TPoint>& line) const
+    {
+        const double* column = distances_.Values[run.X];
+        for (int y = run.Start; y < run.End; ++y)
+            if (column[y] > widest)
+            {
+                const double toLine =
+                    std::sqrt(static_cast<double>(SquaredDistanceToLine(run.X, y, line)));
+                widest = std::max(widest, std::min(column[y], toLine));
+            }
+    }
+
+    uint8_t& MaskAt(int x, int y)
+    {
+        return mask_[static_cast<size_t>(x) * static_cast<size_t>(piece_.Height) +
+                     static_cast<size_t>(y)];
+    }
+
+    void CutRuns()
+    {
+        runs_.clear();
+        columnStart_.clear();
+        for (int x = 0; x < piece_.Width; ++x)
+        {
+            columnStart_.push_back(runs_.size());
+            const uint8_t* column = &MaskAt(x, 0);
+            for (int y = FindNonZeroByte(column, 0, piece_.Height); y < piece_.Height;)
+            {
+                const int end = FindZeroByte(column, y, piece_.Height);
+                runs_.push_back({x, y, end});
+                y = FindNonZeroByte(column, end, piece_.Height);
+            }
+        }
+        columnStart_.push_back(runs_.size());
+    }
+
+    // The roots of the two largest parts, when they qualify.
+    std::optional<std::pair<size_t, size_t>> TwoParts(TRunSets& sets)
+    {
+        sizes_.assign(runs_.size(), 0);
+        for (size_t i = 0; i < runs_.size(); ++i)
+            sizes_[sets.Find(i)] += runs_[i].End - runs_[i].Start;
+        size_t first = 0;
+        size_t second = 0;
+        int firstSize = 0;
+        int secondSize = 0;
+        int thirdSize = 0;
+        for (size_t root = 0; root < sizes_.size(); ++root)
+        {
+            const int size = sizes_[root];
+            if (size > firstSize)
+            {
+                thirdSize = secondSize;
+                second = first;
+                secondSize = firstSize;
+                first = root;
+                firstSize = size;
+            }
+            else if (size > secondSize)
+            {
+                thirdSize = secondSize;
+                second = root;
+                secondSize = size;
+            }
+            else
+                thirdSize = std::max(thirdSize, size);
+        }
+        if (secondSize < MinPartPixels || thirdSize > MaxCrumbPixels)
+            return std::nullopt;
+        return std::make_pair(first, second);
+    }
+
+    const TQROIL& piece_;
+    const TQROID& distances_;
+    std::vector<uint8_t> mask_;
+    std::vector<TRun> runs_;
+    std::vector<size_t> columnStart_;
+    std::vector<int> sizes_;
+};
+
+// The piece cut along the line: its two largest 8-connected parts, in the labelling's order;
+// the line's pixels and the crumbs besides belong to neither.
+std::unique_ptr<TQListROIL> PartsAlong(const TQROIL& piece, const std::vector<TPoint>& line)
 {
     TQROIL cut(&piece);
     for (const TPoint& p : line)
@@ -291,10 +391,6 @@ std::optional<TCut> CutAlong(const TQROIL& piece, const TQROID& distances,
         bySize.emplace_back(part->CountPixels(false), part);
     std::stable_sort(bySize.begin(), bySize.end(),
                      [](const auto& p, const auto& q) { return p.first > q.first; });
-    if (bySize.size() < 2 || bySize[1].first < MinPartPixels ||
-        (bySize.size() > 2 && bySize[2].first > MaxCrumbPixels))
-        return std::nullopt;
-    // The two parts keep the labelling's order; crumbs go with the line.
     std::erase_if(parts->Items,
                   [&](TQROIL* part)
                   {
@@ -303,9 +399,7 @@ std::optional<TCut> CutAlong(const TQROIL& piece, const TQROID& distances,
                           delete part;
                       return crumb;
                   });
-    const double width = 2.0 * std::min(PartWidth(cut, *parts->Items[0], distances, line),
-                                        PartWidth(cut, *parts->Items[1], distances, line));
-    return TCut{std::move(parts), (chord + 1.0) / width};
+    return parts;
 }
 
 // A pair of dents, by their contour indices, and the least ratio its cut can have.
@@ -409,22 +503,31 @@ std::optional<TCut> NarrowestCut(const TQROIL& piece, TCutRegion& cutRegion)
             partDistances = ExactDistanceMap(&piece);
         return *partDistances;
     };
-    std::optional<TCut> narrowest;
+    std::optional<TCutTrial> trial;
+    std::vector<TPoint> narrowestLine;
+    double narrowest = std::numeric_limits<double>::infinity();
     for (const TCandidate& candidate : Candidates(contour, dents))
     {
-        if (narrowest && candidate.LeastRatio >= narrowest->Ratio)
+        if (candidate.LeastRatio >= narrowest)
             break;
         const TPoint a = contour[candidate.First];
         const TPoint b = contour[candidate.Second];
         const double chord = Distance(a, b);
-        const std::vector<TPoint> line = FourConnectedLine(a, b);
+        std::vector<TPoint> line = FourConnectedLine(a, b);
         if (!InsidePiece(piece, line) || !cutRegion.NarrowEnough(chord))
             continue;
-        std::optional<TCut> cut = CutAlong(piece, distances(), line, chord);
-        if (cut && cut->Ratio <= NeckRatio && (!narrowest || cut->Ratio < narrowest->Ratio))
-            narrowest = std::move(cut);
+        if (!trial)
+            trial.emplace(piece, distances());
+        const std::optional<double> ratio = trial->Ratio(line, chord);
+        if (ratio && *ratio <= NeckRatio && *ratio < narrowest)
+        {
+            narrowest = *ratio;
+            narrowestLine = std::move(line);
+        }
     }
-    return narrowest;
+    if (narrowestLine.empty())
+        return std::nullopt;
+    return TCut{PartsAlong(piece, narrowestLine), narrowest};
 }
 
 // Moves the parts of the region's cut to result, each cut again first while cuts are left and
