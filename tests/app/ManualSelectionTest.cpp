@@ -298,6 +298,19 @@ TEST_F(ManualSelection, TheDetailGridScrollsItsRowsVerticallyOnly)
         mrCancel);
 }
 
+// From the top of the right panel: the zoom, the view ("Ansicht"), the mode ("Objekt"), the
+// grid, then the colours and the buttons.
+TEST_F(ManualSelection, TheRightPanelStacksItsPartsAsDesigned)
+{
+    const TControl* parts[] = {Form()->Panel1, Form()->RadioGroupView, Form()->RadioGroupObject,
+                               Form()->ManualDrawGrid, Form()->GroupBoxColor};
+    for (size_t i = 1; i < std::size(parts); ++i)
+        EXPECT_EQ(parts[i]->Top(), parts[i - 1]->Top() + parts[i - 1]->Height())
+            << ToUtf8(parts[i]->Name());
+    EXPECT_EQ(Form()->RadioGroupView->Top(), 40);
+    EXPECT_EQ(Form()->PanelButtons->Top(), Form()->PanelControl->Height());
+}
+
 // Every measure's label, value and unit shows whole beside the vertical bar, for the dashes
 // before any object and for the measures of an object.
 TEST_F(ManualSelection, TheDetailGridShowsEveryLabelWhole)
