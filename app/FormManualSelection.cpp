@@ -223,10 +223,13 @@ void TFormManualSelection::BuildDetailView()
     ApplyZoom();
     ShowDetailView();
     Screen->SetCursor(crDefault);
-    FreeDetailRows();
-    ManualDrawGrid->SetRowCount(1);
-    DetailRows.push_back(NewMainGridRow());
-    DetailRows[0]->IsHeader = true;
+    // The panel fits the measures before the window shows rather than at the first object:
+    // their labels, beside values of up to five digits before the separator.
+    ShowObjectParameters(nullptr);
+    for (TGridResult* row : DetailRows)
+        row->Value = row->IsHeader ? String() : FormatGridValue(99999.0, 2, FormatSettings);
+    FitRightPanelToGrid();
+    ResetDetailRows();
     for (TWinControl* control :
          {static_cast<TWinControl*>(PanelRight), static_cast<TWinControl*>(PanelControl),
           static_cast<TWinControl*>(ManualDrawGrid)})
@@ -370,6 +373,24 @@ void TFormManualSelection::FreeDetailRows()
 {
     int count = 0;
     FreeGridRows(DetailRows, count);
+}
+
+void TFormManualSelection::ResetDetailRows()
+{
+    FreeDetailRows();
+    ManualDrawGrid->SetRowCount(1);
+    DetailRows.push_back(NewMainGridRow());
+    DetailRows[0]->IsHeader = true;
+}
+
+void TFormManualSelection::FitRightPanelToGrid()
+{
+    const int wanted = PanelRight->Width() + DetailGridShortfall(*ManualDrawGrid, DetailRows);
+    const int width = std::min(wanted, std::max(ClientWidth() / 2, PanelRight->Width()));
+    if (width == PanelRight->Width())
+        return;
+    PanelRight->SetWidth(width);
+    SetDetailGridColumnWidths(*ManualDrawGrid, DetailRows);
 }
 
 void TFormManualSelection::ShowImageFileInfo(const String& path)

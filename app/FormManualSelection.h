@@ -127,6 +127,12 @@ private:
     // The objects added by hand during this showing go again (the Cancel path).
     void RemoveObjectsAddedNow();
     void FreeDetailRows();
+    // The grid with its header row only, as a new view starts.
+    void ResetDetailRows();
+    // Widens the right panel until the grid shows its labels and values whole; it never
+    // narrows, so the layout does not jump between objects, and leaves the picture half the
+    // window.
+    void FitRightPanelToGrid();
     // The main window's analysed picture, null when there is none.
     static TAnalysisImage* Analysis();
 

@@ -198,6 +198,7 @@ void TFormManualSelection::ShowObjectStatistics(TResult& store)
         ++row;
     }
     SetDetailGridColumnWidths(*ManualDrawGrid, DetailRows);
+    FitRightPanelToGrid();
     ManualDrawGrid->Invalidate();
 }
 

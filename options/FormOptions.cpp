@@ -88,6 +88,9 @@ void TFormOptions::ApplyFormSettings()
     SetCaption(L"Optionen");
     SetClientWidth(1000);
     SetClientHeight(680);
+    // Centred at every showing: the options files carry the bounds of the screen they were
+    // saved on (the samples' a window of 1288 x 1002 at -4, -4), and only the size fits here.
+    SetPosition(poScreenCenter);
     SetShowHint(true);
     Constraints()->SetMinWidth(600);
     Constraints()->SetMinHeight(450);

@@ -126,6 +126,8 @@ TFormHistogram::TFormHistogram(TComponent* AOwner) : TForm(AOwner)
         Build<TPanel>(this, this, L"PanelClient", {{L"Align", alClient}, {L"BevelOuter", bvNone}});
     ValueListEditorHistogram = Build<TValueListEditor>(
         this, PanelClient, L"ValueListEditorHistogram", {{L"Align", alRight}, {L"Width", 212}});
+    // The two columns fit beside a vertical bar; a horizontal one would only hide a row.
+    ValueListEditorHistogram->SetScrollBars(ssVertical);
     ValueListEditorHistogram->TitleCaptions()->Clear();
     ValueListEditorHistogram->TitleCaptions()->AddStrings({L"Bereich", L"Anzahl"});
     ValueListEditorHistogram->SetColWidths(0, 141);

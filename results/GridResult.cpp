@@ -407,6 +407,16 @@ void SetDetailGridColumnWidths(TDrawGrid& grid, const TGridRows& rows)
     WidenColumnsToTexts(grid, rows, DetailCellTexts);
 }
 
+int DetailGridShortfall(TDrawGrid& grid, const TGridRows& rows)
+{
+    TCanvas& canvas = *grid.Canvas();
+    canvas.Font.Assign(grid.EffectiveFont());
+    int needed = 0;
+    for (int col = 0; col < grid.ColCount(); ++col)
+        needed += WidestTextWidth(canvas, rows, DetailCellTexts, col, true, grid.GridLineWidth());
+    return std::max(0, needed - grid.ClientWidth());
+}
+
 void InitResultGrids(const TResultGridViews& views)
 {
     TResult& store = *views.ResultStore;

@@ -110,6 +110,9 @@ void SetResultGridColumnWidths(const TResultGridViews& views, bool alwaysClient)
 // The detail window's grid: a seventh of the client width d, widths 4d, 2d and d, widened to
 // its texts as above.
 void SetDetailGridColumnWidths(TDrawGrid& grid, const TGridRows& rows);
+// How many pixels the detail grid's client width lacks for every text of its rows, labels
+// included, to show whole; 0 when they all fit.
+int DetailGridShortfall(TDrawGrid& grid, const TGridRows& rows);
 // The panel's resize: the object grid takes 60 % of the panel, then the column widths.
 void PanelForDrawGridResultsResize(const TResultGridViews& views);
 

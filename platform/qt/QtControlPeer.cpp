@@ -190,6 +190,18 @@ void TQtControlPeer::ApplyVisible()
     widget_->setVisible(control_->Visible() && widget_->parentWidget() != nullptr);
 }
 
+namespace
+{
+// The model's colours are the enabled look; a disabled widget keeps the style's greyed one.
+void SetEnabledColour(QPalette& palette, QPalette::ColorRole role, const QColor& color)
+{
+    palette.setColor(QPalette::Active, role, color);
+    palette.setColor(QPalette::Inactive, role, color);
+    palette.setColor(QPalette::Disabled, role,
+                     QApplication::palette().color(QPalette::Disabled, role));
+}
+} // namespace
+
 void TQtControlPeer::ApplyBackground(bool baseRole)
 {
     const QColor color = ToQColor(control_->Color());
@@ -197,7 +209,7 @@ void TQtControlPeer::ApplyBackground(bool baseRole)
     const bool standard = !color.isValid() || control_->ParentColor() ||
                           control_->Color() == (baseRole ? clWindow : clBtnFace);
     QPalette palette = widget_->palette();
-    palette.setColor(role, standard ? QApplication::palette().color(role) : color);
+    SetEnabledColour(palette, role, standard ? QApplication::palette().color(role) : color);
     widget_->setPalette(palette);
     widget_->setAutoFillBackground(!standard && !baseRole);
 }
@@ -225,9 +237,9 @@ void TQtControlPeer::ApplyFont()
     if (color.isValid())
     {
         QPalette palette = widget_->palette();
-        palette.setColor(QPalette::WindowText, color);
-        palette.setColor(QPalette::Text, color);
-        palette.setColor(QPalette::ButtonText, color);
+        for (QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            SetEnabledColour(palette, role, color);
         widget_->setPalette(palette);
     }
 }

@@ -7,3 +7,23 @@ void ApplySettings(TObject* object, TPropSettings settings)
     for (const TPropSetting& setting : settings)
         SetPropValue(object, setting.Name, setting.Value);
 }
+
+void ApplySettingsTogether(TObject* object, TWinControl* parent, TPropSettings settings)
+{
+    if (!parent)
+    {
+        ApplySettings(object, settings);
+        return;
+    }
+    parent->DisableAlign();
+    try
+    {
+        ApplySettings(object, settings);
+    }
+    catch (...)
+    {
+        parent->EnableAlign();
+        throw;
+    }
+    parent->EnableAlign();
+}

@@ -6,9 +6,9 @@
 //     ComboKind = Build<TComboBox>(this, this, L"ComboKind", {{L"Items", L"SIS\nFest"}});
 //
 // Build creates the component with its owner, names it, places a control in its parent and
-// then sets the listed published properties in order (Properties.h); a string for a string-list
-// property (Items, Lines, Strings) sets its lines. An unknown property raises EPropertyError,
-// so a mistyped description fails at once.
+// then sets the listed published properties in order (Properties.h), laying out the parent once
+// they are all set; a string for a string-list property (Items, Lines, Strings) sets its lines.
+// An unknown property raises EPropertyError, so a mistyped description fails at once.
 
 #include "platform/ui/Control.h"
 
@@ -35,6 +35,10 @@ using TPropSettings = std::initializer_list<TPropSetting>;
 
 // Sets each property in order.
 void ApplySettings(TObject* object, TPropSettings settings);
+// Sets them with the parent's layout held until all are set, as a form file loads: an aligned
+// control takes its place among its siblings by the Top or Left it is given, whichever of Align
+// and Top comes first.
+void ApplySettingsTogether(TObject* object, TWinControl* parent, TPropSettings settings);
 
 template <class T>
 T* Build(TComponent* owner, TWinControl* parent, const String& name, TPropSettings settings = {})
@@ -46,7 +50,7 @@ T* Build(TComponent* owner, TWinControl* parent, const String& name, TPropSettin
         if constexpr (std::is_base_of_v<TControl, T>)
             if (parent)
                 component->SetParent(parent);
-        ApplySettings(component, settings);
+        ApplySettingsTogether(component, parent, settings);
     }
     catch (...)
     {

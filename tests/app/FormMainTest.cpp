@@ -382,6 +382,46 @@ TEST_F(ProgramDialogs, OkAndCancelButtonsShowTheIconsOfTheMainWindowsList)
     }
 }
 
+// The options dialog opens centred on the screen and inside its work area, wherever the
+// options file put it: the samples' files hold a window of 1288 x 1002 at (-4, -4).
+struct OptionsPlacementCase
+{
+    const char* name;
+    int sample; // -1: the chooser cancelled, the default options
+    TRect workArea;
+};
+
+class OptionsPlacement : public AppFixture, public testing::WithParamInterface<OptionsPlacementCase>
+{
+};
+
+TEST_P(OptionsPlacement, TheDialogOpensCentredOnTheScreen)
+{
+    const OptionsPlacementCase& c = GetParam();
+    screen.SetWorkArea(c.workArea);
+    Start(c.sample);
+    TRect shown;
+    forms.QueueModal([&](TCustomForm* form) { shown = form->BoundsRect(); });
+    FormOptions->ShowModal();
+    ASSERT_EQ(forms.PendingModal(), 0);
+    const TRect& area = c.workArea;
+    EXPECT_GE(shown.Left, area.Left);
+    EXPECT_GE(shown.Top, area.Top);
+    EXPECT_LE(shown.Right, area.Right);
+    EXPECT_LE(shown.Bottom, area.Bottom);
+    EXPECT_EQ(shown.Left - area.Left, (area.Width() - shown.Width()) / 2);
+    EXPECT_EQ(shown.Top - area.Top, (area.Height() - shown.Height()) / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, OptionsPlacement,
+    testing::Values(OptionsPlacementCase{"SampleOnALargeScreen", Hafer, TRect(0, 0, 1920, 1040)},
+                    OptionsPlacementCase{"DefaultsOnALargeScreen", -1, TRect(0, 0, 1600, 1000)},
+                    OptionsPlacementCase{"SampleOnASmallScreen", Hirse, TRect(0, 0, 1280, 695)},
+                    OptionsPlacementCase{"DefaultsOnAShiftedScreen", -1,
+                                         TRect(200, 30, 1480, 750)}),
+    [](const auto& row) { return row.param.name; });
+
 TEST(FormMainConstruction, StartsWithAFreshStateAndRegistersAsTheHost)
 {
     AnalysisAbortFlag = 1;

@@ -5,7 +5,9 @@
 #include "analysis/AnalysisImage.h"
 #include "app/FormManualSelection.h"
 #include "platform/core/SysUtils.h"
+#include "results/ResultFeatures.h"
 #include "results/ResultStore.h"
+#include "support/KvUtil_Ini.h"
 #include "tests/app/AppFixture.h"
 
 #include <functional>
@@ -292,6 +294,68 @@ TEST_F(ManualSelection, TheDetailGridScrollsItsRowsVerticallyOnly)
             grid.SetRow(grid.RowCount() - 1);
             EXPECT_EQ(grid.TopRow(), grid.MaxTopRow());
             EXPECT_LE(grid.CellRect(0, grid.RowCount() - 1).Bottom, grid.ClientHeight());
+        },
+        mrCancel);
+}
+
+// From the top of the right panel: the zoom, the view ("Ansicht"), the mode ("Objekt"), the
+// grid, then the colours and the buttons.
+TEST_F(ManualSelection, TheRightPanelStacksItsPartsAsDesigned)
+{
+    const TControl* parts[] = {Form()->Panel1, Form()->RadioGroupView, Form()->RadioGroupObject,
+                               Form()->ManualDrawGrid, Form()->GroupBoxColor};
+    for (size_t i = 1; i < std::size(parts); ++i)
+        EXPECT_EQ(parts[i]->Top(), parts[i - 1]->Top() + parts[i - 1]->Height())
+            << ToUtf8(parts[i]->Name());
+    EXPECT_EQ(Form()->RadioGroupView->Top(), 40);
+    EXPECT_EQ(Form()->PanelButtons->Top(), Form()->PanelControl->Height());
+}
+
+// Every measure's label, value and unit shows whole beside the vertical bar, for the dashes
+// before any object and for the measures of an object.
+TEST_F(ManualSelection, TheDetailGridShowsEveryLabelWhole)
+{
+    // The program's own captions, the longest being "Kreisdurchmesser aus Fläche".
+    TStrings& lines = *FormOptions->CheckListResults->Items();
+    for (int i = 0; i < lines.Count(); ++i)
+        if (auto* item = dynamic_cast<TCheckListBoxResultItem*>(lines.Objects(i)))
+            item->Caption =
+                IniReadString(L"FormLanguage.ValueListEditorResultNames." + item->FeatureName,
+                              L"FormLanguage", VX_BUILT_PROGRAM_FOLDER L"VxLang.ini", L"");
+    const auto expectWhole = [&](const char* where)
+    {
+        TDrawGrid& grid = *Form()->ManualDrawGrid;
+        TCanvas& canvas = *grid.Canvas();
+        canvas.Font.Assign(grid.EffectiveFont());
+        const int s = canvas.Font.Size();
+        ASSERT_GT(Form()->DetailRows.size(), 20u) << where;
+        int labelled = 0;
+        for (const TGridResult* row : Form()->DetailRows)
+        {
+            if (row->IsHeader)
+                continue;
+            labelled += row->Label.empty() ? 0 : 1;
+            EXPECT_LE(2 * s + canvas.TextWidth(row->Label), grid.ColWidths(0)) << where;
+            EXPECT_LE(canvas.TextWidth(row->Value), grid.ColWidths(1)) << where;
+            EXPECT_LE(s + canvas.TextWidth(row->Unit), grid.ColWidths(2)) << where;
+        }
+        EXPECT_EQ(labelled, static_cast<int>(Form()->DetailRows.size()) - 1) << where;
+        EXPECT_LE(grid.ColWidths(0) + grid.ColWidths(1) + grid.ColWidths(2), grid.ClientWidth())
+            << where;
+        EXPECT_FALSE(grid.HorzScrollBarShown()) << where;
+    };
+    ShowDetail(
+        TFormManualSelection::ModeInfo,
+        [&]
+        {
+            // Fitted before the window shows: the first object moves nothing.
+            const int panel = Form()->PanelRight->Width();
+            Move(EmptyGround());
+            expectWhole("empty ground");
+            Move(PointOf(FirstWithStatus(osAuto)));
+            expectWhole("object");
+            EXPECT_EQ(Form()->PanelRight->Width(), panel);
+            EXPECT_GE(Form()->ScrollBox1->Width(), Form()->ClientWidth() / 2);
         },
         mrCancel);
 }

@@ -100,6 +100,25 @@ TEST_F(HistogramViews, FillsEveryPlotAndTheTable)
     EXPECT_EQ(table.Strings()->Strings(9), L"> 101,00=1");
 }
 
+// Many classes scroll the table vertically; its two columns need no horizontal bar beside
+// the vertical one, and the counts keep their room.
+TEST_F(HistogramViews, ManyClassesScrollTheTableVerticallyOnly)
+{
+    AddRecords({1, 2, 50});
+    UpdateHistogram(views, records, Settings(0, 60, 40));
+    TValueListEditor& table = *FormHistogram->ValueListEditorHistogram;
+    table.SetHeight(400);
+    ASSERT_EQ(table.RowCount(), 43);
+    EXPECT_TRUE(table.VertScrollBarShown());
+    EXPECT_FALSE(table.HorzScrollBarShown());
+    const TRect counts = table.CellRect(1, 1);
+    TCanvas& canvas = *table.Canvas();
+    canvas.Font.Assign(table.EffectiveFont());
+    EXPECT_LE(counts.Left + canvas.TextWidth(L"Anzahl") + 4, table.ClientWidth());
+    table.SetRow(table.RowCount() - 1);
+    EXPECT_EQ(table.TopRow(), table.MaxTopRow());
+}
+
 TEST_F(HistogramViews, ASecondHistogramReplacesTheBarsAndClearsTheWarning)
 {
     AddRecords({1, 2, 50});

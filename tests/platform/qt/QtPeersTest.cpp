@@ -4,6 +4,7 @@
 #include "tests/platform/ui/AllControlsForm.h"
 #include "tests/testing/ShownForm.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -154,6 +155,39 @@ TEST(PeerFonts, AWindowWithoutAFontOfItsOwnShowsThePlatformsDefaultFont)
     large.SetSize(14);
     window->SetFont(&large);
     EXPECT_EQ(WidgetOf(label)->font().pointSize(), 14);
+}
+
+// A disabled control looks disabled: the window's own font colour and a control's background
+// colour are the enabled look and leave the style's greyed text and background alone.
+TEST(PeerColours, ADisabledEditLooksDisabledUnderAWindowWithItsOwnFont)
+{
+    std::unique_ptr<TForm> window(NewForm<TForm>(nullptr));
+    TFont font;
+    font.Name = L"Tahoma";
+    font.Color = clWindowText;
+    window->SetFont(&font);
+    auto* edit = new TEdit(window.get());
+    edit->SetParent(window.get());
+    // The options' help memos and image panels are cream.
+    auto* cream = new TEdit(window.get());
+    cream->SetParent(window.get());
+    cream->SetColor(0xF0FBFF);
+    window->Show();
+    const QPalette style = QApplication::palette();
+    for (TEdit* control : {edit, cream})
+    {
+        control->SetEnabled(false);
+        const QPalette shown = WidgetOf(control)->palette();
+        EXPECT_EQ(shown.color(QPalette::Disabled, QPalette::Text),
+                  style.color(QPalette::Disabled, QPalette::Text));
+        EXPECT_EQ(shown.color(QPalette::Disabled, QPalette::Base),
+                  style.color(QPalette::Disabled, QPalette::Base));
+        EXPECT_EQ(shown.color(QPalette::Active, QPalette::Text), QColor(Qt::black));
+    }
+    EXPECT_EQ(WidgetOf(edit)->palette().color(QPalette::Active, QPalette::Base),
+              style.color(QPalette::Active, QPalette::Base));
+    EXPECT_EQ(WidgetOf(cream)->palette().color(QPalette::Active, QPalette::Base),
+              QColor(0xFF, 0xFB, 0xF0));
 }
 
 TEST_F(Peers, HidingAParentHidesTheChildWidgets)

@@ -42,6 +42,25 @@ TEST_F(LayoutTest, AlignedChildrenShareTheClientAreaLikeThePlatform)
     EXPECT_EQ(client->BoundsRect(), TRect(100, 0, 320, 350));
 }
 
+// As a form file loads: a control described with Align before its Top or Left takes its place
+// among its siblings by that Top or Left, whatever the heights its siblings had meanwhile.
+TEST_F(LayoutTest, AnAlignedControlIsPlacedByItsDescribedPositionNotByItsTurn)
+{
+    form.SetClientWidth(200);
+    form.SetClientHeight(400);
+    TPanel* zoom = Panel(L"Zoom", {{L"Align", alTop}, {L"Height", 40}});
+    TPanel* view = Panel(L"View", {{L"Align", alTop}, {L"Top", 40}, {L"Height", 100}});
+    // Aligned with its height, it would stand above the view until it moves to its Top.
+    TPanel* mode = Panel(L"Mode", {{L"Height", 120}, {L"Align", alTop}, {L"Top", 140}});
+    TPanel* tools = Panel(L"Tools", {{L"Align", alLeft}, {L"Left", 0}, {L"Width", 30}});
+    TPanel* first = Panel(L"First", {{L"Align", alLeft}, {L"Left", -1}, {L"Width", 20}});
+    EXPECT_EQ(zoom->BoundsRect(), TRect(0, 0, 200, 40));
+    EXPECT_EQ(view->BoundsRect(), TRect(0, 40, 200, 140));
+    EXPECT_EQ(mode->BoundsRect(), TRect(0, 140, 200, 260));
+    EXPECT_EQ(first->BoundsRect(), TRect(0, 260, 20, 400));
+    EXPECT_EQ(tools->BoundsRect(), TRect(20, 260, 50, 400));
+}
+
 TEST_F(LayoutTest, ANestedAlignedPanelLaysOutItsChildrenWhenItsParentResizesIt)
 {
     form.SetClientWidth(400);
