@@ -62,12 +62,16 @@ void TQtFormPeer::TakeGeometry()
     const bool framedNow = form.WindowFrame() == TRect() && frame != TRect();
     if (frame != form.WindowFrame())
         form.SetWindowFrame(frame);
-    if (form.WindowState() != wsNormal ||
-        (window->windowState() & ~Qt::WindowStates(Qt::WindowActive)) != Qt::WindowNoState)
+    const Qt::WindowStates state = window->windowState() & ~Qt::WindowStates(Qt::WindowActive);
+    const bool normal = form.WindowState() == wsNormal && state == Qt::WindowNoState;
+    // A maximized window gets what the window manager leaves inside its frame, less than the
+    // work area the model assumed; the model keeps its normal bounds apart for the restore.
+    const bool maximized = form.WindowState() == wsMaximized && state == Qt::WindowMaximized;
+    if (!normal && !maximized)
         return;
     form.SetBounds(inner.left(), inner.top(), inner.width(), inner.height());
     // Only the framed window shows whether its title bar is in reach.
-    if (framedNow)
+    if (normal && framedNow)
         form.FitIntoWorkArea();
 }
 

@@ -426,6 +426,22 @@ TEST_F(Peers, ClosingTheWindowAsksTheModel)
     EXPECT_TRUE(WidgetOf(form)->isVisible());
 }
 
+TEST_F(Peers, AMaximizedFormTakesTheAreaTheWindowManagerLeavesIt)
+{
+    // The platform frames a maximized window inside the work area, so the window is smaller
+    // than the work area the model first assumes; the bottom of the form must stay in sight.
+    const TRect normal = form->BoundsRect();
+    form->SetWindowState(wsMaximized);
+    QApplication::processEvents();
+    const QWidget* window = WidgetOf(form);
+    ASSERT_TRUE(window->windowState() & Qt::WindowMaximized);
+    const QRect given = window->geometry();
+    EXPECT_EQ(form->BoundsRect(),
+              TRect(given.left(), given.top(), given.right() + 1, given.bottom() + 1));
+    EXPECT_EQ(form->WindowState(), wsMaximized);
+    EXPECT_EQ(form->RestoredBounds(), normal);
+}
+
 TEST_F(Peers, AFormReleasedByItsOwnButtonIsFreedAndItsWindowGoes)
 {
     QPointer<QWidget> window = WidgetOf(form);
