@@ -223,14 +223,6 @@ bool InsidePiece(const TQROIL& piece, const std::vector<TPoint>& line)
                        [&](const TPoint& p) { return piece.Mask[p.x][p.y] == 1; });
 }
 
-// The two parts of a cut, at their boxes in the piece's frame plus its offset, and the chord's
-// width over the thinner part's.
-struct TCut
-{
-    std::unique_ptr<TQListROIL> Parts;
-    double Ratio = 0.0;
-};
-
 // The squared distance from (x, y) to the nearest pixel of the line.
 int64_t SquaredDistanceToLine(int x, int y, const std::vector<TPoint>& line)
 {
@@ -263,6 +255,45 @@ public:
     // parts of MinPartPixels at least and crumbs of MaxCrumbPixels at most besides.
     std::optional<double> Ratio(const std::vector<TPoint>& line, double chord)
     {
+        const std::optional<std::pair<size_t, size_t>> parts = Label(line);
+        if (!parts)
+            return std::nullopt;
+        double widest[2] = {0.0, 0.0};
+        for (size_t i = 0; i < runs_.size(); ++i)
+            if (rootOfRun_[i] == parts->first || rootOfRun_[i] == parts->second)
+                Widen(widest[rootOfRun_[i] == parts->first ? 0 : 1], runs_[i], line);
+        return (chord + 1.0) / (2.0 * std::min(widest[0], widest[1]));
+    }
+
+    // The two parts of the cut along a line Ratio measured, at their boxes in the piece's frame
+    // plus its offset, in the order of their first pixels column by column; the line's pixels
+    // and the crumbs belong to neither.
+    std::unique_ptr<TQListROIL> Parts(const std::vector<TPoint>& line)
+    {
+        auto result = std::make_unique<TQListROIL>();
+        const std::optional<std::pair<size_t, size_t>> parts = Label(line);
+        if (!parts)
+            return result;
+        // A part's root is its lowest run, which holds its first pixel.
+        for (const size_t root :
+             {std::min(parts->first, parts->second), std::max(parts->first, parts->second)})
+            result->Add(PartRegion(root).release());
+        return result;
+    }
+
+private:
+    // Rows [Start, End) of column X.
+    struct TRun
+    {
+        int X = 0;
+        int Start = 0;
+        int End = 0;
+    };
+
+    // Labels the piece's pixels off the line: the root run of each run's part, and the roots of
+    // the two largest parts when they qualify.
+    std::optional<std::pair<size_t, size_t>> Label(const std::vector<TPoint>& line)
+    {
         for (const TPoint& p : line)
             MaskAt(p.x, p.y) = 0;
         CutRuns();
@@ -275,27 +306,38 @@ public:
         for (int x = 0; x + 1 < piece_.Width; ++x)
             ForTouchingRuns(runs + columnStart_[x], runs + columnStart_[x + 1],
                             runs + columnStart_[x + 1], runs + columnStart_[x + 2], true, join);
-        const std::optional<std::pair<size_t, size_t>> parts = TwoParts(sets);
-        if (!parts)
-            return std::nullopt;
-        double widest[2] = {0.0, 0.0};
+        rootOfRun_.resize(runs_.size());
         for (size_t i = 0; i < runs_.size(); ++i)
-        {
-            const size_t root = sets.Find(i);
-            if (root == parts->first || root == parts->second)
-                Widen(widest[root == parts->first ? 0 : 1], runs_[i], line);
-        }
-        return (chord + 1.0) / (2.0 * std::min(widest[0], widest[1]));
+            rootOfRun_[i] = sets.Find(i);
+        return TwoParts();
     }
 
-private:
-    // Rows [Start, End) of column X.
-    struct TRun
+    // The pixels of the part with that root as a plain region at its box.
+    std::unique_ptr<TQROIL> PartRegion(size_t root) const
     {
-        int X = 0;
-        int Start = 0;
-        int End = 0;
-    };
+        int xMin = piece_.Width;
+        int xMax = -1;
+        int yMin = piece_.Height;
+        int yMax = -1;
+        for (size_t i = 0; i < runs_.size(); ++i)
+            if (rootOfRun_[i] == root)
+            {
+                xMin = std::min(xMin, runs_[i].X);
+                xMax = std::max(xMax, runs_[i].X);
+                yMin = std::min(yMin, runs_[i].Start);
+                yMax = std::max(yMax, runs_[i].End - 1);
+            }
+        auto part = std::make_unique<TQROIL>(xMax - xMin + 1, yMax - yMin + 1);
+        part->X0 =
+            static_cast<int32_t>(static_cast<uint32_t>(piece_.X0) + static_cast<uint32_t>(xMin));
+        part->Y0 =
+            static_cast<int32_t>(static_cast<uint32_t>(piece_.Y0) + static_cast<uint32_t>(yMin));
+        for (size_t i = 0; i < runs_.size(); ++i)
+            if (rootOfRun_[i] == root)
+                std::fill(part->Mask[runs_[i].X - xMin] + (runs_[i].Start - yMin),
+                          part->Mask[runs_[i].X - xMin] + (runs_[i].End - yMin), uint8_t{1});
+        return part;
+    }
 
     // Raises widest to the run's pixels' distances to the background of the cut piece.
     void Widen(double& widest, const TRun& run, const std::vector<TPoint>& line) const
@@ -335,11 +377,11 @@ private:
     }
 
     // The roots of the two largest parts, when they qualify.
-    std::optional<std::pair<size_t, size_t>> TwoParts(TRunSets& sets)
+    std::optional<std::pair<size_t, size_t>> TwoParts()
     {
         sizes_.assign(runs_.size(), 0);
         for (size_t i = 0; i < runs_.size(); ++i)
-            sizes_[sets.Find(i)] += runs_[i].End - runs_[i].Start;
+            sizes_[rootOfRun_[i]] += runs_[i].End - runs_[i].Start;
         size_t first = 0;
         size_t second = 0;
         int firstSize = 0;
@@ -375,32 +417,9 @@ private:
     std::vector<uint8_t> mask_;
     std::vector<TRun> runs_;
     std::vector<size_t> columnStart_;
+    std::vector<size_t> rootOfRun_;
     std::vector<int> sizes_;
 };
-
-// The piece cut along the line: its two largest 8-connected parts, in the labelling's order;
-// the line's pixels and the crumbs besides belong to neither.
-std::unique_ptr<TQListROIL> PartsAlong(const TQROIL& piece, const std::vector<TPoint>& line)
-{
-    TQROIL cut(&piece);
-    for (const TPoint& p : line)
-        cut.Mask[p.x][p.y] = 0;
-    std::unique_ptr<TQListROIL> parts(cut.SplitComponents(1));
-    std::vector<std::pair<int, TQROIL*>> bySize;
-    for (TQROIL* part : parts->Items)
-        bySize.emplace_back(part->CountPixels(false), part);
-    std::stable_sort(bySize.begin(), bySize.end(),
-                     [](const auto& p, const auto& q) { return p.first > q.first; });
-    std::erase_if(parts->Items,
-                  [&](TQROIL* part)
-                  {
-                      const bool crumb = part != bySize[0].second && part != bySize[1].second;
-                      if (crumb)
-                          delete part;
-                      return crumb;
-                  });
-    return parts;
-}
 
 // A pair of dents, by their contour indices, and the least ratio its cut can have.
 struct TCandidate
@@ -478,16 +497,16 @@ private:
     std::optional<double> widest_;
 };
 
-// The narrowest cut between two dents of the piece's outline that qualifies, the piece being the
-// region or a part of its cuts. Candidates are tried least bound first, and the search ends
-// where the bound reaches the best ratio found.
-std::optional<TCut> NarrowestCut(const TQROIL& piece, TCutRegion& cutRegion)
+// The parts of the narrowest cut between two dents of the piece's outline that qualifies, the
+// piece being the region or a part of its cuts; null when none does. Candidates are tried least
+// bound first, and the search ends where the bound reaches the best ratio found.
+std::unique_ptr<TQListROIL> NarrowestCut(const TQROIL& piece, TCutRegion& cutRegion)
 {
     const TQROIL& region = cutRegion.Region;
     const std::vector<TPoint> contour = TracedContourPoints(&piece, 1);
     std::vector<TDent> dents = Dents(DepthsBelowHull(piece, contour), MinDentDepth);
     if (dents.size() < 2)
-        return std::nullopt;
+        return nullptr;
     for (TDent& dent : dents)
     {
         const TPoint p = contour[dent.Index];
@@ -526,8 +545,8 @@ std::optional<TCut> NarrowestCut(const TQROIL& piece, TCutRegion& cutRegion)
         }
     }
     if (narrowestLine.empty())
-        return std::nullopt;
-    return TCut{PartsAlong(piece, narrowestLine), narrowest};
+        return nullptr;
+    return trial->Parts(narrowestLine);
 }
 
 // Moves the parts of the region's cut to result, each cut again first while cuts are left and
@@ -536,12 +555,12 @@ void AppendParts(TQListROIL& parts, TCutRegion& region, int cutsLeft, TQListROIL
 {
     for (TQROIL* part : parts.Items)
     {
-        std::optional<TCut> next;
+        std::unique_ptr<TQListROIL> next;
         if (cutsLeft > 0)
             next = NarrowestCut(*part, region);
         if (next)
         {
-            AppendParts(*next->Parts, region, cutsLeft - 1, result);
+            AppendParts(*next, region, cutsLeft - 1, result);
             delete part;
         }
         else
@@ -556,7 +575,7 @@ std::unique_ptr<TQListROIL> CutAtNecks(const TQROIL& region, double fraction)
 {
     auto result = std::make_unique<TQListROIL>();
     TCutRegion cutRegion(region, fraction);
-    if (std::optional<TCut> cut = NarrowestCut(region, cutRegion))
-        AppendParts(*cut->Parts, cutRegion, MaxCutDepth - 1, *result);
+    if (const std::unique_ptr<TQListROIL> parts = NarrowestCut(region, cutRegion))
+        AppendParts(*parts, cutRegion, MaxCutDepth - 1, *result);
     return result;
 }
