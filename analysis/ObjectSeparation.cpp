@@ -53,6 +53,14 @@ std::unique_ptr<TQListROIL> ComponentsOf(const TQROIL& region)
     return std::unique_ptr<TQListROIL>(const_cast<TQROIL&>(region).SplitComponents(1));
 }
 
+// Moves every region of from to the end of to.
+void MoveItems(TQListROIL& from, TQListROIL& to)
+{
+    for (TQROIL* item : from.Items)
+        to.Add(item);
+    from.Items.clear();
+}
+
 // Offsets add like the library's: wrapping at 32 bits.
 int32_t WrappedSum(int32_t a, int32_t b)
 {
@@ -91,10 +99,6 @@ void SetLabel(TQROII& map, int x, int y, int32_t value, uint8_t mask)
     map.Mask[x][y] = mask;
 }
 
-// The negated distance map of a component flooded, with the top clipped unless fraction is 1.
-// The distances are exact: the 3 x 3 chamfer steps of the metric and radius asked for (0 and 1)
-// leave ripples of sqrt 2 - 1 as deep as the top of a small object beside its neighbour. Null
-// when the metric is refused.
 // The part with the pixels of the cut lines next to it: the pixels a line took leave notches
 // along it, and the part's distances must not rise towards them as a peak of its own.
 std::unique_ptr<TQROIL> PartWithItsLines(const TQROIL& component, const TQROIL& part)
@@ -144,6 +148,10 @@ std::unique_ptr<TQROID> PartDistances(const TQROIL& component, const TQROIL& par
     return distances;
 }
 
+// The negated distance map of a component flooded, with the top clipped unless fraction is 1.
+// The distances are exact: the 3 x 3 chamfer steps of the metric and radius asked for (0 and 1)
+// leave ripples of sqrt 2 - 1 as deep as the top of a small object beside its neighbour. Null
+// when the metric is refused.
 // With cutFrom, the component is a part cut from that region at its necks.
 std::unique_ptr<TQROII> FloodDistanceMap(const TQROIL& component, int metric, double fraction,
                                          bool linesBetweenAllBasins,
@@ -576,10 +584,7 @@ void AppendExactPieces(const TQROIL& component, int metric, double fraction, TQL
                          return;
                      // Split by the basin numbers themselves: squeezing them into a byte range
                      // would merge touching basins once there are more than 256.
-                     const std::unique_ptr<TQListROIL> pieces = EqualValueParts(*labels);
-                     for (TQROIL* piece : pieces->Items)
-                         result.Add(piece);
-                     pieces->Items.clear();
+                     MoveItems(*EqualValueParts(*labels), result);
                  });
 }
 
