@@ -279,24 +279,16 @@ int TCustomGrid::ColumnLeft(int ACol) const
     // -1 for a scrolled-out column.
     if (ACol >= fixedCols_ && ACol < leftCol_)
         return -1;
-    int x = 0;
-    for (int c = 0; c < fixedCols_ && c < ACol; ++c)
-        x += colWidths_[static_cast<size_t>(c)] + gridLineWidth_;
-    for (int c = std::max(leftCol_, fixedCols_); c < ACol; ++c)
-        x += colWidths_[static_cast<size_t>(c)] + gridLineWidth_;
-    return x;
+    return Extent(colWidths_, 0, std::min(fixedCols_, ACol), gridLineWidth_) +
+           Extent(colWidths_, std::max(leftCol_, fixedCols_), ACol, gridLineWidth_);
 }
 
 int TCustomGrid::RowTop(int ARow) const
 {
     if (ARow >= fixedRows_ && ARow < topRow_)
         return -1;
-    int y = 0;
-    for (int r = 0; r < fixedRows_ && r < ARow; ++r)
-        y += rowHeights_[static_cast<size_t>(r)] + gridLineWidth_;
-    for (int r = std::max(topRow_, fixedRows_); r < ARow; ++r)
-        y += rowHeights_[static_cast<size_t>(r)] + gridLineWidth_;
-    return y;
+    return Extent(rowHeights_, 0, std::min(fixedRows_, ARow), gridLineWidth_) +
+           Extent(rowHeights_, std::max(topRow_, fixedRows_), ARow, gridLineWidth_);
 }
 
 TRect TCustomGrid::CellRect(int ACol, int ARow) const
