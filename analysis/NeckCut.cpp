@@ -6,8 +6,8 @@
 // the pixels on either side allows parts wide enough. The chord is drawn as a 4-connected line,
 // which parts the 8-connected pixels; the cut qualifies when it leaves two parts (and at most
 // crumbs besides) and the neck is not much wider than the thinner part, measured by the largest
-// distance to the background within it. The narrowest qualifying cut is made, and each part is
-// cut again up to a few times.
+// distance to the background within it (a little wider at the region's first cut when that part
+// is small). The narrowest qualifying cut is made, and each part is cut again up to a few times.
 // Cost: the contour and the depths are linear in the contour, the hull n log n; a region with
 // candidates pays for one distance map, and each candidate tried for a labelling of the runs of
 // its columns and its distances to the line from the few pixels that can be widest; only the cut
@@ -55,6 +55,13 @@ constexpr double ArcPerChord = 1.8;
 // The neck's width over the thinner part's (twice its largest distance to the background). The
 // part of a small object on a shoulder is narrower than the object, so a neck may be wider.
 constexpr double NeckRatio = 1.3;
+// A small object on the shoulder of a larger one, a few pixels across, measures hardly wider than
+// the neck once the threshold has rounded both. At the region's first cut, a thinner part that
+// reaches no farther than this from the background may have a neck as wide as the second ratio.
+// The horns a cut line leaves where it meets the outline look like such objects, so the cuts of
+// parts keep the ratio above, and so do larger parts, where a ripple facing a notch could pass.
+constexpr double SmallPartReach = 4.5;
+constexpr double SmallPartNeckRatio = 1.55;
 // A part is this big at least; pixels the line cuts off besides are at most crumbs.
 constexpr int MinPartPixels = 5;
 constexpr int MaxCrumbPixels = 2;
@@ -251,9 +258,9 @@ public:
     {
     }
 
-    // The chord's width over the thinner part's; empty unless the line parts the piece into two
-    // parts of MinPartPixels at least and crumbs of MaxCrumbPixels at most besides.
-    std::optional<double> Ratio(const std::vector<TPoint>& line, double chord)
+    // The thinner part's largest distance to the background; empty unless the line parts the
+    // piece into two parts of MinPartPixels at least and crumbs of MaxCrumbPixels at most besides.
+    std::optional<double> ThinnerPartReach(const std::vector<TPoint>& line)
     {
         const std::optional<std::pair<size_t, size_t>> parts = Label(line);
         if (!parts)
@@ -262,12 +269,12 @@ public:
         for (size_t i = 0; i < runs_.size(); ++i)
             if (rootOfRun_[i] == parts->first || rootOfRun_[i] == parts->second)
                 Widen(widest[rootOfRun_[i] == parts->first ? 0 : 1], runs_[i], line);
-        return (chord + 1.0) / (2.0 * std::min(widest[0], widest[1]));
+        return std::min(widest[0], widest[1]);
     }
 
-    // The two parts of the cut along a line Ratio measured, at their boxes in the piece's frame
-    // plus its offset, in the order of their first pixels column by column; the line's pixels
-    // and the crumbs belong to neither.
+    // The two parts of the cut along a line ThinnerPartReach measured, at their boxes in the
+    // piece's frame plus its offset, in the order of their first pixels column by column; the
+    // line's pixels and the crumbs belong to neither.
     std::unique_ptr<TQListROIL> Parts(const std::vector<TPoint>& line)
     {
         auto result = std::make_unique<TQListROIL>();
@@ -429,15 +436,26 @@ struct TCandidate
     double LeastRatio = 0.0;
 };
 
+// The neck's width over the thinner part's.
+double NeckWidthRatio(double chord, double thinnerReach)
+{
+    return (chord + 1.0) / (2.0 * thinnerReach);
+}
+
+double AllowedNeckRatio(bool firstCut, double thinnerReach)
+{
+    return firstCut && thinnerReach <= SmallPartReach ? SmallPartNeckRatio : NeckRatio;
+}
+
 bool DeepEnough(const TDent& dent, double chord)
 {
     return !dent.OnOutline || dent.Depth >= DentDepthPerChord * chord;
 }
 
 // The pairs of dents deep enough for the chord between them, far enough apart along the outline
-// and with parts wide enough by their areas, least ratio first.
+// and with parts wide enough by their areas for mostRatio, least ratio first.
 std::vector<TCandidate> Candidates(const std::vector<TPoint>& contour,
-                                   const std::vector<TDent>& dents)
+                                   const std::vector<TDent>& dents, double mostRatio)
 {
     const TOutlineAreas outline(contour);
     std::vector<TCandidate> candidates;
@@ -456,8 +474,8 @@ std::vector<TCandidate> Candidates(const std::vector<TPoint>& contour,
                 arc < ArcPerChord * chord)
                 continue;
             const double leastRatio =
-                (chord + 1.0) / (2.0 * outline.WidestPart(dents[i].Index, dents[j].Index));
-            if (leastRatio <= NeckRatio)
+                NeckWidthRatio(chord, outline.WidestPart(dents[i].Index, dents[j].Index));
+            if (leastRatio <= mostRatio)
                 candidates.push_back({dents[i].Index, dents[j].Index, leastRatio});
         }
     std::stable_sort(candidates.begin(), candidates.end(),
@@ -522,10 +540,12 @@ std::unique_ptr<TQListROIL> NarrowestCut(const TQROIL& piece, TCutRegion& cutReg
             partDistances = ExactDistanceMap(&piece);
         return *partDistances;
     };
+    const bool firstCut = &piece == &region;
     std::optional<TCutTrial> trial;
     std::vector<TPoint> narrowestLine;
     double narrowest = std::numeric_limits<double>::infinity();
-    for (const TCandidate& candidate : Candidates(contour, dents))
+    for (const TCandidate& candidate :
+         Candidates(contour, dents, firstCut ? SmallPartNeckRatio : NeckRatio))
     {
         if (candidate.LeastRatio >= narrowest)
             break;
@@ -537,10 +557,13 @@ std::unique_ptr<TQListROIL> NarrowestCut(const TQROIL& piece, TCutRegion& cutReg
             continue;
         if (!trial)
             trial.emplace(piece, distances());
-        const std::optional<double> ratio = trial->Ratio(line, chord);
-        if (ratio && *ratio <= NeckRatio && *ratio < narrowest)
+        const std::optional<double> reach = trial->ThinnerPartReach(line);
+        if (!reach)
+            continue;
+        const double ratio = NeckWidthRatio(chord, *reach);
+        if (ratio <= AllowedNeckRatio(firstCut, *reach) && ratio < narrowest)
         {
-            narrowest = *ratio;
+            narrowest = ratio;
             narrowestLine = std::move(line);
         }
     }

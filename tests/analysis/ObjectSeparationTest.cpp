@@ -302,6 +302,73 @@ TEST_P(SeparationRoutine, ASmallDiscWithoutADistancePeakOfItsOwnIsCutAtTheNeck)
     EXPECT_GE(PieceAt(*pieces, 27, 17), 0);
 }
 
+TEST_P(SeparationRoutine, TinyDiscsOnTheShouldersOfNoisyPicturesComeOutAPieceEach)
+{
+    // Thresholded from a picture with noise and blur: discs of radius 3 touching ones of radius 6.
+    // The threshold rounds the small disc until it is hardly wider than the neck, and it has no
+    // distance peak of its own.
+    struct TShoulder
+    {
+        TMaskRows Rows;
+        TDisc Small;
+        TDisc Large;
+    };
+    const std::vector<TShoulder> shoulders = {
+        {{
+             ".....####..........",
+             "...#######.........",
+             "..#########........",
+             ".###########.......",
+             "#############......",
+             "##############.....",
+             "#################..",
+             ".#################.",
+             ".##################",
+             ".##################",
+             "..################.",
+             "..#########..####..",
+             "....######.........",
+         },
+         {15, 9, 0},
+         {8, 6, 0}},
+        {{
+             "...####......",
+             "..######.....",
+             "..######.....",
+             "...#####.....",
+             "...######....",
+             "..#######....",
+             "..########...",
+             ".##########..",
+             "############.",
+             "############.",
+             "#############",
+             "#############",
+             "#############",
+             "############.",
+             ".###########.",
+             "..#########..",
+             "...#######...",
+             "....####.....",
+         },
+         {5, 2, 0},
+         {6, 10, 0}},
+    };
+    for (const TShoulder& shoulder : shoulders)
+    {
+        const auto region = MaskFromText(shoulder.Rows);
+        const auto pieces = GetParam().Split(region.get(), 1.0);
+        ASSERT_EQ(pieces->Count(), 2);
+        ExpectDisjointInside(*pieces, *region);
+        ExpectNoPiecesTouch(*pieces);
+        const int small = PieceAt(*pieces, shoulder.Small.X, shoulder.Small.Y);
+        const int large = PieceAt(*pieces, shoulder.Large.X, shoulder.Large.Y);
+        EXPECT_GE(small, 0);
+        EXPECT_GE(large, 0);
+        EXPECT_NE(small, large);
+    }
+}
+
 TEST_P(SeparationRoutine, TwoTouchingDiscsOfANoisyPictureComeOutAPieceEach)
 {
     // Thresholded from a picture with noise: a ripple of the upper disc's outline faces the deep
