@@ -21,6 +21,7 @@
 #include "support/Language.h"
 #include "support/Version.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -198,10 +199,25 @@ void TFormMain::FormResize(TObject* /*Sender*/)
     PanelImageRight->SetBounds(PanelImageLeft->Width() + 16, 8, width, height);
     FitPictureInParent(Image1, PanelImageLeft, 4);
     FitPictureInParent(Image2, PanelImageRight, 4);
-    PanelForDrawGridResults->SetWidth(PanelBottom->Width() / 2);
-    ResultDrawGrid->SetWidth(static_cast<int>(std::trunc(PanelForDrawGridResults->Width() * 0.6)));
+    FitResultGrids();
     // The grid panel's new width gives the plot its final width: the bars follow that.
     FitBarWidth(*sp_XYPlotSize, *sp_SpectrLinesSize, sp_SpectrLinesSize->Count());
+}
+
+void TFormMain::FitResultGrids()
+{
+    const int half = PanelBottom->Width() / 2;
+    const int objectsWidth = static_cast<int>(std::trunc(half * 0.6));
+    PanelForDrawGridResults->SetWidth(half);
+    ResultDrawGrid->SetWidth(objectsWidth);
+    const TResultGridShortfalls lack = ResultGridShortfalls(GridViews());
+    const int lacking = lack.Global + lack.Objects;
+    const int room = std::min(lacking, PanelBottom->Width() / 6);
+    if (room == 0)
+        return;
+    PanelForDrawGridResults->SetWidth(half + room);
+    ResultDrawGrid->SetWidth(objectsWidth + lack.Objects * room / lacking);
+    SetResultGridColumnWidths(GridViews(), false);
 }
 
 void TFormMain::WriteProgramInfoIni(const String& fileName)

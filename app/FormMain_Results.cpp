@@ -17,6 +17,7 @@ void TFormMain::ComputeResults()
     BuildResultGridLayout(views);
     FillResultStore(*ResultStore, *AnalysisImage->Records, Now());
     FormatComputedResults(views);
+    FitResultGrids();
     GlobalDrawGrid->Invalidate();
     ResultDrawGrid->Invalidate();
     UpdateHistogramViews();

@@ -239,6 +239,17 @@ int CheckedCount(const TCheckListBox& list)
         count += list.Checked(i) ? 1 : 0;
     return count;
 }
+
+// How many pixels the grid's client width lacks for every text of its rows to show whole.
+int TextsShortfall(TDrawGrid& grid, const TGridRows& rows, const TCellTexts& texts)
+{
+    TCanvas& canvas = *grid.Canvas();
+    canvas.Font.Assign(grid.EffectiveFont());
+    int needed = 0;
+    for (int col = 0; col < grid.ColCount(); ++col)
+        needed += WidestTextWidth(canvas, rows, texts, col, true, grid.GridLineWidth());
+    return std::max(0, needed - grid.ClientWidth());
+}
 } // namespace
 
 TGridResult* NewMainGridRow()
@@ -409,12 +420,13 @@ void SetDetailGridColumnWidths(TDrawGrid& grid, const TGridRows& rows)
 
 int DetailGridShortfall(TDrawGrid& grid, const TGridRows& rows)
 {
-    TCanvas& canvas = *grid.Canvas();
-    canvas.Font.Assign(grid.EffectiveFont());
-    int needed = 0;
-    for (int col = 0; col < grid.ColCount(); ++col)
-        needed += WidestTextWidth(canvas, rows, DetailCellTexts, col, true, grid.GridLineWidth());
-    return std::max(0, needed - grid.ClientWidth());
+    return TextsShortfall(grid, rows, DetailCellTexts);
+}
+
+TResultGridShortfalls ResultGridShortfalls(const TResultGridViews& views)
+{
+    return {TextsShortfall(*views.GlobalDrawGrid, *views.GlobalGridRows, PlainValueTexts),
+            TextsShortfall(*views.ResultDrawGrid, *views.ResultGridRows, ObjectCellTexts(0))};
 }
 
 void InitResultGrids(const TResultGridViews& views)

@@ -113,6 +113,14 @@ void SetDetailGridColumnWidths(TDrawGrid& grid, const TGridRows& rows);
 // How many pixels the detail grid's client width lacks for every text of its rows, labels
 // included, to show whole; 0 when they all fit.
 int DetailGridShortfall(TDrawGrid& grid, const TGridRows& rows);
+
+// How many pixels the main window's grids lack for every text of their rows to show whole.
+struct TResultGridShortfalls
+{
+    int Global = 0;
+    int Objects = 0;
+};
+TResultGridShortfalls ResultGridShortfalls(const TResultGridViews& views);
 // The panel's resize: the object grid takes 60 % of the panel, then the column widths.
 void PanelForDrawGridResultsResize(const TResultGridViews& views);
 

@@ -373,6 +373,37 @@ TEST_F(AnalysisRun, EveryResultRowCanBeScrolledIntoViewWhole)
     }
 }
 
+// The global grid's German labels ("Manuell ausgeschlossen", "Analysierte Fläche") show whole
+// beside their values and units at the designed size: the grid panel takes what they need from
+// the histogram, which keeps most of its half.
+TEST_F(AnalysisRun, TheGlobalGridShowsEveryLabelWholeAtTheDesignedSize)
+{
+    Start(Hafer);
+    FormMain->LanguageFilePath = VX_BUILT_PROGRAM_FOLDER L"VxLang.ini";
+    FormMain->ActionStart->Execute();
+    ASSERT_EQ(FormMain->UIState, 3);
+    TDrawGrid& grid = *FormMain->GlobalDrawGrid;
+    TCanvas& canvas = *grid.Canvas();
+    canvas.Font.Assign(grid.EffectiveFont());
+    const int s = canvas.Font.Size();
+    ASSERT_EQ(FormMain->ClientWidth(), 917);
+    int labelled = 0;
+    for (const TGridResult* row : FormMain->GlobalGridRows)
+    {
+        if (!row || row->IsHeader)
+            continue;
+        SCOPED_TRACE(ToUtf8(row->Label));
+        labelled += row->Label.empty() ? 0 : 1;
+        EXPECT_LE(2 * s + canvas.TextWidth(row->Label), grid.ColWidths(0));
+        // A shortened name or digest gives way to the labels.
+        if (!row->Value.ends_with(L"..."))
+            EXPECT_LE(canvas.TextWidth(row->Value), grid.ColWidths(1));
+        EXPECT_LE(s + canvas.TextWidth(row->Unit), grid.ColWidths(3));
+    }
+    EXPECT_GE(labelled, 13);
+    EXPECT_GE(FormMain->PanelHistogram->Width(), FormMain->PanelBottom->Width() / 3);
+}
+
 TEST_F(AnalysisRun, StartUpShowsTheDetailWindowAtFullSizeAndCloseKeepsSixWindowPlaces)
 {
     Start(-1);
