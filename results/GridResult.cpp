@@ -240,14 +240,18 @@ int CheckedCount(const TCheckListBox& list)
     return count;
 }
 
-// How many pixels the grid's client width lacks for every text of its rows to show whole.
+// How many pixels the grid's client width lacks for every text of its rows to show whole. A
+// column without any text keeps its width, so the others cannot have it.
 int TextsShortfall(TDrawGrid& grid, const TGridRows& rows, const TCellTexts& texts)
 {
     TCanvas& canvas = *grid.Canvas();
     canvas.Font.Assign(grid.EffectiveFont());
     int needed = 0;
     for (int col = 0; col < grid.ColCount(); ++col)
-        needed += WidestTextWidth(canvas, rows, texts, col, true, grid.GridLineWidth());
+    {
+        const int widest = WidestTextWidth(canvas, rows, texts, col, true, grid.GridLineWidth());
+        needed += widest > 0 ? widest : grid.ColWidths(col);
+    }
     return std::max(0, needed - grid.ClientWidth());
 }
 } // namespace

@@ -244,8 +244,8 @@ bool TCustomForm::DialogKey(WORD key, TWinControl* focused)
 {
     if (key == VK_RETURN)
     {
-        // A memo takes its own line breaks.
-        if (dynamic_cast<TCustomMemo*>(focused))
+        // A memo takes its own line breaks; one that cannot be edited takes none.
+        if (auto* memo = dynamic_cast<TCustomMemo*>(focused); memo && !memo->ReadOnly())
             return false;
         TButton* button = dynamic_cast<TButton*>(focused);
         if (!button)

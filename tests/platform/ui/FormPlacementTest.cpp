@@ -145,7 +145,7 @@ protected:
     TEdit* edit = nullptr;
 };
 
-TEST_F(DialogKeys, ReturnClicksTheDefaultButtonButAMemoKeepsIt)
+TEST_F(DialogKeys, ReturnClicksTheDefaultButtonButAnEditableMemoKeepsIt)
 {
     int clicks = 0;
     ok->OnClick = [&](TObject*) { ++clicks; };
@@ -157,13 +157,17 @@ TEST_F(DialogKeys, ReturnClicksTheDefaultButtonButAMemoKeepsIt)
     memo->KeyDown(key, 0);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(key, VK_RETURN);
+    memo->SetReadOnly(true);
+    memo->KeyDown(key, 0);
+    EXPECT_EQ(clicks, 2) << "a read-only memo takes no line break";
+    EXPECT_EQ(key, 0);
     key = VK_RETURN;
     edit->KeyDown(key, ssCtrl);
-    EXPECT_EQ(clicks, 1) << "Ctrl+Return is not the dialog's";
+    EXPECT_EQ(clicks, 2) << "Ctrl+Return is not the dialog's";
     ok->SetEnabled(false);
     key = VK_RETURN;
     edit->KeyDown(key, 0);
-    EXPECT_EQ(clicks, 1) << "a disabled default button is not clicked";
+    EXPECT_EQ(clicks, 2) << "a disabled default button is not clicked";
 }
 
 TEST_F(DialogKeys, ReturnAndEscapeEndAModalDialog)
