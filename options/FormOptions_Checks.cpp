@@ -220,7 +220,11 @@ bool TFormOptions::HistogramSettingsFromControls()
     }
     FHistogramMin = ParseFloat(LabeledEditHistogramMin->Text(), true);
     FHistogramMax = ParseFloat(LabeledEditHistogramMax->Text(), true);
-    const double bins = ParseFloat(LabeledEditHistogramNumber->Text(), true);
+    // An emptied class edit is being typed into: the last count stands, without a message.
+    const String binText = LabeledEditHistogramNumber->Text();
+    if (binText.empty())
+        return true;
+    const double bins = ParseFloat(binText, true);
     FHistogramBinCount = bins == NotANumber ? 8 : TruncToInt(bins);
     return true;
 }

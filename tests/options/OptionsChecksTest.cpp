@@ -303,6 +303,10 @@ TEST_F(OptionChecks, HistogramLimitsAreAutomaticOrParsed)
     EXPECT_DOUBLE_EQ(form->HistogramMin(), 2.5);
     EXPECT_DOUBLE_EQ(form->HistogramMax(), 100.0);
     EXPECT_EQ(form->HistogramBinCount(), 20);
+    form->LabeledEditHistogramNumber->SetText(L"");
+    form->HistogramSettingsFromControls();
+    EXPECT_EQ(form->HistogramBinCount(), 20) << "an emptied edit keeps the last count";
+    EXPECT_TRUE(Messages().empty());
 
     form->LabeledEditHistogramNumber->SetText(L"many");
     form->HistogramSettingsFromControls();
