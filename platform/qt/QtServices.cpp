@@ -14,12 +14,14 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QTranslator>
+#include <QTreeView>
 #include <QWindow>
 
 #include <fcntl.h>
@@ -250,6 +252,8 @@ std::vector<TNameFilter> NameFilters(const String& filter)
 // before the dialog's own checks (overwrite prompt, file must exist) look at the name.
 class TFileDialogBox : public QFileDialog
 {
+    static constexpr QSize DialogSize{760, 480};
+
 public:
     TFileDialogBox(const TOpenDialog& model, std::vector<TNameFilter> filters)
         : QFileDialog(QApplication::activeWindow(), ToQString(model.Title()),
@@ -269,6 +273,7 @@ public:
             selectNameFilter(names.value(valid ? index : 0));
         }
         UseChosenFiltersExtension();
+        FitDetailColumns();
     }
 
     // 1-based, as the model counts; 0 without filters. Qt names the chosen filter by its
@@ -289,6 +294,21 @@ public:
     }
 
 private:
+    // Qt's own size and column widths cut the detail view's texts ("Verzeichnis"): the other
+    // columns fit their texts and the name takes the rest of a larger box.
+    void FitDetailColumns()
+    {
+        const QScreen* screen = QApplication::primaryScreen();
+        resize(screen ? DialogSize.boundedTo(screen->availableSize()) : DialogSize);
+        auto* details = findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (!details)
+            return;
+        QHeaderView* header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+
     void UseChosenFiltersExtension()
     {
         const int index = filters_.empty() ? model_.FilterIndex() : ChosenFilterIndex();
