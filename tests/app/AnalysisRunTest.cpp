@@ -397,7 +397,9 @@ TEST_F(AnalysisRun, TheGlobalGridShowsEveryLabelWholeAtTheDesignedSize)
         EXPECT_LE(2 * s + canvas.TextWidth(row->Label), grid.ColWidths(0));
         // A shortened name or digest gives way to the labels.
         if (!row->Value.ends_with(L"..."))
+        {
             EXPECT_LE(canvas.TextWidth(row->Value), grid.ColWidths(1));
+        }
         EXPECT_LE(s + canvas.TextWidth(row->Unit), grid.ColWidths(3));
     }
     EXPECT_GE(labelled, 13);
