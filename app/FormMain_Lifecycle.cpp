@@ -212,7 +212,7 @@ void TFormMain::FitResultGrids()
     ResultDrawGrid->SetWidth(objectsWidth);
     const TResultGridShortfalls lack = ResultGridShortfalls(GridViews());
     const int lacking = lack.Global + lack.Objects;
-    const int room = std::min(lacking, PanelBottom->Width() / 6);
+    const int room = std::min(lacking, PanelBottom->Width() / 5);
     if (room == 0)
         return;
     PanelForDrawGridResults->SetWidth(half + room);
