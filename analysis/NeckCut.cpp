@@ -544,8 +544,8 @@ std::unique_ptr<TQListROIL> NarrowestCut(const TQROIL& piece, TCutRegion& cutReg
     std::optional<TCutTrial> trial;
     std::vector<TPoint> narrowestLine;
     double narrowest = std::numeric_limits<double>::infinity();
-    for (const TCandidate& candidate :
-         Candidates(contour, dents, firstCut ? SmallPartNeckRatio : NeckRatio))
+    // The thinnest part is allowed the widest neck.
+    for (const TCandidate& candidate : Candidates(contour, dents, AllowedNeckRatio(firstCut, 0.0)))
     {
         if (candidate.LeastRatio >= narrowest)
             break;

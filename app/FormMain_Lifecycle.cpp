@@ -209,6 +209,8 @@ void TFormMain::FitResultGrids()
     const int half = PanelBottom->Width() / 2;
     const int objectsWidth = static_cast<int>(std::trunc(half * 0.6));
     PanelForDrawGridResults->SetWidth(half);
+    // The panel's resize handler sets the 60 % too, but only when the panel's width changes,
+    // and an earlier fit may have widened the objects' grid beyond it.
     ResultDrawGrid->SetWidth(objectsWidth);
     const TResultGridShortfalls lack = ResultGridShortfalls(GridViews());
     const int lacking = lack.Global + lack.Objects;
