@@ -6,8 +6,9 @@
 // the pixels on either side allows parts wide enough. The chord is drawn as a 4-connected line,
 // which parts the 8-connected pixels; the cut qualifies when it leaves two parts (and at most
 // crumbs besides) and the neck is not much wider than the thinner part, measured by the largest
-// distance to the background within it (a little wider at the region's first cut when that part
-// is small). The narrowest qualifying cut is made, and each part is cut again up to a few times.
+// distance to the background within it (a little wider when that part is small, at the region's
+// first cut and at a cut of its parts from where the first line met the outline). The narrowest
+// qualifying cut is made, and each part is cut again up to a few times.
 // Cost: the contour and the depths are linear in the contour, the hull n log n; a region with
 // candidates pays for one distance map, and each candidate tried for a labelling of the runs of
 // its columns and its distances to the line from the few pixels that can be widest; only the cut
@@ -57,9 +58,13 @@ constexpr double ArcPerChord = 1.8;
 constexpr double NeckRatio = 1.3;
 // A small object on the shoulder of a larger one, a few pixels across, measures hardly wider than
 // the neck once the threshold has rounded both. At the region's first cut, a thinner part that
-// reaches no farther than this from the background may have a neck as wide as the second ratio.
-// The horns a cut line leaves where it meets the outline look like such objects, so the cuts of
-// parts keep the ratio above, and so do larger parts, where a ripple facing a notch could pass.
+// reaches this far from the background and no farther may have a neck as wide as the second
+// ratio; a part thinner than that is a filament. So may a cut of the first cut's parts that ends
+// where the first line met the outline: three objects shared the dent there, and the first cut
+// parted only one of them. The horns a cut line leaves where it meets the outline look like small
+// objects, so other cuts of parts keep the ratio above, and so do larger parts, where a ripple
+// facing a notch could pass.
+constexpr double SmallPartMinReach = 2.0;
 constexpr double SmallPartReach = 4.5;
 constexpr double SmallPartNeckRatio = 1.55;
 // A part is this big at least; pixels the line cuts off besides are at most crumbs.
@@ -120,6 +125,8 @@ struct TDent
     double Depth = 0.0;
     // On the region's outline, not on the line of an earlier cut.
     bool OnOutline = true;
+    // Where the first cut's line met the outline.
+    bool FirstLineEnd = false;
 };
 
 // The deepest point of every dent: deep enough, deeper than the two points before it and at
@@ -428,13 +435,59 @@ private:
     std::vector<int> sizes_;
 };
 
-// A pair of dents, by their contour indices, and the least ratio its cut can have.
+// A pair of dents and the least ratio its cut can have.
 struct TCandidate
 {
-    size_t First = 0;
-    size_t Second = 0;
+    TDent First;
+    TDent Second;
     double LeastRatio = 0.0;
 };
+
+// An end of a cut's line, in picture coordinates, with the depth of its dent.
+struct TLineEnd
+{
+    TPoint At;
+    double Depth = 0.0;
+};
+
+// The parts of a cut and the ends of its line.
+struct TCut
+{
+    std::unique_ptr<TQListROIL> Parts;
+    std::vector<TLineEnd> Ends;
+};
+
+// The contour point nearest each end of the first cut's line, next to it, becomes a dent of the
+// part with the depth the dent had there; dents stay in contour order.
+void AddFirstLineEnds(const TQROIL& part, const std::vector<TPoint>& contour,
+                      const std::vector<TLineEnd>& ends, std::vector<TDent>& dents)
+{
+    constexpr double nextToEnd = 1.5;
+    for (const TLineEnd& end : ends)
+    {
+        size_t nearest = contour.size();
+        double nearestDistance = nextToEnd;
+        for (size_t i = 0; i < contour.size(); ++i)
+        {
+            const double distance =
+                Distance({contour[i].x + part.X0, contour[i].y + part.Y0}, end.At);
+            if (distance <= nearestDistance)
+            {
+                nearest = i;
+                nearestDistance = distance;
+            }
+        }
+        if (nearest == contour.size())
+            continue;
+        const auto at =
+            std::lower_bound(dents.begin(), dents.end(), nearest,
+                             [](const TDent& dent, size_t i) { return dent.Index < i; });
+        if (at != dents.end() && at->Index == nearest)
+            *at = {nearest, std::max(at->Depth, end.Depth), true, true};
+        else
+            dents.insert(at, {nearest, end.Depth, true, true});
+    }
+}
 
 // The neck's width over the thinner part's.
 double NeckWidthRatio(double chord, double thinnerReach)
@@ -442,9 +495,16 @@ double NeckWidthRatio(double chord, double thinnerReach)
     return (chord + 1.0) / (2.0 * thinnerReach);
 }
 
-double AllowedNeckRatio(bool firstCut, double thinnerReach)
+// The widest neck any cut may have, where small parts may have wider ones.
+double MostNeckRatio(bool smallPartsWider)
 {
-    return firstCut && thinnerReach <= SmallPartReach ? SmallPartNeckRatio : NeckRatio;
+    return smallPartsWider ? SmallPartNeckRatio : NeckRatio;
+}
+
+double AllowedNeckRatio(bool smallPartsWider, double thinnerReach)
+{
+    return MostNeckRatio(smallPartsWider && thinnerReach >= SmallPartMinReach &&
+                         thinnerReach <= SmallPartReach);
 }
 
 bool DeepEnough(const TDent& dent, double chord)
@@ -476,7 +536,7 @@ std::vector<TCandidate> Candidates(const std::vector<TPoint>& contour,
             const double leastRatio =
                 NeckWidthRatio(chord, outline.WidestPart(dents[i].Index, dents[j].Index));
             if (leastRatio <= mostRatio)
-                candidates.push_back({dents[i].Index, dents[j].Index, leastRatio});
+                candidates.push_back({dents[i], dents[j], leastRatio});
         }
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const TCandidate& a, const TCandidate& b)
@@ -515,21 +575,33 @@ private:
     std::optional<double> widest_;
 };
 
-// The parts of the narrowest cut between two dents of the piece's outline that qualifies, the
-// piece being the region or a part of its cuts; null when none does. Candidates are tried least
-// bound first, and the search ends where the bound reaches the best ratio found.
-std::unique_ptr<TQListROIL> NarrowestCut(const TQROIL& piece, TCutRegion& cutRegion)
+// The dents of the piece's outline, in contour order; with the ends of the first cut's line when
+// the piece is one of its parts.
+std::vector<TDent> PieceDents(const TQROIL& piece, const TQROIL& region,
+                              const std::vector<TPoint>& contour,
+                              const std::vector<TLineEnd>& firstLineEnds)
 {
-    const TQROIL& region = cutRegion.Region;
-    const std::vector<TPoint> contour = TracedContourPoints(&piece, 1);
     std::vector<TDent> dents = Dents(DepthsBelowHull(piece, contour), MinDentDepth);
-    if (dents.size() < 2)
-        return nullptr;
     for (TDent& dent : dents)
     {
         const TPoint p = contour[dent.Index];
         dent.OnOutline = OnOutline(region, piece.X0 + p.x, piece.Y0 + p.y);
     }
+    AddFirstLineEnds(piece, contour, firstLineEnds, dents);
+    return dents;
+}
+
+// The narrowest cut between two dents of the piece's outline that qualifies, the piece being the
+// region or a part of its cuts; no parts when none does. Candidates are tried least bound first,
+// and the search ends where the bound reaches the best ratio found.
+TCut NarrowestCut(const TQROIL& piece, TCutRegion& cutRegion,
+                  const std::vector<TLineEnd>& firstLineEnds = {})
+{
+    const TQROIL& region = cutRegion.Region;
+    const std::vector<TPoint> contour = TracedContourPoints(&piece, 1);
+    const std::vector<TDent> dents = PieceDents(piece, region, contour, firstLineEnds);
+    if (dents.size() < 2)
+        return {};
     // The region's own map serves the region; a part of its cuts needs one of its own.
     std::unique_ptr<TQROID> partDistances;
     const auto distances = [&]() -> const TQROID&
@@ -543,14 +615,15 @@ std::unique_ptr<TQListROIL> NarrowestCut(const TQROIL& piece, TCutRegion& cutReg
     const bool firstCut = &piece == &region;
     std::optional<TCutTrial> trial;
     std::vector<TPoint> narrowestLine;
+    std::vector<TLineEnd> narrowestEnds;
     double narrowest = std::numeric_limits<double>::infinity();
-    // The thinnest part is allowed the widest neck.
-    for (const TCandidate& candidate : Candidates(contour, dents, AllowedNeckRatio(firstCut, 0.0)))
+    for (const TCandidate& candidate :
+         Candidates(contour, dents, MostNeckRatio(firstCut || !firstLineEnds.empty())))
     {
         if (candidate.LeastRatio >= narrowest)
             break;
-        const TPoint a = contour[candidate.First];
-        const TPoint b = contour[candidate.Second];
+        const TPoint a = contour[candidate.First.Index];
+        const TPoint b = contour[candidate.Second.Index];
         const double chord = Distance(a, b);
         std::vector<TPoint> line = FourConnectedLine(a, b);
         if (!InsidePiece(piece, line) || !cutRegion.NarrowEnough(chord))
@@ -561,29 +634,34 @@ std::unique_ptr<TQListROIL> NarrowestCut(const TQROIL& piece, TCutRegion& cutReg
         if (!reach)
             continue;
         const double ratio = NeckWidthRatio(chord, *reach);
-        if (ratio <= AllowedNeckRatio(firstCut, *reach) && ratio < narrowest)
+        const bool smallPartsWider =
+            firstCut || candidate.First.FirstLineEnd || candidate.Second.FirstLineEnd;
+        if (ratio <= AllowedNeckRatio(smallPartsWider, *reach) && ratio < narrowest)
         {
             narrowest = ratio;
             narrowestLine = std::move(line);
+            narrowestEnds = {{{piece.X0 + a.x, piece.Y0 + a.y}, candidate.First.Depth},
+                             {{piece.X0 + b.x, piece.Y0 + b.y}, candidate.Second.Depth}};
         }
     }
     if (narrowestLine.empty())
-        return nullptr;
-    return trial->Parts(narrowestLine);
+        return {};
+    return {trial->Parts(narrowestLine), std::move(narrowestEnds)};
 }
 
 // Moves the parts of the region's cut to result, each cut again first while cuts are left and
-// it has a neck.
-void AppendParts(TQListROIL& parts, TCutRegion& region, int cutsLeft, TQListROIL& result)
+// it has a neck. The first cut's parts know where its line ended.
+void AppendParts(TQListROIL& parts, const std::vector<TLineEnd>& firstLineEnds, TCutRegion& region,
+                 int cutsLeft, TQListROIL& result)
 {
     for (TQROIL* part : parts.Items)
     {
-        std::unique_ptr<TQListROIL> next;
+        TCut next;
         if (cutsLeft > 0)
-            next = NarrowestCut(*part, region);
-        if (next)
+            next = NarrowestCut(*part, region, firstLineEnds);
+        if (next.Parts)
         {
-            AppendParts(*next, region, cutsLeft - 1, result);
+            AppendParts(*next.Parts, {}, region, cutsLeft - 1, result);
             delete part;
         }
         else
@@ -598,7 +676,7 @@ std::unique_ptr<TQListROIL> CutAtNecks(const TQROIL& region, double fraction)
 {
     auto result = std::make_unique<TQListROIL>();
     TCutRegion cutRegion(region, fraction);
-    if (const std::unique_ptr<TQListROIL> parts = NarrowestCut(region, cutRegion))
-        AppendParts(*parts, cutRegion, MaxCutDepth - 1, *result);
+    if (const TCut cut = NarrowestCut(region, cutRegion); cut.Parts)
+        AppendParts(*cut.Parts, cut.Ends, cutRegion, MaxCutDepth - 1, *result);
     return result;
 }

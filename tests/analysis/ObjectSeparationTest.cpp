@@ -11,6 +11,7 @@
 #include "tests/imaging/MaskText.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -366,6 +367,53 @@ TEST_P(SeparationRoutine, TinyDiscsOnTheShouldersOfNoisyPicturesComeOutAPieceEac
         EXPECT_GE(small, 0);
         EXPECT_GE(large, 0);
         EXPECT_NE(small, large);
+    }
+}
+
+TEST_P(SeparationRoutine, ThreeDiscsSharingANotchComeOutAPieceEach)
+{
+    // Thresholded from pictures with noise and blur: three discs of radius 5-7 meet at one notch of
+    // the outline. The first cut parts one disc there; the other two are pinched at that notch
+    // too, by a neck hardly narrower than the smaller of them once the threshold has rounded it.
+    struct TTriple
+    {
+        TMaskRows Rows;
+        std::array<TDisc, 3> Discs;
+    };
+    const std::vector<TTriple> triples = {
+        {{
+             "..........####........", ".........#######......", "........#########.....",
+             ".......##########.....", ".......##########.....", "......###########.....",
+             "....#############.....", "..###############.....", ".#################....",
+             ".##################...", ".###################..", "#####################.",
+             "######################", ".#####################", ".#####################",
+             "..######.#############", "....###...############", "...........###########",
+             "............#########.", ".............#######..", "..............###.....",
+         },
+         {{{5, 11, 0}, {16, 14, 0}, {12, 5, 0}}}},
+        {{
+             ".........######........", "........########.......", ".......##########......",
+             ".......###########.....", "......############.....", "......############.....",
+             "......############.....", ".....#############.....", "....#############......",
+             "..###############......", ".#################.....", "####################...",
+             "#####################..", "######################.", "######################.",
+             "#######################", ".######################", "..#####################",
+             "...#####..#############", "..........############.", "..........############.",
+             "...........##########..", "............########...", "..............####.....",
+         },
+         {{{12, 5, 0}, {5, 13, 0}, {16, 17, 0}}}},
+    };
+    for (const TTriple& triple : triples)
+    {
+        const auto region = MaskFromText(triple.Rows);
+        const auto pieces = GetParam().Split(region.get(), 1.0);
+        ASSERT_EQ(pieces->Count(), 3);
+        ExpectDisjointInside(*pieces, *region);
+        ExpectNoPiecesTouch(*pieces);
+        std::set<int> hit;
+        for (const TDisc& disc : triple.Discs)
+            hit.insert(PieceAt(*pieces, disc.X, disc.Y));
+        EXPECT_EQ(hit, (std::set<int>{0, 1, 2}));
     }
 }
 
