@@ -214,7 +214,9 @@ void TFormMain::FitResultGrids()
     ResultDrawGrid->SetWidth(objectsWidth);
     const TResultGridShortfalls lack = ResultGridShortfalls(GridViews());
     const int lacking = lack.Global + lack.Objects;
-    const int room = std::min(lacking, PanelBottom->Width() / 5);
+    // The histogram keeps a fifth of the bottom.
+    const int bottom = PanelBottom->Width();
+    const int room = std::min(lacking, bottom - half - bottom / 5);
     if (room == 0)
         return;
     PanelForDrawGridResults->SetWidth(half + room);

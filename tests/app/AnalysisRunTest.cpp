@@ -376,19 +376,15 @@ TEST_F(AnalysisRun, EveryResultRowCanBeScrolledIntoViewWhole)
 // The global grid's German labels ("Manuell ausgeschlossen", "Analysierte Fläche") show whole
 // beside their values and units at the designed size: the grid panel takes what they need from
 // the histogram, which keeps most of its half.
-TEST_F(AnalysisRun, TheGlobalGridShowsEveryLabelWholeAtTheDesignedSize)
+// Every label of the grid fits its column, and every value and unit too unless shortened.
+void ExpectGridTextsWhole(TDrawGrid& grid, const TGridRows& rows)
 {
-    Start(Hafer);
-    FormMain->LanguageFilePath = VX_BUILT_PROGRAM_FOLDER L"VxLang.ini";
-    FormMain->ActionStart->Execute();
-    ASSERT_EQ(FormMain->UIState, 3);
-    TDrawGrid& grid = *FormMain->GlobalDrawGrid;
     TCanvas& canvas = *grid.Canvas();
     canvas.Font.Assign(grid.EffectiveFont());
     const int s = canvas.Font.Size();
-    ASSERT_EQ(FormMain->ClientWidth(), 917);
+    const int unitColumn = grid.ColCount() - 1;
     int labelled = 0;
-    for (const TGridResult* row : FormMain->GlobalGridRows)
+    for (const TGridResult* row : rows)
     {
         if (!row || row->IsHeader)
             continue;
@@ -400,10 +396,26 @@ TEST_F(AnalysisRun, TheGlobalGridShowsEveryLabelWholeAtTheDesignedSize)
         {
             EXPECT_LE(canvas.TextWidth(row->Value), grid.ColWidths(1));
         }
-        EXPECT_LE(s + canvas.TextWidth(row->Unit), grid.ColWidths(3));
+        EXPECT_LE(s + canvas.TextWidth(row->Unit), grid.ColWidths(unitColumn));
     }
     EXPECT_GE(labelled, 13);
-    EXPECT_GE(FormMain->PanelHistogram->Width(), FormMain->PanelBottom->Width() / 3);
+}
+
+TEST_F(AnalysisRun, TheGridsShowEveryLabelWholeFromTheDesignedToTheSmallestSize)
+{
+    Start(Hafer);
+    UseProgramTexts();
+    FormMain->ActionStart->Execute();
+    ASSERT_EQ(FormMain->UIState, 3);
+    ASSERT_EQ(FormMain->ClientWidth(), 917);
+    for (const int width : {917, 780})
+    {
+        SCOPED_TRACE(width);
+        FormMain->SetBounds(FormMain->Left(), FormMain->Top(), width, FormMain->Height());
+        ExpectGridTextsWhole(*FormMain->GlobalDrawGrid, FormMain->GlobalGridRows);
+        ExpectGridTextsWhole(*FormMain->ResultDrawGrid, FormMain->ResultGridRows);
+        EXPECT_GE(FormMain->PanelHistogram->Width(), FormMain->PanelBottom->Width() / 5);
+    }
 }
 
 TEST_F(AnalysisRun, StartUpShowsTheDetailWindowAtFullSizeAndCloseKeepsSixWindowPlaces)

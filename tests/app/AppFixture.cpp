@@ -1,6 +1,8 @@
 #include "tests/app/AppFixture.h"
 
 #include "app/ProgramForms.h"
+#include "results/ResultFeatures.h"
+#include "support/KvUtil_Ini.h"
 
 AppFixture::AppFixture()
     : previousForms_(SetFormService(&forms)), previousTimers_(SetTimerService(&timers)),
@@ -32,6 +34,17 @@ void AppFixture::QueueSampleClick(int sample)
             if (sample >= 0)
                 static_cast<TFormDemoSelect*>(form)->Image[static_cast<size_t>(sample)]->Click();
         });
+}
+
+void AppFixture::UseProgramTexts()
+{
+    FormMain->LanguageFilePath = VX_BUILT_PROGRAM_FOLDER L"VxLang.ini";
+    TStrings& lines = *FormOptions->CheckListResults->Items();
+    for (int i = 0; i < lines.Count(); ++i)
+        if (auto* item = dynamic_cast<TCheckListBoxResultItem*>(lines.Objects(i)))
+            item->Caption =
+                IniReadString(L"FormLanguage.ValueListEditorResultNames." + item->FeatureName,
+                              L"FormLanguage", FormMain->LanguageFilePath, L"");
 }
 
 void AppFixture::Start(int sample)

@@ -33,6 +33,9 @@ protected:
     // The main window shown and its start-up run; the chooser answers with a click on the
     // sample, or Cancel for a negative number.
     void Start(int sample);
+    // The built program's language file and its captions of the result features, which the
+    // grids' labels come from.
+    void UseProgramTexts();
     // Queues a click on a sample for the next chooser.
     void QueueSampleClick(int sample);
     // Progress values from now on, in order.

@@ -5,9 +5,7 @@
 #include "analysis/AnalysisImage.h"
 #include "app/FormManualSelection.h"
 #include "platform/core/SysUtils.h"
-#include "results/ResultFeatures.h"
 #include "results/ResultStore.h"
-#include "support/KvUtil_Ini.h"
 #include "tests/app/AppFixture.h"
 
 #include <functional>
@@ -316,12 +314,7 @@ TEST_F(ManualSelection, TheRightPanelStacksItsPartsAsDesigned)
 TEST_F(ManualSelection, TheDetailGridShowsEveryLabelWhole)
 {
     // The program's own captions, the longest being "Kreisdurchmesser aus Fläche".
-    TStrings& lines = *FormOptions->CheckListResults->Items();
-    for (int i = 0; i < lines.Count(); ++i)
-        if (auto* item = dynamic_cast<TCheckListBoxResultItem*>(lines.Objects(i)))
-            item->Caption =
-                IniReadString(L"FormLanguage.ValueListEditorResultNames." + item->FeatureName,
-                              L"FormLanguage", VX_BUILT_PROGRAM_FOLDER L"VxLang.ini", L"");
+    UseProgramTexts();
     const auto expectWhole = [&](const char* where)
     {
         TDrawGrid& grid = *Form()->ManualDrawGrid;
