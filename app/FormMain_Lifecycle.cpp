@@ -199,6 +199,9 @@ void TFormMain::FormResize(TObject* /*Sender*/)
     PanelImageRight->SetBounds(PanelImageLeft->Width() + 16, 8, width, height);
     FitPictureInParent(Image1, PanelImageLeft, 4);
     FitPictureInParent(Image2, PanelImageRight, 4);
+    // The aqua hint reads only on the picture, which the fit centres in its panel.
+    LabelClickDetail->SetLeft(Image1->Left() + 4);
+    LabelClickDetail->SetTop(Image1->Top() + 4);
     FitResultGrids();
     // The grid panel's new width gives the plot its final width: the bars follow that.
     FitBarWidth(*sp_XYPlotSize, *sp_SpectrLinesSize, sp_SpectrLinesSize->Count());

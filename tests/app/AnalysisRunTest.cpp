@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -415,6 +417,27 @@ TEST_F(AnalysisRun, TheGridsShowEveryLabelWholeFromTheDesignedToTheSmallestSize)
         ExpectGridTextsWhole(*FormMain->GlobalDrawGrid, FormMain->GlobalGridRows);
         ExpectGridTextsWhole(*FormMain->ResultDrawGrid, FormMain->ResultGridRows);
         EXPECT_GE(FormMain->PanelHistogram->Width(), FormMain->PanelBottom->Width() / 5);
+    }
+}
+
+TEST_F(AnalysisRun, TheDetailHintLiesOnThePictureAtEverySize)
+{
+    Start(Hafer);
+    FormMain->ActionStart->Execute();
+    ASSERT_EQ(FormMain->UIState, 3);
+    const TLabel& hint = *FormMain->LabelClickDetail;
+    ASSERT_TRUE(hint.Visible());
+    // The picture is wider than high: a tall window leaves the panel's top bare, a wide one its
+    // sides.
+    for (const auto& [width, height] : {std::pair{917, 632}, {780, 900}, {1600, 700}})
+    {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        FormMain->SetBounds(FormMain->Left(), FormMain->Top(), width, height);
+        const TImage& picture = *FormMain->Image1;
+        EXPECT_GE(hint.Left(), picture.Left());
+        EXPECT_GE(hint.Top(), picture.Top());
+        EXPECT_LE(hint.Left() + hint.Width(), picture.Left() + picture.Width());
+        EXPECT_LE(hint.Top() + hint.Height(), picture.Top() + picture.Height());
     }
 }
 
