@@ -44,8 +44,12 @@ namespace
 
 // A dent is deeper than the steps of a pixel outline.
 constexpr double MinDentDepth = 0.5;
-// The two dents together are this deep for every pixel of chord between them.
+// The two dents together are this deep for every pixel of chord between them beyond the first
+// few: the threshold rounds the notch between two small touching discs to little more than half a
+// pixel on either side, across a chord of five or six pixels. The steps of a long straight side
+// are as deep, so longer chords need the full depth.
 constexpr double DepthPerChord = 0.3;
+constexpr double FreeChord = 3.0;
 // A dent on the region's outline is this deep at least for every pixel of chord: a chord from a
 // deep notch between two objects across a third one to a ripple of its outline is no neck. A dent
 // on an earlier cut's line may be shallow, as the line is straight where it meets a third object.
@@ -529,7 +533,7 @@ std::vector<TCandidate> Candidates(const std::vector<TPoint>& contour,
             const double chord = Distance(contour[dents[i].Index], contour[dents[j].Index]);
             const size_t steps = dents[j].Index - dents[i].Index;
             const double arc = static_cast<double>(std::min(steps, contour.size() - steps));
-            if (dents[i].Depth + dents[j].Depth < DepthPerChord * chord ||
+            if (dents[i].Depth + dents[j].Depth < DepthPerChord * (chord - FreeChord) ||
                 !DeepEnough(dents[i], chord) || !DeepEnough(dents[j], chord) ||
                 arc < ArcPerChord * chord)
                 continue;

@@ -370,6 +370,65 @@ TEST_P(SeparationRoutine, TinyDiscsOnTheShouldersOfNoisyPicturesComeOutAPieceEac
     }
 }
 
+TEST_P(SeparationRoutine, TwoSmallTouchingDiscsOfANoisyPictureComeOutAPieceEach)
+{
+    // Thresholded from a picture with noise and blur: discs of radius 3-4 touching diagonally.
+    // Neither has a distance peak of its own, and the notches between them are little more than
+    // half a pixel deep.
+    struct TPair
+    {
+        TMaskRows Rows;
+        TDisc First;
+        TDisc Second;
+    };
+    const std::vector<TPair> pairs = {
+        {{
+             ".####......",
+             ".#####.....",
+             "#######....",
+             "########...",
+             ".#########.",
+             "..#########",
+             "...########",
+             "....#######",
+             "....#######",
+             ".....######",
+             ".......###.",
+         },
+         {3, 2, 0},
+         {7, 7, 0}},
+        {{
+             "........####.",
+             ".......######",
+             "......#######",
+             ".....########",
+             "...##########",
+             "..###########",
+             ".###########.",
+             "##########...",
+             "#########....",
+             ".#######.....",
+             ".#######.....",
+             "..#####......",
+         },
+         {4, 8, 0},
+         {9, 3, 0}},
+    };
+    for (const TPair& pair : pairs)
+    {
+        const auto region = MaskFromText(pair.Rows);
+        const auto pieces = GetParam().Split(region.get(), 1.0);
+        ASSERT_EQ(pieces->Count(), 2);
+        ExpectDisjointInside(*pieces, *region);
+        ExpectNoPiecesTouch(*pieces);
+        const int first = PieceAt(*pieces, pair.First.X, pair.First.Y);
+        const int second = PieceAt(*pieces, pair.Second.X, pair.Second.Y);
+        EXPECT_GE(first, 0);
+        EXPECT_GE(second, 0);
+        EXPECT_NE(first, second);
+    }
+}
+
 TEST_P(SeparationRoutine, ThreeDiscsSharingANotchComeOutAPieceEach)
 {
     // Thresholded from pictures with noise and blur: three discs of radius 5-7 meet at one notch of
