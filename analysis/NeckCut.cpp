@@ -70,7 +70,7 @@ constexpr double NeckRatio = 1.3;
 // facing a notch could pass.
 constexpr double SmallPartMinReach = 2.0;
 constexpr double SmallPartReach = 4.5;
-constexpr double SmallPartNeckRatio = 1.55;
+constexpr double SmallPartNeckRatio = 1.6;
 // A part is this big at least; pixels the line cuts off besides are at most crumbs.
 constexpr int MinPartPixels = 5;
 constexpr int MaxCrumbPixels = 2;
