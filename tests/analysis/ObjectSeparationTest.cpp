@@ -11,7 +11,6 @@
 #include "tests/imaging/MaskText.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -134,8 +133,33 @@ const TRoutine ExactRoutine{"Exact", [](const TQROIL* r, double f)
 const TRoutine FastRoutine{"Fast", [](const TQROIL* r, double f)
                            { return SplitTouchingObjects(r, 100, 0, 1, f); }};
 
+// A mask thresholded from a picture and the discs drawn there.
+struct TPictureMask
+{
+    TMaskRows Rows;
+    std::vector<TDisc> Discs;
+};
+
 class SeparationRoutine : public testing::TestWithParam<TRoutine>
 {
+protected:
+    // The mask comes apart into a piece per disc, each holding its disc's centre.
+    static void ExpectAPiecePerDisc(const TPictureMask& mask)
+    {
+        const auto region = MaskFromText(mask.Rows);
+        const auto pieces = GetParam().Split(region.get(), 1.0);
+        ASSERT_EQ(pieces->Count(), static_cast<int>(mask.Discs.size()));
+        ExpectDisjointInside(*pieces, *region);
+        ExpectNoPiecesTouch(*pieces);
+        std::set<int> owners;
+        for (const TDisc& disc : mask.Discs)
+        {
+            const int owner = PieceAt(*pieces, disc.X, disc.Y);
+            EXPECT_GE(owner, 0) << disc.X << "," << disc.Y;
+            owners.insert(owner);
+        }
+        EXPECT_EQ(owners.size(), mask.Discs.size());
+    }
 };
 
 TEST_P(SeparationRoutine, TwoTouchingCirclesBecomeTwoPiecesWithALineBetween)
@@ -308,13 +332,7 @@ TEST_P(SeparationRoutine, TinyDiscsOnTheShouldersOfNoisyPicturesComeOutAPieceEac
     // Thresholded from a picture with noise and blur: discs of radius 3 touching ones of radius 6.
     // The threshold rounds the small disc until it is hardly wider than the neck, and it has no
     // distance peak of its own.
-    struct TShoulder
-    {
-        TMaskRows Rows;
-        TDisc Small;
-        TDisc Large;
-    };
-    const std::vector<TShoulder> shoulders = {
+    const std::vector<TPictureMask> shoulders = {
         {{
              ".....####..........",
              "...#######.........",
@@ -330,8 +348,7 @@ TEST_P(SeparationRoutine, TinyDiscsOnTheShouldersOfNoisyPicturesComeOutAPieceEac
              "..#########..####..",
              "....######.........",
          },
-         {15, 9, 0},
-         {8, 6, 0}},
+         {{15, 9, 0}, {8, 6, 0}}},
         {{
              "...####......",
              "..######.....",
@@ -352,8 +369,7 @@ TEST_P(SeparationRoutine, TinyDiscsOnTheShouldersOfNoisyPicturesComeOutAPieceEac
              "...#######...",
              "....####.....",
          },
-         {5, 2, 0},
-         {6, 10, 0}},
+         {{5, 2, 0}, {6, 10, 0}}},
         {{
              "..##.........",
              ".####........",
@@ -373,22 +389,10 @@ TEST_P(SeparationRoutine, TinyDiscsOnTheShouldersOfNoisyPicturesComeOutAPieceEac
              "..#########..",
              "...######....",
          },
-         {2, 3, 0},
-         {6, 11, 0}},
+         {{2, 3, 0}, {6, 11, 0}}},
     };
-    for (const TShoulder& shoulder : shoulders)
-    {
-        const auto region = MaskFromText(shoulder.Rows);
-        const auto pieces = GetParam().Split(region.get(), 1.0);
-        ASSERT_EQ(pieces->Count(), 2);
-        ExpectDisjointInside(*pieces, *region);
-        ExpectNoPiecesTouch(*pieces);
-        const int small = PieceAt(*pieces, shoulder.Small.X, shoulder.Small.Y);
-        const int large = PieceAt(*pieces, shoulder.Large.X, shoulder.Large.Y);
-        EXPECT_GE(small, 0);
-        EXPECT_GE(large, 0);
-        EXPECT_NE(small, large);
-    }
+    for (const TPictureMask& shoulder : shoulders)
+        ExpectAPiecePerDisc(shoulder);
 }
 
 TEST_P(SeparationRoutine, TwoSmallTouchingDiscsOfANoisyPictureComeOutAPieceEach)
@@ -396,13 +400,7 @@ TEST_P(SeparationRoutine, TwoSmallTouchingDiscsOfANoisyPictureComeOutAPieceEach)
     // Thresholded from a picture with noise and blur: discs of radius 3-4 touching diagonally.
     // Neither has a distance peak of its own, and the notches between them are little more than
     // half a pixel deep.
-    struct TPair
-    {
-        TMaskRows Rows;
-        TDisc First;
-        TDisc Second;
-    };
-    const std::vector<TPair> pairs = {
+    const std::vector<TPictureMask> pairs = {
         {{
              ".####......",
              ".#####.....",
@@ -416,8 +414,7 @@ TEST_P(SeparationRoutine, TwoSmallTouchingDiscsOfANoisyPictureComeOutAPieceEach)
              ".....######",
              ".......###.",
          },
-         {3, 2, 0},
-         {7, 7, 0}},
+         {{3, 2, 0}, {7, 7, 0}}},
         {{
              "........####.",
              ".......######",
@@ -432,22 +429,10 @@ TEST_P(SeparationRoutine, TwoSmallTouchingDiscsOfANoisyPictureComeOutAPieceEach)
              ".#######.....",
              "..#####......",
          },
-         {4, 8, 0},
-         {9, 3, 0}},
+         {{4, 8, 0}, {9, 3, 0}}},
     };
-    for (const TPair& pair : pairs)
-    {
-        const auto region = MaskFromText(pair.Rows);
-        const auto pieces = GetParam().Split(region.get(), 1.0);
-        ASSERT_EQ(pieces->Count(), 2);
-        ExpectDisjointInside(*pieces, *region);
-        ExpectNoPiecesTouch(*pieces);
-        const int first = PieceAt(*pieces, pair.First.X, pair.First.Y);
-        const int second = PieceAt(*pieces, pair.Second.X, pair.Second.Y);
-        EXPECT_GE(first, 0);
-        EXPECT_GE(second, 0);
-        EXPECT_NE(first, second);
-    }
+    for (const TPictureMask& pair : pairs)
+        ExpectAPiecePerDisc(pair);
 }
 
 TEST_P(SeparationRoutine, ThreeDiscsSharingANotchComeOutAPieceEach)
@@ -455,12 +440,7 @@ TEST_P(SeparationRoutine, ThreeDiscsSharingANotchComeOutAPieceEach)
     // Thresholded from pictures with noise and blur: three discs of radius 5-7 meet at one notch of
     // the outline. The first cut parts one disc there; the other two are pinched at that notch
     // too, by a neck hardly narrower than the smaller of them once the threshold has rounded it.
-    struct TTriple
-    {
-        TMaskRows Rows;
-        std::array<TDisc, 3> Discs;
-    };
-    const std::vector<TTriple> triples = {
+    const std::vector<TPictureMask> triples = {
         {{
              "..........####........", ".........#######......", "........#########.....",
              ".......##########.....", ".......##########.....", "......###########.....",
@@ -470,7 +450,7 @@ TEST_P(SeparationRoutine, ThreeDiscsSharingANotchComeOutAPieceEach)
              "..######.#############", "....###...############", "...........###########",
              "............#########.", ".............#######..", "..............###.....",
          },
-         {{{5, 11, 0}, {16, 14, 0}, {12, 5, 0}}}},
+         {{5, 11, 0}, {16, 14, 0}, {12, 5, 0}}},
         {{
              ".........######........", "........########.......", ".......##########......",
              ".......###########.....", "......############.....", "......############.....",
@@ -481,20 +461,10 @@ TEST_P(SeparationRoutine, ThreeDiscsSharingANotchComeOutAPieceEach)
              "...#####..#############", "..........############.", "..........############.",
              "...........##########..", "............########...", "..............####.....",
          },
-         {{{12, 5, 0}, {5, 13, 0}, {16, 17, 0}}}},
+         {{12, 5, 0}, {5, 13, 0}, {16, 17, 0}}},
     };
-    for (const TTriple& triple : triples)
-    {
-        const auto region = MaskFromText(triple.Rows);
-        const auto pieces = GetParam().Split(region.get(), 1.0);
-        ASSERT_EQ(pieces->Count(), 3);
-        ExpectDisjointInside(*pieces, *region);
-        ExpectNoPiecesTouch(*pieces);
-        std::set<int> hit;
-        for (const TDisc& disc : triple.Discs)
-            hit.insert(PieceAt(*pieces, disc.X, disc.Y));
-        EXPECT_EQ(hit, (std::set<int>{0, 1, 2}));
-    }
+    for (const TPictureMask& triple : triples)
+        ExpectAPiecePerDisc(triple);
 }
 
 TEST_P(SeparationRoutine, TwoTouchingDiscsOfANoisyPictureComeOutAPieceEach)
