@@ -466,19 +466,20 @@ struct TCut
 void AddFirstLineEnds(const TQROIL& part, const std::vector<TPoint>& contour,
                       const std::vector<TLineEnd>& ends, std::vector<TDent>& dents)
 {
-    constexpr double nextToEnd = 1.5;
+    // Squared: a side or corner neighbour.
+    constexpr int64_t nextToEnd = 2;
     for (const TLineEnd& end : ends)
     {
         size_t nearest = contour.size();
-        double nearestDistance = nextToEnd;
+        int64_t nearestDistance = nextToEnd;
         for (size_t i = 0; i < contour.size(); ++i)
         {
-            const double distance =
-                Distance({contour[i].x + part.X0, contour[i].y + part.Y0}, end.At);
-            if (distance <= nearestDistance)
+            const int64_t dx = int64_t{contour[i].x} + part.X0 - end.At.x;
+            const int64_t dy = int64_t{contour[i].y} + part.Y0 - end.At.y;
+            if (dx * dx + dy * dy <= nearestDistance)
             {
                 nearest = i;
-                nearestDistance = distance;
+                nearestDistance = dx * dx + dy * dy;
             }
         }
         if (nearest == contour.size())

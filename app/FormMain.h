@@ -180,7 +180,7 @@ public:
     void FormClose(TObject* Sender, TCloseAction& action);
     void FormResize(TObject* Sender);
     // The grid panel takes half the bottom and the objects' grid 60 % of it; where the grids'
-    // texts need more, the panel takes up to a fifth of the bottom from the histogram.
+    // texts need more, the panel takes it from the histogram, which keeps a fifth of the bottom.
     void FitResultGrids();
     // Writes [General] ProgramName, ResultCount and Version into the file (nothing calls it).
     void WriteProgramInfoIni(const String& fileName);

@@ -215,7 +215,8 @@ void TFormMain::FitResultGrids()
     // The panel's resize handler sets the 60 % too, but only when the panel's width changes,
     // and an earlier fit may have widened the objects' grid beyond it.
     ResultDrawGrid->SetWidth(objectsWidth);
-    const TResultGridShortfalls lack = ResultGridShortfalls(GridViews());
+    const TResultGridViews views = GridViews();
+    const TResultGridShortfalls lack = ResultGridShortfalls(views);
     const int lacking = lack.Global + lack.Objects;
     // The histogram keeps a fifth of the bottom.
     const int bottom = PanelBottom->Width();
@@ -224,7 +225,7 @@ void TFormMain::FitResultGrids()
         return;
     PanelForDrawGridResults->SetWidth(half + room);
     ResultDrawGrid->SetWidth(objectsWidth + lack.Objects * room / lacking);
-    SetResultGridColumnWidths(GridViews(), false);
+    SetResultGridColumnWidths(views, false);
 }
 
 void TFormMain::WriteProgramInfoIni(const String& fileName)

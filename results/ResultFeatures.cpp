@@ -58,13 +58,18 @@ const TResultFeature& ResultFeatureAt(int index)
     return ResultFeatures[inside ? static_cast<size_t>(index) : 0];
 }
 
+String ResultFeatureCaption(const String& name, const String& languageFile)
+{
+    return IniReadString(L"FormLanguage.ValueListEditorResultNames." + name, L"FormLanguage",
+                         languageFile, L"");
+}
+
 TCheckListBoxResultItem* NewResultItem(int index, const String& languageFile)
 {
     const TResultFeature& feature = ResultFeatureAt(index);
     auto* item = new TCheckListBoxResultItem;
     item->FeatureName = feature.Name;
     item->Dimension = IntToStr(feature.Dimension);
-    item->Caption = IniReadString(L"FormLanguage.ValueListEditorResultNames." + item->FeatureName,
-                                  L"FormLanguage", languageFile, L"");
+    item->Caption = ResultFeatureCaption(item->FeatureName, languageFile);
     return item;
 }

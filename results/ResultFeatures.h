@@ -46,6 +46,8 @@ public:
     String Dimension;
 };
 
-// A new item for the feature at a list index, its caption read from the language file under
-// "FormLanguage.ValueListEditorResultNames." + name (empty when missing). The caller owns it.
+// The feature's caption in the language file, under "FormLanguage.ValueListEditorResultNames." +
+// name; empty when missing.
+String ResultFeatureCaption(const String& name, const String& languageFile);
+// A new item for the feature at a list index, with its caption. The caller owns it.
 TCheckListBoxResultItem* NewResultItem(int index, const String& languageFile);

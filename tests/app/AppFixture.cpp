@@ -2,7 +2,6 @@
 
 #include "app/ProgramForms.h"
 #include "results/ResultFeatures.h"
-#include "support/KvUtil_Ini.h"
 
 AppFixture::AppFixture()
     : previousForms_(SetFormService(&forms)), previousTimers_(SetTimerService(&timers)),
@@ -42,9 +41,7 @@ void AppFixture::UseProgramTexts()
     TStrings& lines = *FormOptions->CheckListResults->Items();
     for (int i = 0; i < lines.Count(); ++i)
         if (auto* item = dynamic_cast<TCheckListBoxResultItem*>(lines.Objects(i)))
-            item->Caption =
-                IniReadString(L"FormLanguage.ValueListEditorResultNames." + item->FeatureName,
-                              L"FormLanguage", FormMain->LanguageFilePath, L"");
+            item->Caption = ResultFeatureCaption(item->FeatureName, FormMain->LanguageFilePath);
 }
 
 void AppFixture::Start(int sample)
