@@ -8,14 +8,16 @@
 // crumbs besides) and the neck is not much wider than the thinner part, measured by the largest
 // distance to the background within it (a little wider when that part is small, at the region's
 // first cut and at a cut of its parts from where the first line met the outline). The narrowest
-// qualifying cut is made, and each part is cut again up to a few times.
+// qualifying cut is made, and each part is cut again up to a few times. When no pair of dents
+// qualifies, a dent facing the nearest outline point across the piece may make a cut that parts a
+// small object: the threshold can fill the notch on one side of a neck.
 // Cost: the contour and the depths are linear in the contour, the hull n log n; a region with
 // candidates pays for one distance map, and each candidate tried for a labelling of the runs of
 // its columns and its distances to the line from the few pixels that can be widest; only the cut
 // made becomes regions. Candidates are tried from the least bound on and no further than the
-// best cut found, so that usually one or two are.
-// Edges: a region with fewer than two dents stays whole; the line's pixels and crumbs belong to
-// no part.
+// best cut found, so that usually one or two are; a dent's nearest point across costs a pass over
+// the contour.
+// Edges: a region without a dent stays whole; the line's pixels and crumbs belong to no part.
 
 #include "analysis/NeckCut.h"
 
@@ -71,6 +73,12 @@ constexpr double NeckRatio = 1.3;
 constexpr double SmallPartMinReach = 2.0;
 constexpr double SmallPartReach = 4.5;
 constexpr double SmallPartNeckRatio = 1.6;
+// Where two small objects touch along a diagonal, the threshold can fill the notch on one side of
+// the neck: a dent of the outline then faces the nearest point across, and the neck may be this
+// much wider than the thinner part, a small one. A shorter chord than the second number crosses a
+// filament, which the contour passes twice.
+constexpr double MostOneSidedNeckRatio = 1.2;
+constexpr double MinOneSidedChord = 2.0;
 // A part is this big at least; pixels the line cuts off besides are at most crumbs.
 constexpr int MinPartPixels = 5;
 constexpr int MaxCrumbPixels = 2;
@@ -512,17 +520,38 @@ double AllowedNeckRatio(bool smallPartsWider, double thinnerReach)
                          thinnerReach <= SmallPartReach);
 }
 
+// Only a small part may have a neck pinched on one side.
+double OneSidedNeckRatio(double thinnerReach)
+{
+    return thinnerReach >= SmallPartMinReach && thinnerReach <= SmallPartReach
+               ? MostOneSidedNeckRatio
+               : 0.0;
+}
+
 bool DeepEnough(const TDent& dent, double chord)
 {
     return !dent.OnOutline || dent.Depth >= DentDepthPerChord * chord;
 }
 
+// The steps along the closed contour of n points the shorter way from point i to point j.
+double ArcSteps(size_t n, size_t i, size_t j)
+{
+    const size_t steps = i < j ? j - i : i - j;
+    return static_cast<double>(std::min(steps, n - steps));
+}
+
+void SortByLeastRatio(std::vector<TCandidate>& candidates)
+{
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const TCandidate& a, const TCandidate& b)
+                     { return a.LeastRatio < b.LeastRatio; });
+}
+
 // The pairs of dents deep enough for the chord between them, far enough apart along the outline
 // and with parts wide enough by their areas for mostRatio, least ratio first.
-std::vector<TCandidate> Candidates(const std::vector<TPoint>& contour,
+std::vector<TCandidate> Candidates(const std::vector<TPoint>& contour, const TOutlineAreas& outline,
                                    const std::vector<TDent>& dents, double mostRatio)
 {
-    const TOutlineAreas outline(contour);
     std::vector<TCandidate> candidates;
     for (size_t i = 0; i < dents.size(); ++i)
         for (size_t j = i + 1; j < dents.size(); ++j)
@@ -532,20 +561,68 @@ std::vector<TCandidate> Candidates(const std::vector<TPoint>& contour,
             if (!dents[i].OnOutline && !dents[j].OnOutline)
                 continue;
             const double chord = Distance(contour[dents[i].Index], contour[dents[j].Index]);
-            const size_t steps = dents[j].Index - dents[i].Index;
-            const double arc = static_cast<double>(std::min(steps, contour.size() - steps));
             if (dents[i].Depth + dents[j].Depth < DepthPerChord * (chord - FreeChord) ||
                 !DeepEnough(dents[i], chord) || !DeepEnough(dents[j], chord) ||
-                arc < ArcPerChord * chord)
+                ArcSteps(contour.size(), dents[i].Index, dents[j].Index) < ArcPerChord * chord)
                 continue;
             const double leastRatio =
                 NeckWidthRatio(chord, outline.WidestPart(dents[i].Index, dents[j].Index));
             if (leastRatio <= mostRatio)
                 candidates.push_back({dents[i], dents[j], leastRatio});
         }
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const TCandidate& a, const TCandidate& b)
-                     { return a.LeastRatio < b.LeastRatio; });
+    SortByLeastRatio(candidates);
+    return candidates;
+}
+
+// The contour point nearest point i that lies across the piece from it: far enough along the
+// outline for the chord between them. Empty when none does. Squared, so that the pass over the
+// contour takes no root.
+std::optional<size_t> NearestAcross(const std::vector<TPoint>& contour, size_t i)
+{
+    constexpr double arcPerChordSquared = ArcPerChord * ArcPerChord;
+    std::optional<size_t> nearest;
+    int64_t nearestSquared = std::numeric_limits<int64_t>::max();
+    for (size_t j = 0; j < contour.size(); ++j)
+    {
+        const int64_t dx = int64_t{contour[j].x} - contour[i].x;
+        const int64_t dy = int64_t{contour[j].y} - contour[i].y;
+        const int64_t squared = dx * dx + dy * dy;
+        const double arc = ArcSteps(contour.size(), i, j);
+        if (j == i || squared >= nearestSquared ||
+            arc * arc < arcPerChordSquared * static_cast<double>(squared))
+            continue;
+        nearest = j;
+        nearestSquared = squared;
+    }
+    return nearest;
+}
+
+// The dents of the region's outline that face the nearest point across the piece as a neck: deep
+// enough on their own for the chord to it, and with parts wide enough by their areas, least
+// ratio first.
+std::vector<TCandidate> OneSidedCandidates(const std::vector<TPoint>& contour,
+                                           const TOutlineAreas& outline,
+                                           const std::vector<TDent>& dents)
+{
+    std::vector<TCandidate> candidates;
+    for (const TDent& dent : dents)
+    {
+        // A first line's end may be shallower than a dent.
+        const std::optional<size_t> across = dent.OnOutline && dent.Depth >= MinDentDepth
+                                                 ? NearestAcross(contour, dent.Index)
+                                                 : std::nullopt;
+        if (!across)
+            continue;
+        const double chord = Distance(contour[dent.Index], contour[*across]);
+        if (chord < MinOneSidedChord || dent.Depth < DepthPerChord * (chord - FreeChord))
+            continue;
+        const double leastRatio =
+            NeckWidthRatio(chord, outline.WidestPart(std::min(dent.Index, *across),
+                                                     std::max(dent.Index, *across)));
+        if (leastRatio <= MostOneSidedNeckRatio)
+            candidates.push_back({dent, {*across, 0.0}, leastRatio});
+    }
+    SortByLeastRatio(candidates);
     return candidates;
 }
 
@@ -596,62 +673,105 @@ std::vector<TDent> PieceDents(const TQROIL& piece, const TQROIL& region,
     return dents;
 }
 
-// The narrowest cut between two dents of the piece's outline that qualifies, the piece being the
-// region or a part of its cuts; no parts when none does. Candidates are tried least bound first,
-// and the search ends where the bound reaches the best ratio found.
+// The narrowest cut that qualifies among candidates of the piece, the piece being the region or a
+// part of its cuts. Candidates are tried least bound first, and a search ends where the bound
+// reaches the best ratio found.
+class TNarrowestCut
+{
+public:
+    TNarrowestCut(const TQROIL& piece, TCutRegion& cutRegion, const std::vector<TPoint>& contour)
+        : piece_(piece), cutRegion_(cutRegion), contour_(contour)
+    {
+    }
+
+    // allowed(candidate, reach) is the widest neck ratio the candidate's cut may have when its
+    // thinner part reaches that far from the background.
+    template <class Allowed> void Search(const std::vector<TCandidate>& candidates, Allowed allowed)
+    {
+        for (const TCandidate& candidate : candidates)
+        {
+            if (candidate.LeastRatio >= narrowest_)
+                break;
+            Try(candidate, allowed);
+        }
+    }
+
+    bool Found() const { return !line_.empty(); }
+
+    TCut Cut()
+    {
+        if (line_.empty())
+            return {};
+        return {trial_->Parts(line_), std::move(ends_)};
+    }
+
+private:
+    template <class Allowed> void Try(const TCandidate& candidate, Allowed allowed)
+    {
+        const TPoint a = contour_[candidate.First.Index];
+        const TPoint b = contour_[candidate.Second.Index];
+        const double chord = Distance(a, b);
+        std::vector<TPoint> line = FourConnectedLine(a, b);
+        if (!InsidePiece(piece_, line) || !cutRegion_.NarrowEnough(chord))
+            return;
+        if (!trial_)
+            trial_.emplace(piece_, Distances());
+        const std::optional<double> reach = trial_->ThinnerPartReach(line);
+        if (!reach)
+            return;
+        const double ratio = NeckWidthRatio(chord, *reach);
+        if (ratio <= allowed(candidate, *reach) && ratio < narrowest_)
+        {
+            narrowest_ = ratio;
+            line_ = std::move(line);
+            ends_ = {{{piece_.X0 + a.x, piece_.Y0 + a.y}, candidate.First.Depth},
+                     {{piece_.X0 + b.x, piece_.Y0 + b.y}, candidate.Second.Depth}};
+        }
+    }
+
+    // The region's own map serves the region; a part of its cuts needs one of its own.
+    const TQROID& Distances()
+    {
+        if (&piece_ == &cutRegion_.Region)
+            return cutRegion_.Distances();
+        partDistances_ = ExactDistanceMap(&piece_);
+        return *partDistances_;
+    }
+
+    const TQROIL& piece_;
+    TCutRegion& cutRegion_;
+    const std::vector<TPoint>& contour_;
+    std::unique_ptr<TQROID> partDistances_;
+    std::optional<TCutTrial> trial_;
+    std::vector<TPoint> line_;
+    std::vector<TLineEnd> ends_;
+    double narrowest_ = std::numeric_limits<double>::infinity();
+};
+
+// The narrowest cut of the piece that qualifies, the piece being the region or a part of its
+// cuts; no parts when none does. A neck pinched on one side only is cut when no neck pinched on
+// both sides qualifies.
 TCut NarrowestCut(const TQROIL& piece, TCutRegion& cutRegion,
                   const std::vector<TLineEnd>& firstLineEnds = {})
 {
-    const TQROIL& region = cutRegion.Region;
     const std::vector<TPoint> contour = TracedContourPoints(&piece, 1);
-    const std::vector<TDent> dents = PieceDents(piece, region, contour, firstLineEnds);
-    if (dents.size() < 2)
+    const std::vector<TDent> dents = PieceDents(piece, cutRegion.Region, contour, firstLineEnds);
+    if (dents.empty())
         return {};
-    // The region's own map serves the region; a part of its cuts needs one of its own.
-    std::unique_ptr<TQROID> partDistances;
-    const auto distances = [&]() -> const TQROID&
-    {
-        if (&piece == &region)
-            return cutRegion.Distances();
-        if (!partDistances)
-            partDistances = ExactDistanceMap(&piece);
-        return *partDistances;
-    };
-    const bool firstCut = &piece == &region;
-    std::optional<TCutTrial> trial;
-    std::vector<TPoint> narrowestLine;
-    std::vector<TLineEnd> narrowestEnds;
-    double narrowest = std::numeric_limits<double>::infinity();
-    for (const TCandidate& candidate :
-         Candidates(contour, dents, MostNeckRatio(firstCut || !firstLineEnds.empty())))
-    {
-        if (candidate.LeastRatio >= narrowest)
-            break;
-        const TPoint a = contour[candidate.First.Index];
-        const TPoint b = contour[candidate.Second.Index];
-        const double chord = Distance(a, b);
-        std::vector<TPoint> line = FourConnectedLine(a, b);
-        if (!InsidePiece(piece, line) || !cutRegion.NarrowEnough(chord))
-            continue;
-        if (!trial)
-            trial.emplace(piece, distances());
-        const std::optional<double> reach = trial->ThinnerPartReach(line);
-        if (!reach)
-            continue;
-        const double ratio = NeckWidthRatio(chord, *reach);
-        const bool smallPartsWider =
-            firstCut || candidate.First.FirstLineEnd || candidate.Second.FirstLineEnd;
-        if (ratio <= AllowedNeckRatio(smallPartsWider, *reach) && ratio < narrowest)
+    const bool firstCut = &piece == &cutRegion.Region;
+    const TOutlineAreas outline(contour);
+    TNarrowestCut narrowest(piece, cutRegion, contour);
+    narrowest.Search(
+        Candidates(contour, outline, dents, MostNeckRatio(firstCut || !firstLineEnds.empty())),
+        [&](const TCandidate& candidate, double reach)
         {
-            narrowest = ratio;
-            narrowestLine = std::move(line);
-            narrowestEnds = {{{piece.X0 + a.x, piece.Y0 + a.y}, candidate.First.Depth},
-                             {{piece.X0 + b.x, piece.Y0 + b.y}, candidate.Second.Depth}};
-        }
-    }
-    if (narrowestLine.empty())
-        return {};
-    return {trial->Parts(narrowestLine), std::move(narrowestEnds)};
+            return AllowedNeckRatio(
+                firstCut || candidate.First.FirstLineEnd || candidate.Second.FirstLineEnd, reach);
+        });
+    if (!narrowest.Found())
+        narrowest.Search(OneSidedCandidates(contour, outline, dents),
+                         [](const TCandidate&, double reach) { return OneSidedNeckRatio(reach); });
+    return narrowest.Cut();
 }
 
 // Moves the parts of the region's cut to result, each cut again first while cuts are left and

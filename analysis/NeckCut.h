@@ -2,7 +2,8 @@
 // Cutting a region of touching objects where its outline pinches: two dents of the outline face
 // each other across a neck not much wider than the thinner of the two parts it joins. The
 // flooding of the distance map cannot part such a pair when the smaller object has no distance
-// peak of its own (it sits on the shoulder of its neighbour); its outline still shows the dents.
+// peak of its own (it sits on the shoulder of its neighbour); its outline still shows the dents,
+// or one of them where the threshold filled the notch on the other side.
 
 #include <memory>
 

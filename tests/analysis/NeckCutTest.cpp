@@ -104,54 +104,55 @@ TEST_P(RegionNecks, AreCutIntoAPartPerObject)
 
 INSTANTIATE_TEST_SUITE_P(
     CutAtNecks, RegionNecks,
-    testing::Values(TNeckCase{"Disc",
-                              [] {
-                                  return DiscsRegion(25, 25, {{12, 12, 10}});
-                              },
-                              {}},
-                    TNeckCase{"Ellipse", [] { return EllipseRegion(33, 15, 16, 7, 15, 6); }, {}},
-                    TNeckCase{
-                        "EllipseAcross", [] { return EllipseRegion(15, 33, 7, 16, 6, 15); }, {}},
-                    TNeckCase{"DiscWithOneBite",
-                              []
-                              {
-                                  auto disc = DiscsRegion(25, 25, {{12, 12, 10}});
-                                  const auto bite = DiscsRegion(25, 25, {{22, 12, 4}});
-                                  for (int x = 0; x < 25; ++x)
-                                      for (int y = 0; y < 25; ++y)
-                                          disc->Mask[x][y] &= bite->Mask[x][y] ^ 1;
-                                  return disc;
-                              },
-                              {}},
-                    TNeckCase{"SmallDiscOnAShoulder",
-                              [] {
-                                  return DiscsRegion(32, 25, {{12, 12, 10}, {24, 12, 4}});
-                              },
-                              {{12, 12, 0}, {24, 12, 0}}},
-                    TNeckCase{"TouchingEqualDiscs",
-                              [] {
-                                  return DiscsRegion(35, 21, {{10, 10, 8}, {24, 10, 8}});
-                              },
-                              {{10, 10, 0}, {24, 10, 0}}},
-                    TNeckCase{"ChainOfThree",
-                              [] {
-                                  return DiscsRegion(27, 13, {{6, 6, 4}, {13, 6, 4}, {20, 6, 4}});
-                              },
-                              {{6, 6, 0}, {13, 6, 0}, {20, 6, 0}}},
-                    TNeckCase{"TriangleOfThree",
-                              [] {
-                                  return DiscsRegion(32, 30, {{9, 9, 7}, {21, 9, 7}, {15, 19, 7}});
-                              },
-                              {{9, 9, 0}, {21, 9, 0}, {15, 19, 0}}},
-                    TNeckCase{"DiscsJoinedByAThread",
-                              []
-                              {
-                                  auto region = DiscsRegion(36, 15, {{7, 7, 6}, {28, 7, 6}});
-                                  for (int x = 13; x <= 22; ++x)
-                                      region->Mask[x][7] = 1;
-                                  return region;
-                              },
-                              {{7, 7, 0}, {28, 7, 0}}}),
+    testing::Values(
+        TNeckCase{"Disc",
+                  [] {
+                      return DiscsRegion(25, 25, {{12, 12, 10}});
+                  },
+                  {}},
+        TNeckCase{"Ellipse", [] { return EllipseRegion(33, 15, 16, 7, 15, 6); }, {}},
+        TNeckCase{"EllipseAcross", [] { return EllipseRegion(15, 33, 7, 16, 6, 15); }, {}},
+        TNeckCase{"DiscWithOneBite",
+                  []
+                  {
+                      auto disc = DiscsRegion(25, 25, {{12, 12, 10}});
+                      const auto bite = DiscsRegion(25, 25, {{22, 12, 4}});
+                      for (int x = 0; x < 25; ++x)
+                          for (int y = 0; y < 25; ++y)
+                              disc->Mask[x][y] &= bite->Mask[x][y] ^ 1;
+                      return disc;
+                  },
+                  {}},
+        TNeckCase{"SmallEllipse", [] { return EllipseRegion(19, 11, 9, 5, 8.5, 4.5); }, {}},
+        TNeckCase{"SmallDiscOnAShoulder",
+                  [] {
+                      return DiscsRegion(32, 25, {{12, 12, 10}, {24, 12, 4}});
+                  },
+                  {{12, 12, 0}, {24, 12, 0}}},
+        TNeckCase{"TouchingEqualDiscs",
+                  [] {
+                      return DiscsRegion(35, 21, {{10, 10, 8}, {24, 10, 8}});
+                  },
+                  {{10, 10, 0}, {24, 10, 0}}},
+        TNeckCase{"ChainOfThree",
+                  [] {
+                      return DiscsRegion(27, 13, {{6, 6, 4}, {13, 6, 4}, {20, 6, 4}});
+                  },
+                  {{6, 6, 0}, {13, 6, 0}, {20, 6, 0}}},
+        TNeckCase{"TriangleOfThree",
+                  [] {
+                      return DiscsRegion(32, 30, {{9, 9, 7}, {21, 9, 7}, {15, 19, 7}});
+                  },
+                  {{9, 9, 0}, {21, 9, 0}, {15, 19, 0}}},
+        TNeckCase{"DiscsJoinedByAThread",
+                  []
+                  {
+                      auto region = DiscsRegion(36, 15, {{7, 7, 6}, {28, 7, 6}});
+                      for (int x = 13; x <= 22; ++x)
+                          region->Mask[x][7] = 1;
+                      return region;
+                  },
+                  {{7, 7, 0}, {28, 7, 0}}}),
     TCaseName());
 
 TEST(CutAtNecks, ANeckAsWideAsTheClippedTopStaysWhole)

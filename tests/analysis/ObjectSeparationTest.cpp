@@ -435,6 +435,46 @@ TEST_P(SeparationRoutine, TwoSmallTouchingDiscsOfANoisyPictureComeOutAPieceEach)
         ExpectAPiecePerDisc(pair);
 }
 
+TEST_P(SeparationRoutine, TwoSmallDiscsPinchedOnOneSideComeOutAPieceEach)
+{
+    // Thresholded from a picture with noise and blur: discs of radius 3-5 touching diagonally,
+    // where the threshold filled the notch on one side of the neck.
+    const std::vector<TPictureMask> pairs = {
+        {{
+             "........#####.",
+             ".......#######",
+             "......########",
+             "..############",
+             ".#############",
+             "#############.",
+             "############..",
+             "###########...",
+             "##########....",
+             "#########.....",
+             ".#######......",
+             "..#####.......",
+         },
+         {{4, 7, 0}, {10, 3, 0}}},
+        {{
+             "..#.......",
+             ".###......",
+             "#####.....",
+             "######....",
+             "#######...",
+             ".#######..",
+             ".########.",
+             "...#######",
+             "...#######",
+             "...#######",
+             "....######",
+             ".....####.",
+         },
+         {{2, 3, 0}, {6, 8, 0}}},
+    };
+    for (const TPictureMask& pair : pairs)
+        ExpectAPiecePerDisc(pair);
+}
+
 TEST_P(SeparationRoutine, ThreeDiscsSharingANotchComeOutAPieceEach)
 {
     // Thresholded from pictures with noise and blur: three discs of radius 5-7 meet at one notch of
