@@ -574,10 +574,11 @@ std::vector<TCandidate> Candidates(const std::vector<TPoint>& contour, const TOu
     return candidates;
 }
 
-// The contour point nearest point i that lies across the piece from it: far enough along the
-// outline for the chord between them. Empty when none does. Squared, so that the pass over the
-// contour takes no root.
-std::optional<size_t> NearestAcross(const std::vector<TPoint>& contour, size_t i)
+// The contour point nearest point i that lies across the piece from it, far enough along the
+// outline for the chord between them, if one lies within reach. Squared, so that the pass takes
+// a root only where a point is out of reach: the points after it lie at most sqrt 2 apart, so as
+// many as cannot come within reach are passed over.
+std::optional<size_t> NearestAcross(const std::vector<TPoint>& contour, size_t i, double reach)
 {
     constexpr double arcPerChordSquared = ArcPerChord * ArcPerChord;
     std::optional<size_t> nearest;
@@ -587,6 +588,12 @@ std::optional<size_t> NearestAcross(const std::vector<TPoint>& contour, size_t i
         const int64_t dx = int64_t{contour[j].x} - contour[i].x;
         const int64_t dy = int64_t{contour[j].y} - contour[i].y;
         const int64_t squared = dx * dx + dy * dy;
+        if (static_cast<double>(squared) > reach * reach)
+        {
+            j += static_cast<size_t>((std::sqrt(static_cast<double>(squared)) - reach) /
+                                     std::numbers::sqrt2);
+            continue;
+        }
         const double arc = ArcSteps(contour.size(), i, j);
         if (j == i || squared >= nearestSquared ||
             arc * arc < arcPerChordSquared * static_cast<double>(squared))
@@ -607,9 +614,11 @@ std::vector<TCandidate> OneSidedCandidates(const std::vector<TPoint>& contour,
     std::vector<TCandidate> candidates;
     for (const TDent& dent : dents)
     {
-        // A first line's end may be shallower than a dent.
+        // A first line's end may be shallower than a dent. Beyond the reach the dent is not
+        // deep enough for the chord.
+        const double reach = dent.Depth / DepthPerChord + FreeChord + 0.01;
         const std::optional<size_t> across = dent.OnOutline && dent.Depth >= MinDentDepth
-                                                 ? NearestAcross(contour, dent.Index)
+                                                 ? NearestAcross(contour, dent.Index, reach)
                                                  : std::nullopt;
         if (!across)
             continue;
