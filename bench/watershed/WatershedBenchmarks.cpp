@@ -1,6 +1,6 @@
-// The separation's machinery on a mask of touching discs: the window distance transform, the
-// flooding of the negated distance map and the component labelling, on 1 and 4 megapixel masks
-// (about 125 and 500 discs). The argument is the size in megapixels.
+// The separation's machinery on a mask of touching discs: the window and the exact distance
+// transform, the flooding of the negated distance map and the component labelling, on 1 and 4
+// megapixel masks (about 125 and 500 discs). The argument is the size in megapixels.
 
 #include "analysis/Watershed.h"
 #include "bench/MaskBenchmark.h"
@@ -48,6 +48,17 @@ void BM_DistanceTransform(benchmark::State& state)
     SetPixelsProcessed(state, *mask);
 }
 
+void BM_ExactDistanceMap(benchmark::State& state)
+{
+    const auto mask = DiscsMask(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+    {
+        auto distances = ExactDistanceMap(mask.get());
+        benchmark::DoNotOptimize(distances.get());
+    }
+    SetPixelsProcessed(state, *mask);
+}
+
 void BM_Flooding(benchmark::State& state)
 {
     const auto mask = DiscsMask(static_cast<int>(state.range(0)));
@@ -68,5 +79,6 @@ void BM_LabelComponents(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_DistanceTransform)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExactDistanceMap)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Flooding)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LabelComponents)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
