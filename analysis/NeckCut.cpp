@@ -514,18 +514,21 @@ double MostNeckRatio(bool smallPartsWider)
     return smallPartsWider ? SmallPartNeckRatio : NeckRatio;
 }
 
+// A thinner part small enough for a wider neck, and no filament.
+bool SmallPart(double thinnerReach)
+{
+    return thinnerReach >= SmallPartMinReach && thinnerReach <= SmallPartReach;
+}
+
 double AllowedNeckRatio(bool smallPartsWider, double thinnerReach)
 {
-    return MostNeckRatio(smallPartsWider && thinnerReach >= SmallPartMinReach &&
-                         thinnerReach <= SmallPartReach);
+    return MostNeckRatio(smallPartsWider && SmallPart(thinnerReach));
 }
 
 // Only a small part may have a neck pinched on one side.
 double OneSidedNeckRatio(double thinnerReach)
 {
-    return thinnerReach >= SmallPartMinReach && thinnerReach <= SmallPartReach
-               ? MostOneSidedNeckRatio
-               : 0.0;
+    return SmallPart(thinnerReach) ? MostOneSidedNeckRatio : 0.0;
 }
 
 bool DeepEnough(const TDent& dent, double chord)
@@ -594,9 +597,10 @@ std::optional<size_t> NearestAcross(const std::vector<TPoint>& contour, size_t i
                                      std::numbers::sqrt2);
             continue;
         }
+        if (j == i || squared >= nearestSquared)
+            continue;
         const double arc = ArcSteps(contour.size(), i, j);
-        if (j == i || squared >= nearestSquared ||
-            arc * arc < arcPerChordSquared * static_cast<double>(squared))
+        if (arc * arc < arcPerChordSquared * static_cast<double>(squared))
             continue;
         nearest = j;
         nearestSquared = squared;
@@ -614,12 +618,12 @@ std::vector<TCandidate> OneSidedCandidates(const std::vector<TPoint>& contour,
     std::vector<TCandidate> candidates;
     for (const TDent& dent : dents)
     {
-        // A first line's end may be shallower than a dent. Beyond the reach the dent is not
-        // deep enough for the chord.
+        // A first line's end may be shallower than a dent.
+        if (!dent.OnOutline || dent.Depth < MinDentDepth)
+            continue;
+        // Beyond the reach the dent is not deep enough for the chord.
         const double reach = dent.Depth / DepthPerChord + FreeChord + 0.01;
-        const std::optional<size_t> across = dent.OnOutline && dent.Depth >= MinDentDepth
-                                                 ? NearestAcross(contour, dent.Index, reach)
-                                                 : std::nullopt;
+        const std::optional<size_t> across = NearestAcross(contour, dent.Index, reach);
         if (!across)
             continue;
         const double chord = Distance(contour[dent.Index], contour[*across]);

@@ -143,7 +143,13 @@ struct TPictureMask
 class SeparationRoutine : public testing::TestWithParam<TRoutine>
 {
 protected:
-    // The mask comes apart into a piece per disc, each holding its disc's centre.
+    // Each mask comes apart into a piece per disc, each holding its disc's centre.
+    static void ExpectAPiecePerDisc(const std::vector<TPictureMask>& masks)
+    {
+        for (const TPictureMask& mask : masks)
+            ExpectAPiecePerDisc(mask);
+    }
+
     static void ExpectAPiecePerDisc(const TPictureMask& mask)
     {
         const auto region = MaskFromText(mask.Rows);
@@ -391,8 +397,7 @@ TEST_P(SeparationRoutine, TinyDiscsOnTheShouldersOfNoisyPicturesComeOutAPieceEac
          },
          {{2, 3, 0}, {6, 11, 0}}},
     };
-    for (const TPictureMask& shoulder : shoulders)
-        ExpectAPiecePerDisc(shoulder);
+    ExpectAPiecePerDisc(shoulders);
 }
 
 TEST_P(SeparationRoutine, TwoSmallTouchingDiscsOfANoisyPictureComeOutAPieceEach)
@@ -431,8 +436,7 @@ TEST_P(SeparationRoutine, TwoSmallTouchingDiscsOfANoisyPictureComeOutAPieceEach)
          },
          {{4, 8, 0}, {9, 3, 0}}},
     };
-    for (const TPictureMask& pair : pairs)
-        ExpectAPiecePerDisc(pair);
+    ExpectAPiecePerDisc(pairs);
 }
 
 TEST_P(SeparationRoutine, TwoSmallDiscsPinchedOnOneSideComeOutAPieceEach)
@@ -471,8 +475,7 @@ TEST_P(SeparationRoutine, TwoSmallDiscsPinchedOnOneSideComeOutAPieceEach)
          },
          {{2, 3, 0}, {6, 8, 0}}},
     };
-    for (const TPictureMask& pair : pairs)
-        ExpectAPiecePerDisc(pair);
+    ExpectAPiecePerDisc(pairs);
 }
 
 TEST_P(SeparationRoutine, ThreeDiscsSharingANotchComeOutAPieceEach)
@@ -503,8 +506,7 @@ TEST_P(SeparationRoutine, ThreeDiscsSharingANotchComeOutAPieceEach)
          },
          {{12, 5, 0}, {5, 13, 0}, {16, 17, 0}}},
     };
-    for (const TPictureMask& triple : triples)
-        ExpectAPiecePerDisc(triple);
+    ExpectAPiecePerDisc(triples);
 }
 
 TEST_P(SeparationRoutine, TwoTouchingDiscsOfANoisyPictureComeOutAPieceEach)
