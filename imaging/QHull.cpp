@@ -1,7 +1,7 @@
 // Convex hull polygon and the hull region of a mask.
-// Algorithm: monotone chain — sort by x then y, split the points by the side of the line from the
-// rightmost to the leftmost point, build each half hull keeping only strict turns. Cost:
-// O(n log n). The region fills its drawn hull outline with 4-neighbour hole filling.
+// Algorithm: monotone chain — sort by x then y (unless sorted), walk the points from the leftmost
+// to the rightmost and back, keeping only strict turns of one sense. Cost: O(n log n), O(n) for
+// sorted points. The region fills its drawn hull outline with 4-neighbour hole filling.
 // Edges: cross products in 64 bits, so coordinates far apart cannot overflow.
 
 #include "imaging/QHull.h"
@@ -21,19 +21,18 @@ int64_t Cross(const THullPoint& a, const THullPoint& b, const THullPoint& c)
            (static_cast<int64_t>(a.y) - c.y) * (static_cast<int64_t>(b.x) - c.x);
 }
 
-std::vector<THullPoint> HalfHull(const THullPoint& l, std::vector<THullPoint> partition,
-                                 const THullPoint& r, int direction)
+// Appends the points to the chain, keeping strict turns of one sense only: a point that does not
+// turn on from the two before it drops the one between. The first kept points stay.
+template <class Iterator>
+void AppendChain(Iterator first, Iterator last, size_t kept, std::vector<THullPoint>& chain)
 {
-    partition.push_back(r);
-    std::vector<THullPoint> hull{l};
-    for (const THullPoint& p : partition)
+    for (; first != last; ++first)
     {
-        hull.push_back(p);
-        while (hull.size() >= 3 &&
-               Cross(hull[hull.size() - 3], hull[hull.size() - 2], hull.back()) * direction <= 0)
-            hull.erase(hull.end() - 2);
+        const THullPoint& p = *first;
+        while (chain.size() >= kept + 2 && Cross(chain[chain.size() - 2], chain.back(), p) <= 0)
+            chain.pop_back();
+        chain.push_back(p);
     }
-    return hull;
 }
 
 int RoundToEvenClamped(double value, int last)
@@ -72,20 +71,21 @@ std::vector<THullPoint> ConvexHull::Hull() const
         return Points;
     const auto before = [](const THullPoint& a, const THullPoint& b)
     { return a.x < b.x || (a.x == b.x && a.y < b.y); };
-    std::vector<THullPoint> sorted = Points;
     // Points taken column by column (a region's column extremes) come sorted already.
-    if (!std::is_sorted(sorted.begin(), sorted.end(), before))
-        std::sort(sorted.begin(), sorted.end(), before);
-    const THullPoint l = sorted.front();
-    const THullPoint r = sorted.back();
-    std::vector<THullPoint> upper;
-    std::vector<THullPoint> lower;
-    for (size_t i = 1; i + 1 < sorted.size(); ++i)
-        (Cross(l, sorted[i], r) >= 0 ? upper : lower).push_back(sorted[i]);
-    std::vector<THullPoint> polygon = HalfHull(l, std::move(upper), r, 1);
-    const std::vector<THullPoint> second = HalfHull(l, std::move(lower), r, -1);
-    for (size_t i = second.size() - 1; i-- > 0;)
-        polygon.push_back(second[i]);
+    std::vector<THullPoint> copy;
+    const std::vector<THullPoint>* sorted = &Points;
+    if (!std::is_sorted(Points.begin(), Points.end(), before))
+    {
+        copy = Points;
+        std::sort(copy.begin(), copy.end(), before);
+        sorted = &copy;
+    }
+    // One side from L to R, then the other back from R to L: turning the same way all round.
+    std::vector<THullPoint> polygon;
+    polygon.reserve(sorted->size() + 1);
+    polygon.push_back(sorted->front());
+    AppendChain(sorted->begin() + 1, sorted->end(), 0, polygon);
+    AppendChain(sorted->rbegin() + 1, sorted->rend(), polygon.size() - 1, polygon);
     return polygon;
 }
 
