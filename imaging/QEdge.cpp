@@ -32,21 +32,23 @@ bool Inside(const TQROIL* region, int x, int y)
     return x >= 0 && y >= 0 && x < region->Width && y < region->Height;
 }
 
-int SearchStart(int direction, int n)
+// N, the neighbourhood, is a constant so that the turns around it take no division.
+template <int N> int SearchStart(int direction)
 {
-    if (n == 4)
+    if constexpr (N == 4)
         return (direction + 3) % 4;
-    return direction % 2 == 0 ? (direction + 7) % 8 : (direction + 6) % 8;
+    else
+        return direction % 2 == 0 ? (direction + 7) % 8 : (direction + 6) % 8;
 }
 
 // The first neighbour of (x, y) from the search start on whose byte passes accept; false when
 // none does.
-template <class Accept>
-bool NextPixel(const TQROIL* region, int n, int& direction, int& x, int& y, Accept accept)
+template <int N, class Accept>
+bool NextPixel(const TQROIL* region, int& direction, int& x, int& y, Accept accept)
 {
-    const TStep* steps = n == 8 ? Steps8 : Steps4;
-    int d = SearchStart(direction, n);
-    for (int tries = 0; tries < n; ++tries, d = (d + 1) % n)
+    const TStep* steps = N == 8 ? Steps8 : Steps4;
+    int d = SearchStart<N>(direction);
+    for (int tries = 0; tries < N; ++tries, d = (d + 1) % N)
     {
         const int nx = x + steps[d].dx;
         const int ny = y + steps[d].dy;
@@ -60,23 +62,10 @@ bool NextPixel(const TQROIL* region, int n, int& direction, int& x, int& y, Acce
     }
     return false;
 }
-} // namespace
 
-int TQEdge::NextDirection(int direction, int connectivity)
-{
-    if (connectivity == 1)
-        return (direction + 1) % 8;
-    if (connectivity == 0)
-        return (direction + 1) % 4;
-    return -1;
-}
-
-std::vector<TPoint> TracedContourPoints(const TQROIL* region, int connectivity)
+template <int N> std::vector<TPoint> TracedPoints(const TQROIL* region)
 {
     std::vector<TPoint> points;
-    if (!region || region->Width < 1 || region->Height < 1)
-        return points;
-    const int n = connectivity == 1 ? 8 : 4;
     int sx = -1;
     int sy = -1;
     for (int y = 0; y < region->Height && sx < 0; ++y)
@@ -91,23 +80,23 @@ std::vector<TPoint> TracedContourPoints(const TQROIL* region, int connectivity)
         return points;
     points.emplace_back(sx, sy);
 
-    int direction = n == 8 ? 7 : 3;
+    int direction = N == 8 ? 7 : 3;
     int x = sx;
     int y = sy;
-    if (!NextPixel(region, n, direction, x, y, [](uint8_t v) { return v != 0; }))
+    if (!NextPixel<N>(region, direction, x, y, [](uint8_t v) { return v != 0; }))
         return points;
     const int p1x = x;
     const int p1y = y;
     points.emplace_back(x, y);
     // Each (pixel, direction) state comes at most once per cycle; the bound stops a walk that a
     // byte other than 0 and 1 kept from returning to the start.
-    const int64_t maxSteps = static_cast<int64_t>(n) * region->Width * region->Height;
+    const int64_t maxSteps = static_cast<int64_t>(N) * region->Width * region->Height;
     for (int64_t step = 0; step < maxSteps; ++step)
     {
         const int cx = x;
         const int cy = y;
         // Only bytes equal to 1 are followed; a pixel without such a neighbour ends the trace.
-        if (!NextPixel(region, n, direction, x, y, [](uint8_t v) { return v == 1; }))
+        if (!NextPixel<N>(region, direction, x, y, [](uint8_t v) { return v == 1; }))
             break;
         const bool fromStart = cx == sx && cy == sy;
         if (fromStart && x == p1x && y == p1y)
@@ -116,6 +105,23 @@ std::vector<TPoint> TracedContourPoints(const TQROIL* region, int connectivity)
             points.emplace_back(x, y);
     }
     return points;
+}
+} // namespace
+
+int TQEdge::NextDirection(int direction, int connectivity)
+{
+    if (connectivity == 1)
+        return (direction + 1) % 8;
+    if (connectivity == 0)
+        return (direction + 1) % 4;
+    return -1;
+}
+
+std::vector<TPoint> TracedContourPoints(const TQROIL* region, int connectivity)
+{
+    if (!region || region->Width < 1 || region->Height < 1)
+        return {};
+    return connectivity == 1 ? TracedPoints<8>(region) : TracedPoints<4>(region);
 }
 
 bool TQEdge::TraceContour(const TQROIL* region, int connectivity)
