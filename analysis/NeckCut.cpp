@@ -85,43 +85,80 @@ constexpr int MaxCrumbPixels = 2;
 // Cuts in a row, so that a short chain of objects comes apart.
 constexpr int MaxCutDepth = 3;
 
-int64_t PackedPoint(int32_t x, int32_t y)
-{
-    return (static_cast<int64_t>(x) << 32) | static_cast<uint32_t>(y);
-}
-
 double Distance(TPoint a, TPoint b)
 {
     return TQPoint::Distance(a.x, a.y, b.x, b.y);
 }
 
-// How far each point of the region's outer contour lies inside the region's convex hull. The
-// hull's corners are column extremes of the region, which the contour passes, so between two
-// corners met one after the other along the contour the points lie below the edge joining them.
+// The topmost and bottommost contour point of every column of the region's box.
+struct TColumnSpan
+{
+    int Top = std::numeric_limits<int>::max();
+    int Bottom = -1;
+};
+
+// The indices of the contour points that are corners of the region's convex hull, in contour
+// order. The corners are column extremes of the region, and the contour passes every one: the
+// pixels above a column's top and below its bottom are open background.
+std::vector<size_t> HullCornersAlong(const std::vector<TPoint>& contour, int width)
+{
+    std::vector<TColumnSpan> spans(static_cast<size_t>(width));
+    for (const TPoint& p : contour)
+    {
+        TColumnSpan& span = spans[static_cast<size_t>(p.x)];
+        span.Top = std::min(span.Top, p.y);
+        span.Bottom = std::max(span.Bottom, p.y);
+    }
+    std::vector<THullPoint> extremes;
+    for (int x = 0; x < width; ++x)
+    {
+        const TColumnSpan& span = spans[static_cast<size_t>(x)];
+        if (span.Bottom < 0)
+            continue;
+        extremes.push_back({x, span.Top});
+        if (span.Bottom != span.Top)
+            extremes.push_back({x, span.Bottom});
+    }
+    // Per column: whether its top (1) and its bottom (2) are corners.
+    std::vector<uint8_t> cornerEnds(static_cast<size_t>(width), 0);
+    for (const THullPoint& corner : ConvexHull(std::move(extremes)).Hull())
+    {
+        const TColumnSpan& span = spans[static_cast<size_t>(corner.x)];
+        cornerEnds[static_cast<size_t>(corner.x)] |=
+            (corner.y == span.Top ? 1 : 0) | (corner.y == span.Bottom ? 2 : 0);
+    }
+    std::vector<size_t> corners;
+    for (size_t i = 0; i < contour.size(); ++i)
+    {
+        const TPoint& p = contour[i];
+        const uint8_t ends = cornerEnds[static_cast<size_t>(p.x)];
+        const TColumnSpan& span = spans[static_cast<size_t>(p.x)];
+        if (((ends & 1) != 0 && p.y == span.Top) || ((ends & 2) != 0 && p.y == span.Bottom))
+            corners.push_back(i);
+    }
+    return corners;
+}
+
+// How far each point of the region's outer contour lies inside the region's convex hull:
+// between two corners met one after the other along the contour the points lie below the edge
+// joining them.
 std::vector<double> DepthsBelowHull(const TQROIL& region, const std::vector<TPoint>& contour)
 {
-    std::vector<int64_t> corners;
-    for (const THullPoint& corner : ConvexHull(ColumnExtremes(region)).Hull())
-        corners.push_back(PackedPoint(corner.x, corner.y));
-    std::sort(corners.begin(), corners.end());
-    std::vector<size_t> onHull;
-    for (size_t i = 0; i < contour.size(); ++i)
-        if (std::binary_search(corners.begin(), corners.end(),
-                               PackedPoint(contour[i].x, contour[i].y)))
-            onHull.push_back(i);
+    const std::vector<size_t> onHull = HullCornersAlong(contour, region.Width);
     std::vector<double> depths(contour.size(), 0.0);
     if (onHull.size() < 2)
         return depths;
     for (size_t k = 0; k < onHull.size(); ++k)
     {
         const size_t from = onHull[k];
-        const size_t to = onHull[(k + 1) % onHull.size()];
+        const size_t to = onHull[k + 1 < onHull.size() ? k + 1 : 0];
         const TPoint a = contour[from];
         const TPoint b = contour[to];
         const double length = Distance(a, b);
         if (length == 0.0)
             continue;
-        for (size_t i = (from + 1) % contour.size(); i != to; i = (i + 1) % contour.size())
+        for (size_t i = from + 1 < contour.size() ? from + 1 : 0; i != to;
+             i = i + 1 < contour.size() ? i + 1 : 0)
         {
             const double cross = static_cast<double>(b.x - a.x) * (contour[i].y - a.y) -
                                  static_cast<double>(b.y - a.y) * (contour[i].x - a.x);
