@@ -8,7 +8,8 @@
 // window leaves the box; the radius is capped at the larger side, beyond which it changes
 // nothing. Cost: O(pixels x radius^2) for metric 0, O(pixels) for 1, 2.
 // ExactDistanceMap: the run lengths to background along each column, then per row the lower
-// envelope of parabolas over their squares; O(pixels).
+// envelope of parabolas over their squares, or for a row whose runs are all short a direct
+// search as far as each run reaches; O(pixels), O(pixels x 16) at most for the direct search.
 // MinimumFilterROID / MaximumFilterROID: brute-force square window over a copy,
 // O(pixels x radius^2).
 
@@ -275,6 +276,31 @@ private:
     std::vector<double> result_;
 };
 
+// Rows whose column distances stay this small take the direct search below: it looks only as far
+// as the column distance of each position, and so costs less than the envelope's divisions.
+constexpr double NearRowDepth = 16.0;
+
+// The same as the envelope for one line: the squared distance of position t to the nearest
+// background is the least (t - i)^2 + f[i] over the positions i nearer t than its own f[t]
+// reaches. Whole numbers throughout, so both give the same values.
+void NearestAlongShallowRow(std::vector<double>& f, std::vector<double>& scratch)
+{
+    const int n = static_cast<int>(f.size()) - 2;
+    scratch.assign(f.begin(), f.end());
+    for (int t = 1; t <= n; ++t)
+    {
+        double best = scratch[static_cast<size_t>(t)];
+        for (int step = 1; double(step) * step < best; ++step)
+        {
+            const double offset = double(step) * step;
+            const double before = t - step >= 0 ? scratch[static_cast<size_t>(t - step)] : 0.0;
+            const double after = t + step <= n + 1 ? scratch[static_cast<size_t>(t + step)] : 0.0;
+            best = std::min(best, offset + std::min(before, after));
+        }
+        f[static_cast<size_t>(t)] = best;
+    }
+}
+
 } // namespace
 
 std::unique_ptr<TQROID> EuclideanDistanceTransform(const TQROIL* region, int metric, int radius)
@@ -395,6 +421,7 @@ std::unique_ptr<TQROID> ExactDistanceMap(const TQROIL* region)
     // span from the row's first to its last inside pixel needs it: the background just beyond
     // either end is nearer than any farther out, and every pixel outside the span stays 0.
     std::vector<double> line;
+    std::vector<double> nearScratch;
     TParabolaEnvelope envelope;
     for (int y = 0; y < height; ++y)
     {
@@ -407,9 +434,16 @@ std::unique_ptr<TQROID> ExactDistanceMap(const TQROIL* region)
         while (region->Mask[last][y] == 0)
             --last;
         line.assign(static_cast<size_t>(last - first) + 3, 0.0);
+        double deepest = 0.0;
         for (int x = first; x <= last; ++x)
+        {
+            deepest = std::max(deepest, d->Values[x][y]);
             line[static_cast<size_t>(x - first) + 1] = d->Values[x][y] * d->Values[x][y];
-        envelope.Apply(line);
+        }
+        if (deepest <= NearRowDepth)
+            NearestAlongShallowRow(line, nearScratch);
+        else
+            envelope.Apply(line);
         for (int x = first; x <= last; ++x)
             d->Values[x][y] =
                 region->Mask[x][y] != 0 ? std::sqrt(line[static_cast<size_t>(x - first) + 1]) : 0.0;

@@ -160,6 +160,11 @@ TEST(ExactDistanceMap, EqualsTheNearestBackgroundByEuclideanDistance)
         ExpectNearestBackgroundDistances(*region, ExactDistanceMap(region.get()).get(), euclidean,
                                          round);
     }
+    // Rows far from the background above and below take another way than shallow rows.
+    auto deep = MaskFromText(std::vector<std::string>(60, std::string(60, '#')));
+    deep->Mask[20][30] = 0;
+    deep->Mask[41][12] = 0;
+    ExpectNearestBackgroundDistances(*deep, ExactDistanceMap(deep.get()).get(), euclidean, -1);
     EXPECT_EQ(ExactDistanceMap(nullptr), nullptr);
 }
 
