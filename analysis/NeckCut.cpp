@@ -5,8 +5,8 @@
 // region's outline on its own too), far enough apart along the outline, and when Pick's count of
 // the pixels on either side allows parts wide enough. The chord is drawn as a 4-connected line,
 // which parts the 8-connected pixels; the cut qualifies when it leaves two parts (and at most
-// crumbs besides) and the neck is not much wider than the thinner part, measured by the largest
-// distance to the background within it (a little wider when that part is small, at the region's
+// crumbs besides), the thinner no filament, and the neck is not much wider than the thinner part,
+// measured by the largest distance to the background within it (a little wider when that part is small, at the region's
 // first cut and at a cut of its parts from where the first line met the outline). The narrowest
 // qualifying cut is made, and each part is cut again up to a few times. When no pair of dents
 // qualifies, a dent facing the nearest outline point across the piece may make a cut that parts a
@@ -65,11 +65,11 @@ constexpr double NeckRatio = 1.3;
 // A small object on the shoulder of a larger one, a few pixels across, measures hardly wider than
 // the neck once the threshold has rounded both. At the region's first cut, a thinner part that
 // reaches this far from the background and no farther may have a neck as wide as the second
-// ratio; a part thinner than that is a filament. So may a cut of the first cut's parts that ends
-// where the first line met the outline: three objects shared the dent there, and the first cut
-// parted only one of them. The horns a cut line leaves where it meets the outline look like small
-// objects, so other cuts of parts keep the ratio above, and so do larger parts, where a ripple
-// facing a notch could pass.
+// ratio. So may a cut of the first cut's parts that ends where the first line met the outline:
+// three objects shared the dent there, and the first cut parted only one of them. The horns a cut
+// line leaves where it meets the outline look like small objects, so other cuts of parts keep the
+// ratio above, and so do larger parts, where a ripple facing a notch could pass. A part thinner
+// than the first number is a filament or such a horn, and no cut takes it off.
 constexpr double SmallPartMinReach = 2.0;
 constexpr double SmallPartReach = 4.5;
 constexpr double SmallPartNeckRatio = 1.6;
@@ -559,6 +559,8 @@ bool SmallPart(double thinnerReach)
 
 double AllowedNeckRatio(bool smallPartsWider, double thinnerReach)
 {
+    if (thinnerReach < SmallPartMinReach)
+        return 0.0;
     return MostNeckRatio(smallPartsWider && SmallPart(thinnerReach));
 }
 

@@ -1,9 +1,12 @@
 #include "analysis/NeckCut.h"
 
+#include "analysis/Watershed.h"
 #include "imaging/QListROIL.h"
+#include "imaging/QROID.h"
 #include "tests/analysis/DiscRegions.h"
 #include "tests/imaging/CaseName.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -162,6 +165,27 @@ TEST(CutAtNecks, ANeckAsWideAsTheClippedTopStaysWhole)
     const auto region = DiscsRegion(32, 25, {{12, 12, 10}, {24, 12, 4}});
     EXPECT_EQ(CutAtNecks(*region, 0.3)->Count(), 0);
     EXPECT_EQ(CutAtNecks(*region, 0.99)->Count(), 2);
+}
+
+TEST(CutAtNecks, CutsOffNoPartThinnerThanAnObject)
+{
+    // A small grain with a one-pixel bite: the bite and a step of the outline across from it can
+    // pass as a neck, but no cut may then take off the horn its line leaves.
+    auto grain = EllipseRegion(19, 11, 9, 5, 8.5, 4.5);
+    const auto bite = DiscsRegion(19, 11, {{9, 0, 1}});
+    for (int x = 0; x < 19; ++x)
+        for (int y = 0; y < 11; ++y)
+            grain->Mask[x][y] &= bite->Mask[x][y] ^ 1;
+    const auto parts = CutAtNecks(*grain, 1.0);
+    for (const TQROIL* part : parts->Items)
+    {
+        const auto distances = ExactDistanceMap(part);
+        double reach = 0.0;
+        for (int x = 0; x < part->Width; ++x)
+            for (int y = 0; y < part->Height; ++y)
+                reach = std::max(reach, distances->Values[x][y]);
+        EXPECT_GE(reach, 2.0) << "part at " << part->X0 << "," << part->Y0;
+    }
 }
 
 TEST(CutAtNecks, AnEmptyRegionStaysWhole)
