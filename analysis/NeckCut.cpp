@@ -90,17 +90,14 @@ double Distance(TPoint a, TPoint b)
     return TQPoint::Distance(a.x, a.y, b.x, b.y);
 }
 
-// The topmost and bottommost contour point of every column of the region's box.
+// The topmost and bottommost contour point of a column of the region's box.
 struct TColumnSpan
 {
     int Top = std::numeric_limits<int>::max();
     int Bottom = -1;
 };
 
-// The indices of the contour points that are corners of the region's convex hull, in contour
-// order. The corners are column extremes of the region, and the contour passes every one: the
-// pixels above a column's top and below its bottom are open background.
-std::vector<size_t> HullCornersAlong(const std::vector<TPoint>& contour, int width)
+std::vector<TColumnSpan> ColumnSpans(const std::vector<TPoint>& contour, int width)
 {
     std::vector<TColumnSpan> spans(static_cast<size_t>(width));
     for (const TPoint& p : contour)
@@ -109,19 +106,33 @@ std::vector<size_t> HullCornersAlong(const std::vector<TPoint>& contour, int wid
         span.Top = std::min(span.Top, p.y);
         span.Bottom = std::max(span.Bottom, p.y);
     }
-    std::vector<THullPoint> extremes;
-    for (int x = 0; x < width; ++x)
+    return spans;
+}
+
+// Both ends of every column that the contour crosses, column by column, top first.
+std::vector<THullPoint> SpanEnds(const std::vector<TColumnSpan>& spans)
+{
+    std::vector<THullPoint> ends;
+    for (size_t x = 0; x < spans.size(); ++x)
     {
-        const TColumnSpan& span = spans[static_cast<size_t>(x)];
-        if (span.Bottom < 0)
+        if (spans[x].Bottom < 0)
             continue;
-        extremes.push_back({x, span.Top});
-        if (span.Bottom != span.Top)
-            extremes.push_back({x, span.Bottom});
+        ends.push_back({static_cast<int32_t>(x), spans[x].Top});
+        if (spans[x].Bottom != spans[x].Top)
+            ends.push_back({static_cast<int32_t>(x), spans[x].Bottom});
     }
+    return ends;
+}
+
+// The indices of the contour points that are corners of the region's convex hull, in contour
+// order. The corners are column extremes of the region, and the contour passes every one: the
+// pixels above a column's top and below its bottom are open background.
+std::vector<size_t> HullCornersAlong(const std::vector<TPoint>& contour, int width)
+{
+    const std::vector<TColumnSpan> spans = ColumnSpans(contour, width);
     // Per column: whether its top (1) and its bottom (2) are corners.
-    std::vector<uint8_t> cornerEnds(static_cast<size_t>(width), 0);
-    for (const THullPoint& corner : ConvexHull(std::move(extremes)).Hull())
+    std::vector<uint8_t> cornerEnds(spans.size(), 0);
+    for (const THullPoint& corner : ConvexHull(SpanEnds(spans)).Hull())
     {
         const TColumnSpan& span = spans[static_cast<size_t>(corner.x)];
         cornerEnds[static_cast<size_t>(corner.x)] |=
