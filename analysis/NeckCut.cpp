@@ -189,8 +189,21 @@ struct TDent
     bool FirstLineEnd = false;
 };
 
-// The deepest point of every dent: deep enough, deeper than the two points before it and at
-// least as deep as the two after it along the closed contour.
+// The middle of the flat bottom that starts at point i: where a notch runs along a row or a
+// column its points lie equally deep, and a cut from the first of them would leave one side a
+// pixel or two thinner than the object.
+size_t FlatBottomMiddle(const std::vector<double>& depths, size_t i)
+{
+    const size_t n = depths.size();
+    size_t flat = 0;
+    while (flat + 1 < n && depths[(i + flat + 1) % n] == depths[i])
+        ++flat;
+    return (i + flat / 2) % n;
+}
+
+// The deepest point of every dent, in contour order: deep enough, deeper than the two points
+// before it and at least as deep as the two after it along the closed contour, and the middle of
+// its bottom where that is flat.
 std::vector<TDent> Dents(const std::vector<double>& depths, double minDepth)
 {
     constexpr size_t window = 2;
@@ -207,8 +220,11 @@ std::vector<TDent> Dents(const std::vector<double>& depths, double minDepth)
         for (size_t k = 1; k <= window && deepest; ++k)
             deepest = depths[(i + n - k) % n] < depth && depths[(i + k) % n] <= depth;
         if (deepest)
-            dents.push_back({i, depth});
+            dents.push_back({FlatBottomMiddle(depths, i), depth});
     }
+    // A flat bottom may run past the contour's start.
+    std::sort(dents.begin(), dents.end(),
+              [](const TDent& a, const TDent& b) { return a.Index < b.Index; });
     return dents;
 }
 

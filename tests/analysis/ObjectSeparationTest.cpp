@@ -478,6 +478,22 @@ TEST_P(SeparationRoutine, TwoSmallDiscsPinchedOnOneSideComeOutAPieceEach)
     ExpectAPiecePerDisc(pairs);
 }
 
+TEST_P(SeparationRoutine, APairWhoseNotchHasAFlatBottomIsCutAtItsMiddle)
+{
+    // Thresholded from a picture with noise and blur: discs of radius 3.4 and 3.1 side by side.
+    // The notch runs along the top row for three pixels; a cut from its first pixel leaves the
+    // right disc too thin for the neck.
+    ExpectAPiecePerDisc({{
+                             ".####...##..",
+                             "###########.",
+                             "############",
+                             "############",
+                             "############",
+                             ".##########.",
+                         },
+                         {{3, 2, 0}, {9, 3, 0}}});
+}
+
 TEST_P(SeparationRoutine, ThreeDiscsSharingANotchComeOutAPieceEach)
 {
     // Thresholded from pictures with noise and blur: three discs of radius 5-7 meet at one notch of
