@@ -46,12 +46,11 @@ namespace
 
 // A dent is deeper than the steps of a pixel outline.
 constexpr double MinDentDepth = 0.5;
-// The two dents together are this deep for every pixel of chord between them beyond the first
-// few: the threshold rounds the notch between two small touching discs to little more than half a
-// pixel on either side, across a chord of five or six pixels. The steps of a long straight side
-// are as deep, so longer chords need the full depth.
+// The two dents together are this deep for every pixel of chord between them. The steps of the
+// pixel outline of an elongated grain lie up to nearly a pixel below its hull on either side,
+// across a chord of four to six pixels, as deep as the notches the threshold leaves between two
+// small touching discs: a shallower pair would cut such grains in two.
 constexpr double DepthPerChord = 0.3;
-constexpr double FreeChord = 3.0;
 // A dent on the region's outline is this deep at least for every pixel of chord: a chord from a
 // deep notch between two objects across a third one to a ripple of its outline is no neck. A dent
 // on an earlier cut's line may be shallow, as the line is straight where it meets a third object.
@@ -630,7 +629,7 @@ std::vector<TCandidate> Candidates(const std::vector<TPoint>& contour, const TOu
             if (!dents[i].OnOutline && !dents[j].OnOutline)
                 continue;
             const double chord = Distance(contour[dents[i].Index], contour[dents[j].Index]);
-            if (dents[i].Depth + dents[j].Depth < DepthPerChord * (chord - FreeChord) ||
+            if (dents[i].Depth + dents[j].Depth < DepthPerChord * chord ||
                 !DeepEnough(dents[i], chord) || !DeepEnough(dents[j], chord) ||
                 ArcSteps(contour.size(), dents[i].Index, dents[j].Index) < ArcPerChord * chord)
                 continue;
@@ -688,12 +687,12 @@ std::vector<TCandidate> OneSidedCandidates(const std::vector<TPoint>& contour,
         if (!dent.OnOutline || dent.Depth < MinDentDepth)
             continue;
         // Beyond the reach the dent is not deep enough for the chord.
-        const double reach = dent.Depth / DepthPerChord + FreeChord + 0.01;
+        const double reach = dent.Depth / DepthPerChord + 0.01;
         const std::optional<size_t> across = NearestAcross(contour, dent.Index, reach);
         if (!across)
             continue;
         const double chord = Distance(contour[dent.Index], contour[*across]);
-        if (chord < MinOneSidedChord || dent.Depth < DepthPerChord * (chord - FreeChord))
+        if (chord < MinOneSidedChord || dent.Depth < DepthPerChord * chord)
             continue;
         const double leastRatio =
             NeckWidthRatio(chord, outline.WidestPart(std::min(dent.Index, *across),

@@ -146,8 +146,11 @@ protected:
     // Each mask comes apart into a piece per disc, each holding its disc's centre.
     static void ExpectAPiecePerDisc(const std::vector<TPictureMask>& masks)
     {
-        for (const TPictureMask& mask : masks)
-            ExpectAPiecePerDisc(mask);
+        for (size_t i = 0; i < masks.size(); ++i)
+        {
+            SCOPED_TRACE("mask " + std::to_string(i));
+            ExpectAPiecePerDisc(masks[i]);
+        }
     }
 
     static void ExpectAPiecePerDisc(const TPictureMask& mask)
@@ -376,122 +379,160 @@ TEST_P(SeparationRoutine, TinyDiscsOnTheShouldersOfNoisyPicturesComeOutAPieceEac
              "....####.....",
          },
          {{5, 2, 0}, {6, 10, 0}}},
-        {{
-             "..##.........",
-             ".####........",
-             "######.......",
-             "######.......",
-             "#######......",
-             ".########....",
-             ".#########...",
-             ".##########..",
-             ".###########.",
-             ".###########.",
-             "#############",
-             "#############",
-             "#############",
-             ".###########.",
-             ".###########.",
-             "..#########..",
-             "...######....",
-         },
-         {{2, 3, 0}, {6, 11, 0}}},
     };
     ExpectAPiecePerDisc(shoulders);
 }
 
-TEST_P(SeparationRoutine, TwoSmallTouchingDiscsOfANoisyPictureComeOutAPieceEach)
-{
-    // Thresholded from a picture with noise and blur: discs of radius 3-4 touching diagonally.
-    // Neither has a distance peak of its own, and the notches between them are little more than
-    // half a pixel deep.
-    const std::vector<TPictureMask> pairs = {
-        {{
-             ".####......",
-             ".#####.....",
-             "#######....",
-             "########...",
-             ".#########.",
-             "..#########",
-             "...########",
-             "....#######",
-             "....#######",
-             ".....######",
-             ".......###.",
-         },
-         {{3, 2, 0}, {7, 7, 0}}},
-        {{
-             "........####.",
-             ".......######",
-             "......#######",
-             ".....########",
-             "...##########",
-             "..###########",
-             ".###########.",
-             "##########...",
-             "#########....",
-             ".#######.....",
-             ".#######.....",
-             "..#####......",
-         },
-         {{4, 8, 0}, {9, 3, 0}}},
-    };
-    ExpectAPiecePerDisc(pairs);
-}
-
 TEST_P(SeparationRoutine, TwoSmallDiscsPinchedOnOneSideComeOutAPieceEach)
 {
-    // Thresholded from a picture with noise and blur: discs of radius 3-5 touching diagonally,
-    // where the threshold filled the notch on one side of the neck.
+    // Thresholded from pictures with noise and blur: discs of radius 3-6 touching, where the
+    // threshold filled the notch on one side of the neck.
     const std::vector<TPictureMask> pairs = {
         {{
-             "........#####.",
-             ".......#######",
-             "......########",
-             "..############",
-             ".#############",
-             "#############.",
-             "############..",
-             "###########...",
-             "##########....",
-             "#########.....",
-             ".#######......",
-             "..#####.......",
+             ".........######...",
+             "........########..",
+             ".......##########.",
+             "......############",
+             ".....#############",
+             "....##############",
+             "...###############",
+             "..################",
+             ".################.",
+             "#################.",
+             "################..",
+             "########.#####....",
+             ".#####............",
+             "..##..............",
          },
-         {{4, 7, 0}, {10, 3, 0}}},
+         {{3, 9, 0}, {11, 5, 0}}},
         {{
-             "..#.......",
-             ".###......",
-             "#####.....",
-             "######....",
-             "#######...",
-             ".#######..",
-             ".########.",
-             "...#######",
-             "...#######",
-             "...#######",
-             "....######",
-             ".....####.",
+             ".#####..",
+             "#######.",
+             "########",
+             "########",
+             "########",
+             "########",
+             "#######.",
+             "######..",
+             "#######.",
+             "#######.",
+             "#######.",
+             "#######.",
+             "#######.",
+             ".#####..",
+             "..####..",
          },
-         {{2, 3, 0}, {6, 8, 0}}},
+         {{3, 3, 0}, {3, 11, 0}}},
     };
     ExpectAPiecePerDisc(pairs);
 }
 
 TEST_P(SeparationRoutine, APairWhoseNotchHasAFlatBottomIsCutAtItsMiddle)
 {
-    // Thresholded from a picture with noise and blur: discs of radius 3.4 and 3.1 side by side.
-    // The notch runs along the top row for three pixels; a cut from its first pixel leaves the
-    // right disc too thin for the neck.
+    // Thresholded from a picture with noise and blur: discs of radius 3.5 and 4.5 touching
+    // diagonally. The notch on the left runs down a column for two pixels; only the chord from
+    // the lower of them is short enough for the dents' depths.
     ExpectAPiecePerDisc({{
-                             ".####...##..",
-                             "###########.",
-                             "############",
-                             "############",
-                             "############",
-                             ".##########.",
+                             ".####.........",
+                             "######........",
+                             "#######.......",
+                             "########......",
+                             "###########...",
+                             "############..",
+                             ".############.",
+                             "...##########.",
+                             "....##########",
+                             ".....#########",
+                             ".....########.",
+                             "......######..",
+                             ".......####...",
                          },
-                         {{3, 2, 0}, {9, 3, 0}}});
+                         {{3, 3, 0}, {8, 8, 0}}});
+}
+
+TEST_P(SeparationRoutine, SmallElongatedGrainsStayWhole)
+{
+    // Thresholded from pictures of rice-like grains with noise and blur. The steps of a slanted
+    // side lie up to nearly a pixel below the hull, on both sides of the grain at once.
+    const std::vector<TPictureMask> grains = {
+        {{
+             ".........###..",
+             "........#####.",
+             ".......#######",
+             "......########",
+             ".....########.",
+             "....#########.",
+             "...##########.",
+             "...#########..",
+             "..#########...",
+             ".##########...",
+             ".#########....",
+             ".########.....",
+             "########......",
+             ".#######......",
+             ".#####........",
+             "..###.........",
+         },
+         {{6, 8, 0}}},
+        {{
+             "..#######.......",
+             ".############...",
+             "###############.",
+             ".###############",
+             "..##############",
+             "...############.",
+             ".......#######..",
+         },
+         {{8, 3, 0}}},
+        {{
+             ".##....",
+             "####...",
+             "#####..",
+             "#####..",
+             "######.",
+             "######.",
+             "######.",
+             "#######",
+             "#######",
+             ".######",
+             ".######",
+             ".######",
+             "..#####",
+             "..#####",
+             "...###.",
+         },
+         {{3, 7, 0}}},
+        {{
+             "....###.",
+             "...#####",
+             "..######",
+             "..######",
+             ".#######",
+             ".######.",
+             ".######.",
+             "#######.",
+             ".#####..",
+             ".####...",
+             "..##....",
+         },
+         {{4, 5, 0}}},
+        {{
+             ".............###.",
+             "..........#######",
+             "........#########",
+             "......###########",
+             ".....###########.",
+             "...############..",
+             "..############...",
+             ".############....",
+             "############.....",
+             "##########.......",
+             "#########........",
+             ".####............",
+         },
+         {{8, 6, 0}}},
+    };
+    ExpectAPiecePerDisc(grains);
 }
 
 TEST_P(SeparationRoutine, ThreeDiscsSharingANotchComeOutAPieceEach)
