@@ -1,12 +1,15 @@
 // analyse-discs <out.bmp> <width> <height> <discs> [seed] [min radius] [max radius] [discs.tsv]
 //               [--pairs F] [--triples F] [--overlap MIN MAX] [--noise SD] [--blur SIGMA]
+//               [--elongation MIN MAX]
 // Draws the benchmark picture: bright discs of radius 8 to 14 (or the range given) on a dark
 // ground, about one in five placed against an earlier disc so that the two touch, under lighting
 // that falls off across the picture and towards its corners, with pixel noise (standard
 // deviation 6 unless given). With --pairs or --triples, that fraction of the discs is drawn in
 // touching pairs or chains of three instead, each disc overlapping the one it touches by a share
 // of the smaller radius drawn from the overlap range (0.15 to 0.15 unless given); --blur softens
-// the discs' edges with a Gaussian before the noise. The same seed and options draw the same
+// the discs' edges with a Gaussian before the noise; --elongation draws every disc as an ellipse
+// of the same area, its long axis that many times its short one (a share drawn from the range)
+// and turned at random, as grains are. The same seed and options draw the same
 // picture. Prints the number of discs drawn (a disc that finds no free place is left out, a
 // group that finds none is left out whole); with a discs file, writes the centre and radius of
 // every disc drawn to it, one line each, so that a count can be matched disc by disc.
@@ -30,7 +33,25 @@ struct TDisc
 {
     double X = 0.0;
     double Y = 0.0;
+    // The radius of a disc of the same area.
     double R = 0.0;
+    // The long axis over the short one, and the long axis's direction.
+    double Elongation = 1.0;
+    double Angle = 0.0;
+
+    double SemiMajor() const { return R * std::sqrt(Elongation); }
+
+    // How far the rim lies from the centre in that direction.
+    double RadiusToward(double direction) const
+    {
+        if (Elongation == 1.0)
+            return R;
+        const double a = SemiMajor();
+        const double b = R / std::sqrt(Elongation);
+        const double along = std::cos(direction - Angle);
+        const double across = std::sin(direction - Angle);
+        return a * b / std::hypot(b * along, a * across);
+    }
 };
 
 // Touching discs may overlap by up to a fifth of the smaller radius; others keep a gap.
@@ -92,9 +113,21 @@ struct TGroups
     double Triples = 0.0;
     double OverlapMin = 0.15;
     double OverlapMax = 0.15;
+    double ElongationMin = 1.0;
+    double ElongationMax = 1.0;
 
-    bool Wanted() const { return Pairs > 0.0 || Triples > 0.0; }
+    bool Elongated() const { return ElongationMax > 1.0; }
+    bool Wanted() const { return Pairs > 0.0 || Triples > 0.0 || Elongated(); }
 };
+
+// How far apart the centres of two touching discs lie, the second in that direction from the
+// first, when they overlap by that share of the smaller one's radius there.
+double TouchingDistance(const TDisc& first, const TDisc& second, double direction, double share)
+{
+    const double from = first.RadiusToward(direction);
+    const double to = second.RadiusToward(direction + M_PI);
+    return from + to - share * std::min(from, to);
+}
 
 // Discs of the same group may overlap by up to the deepest share; others keep a gap.
 bool FitsInGroup(const std::vector<TDisc>& discs, size_t groupBegin, const TDisc& disc,
@@ -104,9 +137,9 @@ bool FitsInGroup(const std::vector<TDisc>& discs, size_t groupBegin, const TDisc
     {
         const TDisc& other = discs[i];
         const double d = std::hypot(other.X - disc.X, other.Y - disc.Y);
-        const double allowed = i >= groupBegin
-                                   ? other.R + disc.R - deepest * std::min(other.R, disc.R)
-                                   : other.R + disc.R + 4.0;
+        const double direction = std::atan2(disc.Y - other.Y, disc.X - other.X);
+        const double allowed = i >= groupBegin ? TouchingDistance(other, disc, direction, deepest)
+                                               : other.SemiMajor() + disc.SemiMajor() + 4.0;
         if (d < allowed - 1e-9)
             return false;
     }
@@ -115,8 +148,9 @@ bool FitsInGroup(const std::vector<TDisc>& discs, size_t groupBegin, const TDisc
 
 bool InsidePicture(const TDisc& disc, int width, int height)
 {
-    return disc.X - disc.R > 2 && disc.Y - disc.R > 2 && disc.X + disc.R < width - 3 &&
-           disc.Y + disc.R < height - 3;
+    const double reach = disc.SemiMajor();
+    return disc.X - reach > 2 && disc.Y - reach > 2 && disc.X + reach < width - 3 &&
+           disc.Y + reach < height - 3;
 }
 
 // Places groups of one, two or three discs, their sizes drawn so that the shares of discs in
@@ -139,10 +173,17 @@ std::vector<TDisc> PlaceGroups(int width, int height, int count, TRadii radii, T
         {
             TDisc disc;
             disc.R = radii.Min + (radii.Max - radii.Min) * unit(random);
+            if (groups.Elongated())
+            {
+                disc.Elongation = groups.ElongationMin +
+                                  (groups.ElongationMax - groups.ElongationMin) * unit(random);
+                disc.Angle = M_PI * unit(random);
+            }
             if (member == 0)
             {
-                disc.X = disc.R + 3 + unit(random) * (width - 2 * disc.R - 6);
-                disc.Y = disc.R + 3 + unit(random) * (height - 2 * disc.R - 6);
+                const double reach = disc.SemiMajor();
+                disc.X = reach + 3 + unit(random) * (width - 2 * reach - 6);
+                disc.Y = reach + 3 + unit(random) * (height - 2 * reach - 6);
             }
             else
             {
@@ -150,8 +191,8 @@ std::vector<TDisc> PlaceGroups(int width, int height, int count, TRadii radii, T
                 const TDisc partner = discs.back();
                 const double share =
                     groups.OverlapMin + (groups.OverlapMax - groups.OverlapMin) * unit(random);
-                const double d = partner.R + disc.R - share * std::min(partner.R, disc.R);
                 const double angle = 2.0 * M_PI * unit(random);
+                const double d = TouchingDistance(partner, disc, angle, share);
                 disc.X = partner.X + d * std::cos(angle);
                 disc.Y = partner.Y + d * std::sin(angle);
             }
@@ -226,7 +267,7 @@ bool ParseOptions(int first, int argc, char** argv, TOptions& options)
     for (int i = first; i < argc; ++i)
     {
         const std::string name = argv[i];
-        const int values = name == "--overlap" ? 2 : 1;
+        const int values = name == "--overlap" || name == "--elongation" ? 2 : 1;
         if (i + values >= argc)
         {
             std::fprintf(stderr, "analyse-discs: %s needs a value\n", name.c_str());
@@ -238,8 +279,15 @@ bool ParseOptions(int first, int argc, char** argv, TOptions& options)
         else if (name == "--triples")
             options.Groups.Triples = value;
         else if (name == "--overlap")
-            options.Groups = {options.Groups.Pairs, options.Groups.Triples, value,
-                              std::atof(argv[i + 2])};
+        {
+            options.Groups.OverlapMin = value;
+            options.Groups.OverlapMax = std::atof(argv[i + 2]);
+        }
+        else if (name == "--elongation")
+        {
+            options.Groups.ElongationMin = value;
+            options.Groups.ElongationMax = std::atof(argv[i + 2]);
+        }
         else if (name == "--noise")
             options.Noise = static_cast<float>(value);
         else if (name == "--blur")
@@ -254,10 +302,10 @@ bool ParseOptions(int first, int argc, char** argv, TOptions& options)
     const TGroups& g = options.Groups;
     if (!(g.Pairs >= 0 && g.Triples >= 0 && g.Pairs + g.Triples <= 1 && g.OverlapMin >= 0 &&
           g.OverlapMax >= g.OverlapMin && g.OverlapMax < 1 && options.Noise >= 0 &&
-          options.Blur >= 0))
+          options.Blur >= 0 && g.ElongationMin >= 1 && g.ElongationMax >= g.ElongationMin))
     {
         std::fprintf(stderr, "analyse-discs: shares from 0 to 1, overlaps in order below 1, "
-                             "noise and blur not negative\n");
+                             "noise and blur not negative, elongations in order from 1\n");
         return false;
     }
     return true;
@@ -274,7 +322,8 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "usage: analyse-discs <out.bmp> <width> <height> <discs> [seed] [min "
                              "radius] [max radius] [discs.tsv] [--pairs F] [--triples F] "
-                             "[--overlap MIN MAX] [--noise SD] [--blur SIGMA]\n");
+                             "[--overlap MIN MAX] [--noise SD] [--blur SIGMA] "
+                             "[--elongation MIN MAX]\n");
         return 2;
     }
     TOptions options;
@@ -293,7 +342,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (!(radii.Min >= 1.0 && radii.Max >= radii.Min &&
-          2 * radii.Max + 6 < std::min(width, height)))
+          2 * radii.Max * std::sqrt(options.Groups.ElongationMax) + 6 < std::min(width, height)))
     {
         std::fprintf(stderr, "analyse-discs: the radii must be at least 1, in order and fit\n");
         return 2;
@@ -307,15 +356,17 @@ int main(int argc, char** argv)
     std::vector<float> cover(static_cast<size_t>(width) * static_cast<size_t>(height), 0.0f);
     for (const TDisc& disc : discs)
     {
-        const int x0 = std::max(0, static_cast<int>(disc.X - disc.R - 1));
-        const int x1 = std::min(width - 1, static_cast<int>(disc.X + disc.R + 1));
-        const int y0 = std::max(0, static_cast<int>(disc.Y - disc.R - 1));
-        const int y1 = std::min(height - 1, static_cast<int>(disc.Y + disc.R + 1));
+        const double reach = disc.SemiMajor();
+        const int x0 = std::max(0, static_cast<int>(disc.X - reach - 1));
+        const int x1 = std::min(width - 1, static_cast<int>(disc.X + reach + 1));
+        const int y0 = std::max(0, static_cast<int>(disc.Y - reach - 1));
+        const int y1 = std::min(height - 1, static_cast<int>(disc.Y + reach + 1));
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x)
             {
                 const double d = std::hypot(x - disc.X, y - disc.Y);
-                const float c = static_cast<float>(std::clamp(disc.R + 0.5 - d, 0.0, 1.0));
+                const double rim = disc.RadiusToward(std::atan2(y - disc.Y, x - disc.X));
+                const float c = static_cast<float>(std::clamp(rim + 0.5 - d, 0.0, 1.0));
                 float& pixel = cover[static_cast<size_t>(y) * static_cast<size_t>(width) + x];
                 pixel = std::max(pixel, c);
             }
