@@ -1,9 +1,10 @@
 // The values of an options file are looked at before any of them reaches the controls: every
-// number option must hold a finite number (an empty scale is allowed: units are then unused),
-// and every list choice an item of its list. The first value that fails is named once, with
-// the file, the key and what is wrong; the file is then not loaded at all, so no value that
-// the analysis cannot use (a choice outside its switch, a number that parses to nothing) gets
-// as far as the option checks or the analysis.
+// number option must hold a finite number, and every list choice an item of its list. The scale
+// is no such option: a text that is no number leaves it unset, as a sample stores it with
+// no unit chosen (index -1), and the results are then in pixels. The first value that fails is
+// named once, with the file, the key and what is wrong; the file is then not loaded at all, so no
+// value that the analysis cannot use (a choice outside its switch, a number that parses to nothing)
+// gets as far as the option checks or the analysis.
 
 #include "options/FormOptions.h"
 #include "platform/core/IniFiles.h"
@@ -88,11 +89,6 @@ bool TFormOptions::CheckOptionsFileValues(const String& path)
             ShowValueProblem(&TFormLanguage::LOptionsFileNoNumber, path, edit->Name(), text);
             return false;
         }
-    if (stored(EditMeasure, text) && !Trim(text).empty() && !IsFiniteNumber(text))
-    {
-        ShowValueProblem(&TFormLanguage::LOptionsFileNoNumber, path, EditMeasure->Name(), text);
-        return false;
-    }
     for (int i = 0; i < ComponentCount(); ++i)
     {
         const TComponent* component = Components(i);
@@ -105,7 +101,8 @@ bool TFormOptions::CheckOptionsFileValues(const String& path)
         if (count <= 0 || !stored(component, text))
             continue;
         int index = -1;
-        if (!TryStrToInt(Trim(text), index) || index < 0 || index >= count)
+        const int first = component == ComboBoxMeasureUnit ? -1 : 0;
+        if (!TryStrToInt(Trim(text), index) || index < first || index >= count)
         {
             ShowValueProblem(&TFormLanguage::LOptionsFileBadChoice, path, component->Name(), text,
                              IntToStr(count - 1));

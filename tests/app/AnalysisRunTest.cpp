@@ -70,6 +70,10 @@ TEST_P(EverySample, RunsToResultsWithTheProgressInOrder)
 {
     Start(GetParam());
     ASSERT_EQ(FormMain->UIState, 1);
+    // The sample's own options load, an unset scale among them, and nothing is said of them.
+    EXPECT_TRUE(FormOptions->CurrentOptionsFile().starts_with(GetTempFolder()));
+    for (const String& message : Messages())
+        EXPECT_EQ(message.find(FormOptions->CurrentOptionsFile()), String::npos) << ToUtf8(message);
     // The chosen picture is a new file of the private temporary folder.
     EXPECT_TRUE(FormOptions->ImagePath().starts_with(GetTempFolder()));
     EXPECT_TRUE(FileExists(FormOptions->ImagePath()));

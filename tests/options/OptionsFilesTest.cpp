@@ -349,24 +349,27 @@ INSTANTIATE_TEST_SUITE_P(
                       TBadValueCase{"Infinite", "EditRelThresCol", "inf", nullptr},
                       TBadValueCase{"TooLarge", "LabeledEditHistogramMax", "1e400", nullptr},
                       TBadValueCase{"Text", "EditExclDiam", "abc", nullptr},
-                      TBadValueCase{"InfiniteScale", "EditMeasure", "-inf", nullptr},
                       TBadValueCase{"ThresholdKind", "ComboBoxThresholdKind", "7", "3"},
                       TBadValueCase{"NoColour", "RadioGroupColor", "-1", "3"},
+                      TBadValueCase{"UnitBelowNone", "ComboBoxMeasureUnit", "-2", "5"},
                       TBadValueCase{"Statistic", "ComboBoxStatistic", "Median", "1"},
                       TBadValueCase{"HistogramKind", "ComboBoxHistogramKind", "22", "21"}),
     [](const auto& testCase) { return std::string(testCase.param.Name); });
 
-// Numbers in either notation, an empty scale and every choice of a list are good values.
+// Numbers in either notation, an unset scale (no number, no unit) and every choice of a list
+// are good values.
 TEST_F(OptionsFiles, GoodValuesOfEveryKindAreLoaded)
 {
     form->InitOptions(NewScratchFolder() + L"none.ini");
     boxes.Clear();
-    const String path = NewFile("[FormOptions]\nEditProgram=KvQ001\nEditRelThresCol=1,5\n"
-                                "EditMinBright=1e1\nEditMeasure=\nComboBoxThresholdKind=3\n"
-                                "RadioGroupColor=3\nComboBoxStatistic=1\n");
+    const String path =
+        NewFile("[FormOptions]\nEditProgram=KvQ001\nEditRelThresCol=1,5\n"
+                "EditMinBright=1e1\nEditMeasure=-   \nComboBoxMeasureUnit=-1\n"
+                "ComboBoxThresholdKind=3\nRadioGroupColor=3\nComboBoxStatistic=1\n");
     EXPECT_TRUE(form->LoadValidatedOptionsFile(path));
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(form->ComboBoxThresholdKind->ItemIndex(), 3);
+    EXPECT_EQ(form->ComboBoxMeasureUnit->ItemIndex(), -1);
     EXPECT_EQ(form->EditRelThresCol->Text(), L"1,5");
 }
 
