@@ -44,8 +44,10 @@
 namespace
 {
 
-// A dent is deeper than the steps of a pixel outline.
+// A dent is deeper than most steps of a pixel outline; one of the two dents of a neck is deeper
+// than any: the pixels of a convex object lie less than a pixel below its hull.
 constexpr double MinDentDepth = 0.5;
+constexpr double MinNeckDentDepth = 1.0;
 // The two dents together are this deep for every pixel of chord between them. The steps of the
 // pixel outline of an elongated grain lie up to nearly a pixel below its hull on either side,
 // across a chord of four to six pixels, as deep as the notches the threshold leaves between two
@@ -629,7 +631,8 @@ std::vector<TCandidate> Candidates(const std::vector<TPoint>& contour, const TOu
             if (!dents[i].OnOutline && !dents[j].OnOutline)
                 continue;
             const double chord = Distance(contour[dents[i].Index], contour[dents[j].Index]);
-            if (dents[i].Depth + dents[j].Depth < DepthPerChord * chord ||
+            if (std::max(dents[i].Depth, dents[j].Depth) < MinNeckDentDepth ||
+                dents[i].Depth + dents[j].Depth < DepthPerChord * chord ||
                 !DeepEnough(dents[i], chord) || !DeepEnough(dents[j], chord) ||
                 ArcSteps(contour.size(), dents[i].Index, dents[j].Index) < ArcPerChord * chord)
                 continue;

@@ -453,8 +453,45 @@ TEST_P(SeparationRoutine, APairWhoseNotchHasAFlatBottomIsCutAtItsMiddle)
 TEST_P(SeparationRoutine, SmallElongatedGrainsStayWhole)
 {
     // Thresholded from pictures of rice-like grains with noise and blur. The steps of a slanted
-    // side lie up to nearly a pixel below the hull, on both sides of the grain at once.
+    // side lie up to nearly a pixel below the hull, on both sides of the grain at once, and the
+    // steps of the first two together are as deep as their chord asks.
     const std::vector<TPictureMask> grains = {
+        {{
+             "...#...",
+             "..###..",
+             ".#####.",
+             ".#####.",
+             ".#####.",
+             ".#####.",
+             "######.",
+             "######.",
+             "######.",
+             "######.",
+             ".######",
+             ".######",
+             ".#####.",
+             ".#####.",
+             ".#####.",
+             ".#####.",
+             "..####.",
+             "...##..",
+         },
+         {{3, 8, 0}}},
+        {{
+             "..##...",
+             ".####..",
+             "######.",
+             "######.",
+             "######.",
+             "######.",
+             "#######",
+             ".######",
+             ".######",
+             ".######",
+             "..####.",
+             "...##..",
+         },
+         {{3, 5, 0}}},
         {{
              ".........###..",
              "........#####.",
