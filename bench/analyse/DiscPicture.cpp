@@ -41,16 +41,17 @@ struct TDisc
 
     double SemiMajor() const { return R * std::sqrt(Elongation); }
 
-    // How far the rim lies from the centre in that direction.
-    double RadiusToward(double direction) const
+    // How far the rim lies from the centre towards the offset (dx, dy), not both 0; a disc's rim
+    // costs no trigonometry.
+    double RadiusToward(double dx, double dy) const
     {
         if (Elongation == 1.0)
             return R;
         const double a = SemiMajor();
         const double b = R / std::sqrt(Elongation);
-        const double along = std::cos(direction - Angle);
-        const double across = std::sin(direction - Angle);
-        return a * b / std::hypot(b * along, a * across);
+        const double along = dx * std::cos(Angle) + dy * std::sin(Angle);
+        const double across = dy * std::cos(Angle) - dx * std::sin(Angle);
+        return a * b * std::hypot(along, across) / std::hypot(b * along, a * across);
     }
 };
 
@@ -120,12 +121,12 @@ struct TGroups
     bool Wanted() const { return Pairs > 0.0 || Triples > 0.0 || Elongated(); }
 };
 
-// How far apart the centres of two touching discs lie, the second in that direction from the
+// How far apart the centres of two touching discs lie, the second towards (dx, dy) from the
 // first, when they overlap by that share of the smaller one's radius there.
-double TouchingDistance(const TDisc& first, const TDisc& second, double direction, double share)
+double TouchingDistance(const TDisc& first, const TDisc& second, double dx, double dy, double share)
 {
-    const double from = first.RadiusToward(direction);
-    const double to = second.RadiusToward(direction + M_PI);
+    const double from = first.RadiusToward(dx, dy);
+    const double to = second.RadiusToward(-dx, -dy);
     return from + to - share * std::min(from, to);
 }
 
@@ -137,8 +138,8 @@ bool FitsInGroup(const std::vector<TDisc>& discs, size_t groupBegin, const TDisc
     {
         const TDisc& other = discs[i];
         const double d = std::hypot(other.X - disc.X, other.Y - disc.Y);
-        const double direction = std::atan2(disc.Y - other.Y, disc.X - other.X);
-        const double allowed = i >= groupBegin ? TouchingDistance(other, disc, direction, deepest)
+        const double allowed = i >= groupBegin ? TouchingDistance(other, disc, disc.X - other.X,
+                                                                  disc.Y - other.Y, deepest)
                                                : other.SemiMajor() + disc.SemiMajor() + 4.0;
         if (d < allowed - 1e-9)
             return false;
@@ -192,7 +193,8 @@ std::vector<TDisc> PlaceGroups(int width, int height, int count, TRadii radii, T
                 const double share =
                     groups.OverlapMin + (groups.OverlapMax - groups.OverlapMin) * unit(random);
                 const double angle = 2.0 * M_PI * unit(random);
-                const double d = TouchingDistance(partner, disc, angle, share);
+                const double d =
+                    TouchingDistance(partner, disc, std::cos(angle), std::sin(angle), share);
                 disc.X = partner.X + d * std::cos(angle);
                 disc.Y = partner.Y + d * std::sin(angle);
             }
@@ -365,7 +367,7 @@ int main(int argc, char** argv)
             for (int x = x0; x <= x1; ++x)
             {
                 const double d = std::hypot(x - disc.X, y - disc.Y);
-                const double rim = disc.RadiusToward(std::atan2(y - disc.Y, x - disc.X));
+                const double rim = disc.RadiusToward(x - disc.X, y - disc.Y);
                 const float c = static_cast<float>(std::clamp(rim + 0.5 - d, 0.0, 1.0));
                 float& pixel = cover[static_cast<size_t>(y) * static_cast<size_t>(width) + x];
                 pixel = std::max(pixel, c);
