@@ -39,13 +39,13 @@ namespace
 // Marks pixels of the fast routine's int maps that belong to no piece.
 constexpr int32_t NoPiece = -9999;
 
-// The distance map floods in levels of a sixteenth of a step, and a peak opens its own piece
-// when it stands above the pass to a higher one by at least 0.15 and by 4 % of the higher
-// peak: the bumps of an object's edge stand out by more the larger it is, while the smaller of
-// two small touching discs stands out by a few tenths only.
+// The smoothed distance map floods in levels of a sixteenth of a step, and a peak opens its own
+// piece when it stands above the pass to a higher one by at least 0.1 and by 1 % of the higher
+// peak: the bumps of a large object's edge stand out by more the larger it is, while the smaller
+// of two small touching discs stands out by a tenth or two only once smoothed.
 constexpr int SeparationLevelsPerStep = 16;
-constexpr double SeparationPeakDepth = 0.15;
-constexpr double SeparationRelativeDepth = 0.04;
+constexpr double SeparationPeakDepth = 0.1;
+constexpr double SeparationRelativeDepth = 0.01;
 
 // The 8-connected components of a region; SplitComponents only reads the region.
 std::unique_ptr<TQListROIL> ComponentsOf(const TQROIL& region)
@@ -148,10 +148,39 @@ std::unique_ptr<TQROID> PartDistances(const TQROIL& component, const TQROIL& par
     return distances;
 }
 
-// The negated distance map of a component flooded, with the top clipped unless fraction is 1.
-// The distances are exact: the 3 x 3 chamfer steps of the metric and radius asked for (0 and 1)
-// leave ripples of sqrt 2 - 1 as deep as the top of a small object beside its neighbour. Null
-// when the metric is refused.
+// The distances smoothed by the 3 x 3 binomial kernel, the pixels off the mask counted as 0.
+// Along the ridge of a slanted elongated object the exact distances ripple by up to 0.6 as the
+// ridge passes between pixel centres and back; unsmoothed, every ripple would open a piece and
+// cut the object in two. The peaks of objects a few pixels across stay. Ripples longer than the
+// kernel, along ridges a few degrees off a row or column, still pass.
+void SmoothDistances(TQROID& map)
+{
+    const size_t width = static_cast<size_t>(map.Width);
+    const size_t height = static_cast<size_t>(map.Height);
+    const double* values = map.Values[0];
+    const uint8_t* mask = map.Mask[0];
+    const auto value = [&](size_t i) { return mask[i] == 1 ? values[i] : 0.0; };
+    // The 1 2 1 sums down every column, with a zero column on either side.
+    std::vector<double> columnSums((width + 2) * height, 0.0);
+    for (size_t x = 0; x < width; ++x)
+        for (size_t y = 0; y < height; ++y)
+        {
+            const size_t i = x * height + y;
+            const double above = y > 0 ? value(i - 1) : 0.0;
+            const double below = y + 1 < height ? value(i + 1) : 0.0;
+            columnSums[i + height] = above + 2.0 * value(i) + below;
+        }
+    double* smoothed = map.Values[0];
+    for (size_t i = 0; i < width * height; ++i)
+        if (mask[i] == 1)
+            smoothed[i] =
+                (columnSums[i] + 2.0 * columnSums[i + height] + columnSums[i + 2 * height]) / 16.0;
+}
+
+// The distance map of a component, smoothed and with the top clipped unless fraction is 1,
+// negated and flooded. The distances are exact: the 3 x 3 chamfer steps of the metric and radius
+// asked for (0 and 1) leave ripples of sqrt 2 - 1 as deep as the top of a small object beside its
+// neighbour. Null when the metric is refused.
 // With cutFrom, the component is a part cut from that region at its necks.
 std::unique_ptr<TQROII> FloodDistanceMap(const TQROIL& component, int metric, double fraction,
                                          bool linesBetweenAllBasins,
@@ -161,6 +190,7 @@ std::unique_ptr<TQROII> FloodDistanceMap(const TQROIL& component, int metric, do
         return nullptr;
     std::unique_ptr<TQROID> distances =
         cutFrom ? PartDistances(*cutFrom, component) : ExactDistanceMap(&component);
+    SmoothDistances(*distances);
     std::unique_ptr<TQROID> unclipped;
     if (fraction != 1.0)
     {

@@ -3,7 +3,9 @@
 
 #include "imaging/QROIL.h"
 
+#include <cmath>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 struct TDisc
@@ -25,5 +27,24 @@ inline std::unique_ptr<TQROIL> DiscsRegion(int width, int height, const std::vec
             for (const TDisc& d : discs)
                 if ((x - d.X) * (x - d.X) + (y - d.Y) * (y - d.Y) <= d.Radius * d.Radius)
                     region->Mask[x][y] = 1;
+    return region;
+}
+
+// A size x size region holding the filled ellipse of the semi-axes centred in it, its major axis
+// turned by degrees from the x axis.
+inline std::unique_ptr<TQROIL> EllipseRegion(int size, double semiMajor, double semiMinor,
+                                             double degrees)
+{
+    auto region = std::make_unique<TQROIL>(size, size);
+    const double angle = degrees * std::numbers::pi / 180.0;
+    const double centre = size / 2.0;
+    for (int x = 0; x < size; ++x)
+        for (int y = 0; y < size; ++y)
+        {
+            const double along = (x - centre) * std::cos(angle) + (y - centre) * std::sin(angle);
+            const double across = (y - centre) * std::cos(angle) - (x - centre) * std::sin(angle);
+            if (std::pow(along / semiMajor, 2) + std::pow(across / semiMinor, 2) <= 1.0)
+                region->Mask[x][y] = 1;
+        }
     return region;
 }

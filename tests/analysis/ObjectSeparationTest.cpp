@@ -450,6 +450,29 @@ TEST_P(SeparationRoutine, APairWhoseNotchHasAFlatBottomIsCutAtItsMiddle)
                          {{3, 3, 0}, {8, 8, 0}}});
 }
 
+TEST_P(SeparationRoutine, SlantedGrainsStayWhole)
+{
+    // The ridge of a slanted ellipse passes between pixel centres and back, and its exact
+    // distances ripple by up to 0.6 along it.
+    struct TGrain
+    {
+        double SemiMajor;
+        double SemiMinor;
+        double Degrees;
+    };
+    for (const TGrain& grain :
+         {TGrain{6, 3.5, 15}, TGrain{8, 2.5, 30}, TGrain{10, 3.5, 60}, TGrain{10, 4.5, 150},
+          TGrain{13, 4.5, 30}, TGrain{16, 3.5, 120}, TGrain{16, 5.5, 60}})
+    {
+        SCOPED_TRACE(testing::Message() << grain.SemiMajor << " x " << grain.SemiMinor << " at "
+                                        << grain.Degrees << " degrees");
+        const auto region = EllipseRegion(37, grain.SemiMajor, grain.SemiMinor, grain.Degrees);
+        const auto pieces = GetParam().Split(region.get(), 1.0);
+        ASSERT_EQ(pieces->Count(), 1);
+        EXPECT_EQ(CoveredCount(*pieces), PicturePixels(*region).size());
+    }
+}
+
 TEST_P(SeparationRoutine, SmallElongatedGrainsStayWhole)
 {
     // Thresholded from pictures of rice-like grains with noise and blur. The steps of a slanted
@@ -797,14 +820,21 @@ std::vector<std::unique_ptr<TQROII>> PartBasins(const TQROIL& component)
                     if (inPart.count({x + dx, y + dy}) && (cut || inPart.count({x, y})))
                         grown.Mask[x - grown.X0][y - grown.Y0] = 1;
         const auto distances = ExactDistanceMap(&grown);
+        // The part's distances smoothed by 1 2 1 in both directions, background as 0.
+        const auto distance = [&](int x, int y) {
+            return inPart.count({x, y}) ? distances->Values[x - grown.X0][y - grown.Y0] : 0.0;
+        };
         TQROID within(part->Width, part->Height);
         within.X0 = part->X0;
         within.Y0 = part->Y0;
         for (const auto& [x, y] : inPart)
         {
+            double sum = 0.0;
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy)
+                    sum += (dx == 0 ? 2 : 1) * (dy == 0 ? 2 : 1) * distance(x + dx, y + dy);
             within.Mask[x - part->X0][y - part->Y0] = 1;
-            within.Values[x - part->X0][y - part->Y0] =
-                -distances->Values[x - grown.X0][y - grown.Y0];
+            within.Values[x - part->X0][y - part->Y0] = -sum / 16.0;
         }
         basins.push_back(FloodFromMarkersInt(&within, SeparationRepairs));
     }
