@@ -39,12 +39,12 @@ namespace
 // Marks pixels of the fast routine's int maps that belong to no piece.
 constexpr int32_t NoPiece = -9999;
 
-// The smoothed distance map floods in levels of a sixteenth of a step, and a peak opens its own
-// piece when it stands above the pass to a higher one by at least 0.1 and by 1 % of the higher
-// peak: the bumps of a large object's edge stand out by more the larger it is, while the smaller
-// of two small touching discs stands out by a tenth or two only once smoothed.
+// The lifted and smoothed distance map floods in levels of a sixteenth of a step, and a peak
+// opens its own piece when it stands above the pass to a higher one by at least 0.15 and by 1 %
+// of the higher peak: the bumps of a large object's edge stand out by more the larger it is,
+// while the smaller of two small touching discs stands out by a few tenths only.
 constexpr int SeparationLevelsPerStep = 16;
-constexpr double SeparationPeakDepth = 0.1;
+constexpr double SeparationPeakDepth = 0.15;
 constexpr double SeparationRelativeDepth = 0.01;
 
 // The 8-connected components of a region; SplitComponents only reads the region.
@@ -148,40 +148,93 @@ std::unique_ptr<TQROID> PartDistances(const TQROIL& component, const TQROIL& par
     return distances;
 }
 
-// The distances smoothed by the 3 x 3 binomial kernel, the pixels off the mask counted as 0.
-// Along the ridge of a slanted elongated object the exact distances ripple by up to 0.6 as the
-// ridge passes between pixel centres and back; unsmoothed, every ripple would open a piece and
-// cut the object in two. The peaks of objects a few pixels across stay. Ripples longer than the
-// kernel, along ridges a few degrees off a row or column, still pass.
-void SmoothDistances(TQROID& map)
+// A map's distances in a plane framed by two zero pixels on every side, column by column, so
+// that the pixels around one need no bounds tests; pixels off the mask are 0 too.
+struct TFramedDistances
 {
-    const size_t width = static_cast<size_t>(map.Width);
-    const size_t height = static_cast<size_t>(map.Height);
-    const double* values = map.Values[0];
-    const uint8_t* mask = map.Mask[0];
-    const auto value = [&](size_t i) { return mask[i] == 1 ? values[i] : 0.0; };
-    // The 1 2 1 sums down every column, with a zero column on either side.
-    std::vector<double> columnSums((width + 2) * height, 0.0);
-    for (size_t x = 0; x < width; ++x)
-        for (size_t y = 0; y < height; ++y)
+    explicit TFramedDistances(const TQROID& map)
+        : Width(static_cast<size_t>(map.Width)), Height(static_cast<size_t>(map.Height)),
+          Stride(Height + 4), Values((Width + 4) * Stride, 0.0)
+    {
+        for (size_t x = 0; x < Width; ++x)
+            for (size_t y = 0; y < Height; ++y)
+                if (map.Mask[x][y] == 1)
+                    Values[At(x, y)] = map.Values[x][y];
+    }
+    size_t At(size_t x, size_t y) const { return (x + 2) * Stride + y + 2; }
+
+    size_t Width;
+    size_t Height;
+    size_t Stride;
+    std::vector<double> Values;
+};
+
+// The distances lifted where a ridge of them passes between two pixels of a row or column: both
+// sample it too low, by up to half a step, so a slanted ridge that passes from one row of pixels
+// to the next dips there as if the object had a neck. Two neighbours straddle a ridge when the
+// pixels on either side of the pair lie lower than both; the ridge stands where the slopes from
+// those pixels up to the pair meet between them, and both take its height.
+TFramedDistances LiftStraddledRidges(const TFramedDistances& sampled)
+{
+    TFramedDistances lifted = sampled;
+    const std::vector<double>& d = sampled.Values;
+    const auto liftPair = [&](size_t i, size_t step)
+    {
+        const double near = d[i];
+        const double far = d[i + step];
+        const double lower = std::min(near, far);
+        const double beforeNear = d[i - step];
+        const double beyondFar = d[i + 2 * step];
+        if (beforeNear >= lower || beyondFar >= lower)
+            return;
+        const double nearSlope = near - beforeNear;
+        const double farSlope = far - beyondFar;
+        const double meet = std::clamp((far - near + farSlope) / (nearSlope + farSlope), 0.0, 1.0);
+        const double ridge = near + nearSlope * meet;
+        lifted.Values[i] = std::max(lifted.Values[i], ridge);
+        lifted.Values[i + step] = std::max(lifted.Values[i + step], ridge);
+    };
+    for (size_t x = 0; x < sampled.Width; ++x)
+        for (size_t y = 0; y < sampled.Height; ++y)
         {
-            const size_t i = x * height + y;
-            const double above = y > 0 ? value(i - 1) : 0.0;
-            const double below = y + 1 < height ? value(i + 1) : 0.0;
-            columnSums[i + height] = above + 2.0 * value(i) + below;
+            const size_t i = sampled.At(x, y);
+            // Pixels off the mask start no pair, and end none: a pair with one is never higher
+            // than the pixels around it.
+            if (d[i] == 0.0)
+                continue;
+            liftPair(i, sampled.Stride);
+            liftPair(i, 1);
         }
-    double* smoothed = map.Values[0];
-    for (size_t i = 0; i < width * height; ++i)
-        if (mask[i] == 1)
-            smoothed[i] =
-                (columnSums[i] + 2.0 * columnSums[i + height] + columnSums[i + 2 * height]) / 16.0;
+    return lifted;
 }
 
-// The distance map of a component, smoothed and with the top clipped unless fraction is 1,
-// negated and flooded. The distances are exact: the 3 x 3 chamfer steps of the metric and radius
-// asked for (0 and 1) leave ripples of sqrt 2 - 1 as deep as the top of a small object beside its
-// neighbour. Null when the metric is refused.
-// With cutFrom, the component is a part cut from that region at its necks.
+// The map's distances from the plane smoothed by the 3 x 3 binomial kernel: what the lifting
+// leaves of the ripples along a slanted ridge would still open pieces of their own, and cut the
+// object in two. The peaks of objects a few pixels across stay.
+void SmoothInto(const TFramedDistances& plane, TQROID& map)
+{
+    const std::vector<double>& d = plane.Values;
+    const size_t stride = plane.Stride;
+    // The 1 2 1 sums down the map's columns and the one beside it on either side.
+    std::vector<double> columnSums(d.size(), 0.0);
+    for (size_t column = 1; column <= plane.Width + 2; ++column)
+        for (size_t i = column * stride + 2; i < column * stride + 2 + plane.Height; ++i)
+            columnSums[i] = d[i - 1] + 2.0 * d[i] + d[i + 1];
+    for (size_t x = 0; x < plane.Width; ++x)
+        for (size_t y = 0; y < plane.Height; ++y)
+            if (map.Mask[x][y] == 1)
+            {
+                const size_t i = plane.At(x, y);
+                map.Values[x][y] =
+                    (columnSums[i - stride] + 2.0 * columnSums[i] + columnSums[i + stride]) / 16.0;
+            }
+}
+
+// The distance map of a component, lifted at the ridges between pixels, smoothed, with the top
+// clipped unless fraction is 1, negated and flooded. The distances are exact: the 3 x 3 chamfer
+// steps of the metric and radius asked for (0 and 1) leave ripples of sqrt 2 - 1 as deep as the top
+// of a small object beside its neighbour. Null when the metric is refused. With cutFrom, the
+// component is a part cut from that region at its necks.
 std::unique_ptr<TQROII> FloodDistanceMap(const TQROIL& component, int metric, double fraction,
                                          bool linesBetweenAllBasins,
                                          const TQROIL* cutFrom = nullptr)
@@ -190,7 +243,7 @@ std::unique_ptr<TQROII> FloodDistanceMap(const TQROIL& component, int metric, do
         return nullptr;
     std::unique_ptr<TQROID> distances =
         cutFrom ? PartDistances(*cutFrom, component) : ExactDistanceMap(&component);
-    SmoothDistances(*distances);
+    SmoothInto(LiftStraddledRidges(TFramedDistances(*distances)), *distances);
     std::unique_ptr<TQROID> unclipped;
     if (fraction != 1.0)
     {

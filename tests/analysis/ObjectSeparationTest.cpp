@@ -453,7 +453,7 @@ TEST_P(SeparationRoutine, APairWhoseNotchHasAFlatBottomIsCutAtItsMiddle)
 TEST_P(SeparationRoutine, SlantedGrainsStayWhole)
 {
     // The ridge of a slanted ellipse passes between pixel centres and back, and its exact
-    // distances ripple by up to 0.6 along it.
+    // distances ripple by up to 0.6 along it; a few degrees off a row, the dips lie far apart.
     struct TGrain
     {
         double SemiMajor;
@@ -462,7 +462,8 @@ TEST_P(SeparationRoutine, SlantedGrainsStayWhole)
     };
     for (const TGrain& grain :
          {TGrain{6, 3.5, 15}, TGrain{8, 2.5, 30}, TGrain{10, 3.5, 60}, TGrain{10, 4.5, 150},
-          TGrain{13, 4.5, 30}, TGrain{16, 3.5, 120}, TGrain{16, 5.5, 60}})
+          TGrain{13, 4.5, 30}, TGrain{16, 3.5, 120}, TGrain{16, 5.5, 60}, TGrain{8, 2.5, 15},
+          TGrain{8, 3.5, 85}, TGrain{13, 4.5, 15}, TGrain{16, 5.5, 160}})
     {
         SCOPED_TRACE(testing::Message() << grain.SemiMajor << " x " << grain.SemiMinor << " at "
                                         << grain.Degrees << " degrees");
@@ -820,9 +821,36 @@ std::vector<std::unique_ptr<TQROII>> PartBasins(const TQROIL& component)
                     if (inPart.count({x + dx, y + dy}) && (cut || inPart.count({x, y})))
                         grown.Mask[x - grown.X0][y - grown.Y0] = 1;
         const auto distances = ExactDistanceMap(&grown);
-        // The part's distances smoothed by 1 2 1 in both directions, background as 0.
-        const auto distance = [&](int x, int y) {
+        const auto exact = [&](int x, int y) {
             return inPart.count({x, y}) ? distances->Values[x - grown.X0][y - grown.Y0] : 0.0;
+        };
+        // A pair of row or column neighbours whose outer neighbours both lie lower takes the
+        // height where the outer slopes meet between them.
+        std::map<std::pair<int, int>, double> lifted;
+        for (const auto& [x, y] : inPart)
+            lifted[{x, y}] = exact(x, y);
+        for (const auto& [x, y] : inPart)
+            for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}})
+            {
+                if (!inPart.count({x + dx, y + dy}))
+                    continue;
+                const double a = exact(x, y);
+                const double b = exact(x + dx, y + dy);
+                const double outerA = exact(x - dx, y - dy);
+                const double outerB = exact(x + 2 * dx, y + 2 * dy);
+                if (outerA >= std::min(a, b) || outerB >= std::min(a, b))
+                    continue;
+                const double along =
+                    std::clamp((b - a + b - outerB) / (a - outerA + b - outerB), 0.0, 1.0);
+                const double ridge = a + (a - outerA) * along;
+                lifted[{x, y}] = std::max(lifted[{x, y}], ridge);
+                lifted[{x + dx, y + dy}] = std::max(lifted[{x + dx, y + dy}], ridge);
+            }
+        // Then smoothed by 1 2 1 in both directions, background as 0.
+        const auto distance = [&](int x, int y)
+        {
+            const auto found = lifted.find({x, y});
+            return found == lifted.end() ? 0.0 : found->second;
         };
         TQROID within(part->Width, part->Height);
         within.X0 = part->X0;
