@@ -148,86 +148,93 @@ std::unique_ptr<TQROID> PartDistances(const TQROIL& component, const TQROIL& par
     return distances;
 }
 
-// A map's distances in a plane framed by two zero pixels on every side, column by column, so
-// that the pixels around one need no bounds tests; pixels off the mask are 0 too.
-struct TFramedDistances
-{
-    explicit TFramedDistances(const TQROID& map)
-        : Width(static_cast<size_t>(map.Width)), Height(static_cast<size_t>(map.Height)),
-          Stride(Height + 4), Values((Width + 4) * Stride, 0.0)
-    {
-        for (size_t x = 0; x < Width; ++x)
-            for (size_t y = 0; y < Height; ++y)
-                if (map.Mask[x][y] == 1)
-                    Values[At(x, y)] = map.Values[x][y];
-    }
-    size_t At(size_t x, size_t y) const { return (x + 2) * Stride + y + 2; }
-
-    size_t Width;
-    size_t Height;
-    size_t Stride;
-    std::vector<double> Values;
-};
-
 // The distances lifted where a ridge of them passes between two pixels of a row or column: both
 // sample it too low, by up to half a step, so a slanted ridge that passes from one row of pixels
 // to the next dips there as if the object had a neck. Two neighbours straddle a ridge when the
 // pixels on either side of the pair lie lower than both; the ridge stands where the slopes from
 // those pixels up to the pair meet between them, and both take its height.
-TFramedDistances LiftStraddledRidges(const TFramedDistances& sampled)
+void LiftStraddledRidges(TQROID& map)
 {
-    TFramedDistances lifted = sampled;
-    const std::vector<double>& d = sampled.Values;
-    const auto liftPair = [&](size_t i, size_t step)
+    // The distances as sampled, in a plane framed by two zero pixels on every side so that the
+    // pixels around a pair need no bounds tests; pixels off the mask are 0 too.
+    const size_t width = static_cast<size_t>(map.Width);
+    const size_t height = static_cast<size_t>(map.Height);
+    const size_t stride = height + 4;
+    std::vector<double> sampled((width + 4) * stride, 0.0);
+    for (size_t x = 0; x < width; ++x)
+        for (size_t y = 0; y < height; ++y)
+            if (map.Mask[x][y] == 1)
+                sampled[(x + 2) * stride + y + 2] = map.Values[x][y];
+    double* lifted = map.Values[0];
+    // The pair at plane index i and i + step, at map index j and j + next.
+    const auto liftPair = [&](size_t i, size_t step, size_t j, size_t next)
     {
-        const double near = d[i];
-        const double far = d[i + step];
+        const double near = sampled[i];
+        const double far = sampled[i + step];
         const double lower = std::min(near, far);
-        const double beforeNear = d[i - step];
-        const double beyondFar = d[i + 2 * step];
+        const double beforeNear = sampled[i - step];
+        const double beyondFar = sampled[i + 2 * step];
         if (beforeNear >= lower || beyondFar >= lower)
             return;
         const double nearSlope = near - beforeNear;
         const double farSlope = far - beyondFar;
         const double meet = std::clamp((far - near + farSlope) / (nearSlope + farSlope), 0.0, 1.0);
         const double ridge = near + nearSlope * meet;
-        lifted.Values[i] = std::max(lifted.Values[i], ridge);
-        lifted.Values[i + step] = std::max(lifted.Values[i + step], ridge);
+        lifted[j] = std::max(lifted[j], ridge);
+        lifted[j + next] = std::max(lifted[j + next], ridge);
     };
-    for (size_t x = 0; x < sampled.Width; ++x)
-        for (size_t y = 0; y < sampled.Height; ++y)
+    for (size_t x = 0; x < width; ++x)
+        for (size_t y = 0; y < height; ++y)
         {
-            const size_t i = sampled.At(x, y);
+            const size_t i = (x + 2) * stride + y + 2;
             // Pixels off the mask start no pair, and end none: a pair with one is never higher
             // than the pixels around it.
-            if (d[i] == 0.0)
+            if (sampled[i] == 0.0)
                 continue;
-            liftPair(i, sampled.Stride);
-            liftPair(i, 1);
+            const size_t j = x * height + y;
+            liftPair(i, stride, j, height);
+            liftPair(i, 1, j, 1);
         }
-    return lifted;
 }
 
-// The map's distances from the plane smoothed by the 3 x 3 binomial kernel: what the lifting
-// leaves of the ripples along a slanted ridge would still open pieces of their own, and cut the
-// object in two. The peaks of objects a few pixels across stay.
-void SmoothInto(const TFramedDistances& plane, TQROID& map)
+// The distances smoothed by the 3 x 3 binomial kernel, the pixels off the mask counted as 0: what
+// the lifting leaves of the ripples along a slanted ridge would still open pieces of their own,
+// and cut the object in two. The peaks of objects a few pixels across stay.
+void SmoothDistances(TQROID& map)
 {
-    const std::vector<double>& d = plane.Values;
-    const size_t stride = plane.Stride;
-    // The 1 2 1 sums down the map's columns and the one beside it on either side.
-    std::vector<double> columnSums(d.size(), 0.0);
-    for (size_t column = 1; column <= plane.Width + 2; ++column)
-        for (size_t i = column * stride + 2; i < column * stride + 2 + plane.Height; ++i)
-            columnSums[i] = d[i - 1] + 2.0 * d[i] + d[i + 1];
-    for (size_t x = 0; x < plane.Width; ++x)
-        for (size_t y = 0; y < plane.Height; ++y)
+    const int width = map.Width;
+    const size_t height = static_cast<size_t>(map.Height);
+    // The 1 2 1 sums down a column; zero beyond the map's sides.
+    const auto columnSums = [&](int x, std::vector<double>& sums)
+    {
+        std::fill(sums.begin(), sums.end(), 0.0);
+        if (x < 0 || x >= width)
+            return;
+        const uint8_t* mask = map.Mask[x];
+        const double* values = map.Values[x];
+        const auto value = [&](size_t y) { return mask[y] == 1 ? values[y] : 0.0; };
+        for (size_t y = 0; y < height; ++y)
+        {
+            const double above = y > 0 ? value(y - 1) : 0.0;
+            const double below = y + 1 < height ? value(y + 1) : 0.0;
+            sums[y] = above + 2.0 * value(y) + below;
+        }
+    };
+    // Column x is smoothed once the sums of x + 1 are taken, so the values can be overwritten.
+    std::vector<double> left(height);
+    std::vector<double> middle(height);
+    std::vector<double> right(height);
+    columnSums(-1, left);
+    columnSums(0, middle);
+    for (int x = 0; x < width; ++x)
+    {
+        columnSums(x + 1, right);
+        for (size_t y = 0; y < height; ++y)
             if (map.Mask[x][y] == 1)
-            {
-                const size_t i = plane.At(x, y);
-                map.Values[x][y] =
-                    (columnSums[i - stride] + 2.0 * columnSums[i] + columnSums[i + stride]) / 16.0;
-            }
+                map.Values[x][y] = (left[y] + 2.0 * middle[y] + right[y]) / 16.0;
+        std::swap(left, middle);
+        std::swap(middle, right);
+    }
 }
 
 // The distance map of a component, lifted at the ridges between pixels, smoothed, with the top
@@ -243,7 +250,8 @@ std::unique_ptr<TQROII> FloodDistanceMap(const TQROIL& component, int metric, do
         return nullptr;
     std::unique_ptr<TQROID> distances =
         cutFrom ? PartDistances(*cutFrom, component) : ExactDistanceMap(&component);
-    SmoothInto(LiftStraddledRidges(TFramedDistances(*distances)), *distances);
+    LiftStraddledRidges(*distances);
+    SmoothDistances(*distances);
     std::unique_ptr<TQROID> unclipped;
     if (fraction != 1.0)
     {
