@@ -40,19 +40,37 @@ struct TDisc
     double Angle = 0.0;
 
     double SemiMajor() const { return R * std::sqrt(Elongation); }
+};
+
+// A disc's rim, its axes and direction taken once: the drawing asks for it at every pixel.
+class TRim
+{
+public:
+    explicit TRim(const TDisc& disc)
+        : round_(disc.Elongation == 1.0), r_(disc.R), a_(disc.SemiMajor()),
+          b_(disc.R / std::sqrt(disc.Elongation)), cos_(std::cos(disc.Angle)),
+          sin_(std::sin(disc.Angle))
+    {
+    }
 
     // How far the rim lies from the centre towards the offset (dx, dy), not both 0; a disc's rim
     // costs no trigonometry.
-    double RadiusToward(double dx, double dy) const
+    double Toward(double dx, double dy) const
     {
-        if (Elongation == 1.0)
-            return R;
-        const double a = SemiMajor();
-        const double b = R / std::sqrt(Elongation);
-        const double along = dx * std::cos(Angle) + dy * std::sin(Angle);
-        const double across = dy * std::cos(Angle) - dx * std::sin(Angle);
-        return a * b * std::hypot(along, across) / std::hypot(b * along, a * across);
+        if (round_)
+            return r_;
+        const double along = dx * cos_ + dy * sin_;
+        const double across = dy * cos_ - dx * sin_;
+        return a_ * b_ * std::hypot(along, across) / std::hypot(b_ * along, a_ * across);
     }
+
+private:
+    bool round_;
+    double r_;
+    double a_;
+    double b_;
+    double cos_;
+    double sin_;
 };
 
 // Touching discs may overlap by up to a fifth of the smaller radius; others keep a gap.
@@ -125,8 +143,8 @@ struct TGroups
 // first, when they overlap by that share of the smaller one's radius there.
 double TouchingDistance(const TDisc& first, const TDisc& second, double dx, double dy, double share)
 {
-    const double from = first.RadiusToward(dx, dy);
-    const double to = second.RadiusToward(-dx, -dy);
+    const double from = TRim(first).Toward(dx, dy);
+    const double to = TRim(second).Toward(-dx, -dy);
     return from + to - share * std::min(from, to);
 }
 
@@ -359,6 +377,7 @@ int main(int argc, char** argv)
     for (const TDisc& disc : discs)
     {
         const double reach = disc.SemiMajor();
+        const TRim rim(disc);
         const int x0 = std::max(0, static_cast<int>(disc.X - reach - 1));
         const int x1 = std::min(width - 1, static_cast<int>(disc.X + reach + 1));
         const int y0 = std::max(0, static_cast<int>(disc.Y - reach - 1));
@@ -367,8 +386,8 @@ int main(int argc, char** argv)
             for (int x = x0; x <= x1; ++x)
             {
                 const double d = std::hypot(x - disc.X, y - disc.Y);
-                const double rim = disc.RadiusToward(x - disc.X, y - disc.Y);
-                const float c = static_cast<float>(std::clamp(rim + 0.5 - d, 0.0, 1.0));
+                const double edge = rim.Toward(x - disc.X, y - disc.Y);
+                const float c = static_cast<float>(std::clamp(edge + 0.5 - d, 0.0, 1.0));
                 float& pixel = cover[static_cast<size_t>(y) * static_cast<size_t>(width) + x];
                 pixel = std::max(pixel, c);
             }
