@@ -1,8 +1,9 @@
 // Separation of touching objects by flooding the negated distance map of each component.
 // Exact: per 8-connected component, the cut at the necks of its outline, then per part distance
-// map (the cut lines next to it counted in) -> optional percentile clipping -> negation ->
-// flooding; each basin, taken by its own number, is cut into its 8-connected parts. The line
-// pixels between basins and of the cuts belong to no piece.
+// map (the cut lines next to it counted in) -> ridges between pixels lifted -> 3 x 3 smoothing
+// -> optional percentile clipping -> negation -> flooding; each basin, taken by its own number,
+// is cut into its 8-connected parts. The line pixels between basins and of the cuts belong to
+// no piece.
 // Fast: the same on a copy of each part reduced to at most sizeLimit pixels on its deciding
 // side; the lines are widened so no two basins touch, then the labels are mapped back to full
 // resolution and every part pixel left without one takes the nearest label.
