@@ -1,11 +1,12 @@
-// analyse <picture> <options.ini> [runs] [records.tsv]
+// analyse <picture> <options.ini> [runs] [records.tsv] [masks.txt]
 // Runs the whole analysis headlessly, as the main window's run does: the options file is
 // loaded into the options form and parsed, the picture is loaded into a fresh analysed picture
 // and analysed, runs times (default 1). Prints a header and one TSV line per run: the seconds
 // of loading and of every pipeline step, the total, the peak resident memory of the process
 // so far (MB), the number of included objects and their summed area. With a records file, the
 // last run's records are written to it, one line each with every measure in full precision, so
-// that two builds can be compared bit for bit.
+// that two builds can be compared bit for bit. With a masks file, the last run's objects are
+// written to it too: a line "x0 y0 width height" each, then its mask, a row a line, '#' set.
 // The step times come from the progress values the pipeline reports: a step ends when the
 // value that follows it first arrives. ANALYSE_WORKERS=N runs the steps on N workers instead
 // of one per processor of the process.
@@ -127,6 +128,25 @@ bool WriteRecords(const TObjectRecordList& records, const char* path)
                                });
 }
 
+bool WriteMasks(const TAnalysisDataList& objects, const char* path)
+{
+    return WriteTextFileAtomic(path,
+                               [&](std::FILE* file)
+                               {
+                                   for (const auto& object : objects)
+                                   {
+                                       std::fprintf(file, "%d %d %d %d\n", object->X0, object->Y0,
+                                                    object->Width, object->Height);
+                                       for (int y = 0; y < object->Height; ++y)
+                                       {
+                                           for (int x = 0; x < object->Width; ++x)
+                                               std::fputc(object->Mask[x][y] ? '#' : '.', file);
+                                           std::fputc('\n', file);
+                                       }
+                                   }
+                               });
+}
+
 double Seconds(TClock::time_point from, TClock::time_point to)
 {
     return std::chrono::duration<double>(to - from).count();
@@ -177,7 +197,8 @@ int Run(int argc, char** argv)
 {
     if (argc < 3)
     {
-        std::fprintf(stderr, "usage: analyse <picture> <options.ini> [runs] [records.tsv]\n");
+        std::fprintf(stderr,
+                     "usage: analyse <picture> <options.ini> [runs] [records.tsv] [masks.txt]\n");
         return 2;
     }
     const String picture = FromFileName(argv[1]);
@@ -232,6 +253,11 @@ int Run(int argc, char** argv)
         if (run == runs && argc > 4 && !WriteRecords(*image->Records, argv[4]))
         {
             std::fprintf(stderr, "analyse: cannot write the records to %s\n", argv[4]);
+            ++failures;
+        }
+        if (run == runs && argc > 5 && !WriteMasks(*image->Objects, argv[5]))
+        {
+            std::fprintf(stderr, "analyse: cannot write the masks to %s\n", argv[5]);
             ++failures;
         }
     }

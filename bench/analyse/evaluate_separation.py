@@ -1,0 +1,245 @@
+#!/usr/bin/env python3
+"""evaluate_separation.py <build> <out> [--pictures TSV] [--baseline DIR] [--merges] [--jobs N]
+                         [--min-share F]
+
+Scores a build's separation of touching objects: draws the pictures of the list (default
+separation_pictures.tsv beside this file) with the build's analyse-discs, analyses each with
+separation.ini under the exact and the fast separation, and matches the records to the discs
+drawn, one to one as match_discs.py does. Prints a table per picture and totals per kind; keeps
+pictures, records and table in <out>. With --baseline, the out folder of another build: the
+change in one to one and whether each records file is the same bytes. With --merges: every
+object that took in a neighbour, by the shape of its region before separation (separation
+off): two discs whose region is digitally convex (every lattice point of its hull set), is one
+or two pixels short of that, or has a notch of three or more. A method that keeps every convex
+object whole cannot part the first. Exits with 1 when a run fails or a picture's one-to-one
+share is below --min-share.
+"""
+
+import argparse
+import concurrent.futures
+import filecmp
+import os
+import subprocess
+import sys
+from collections import Counter
+from pathlib import Path
+
+import match_discs
+
+HERE = Path(__file__).resolve().parent
+MODES = ("exact", "fast")
+
+
+def read_pictures(path):
+    pictures = []
+    for line in Path(path).read_text().splitlines():
+        if line.strip() and not line.startswith("#"):
+            name, kind, *arguments = line.split()
+            pictures.append((name, kind, arguments))
+    return pictures
+
+
+def write_options(out):
+    """The exact options as they are, the fast ones and the unseparated ones from them."""
+    text = (HERE / "separation.ini").read_text()
+    variants = {
+        "exact": text,
+        "fast": text.replace("RadioButtonExactWS=1", "RadioButtonExactWS=0")
+                    .replace("RadioButtonFastWS=0", "RadioButtonFastWS=1"),
+        "unseparated": text.replace("CheckBoxSeparation=1", "CheckBoxSeparation=0"),
+    }
+    for mode, options in variants.items():
+        if mode != "exact" and options == text:
+            sys.exit(f"evaluate_separation: separation.ini does not set the keys for {mode}")
+        (out / f"{mode}.ini").write_text(options)
+
+
+def draw(build, out, picture):
+    name, _, arguments = picture
+    width, height, count, seed, low, high, *options = arguments
+    subprocess.run([str(build / "bench/analyse/analyse-discs"), str(out / f"{name}.bmp"), width,
+                    height, count, seed, low, high, str(out / f"{name}.discs.tsv"), *options],
+                   check=True, stdout=subprocess.DEVNULL)
+
+
+def analyse(build, out, name, mode, masks=False):
+    """True when the run succeeded and wrote its records."""
+    command = [str(build / "bench/analyse/analyse"), str(out / f"{name}.bmp"),
+               str(out / f"{mode}.ini"), "1", str(out / f"{name}.{mode}.records.tsv")]
+    if masks:
+        command.append(str(out / f"{name}.{mode}.masks.txt"))
+    environment = dict(os.environ, ANALYSE_WORKERS="1", QT_QPA_PLATFORM="offscreen")
+    run = subprocess.run(command, env=environment, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE, text=True)
+    if run.returncode != 0:
+        print(f"evaluate_separation: {name} {mode}: {run.stderr.strip()}", file=sys.stderr)
+    return run.returncode == 0
+
+
+def verdicts(out, name, mode):
+    discs = match_discs.read_discs(out / f"{name}.discs.tsv")
+    objects = match_discs.read_included(out / f"{name}.{mode}.records.tsv")
+    sizes = match_discs.sizes_per_disc(discs, objects)
+    return discs, [match_discs.verdict(radius, found) for (_, _, radius), found in zip(discs, sizes)]
+
+
+def counts(found):
+    tally = Counter(found)
+    return [len(found), tally["one to one"], tally["missing"], tally["split"], tally["oversized"]]
+
+
+def read_masks(path):
+    """(x0, y0, rows) of every object in a masks file."""
+    lines = Path(path).read_text().splitlines()
+    masks, i = [], 0
+    while i < len(lines):
+        x0, y0, _, height = map(int, lines[i].split())
+        masks.append((x0, y0, lines[i + 1:i + 1 + height]))
+        i += 1 + height
+    return masks
+
+
+def cross(o, a, b):
+    return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0])
+
+
+def hull(points):
+    """Corners of the convex hull, counter-clockwise, collinear points left out."""
+    points = sorted(set(points))
+    if len(points) < 3:
+        return points
+    lower, upper = [], []
+    for chain, ordered in ((lower, points), (upper, reversed(points))):
+        for p in ordered:
+            while len(chain) >= 2 and cross(chain[-2], chain[-1], p) <= 0:
+                chain.pop()
+            chain.append(p)
+    return lower[:-1] + upper[:-1]
+
+
+def hull_deficit(rows):
+    """How many lattice points of the hull of the set pixels' centres are not set."""
+    points = [(x, y) for y, row in enumerate(rows) for x, c in enumerate(row) if c == "#"]
+    corners = hull(points)
+    if len(corners) < 3:
+        return 0
+    edges = list(zip(corners, corners[1:] + corners[:1]))
+    inside = sum(1 for y in range(len(rows)) for x in range(len(rows[0]))
+                 if all(cross(a, b, (x, y)) >= 0 for a, b in edges))
+    return inside - len(points)
+
+
+def region_at(masks, x, y):
+    for x0, y0, rows in masks:
+        column, row = round(x) - x0, round(y) - y0
+        if 0 <= row < len(rows) and 0 <= column < len(rows[0]) and rows[row][column] == "#":
+            return x0, y0, rows
+    return None
+
+
+def merge_shape(masks, discs, disc):
+    region = region_at(masks, disc[0], disc[1])
+    if region is None:
+        return "no region"
+    held = sum(1 for d in discs if region_at([region], d[0], d[1]))
+    if held != 2:
+        return f"{held} discs"
+    deficit = hull_deficit(region[2])
+    if deficit == 0:
+        return "2 discs, convex"
+    return "2 discs, 1-2 px short of convex" if deficit <= 2 else "2 discs, notch of 3+ px"
+
+
+def merges(out, pictures):
+    tally = Counter()
+    for name, kind, _ in pictures:
+        masks = read_masks(out / f"{name}.unseparated.masks.txt")
+        discs, found = verdicts(out, name, "exact")
+        for disc, verdict in zip(discs, found):
+            if verdict == "oversized":
+                tally[(kind, merge_shape(masks, discs, disc))] += 1
+    print("\nobjects that took in a neighbour (exact), by their region before separation:")
+    for (kind, shape), number in sorted(tally.items()):
+        print(f"  {kind:8} {shape:32} {number:5}")
+
+
+def row_text(values, baseline, same=None):
+    """One mode's columns; with a baseline the change in one to one, and with same the bytes."""
+    drawn, one, missing, split, oversized = values
+    text = f"{one:6} {100 * one / drawn:6.2f} {missing:4} {split:4} {oversized:4}"
+    if baseline is not None:
+        text += f" {one - baseline[1]:+5}"
+        text += "     " if same is None else f" {'same' if same else 'DIFF'}"
+    return text
+
+
+def table(out, pictures, baseline_dir):
+    results = {}
+    lines = []
+    header = f"{'picture':8} {'kind':8} {'drawn':>6}"
+    for mode in MODES:
+        header += f" | {mode + ' 1:1':>13} miss splt over" + (" delta  cmp" if baseline_dir else "")
+    lines.append(header)
+    totals = {}
+    for name, kind, _ in pictures:
+        text = f"{name:8} {kind:8}"
+        for mode in MODES:
+            values = counts(verdicts(out, name, mode)[1])
+            results[(name, mode)] = values
+            base, same = None, False
+            if baseline_dir:
+                base = counts(verdicts(baseline_dir, name, mode)[1])
+                same = filecmp.cmp(out / f"{name}.{mode}.records.tsv",
+                                   baseline_dir / f"{name}.{mode}.records.tsv", shallow=False)
+            if mode == MODES[0]:
+                text += f" {values[0]:6}"
+            text += " | " + row_text(values, base, same)
+            total = totals.setdefault((kind, mode), [[0] * 5, [0] * 5])
+            for k in range(5):
+                total[0][k] += values[k]
+                total[1][k] += base[k] if base else 0
+        lines.append(text)
+    for kind in dict.fromkeys(kind for _, kind, _ in pictures):
+        text = f"{'total':8} {kind:8} {totals[(kind, MODES[0])][0][0]:6}"
+        for mode in MODES:
+            values, base = totals[(kind, mode)]
+            text += " | " + row_text(values, base if baseline_dir else None)
+        lines.append(text)
+    (out / "table.txt").write_text("\n".join(lines) + "\n")
+    print("\n".join(lines))
+    return results
+
+
+def main():
+    parser = argparse.ArgumentParser(usage=__doc__.splitlines()[0])
+    parser.add_argument("build", type=Path)
+    parser.add_argument("out", type=Path)
+    parser.add_argument("--pictures", default=HERE / "separation_pictures.tsv")
+    parser.add_argument("--baseline", type=Path)
+    parser.add_argument("--merges", action="store_true")
+    parser.add_argument("--jobs", type=int, default=os.cpu_count())
+    parser.add_argument("--min-share", type=float, default=0.0)
+    args = parser.parse_args()
+    build, out = args.build.resolve(), args.out.resolve()
+    for tool in ("analyse", "analyse-discs"):
+        if not (build / "bench/analyse" / tool).is_file():
+            sys.exit(f"evaluate_separation: {build} has no bench/analyse/{tool}")
+    out.mkdir(parents=True, exist_ok=True)
+    pictures = read_pictures(args.pictures)
+    write_options(out)
+    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        list(pool.map(lambda picture: draw(build, out, picture), pictures))
+        runs = [(name, mode, False) for name, _, _ in pictures for mode in MODES]
+        if args.merges:
+            runs += [(name, "unseparated", True) for name, _, _ in pictures]
+        if not all(pool.map(lambda run: analyse(build, out, *run), runs)):
+            return 1
+    results = table(out, pictures, args.baseline.resolve() if args.baseline else None)
+    if args.merges:
+        merges(out, pictures)
+    shares = [one / drawn for drawn, one, *_ in results.values()]
+    return 0 if min(shares) >= args.min_share else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
