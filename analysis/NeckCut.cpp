@@ -2,22 +2,23 @@
 // Algorithm: the outer contour (8-connected trace) and its convex hull give each contour point's
 // depth below the hull edge that spans it; the deepest point of each dent is a candidate end.
 // Two dents make a candidate when they are deep enough for the chord between them (a dent of the
-// region's outline on its own too), far enough apart along the outline, and when Pick's count of
-// the pixels on either side allows parts wide enough. The chord is drawn as a 4-connected line,
-// which parts the 8-connected pixels; the cut qualifies when it leaves two parts (and at most
-// crumbs besides), the thinner no filament, and the neck is not much wider than the thinner part,
-// measured by the largest distance to the background within it (a little wider when that part is
-// small, at the region's first cut and at a cut of its parts from where the first line met the
-// outline). The narrowest qualifying cut is made, and each part is cut again up to a few times.
-// When no pair of dents qualifies, a dent facing the nearest outline point across the piece may
-// make a cut that parts a small object: the threshold can fill the notch on one side of a neck.
-// Cost: the contour, the hull of its column extremes and the depths are linear in the contour; a
-// region with candidates pays for one distance map, and each candidate tried for a labelling of the
-// runs of its columns and its distances to the line from the few pixels that can be widest; only
-// the cut made becomes regions. Candidates are tried from the least bound on and no further than
-// the best cut found, so that usually one or two are; a dent's nearest point across costs a pass
-// over the contour.
-// Edges: a region without a dent stays whole; the line's pixels and crumbs belong to no part.
+// region's outline on its own too; measured along the row or column nearer the hull edge's
+// normal where the region misses a few lattice points of its hull), far enough apart along the
+// outline, and when Pick's count of the pixels on either side allows parts wide enough. The chord
+// is drawn as a 4-connected line, which parts the 8-connected pixels; the cut qualifies when it
+// leaves two parts (and at most crumbs besides), the thinner no filament, and the neck is not much
+// wider than the thinner part, measured by the largest distance to the background within it (a
+// little wider when that part is small, at the region's first cut and at a cut of its parts from
+// where the first line met the outline). The narrowest qualifying cut is made, and each part is cut
+// again up to a few times. When no pair of dents qualifies, a dent facing the nearest outline point
+// across the piece may make a cut that parts a small object: the threshold can fill the notch on
+// one side of a neck. Cost: the contour, the hull of its column extremes and the depths are linear
+// in the contour; a region with candidates pays for one distance map, and each candidate tried for
+// a labelling of the runs of its columns and its distances to the line from the few pixels that can
+// be widest; only the cut made becomes regions. Candidates are tried from the least bound on and no
+// further than the best cut found, so that usually one or two are; a dent's nearest point across
+// costs a pass over the contour. Edges: a region without a dent stays whole; the line's pixels and
+// crumbs belong to no part.
 
 #include "analysis/NeckCut.h"
 
@@ -37,6 +38,7 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <numeric>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -48,6 +50,12 @@ namespace
 // than any: the pixels of a convex object lie less than a pixel below its hull.
 constexpr double MinDentDepth = 0.5;
 constexpr double MinNeckDentDepth = 1.0;
+// They also lie less than a step along the row or column nearer an edge's normal, a bound that
+// is the pixel only for edges along a row or column and 0.71 of it on a diagonal: where a region
+// misses this many lattice points of its hull, and so is no convex object with a stray pixel or
+// two, a neck's dents are measured that way, and two small discs touching on a diagonal are cut
+// as readily as two touching along a row.
+constexpr int64_t MinMissingHullPoints = 3;
 // The two dents together are this deep for every pixel of chord between them. The steps of the
 // pixel outline of an elongated grain lie up to nearly a pixel below its hull on either side,
 // across a chord of four to six pixels, as deep as the notches the threshold leaves between two
@@ -153,30 +161,48 @@ std::vector<size_t> HullCornersAlong(const std::vector<TPoint>& contour, int wid
 
 // How far each point of the region's outer contour lies inside the region's convex hull:
 // between two corners met one after the other along the contour the points lie below the edge
-// joining them.
-std::vector<double> DepthsBelowHull(const TQROIL& region, const std::vector<TPoint>& contour)
+// joining them, at a distance across the edge and at one along the row or column nearer its
+// normal. Also how many lattice points the hull holds, by Pick's theorem.
+struct TDepthsBelowHull
+{
+    std::vector<double> Across;
+    std::vector<double> AlongLattice;
+    int64_t HullPoints = 0;
+};
+
+TDepthsBelowHull DepthsBelowHull(const TQROIL& region, const std::vector<TPoint>& contour)
 {
     const std::vector<size_t> onHull = HullCornersAlong(contour, region.Width);
-    std::vector<double> depths(contour.size(), 0.0);
+    TDepthsBelowHull depths{std::vector<double>(contour.size(), 0.0),
+                            std::vector<double>(contour.size(), 0.0)};
     if (onHull.size() < 2)
         return depths;
+    int64_t twiceArea = 0;
+    int64_t onEdges = 0;
     for (size_t k = 0; k < onHull.size(); ++k)
     {
         const size_t from = onHull[k];
         const size_t to = onHull[k + 1 < onHull.size() ? k + 1 : 0];
         const TPoint a = contour[from];
         const TPoint b = contour[to];
+        const int64_t dx = int64_t{b.x} - a.x;
+        const int64_t dy = int64_t{b.y} - a.y;
+        twiceArea += int64_t{a.x} * b.y - int64_t{b.x} * a.y;
+        onEdges += std::gcd(std::llabs(dx), std::llabs(dy));
         const double length = Distance(a, b);
         if (length == 0.0)
             continue;
+        const auto step = static_cast<double>(std::max(std::llabs(dx), std::llabs(dy)));
         for (size_t i = from + 1 < contour.size() ? from + 1 : 0; i != to;
              i = i + 1 < contour.size() ? i + 1 : 0)
         {
-            const double cross = static_cast<double>(b.x - a.x) * (contour[i].y - a.y) -
-                                 static_cast<double>(b.y - a.y) * (contour[i].x - a.x);
-            depths[i] = std::abs(cross) / length;
+            const double cross = static_cast<double>(dx) * (contour[i].y - a.y) -
+                                 static_cast<double>(dy) * (contour[i].x - a.x);
+            depths.Across[i] = std::abs(cross) / length;
+            depths.AlongLattice[i] = std::abs(cross) / step;
         }
     }
+    depths.HullPoints = (std::llabs(twiceArea) + onEdges) / 2 + 1;
     return depths;
 }
 
@@ -184,6 +210,8 @@ struct TDent
 {
     size_t Index = 0;
     double Depth = 0.0;
+    // The depth a neck asks of its dents.
+    double NeckDepth = 0.0;
     // On the region's outline, not on the line of an earlier cut.
     bool OnOutline = true;
     // Where the first cut's line met the outline.
@@ -204,8 +232,9 @@ size_t FlatBottomMiddle(const std::vector<double>& depths, size_t i)
 
 // The deepest point of every dent, in contour order: deep enough, deeper than the two points
 // before it and at least as deep as the two after it along the closed contour, and the middle of
-// its bottom where that is flat.
-std::vector<TDent> Dents(const std::vector<double>& depths, double minDepth)
+// its bottom where that is flat; with the neck depth there.
+std::vector<TDent> Dents(const std::vector<double>& depths, const std::vector<double>& neckDepths,
+                         double minDepth)
 {
     constexpr size_t window = 2;
     const size_t n = depths.size();
@@ -221,7 +250,10 @@ std::vector<TDent> Dents(const std::vector<double>& depths, double minDepth)
         for (size_t k = 1; k <= window && deepest; ++k)
             deepest = depths[(i + n - k) % n] < depth && depths[(i + k) % n] <= depth;
         if (deepest)
-            dents.push_back({FlatBottomMiddle(depths, i), depth});
+        {
+            const size_t middle = FlatBottomMiddle(depths, i);
+            dents.push_back({middle, depth, neckDepths[middle]});
+        }
     }
     // A flat bottom may run past the contour's start.
     std::sort(dents.begin(), dents.end(),
@@ -561,9 +593,10 @@ void AddFirstLineEnds(const TQROIL& part, const std::vector<TPoint>& contour,
             std::lower_bound(dents.begin(), dents.end(), nearest,
                              [](const TDent& dent, size_t i) { return dent.Index < i; });
         if (at != dents.end() && at->Index == nearest)
-            *at = {nearest, std::max(at->Depth, end.Depth), true, true};
+            *at = {nearest, std::max(at->Depth, end.Depth), std::max(at->NeckDepth, end.Depth),
+                   true, true};
         else
-            dents.insert(at, {nearest, end.Depth, true, true});
+            dents.insert(at, {nearest, end.Depth, end.Depth, true, true});
     }
 }
 
@@ -631,8 +664,8 @@ std::vector<TCandidate> Candidates(const std::vector<TPoint>& contour, const TOu
             if (!dents[i].OnOutline && !dents[j].OnOutline)
                 continue;
             const double chord = Distance(contour[dents[i].Index], contour[dents[j].Index]);
-            if (std::max(dents[i].Depth, dents[j].Depth) < MinNeckDentDepth ||
-                dents[i].Depth + dents[j].Depth < DepthPerChord * chord ||
+            if (std::max(dents[i].NeckDepth, dents[j].NeckDepth) < MinNeckDentDepth ||
+                dents[i].NeckDepth + dents[j].NeckDepth < DepthPerChord * chord ||
                 !DeepEnough(dents[i], chord) || !DeepEnough(dents[j], chord) ||
                 ArcSteps(contour.size(), dents[i].Index, dents[j].Index) < ArcPerChord * chord)
                 continue;
@@ -744,7 +777,11 @@ std::vector<TDent> PieceDents(const TQROIL& piece, const TQROIL& region,
                               const std::vector<TPoint>& contour,
                               const std::vector<TLineEnd>& firstLineEnds)
 {
-    std::vector<TDent> dents = Dents(DepthsBelowHull(piece, contour), MinDentDepth);
+    const TDepthsBelowHull depths = DepthsBelowHull(piece, contour);
+    const bool convexButForStrayPixels =
+        depths.HullPoints - piece.CountPixels(false) < MinMissingHullPoints;
+    std::vector<TDent> dents = Dents(
+        depths.Across, convexButForStrayPixels ? depths.Across : depths.AlongLattice, MinDentDepth);
     for (TDent& dent : dents)
     {
         const TPoint p = contour[dent.Index];

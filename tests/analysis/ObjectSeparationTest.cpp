@@ -427,6 +427,72 @@ TEST_P(SeparationRoutine, TwoSmallDiscsPinchedOnOneSideComeOutAPieceEach)
     ExpectAPiecePerDisc(pairs);
 }
 
+TEST_P(SeparationRoutine, TwoSmallDiscsTouchingOnADiagonalComeOutAPieceEach)
+{
+    // Thresholded from pictures with noise and blur: on a diagonal the notch between the discs
+    // is a row of missing pixels, 0.71 of a pixel deep across the side, which misses three or
+    // four lattice points of the hull.
+    const std::vector<TPictureMask> pairs = {
+        {{
+             "........####...",
+             ".......######..",
+             "......########.",
+             ".....##########",
+             ".....##########",
+             "....###########",
+             "...###########.",
+             ".#############.",
+             "#############..",
+             "###########....",
+             "#########......",
+             "########.......",
+             ".######........",
+             "..####.........",
+         },
+         {{9, 4, 0}, {3, 10, 0}}},
+        {{
+             "......####..",
+             ".....######.",
+             "....########",
+             "....########",
+             "....########",
+             "...#########",
+             "..#########.",
+             ".##########.",
+             ".#########..",
+             "########....",
+             "#######.....",
+             "#######.....",
+             ".#####......",
+         },
+         {{7, 4, 0}, {3, 9, 0}}},
+    };
+    ExpectAPiecePerDisc(pairs);
+}
+
+TEST_P(SeparationRoutine, AGrainTwoLatticePointsShortOfConvexStaysWhole)
+{
+    // Thresholded from a noisy picture of grains: a stray pixel or two off a convex outline
+    // leave a dent a step deep along the lattice on either side.
+    const std::vector<TPictureMask> grains = {
+        {{
+             "....###............",
+             "#########..........",
+             "#############......",
+             "###############....",
+             "#################..",
+             ".#################.",
+             "...################",
+             ".....##############",
+             ".......############",
+             "...........#######.",
+             "..............#.#..",
+         },
+         {{9, 5, 0}}},
+    };
+    ExpectAPiecePerDisc(grains);
+}
+
 TEST_P(SeparationRoutine, APairWhoseNotchHasAFlatBottomIsCutAtItsMiddle)
 {
     // Thresholded from a picture with noise and blur: discs of radius 3.5 and 4.5 touching
