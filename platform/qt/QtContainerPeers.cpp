@@ -519,60 +519,76 @@ QWidget* TQtPageControlPeer::CreateWidget()
 
 void TQtPageControlPeer::ConnectInput()
 {
-    QObject::connect(static_cast<QTabWidget*>(Widget()), &QTabWidget::currentChanged, Context(),
+    auto* tabs = static_cast<QTabWidget*>(Widget());
+    QObject::connect(tabs, &QTabWidget::currentChanged, Context(),
                      GuardedInput(
-                         [this](int index)
+                         [this, tabs](int index)
                          {
                              auto& pages = ModelOf<TPageControl>(*this);
-                             if (index < 0 || index >= pages.PageCount())
+                             TTabSheet* page = PageOf(tabs->widget(index));
+                             if (!page)
                                  return;
-                             pages.SelectPage(pages.Pages(index));
+                             pages.SelectPage(page);
                              // OnChanging may have refused: show the model's page again.
                              PropertyChanged(L"ActivePage");
                          }));
 }
 
-void TQtPageControlPeer::PlaceSheet(TQtControlPeer* sheet)
+TTabSheet* TQtPageControlPeer::PageOf(const QWidget* sheet)
 {
-    auto* tabs = static_cast<QTabWidget*>(Widget());
-    TPeerSync sync(tabs);
-    const auto& page = static_cast<const TTabSheet&>(*sheet->Control());
-    if (tabs->indexOf(sheet->Widget()) < 0)
-        tabs->insertTab(std::min(page.PageIndex(), tabs->count()), sheet->Widget(),
-                        ToQString(page.Caption()));
-    SyncState();
-    // The sheet being attached has no peer link yet, so SyncState passed over its tab.
-    SyncTab(sheet->Widget(), page);
+    auto& pages = ModelOf<TPageControl>(*this);
+    for (int i = 0; sheet && i < pages.PageCount(); ++i)
+        if (WidgetOf(pages.Pages(i)) == sheet)
+            return pages.Pages(i);
+    return nullptr;
 }
 
-void TQtPageControlPeer::SyncTab(QWidget* sheet, const TTabSheet& page)
+void TQtPageControlPeer::PlaceSheet(TQtControlPeer* sheet)
 {
-    auto* tabs = static_cast<QTabWidget*>(Widget());
-    const int index = tabs->indexOf(sheet);
-    tabs->setTabText(index, ToQString(page.Caption()));
-    tabs->setTabVisible(index, page.TabVisible());
+    TPeerSync sync(Widget());
+    // The sheet being attached has no peer link yet, so its widget is handed over.
+    SyncTabs(static_cast<const TTabSheet*>(sheet->Control()), sheet->Widget());
 }
 
 void TQtPageControlPeer::SyncState()
 {
+    SyncTabs(nullptr, nullptr);
+}
+
+// Only pages whose tabs are visible are tabs of the widget, in the model's page order: a tab
+// bar whose last tab is hidden scrolls as if that tab ended it, and the tabs to the right of the
+// current one could not be reached when they do not fit.
+void TQtPageControlPeer::SyncTabs(const TTabSheet* attached, QWidget* attachedSheet)
+{
     auto* tabs = static_cast<QTabWidget*>(Widget());
     const auto& pages = ModelOf<TPageControl>(*this);
+    int position = 0;
     for (int i = 0; i < pages.PageCount(); ++i)
     {
-        QWidget* sheet = WidgetOf(pages.Pages(i));
+        const TTabSheet* page = pages.Pages(i);
+        QWidget* sheet = page == attached ? attachedSheet : WidgetOf(page);
         if (!sheet)
             continue;
         const int at = tabs->indexOf(sheet);
-        if (at < 0)
-            continue;
-        if (at != i && i < tabs->count())
+        if (!page->TabVisible())
         {
-            tabs->removeTab(at);
-            tabs->insertTab(i, sheet, QString());
+            if (at >= 0)
+                tabs->removeTab(at);
+            // Kept inside the page control, where it stays hidden.
+            sheet->setParent(tabs);
+            sheet->hide();
+            continue;
         }
-        SyncTab(sheet, *pages.Pages(i));
+        if (at != position)
+        {
+            if (at >= 0)
+                tabs->removeTab(at);
+            tabs->insertTab(position, sheet, QString());
+        }
+        tabs->setTabText(position, ToQString(page->Caption()));
+        ++position;
     }
-    if (QWidget* active = WidgetOf(pages.ActivePage()))
+    if (QWidget* active = WidgetOf(pages.ActivePage()); active && tabs->indexOf(active) >= 0)
         tabs->setCurrentWidget(active);
 }
 

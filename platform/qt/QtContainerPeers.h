@@ -152,7 +152,8 @@ protected:
     void SyncState() override;
 
 private:
-    void SyncTab(QWidget* sheet, const TTabSheet& page);
+    TTabSheet* PageOf(const QWidget* sheet);
+    void SyncTabs(const TTabSheet* attached, QWidget* attachedSheet);
 };
 
 class TQtTabSheetPeer : public TQtControlPeer

@@ -325,6 +325,22 @@ TEST_F(Peers, PickingATabSelectsThePageUnlessOnChangingRefuses)
     EXPECT_EQ(fired, 1);
 }
 
+TEST_F(Peers, HiddenTabsLeaveTheTabBarAndComeBackInPageOrder)
+{
+    QTabWidget* tabs = Widget<QTabWidget>(form->PageControl1);
+    form->TabSheetExtended->SetTabVisible(false);
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Tabellen"));
+    EXPECT_FALSE(WidgetOf(form->TabSheetExtended)->isVisible());
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+    EXPECT_EQ(form->PageControl1->ActivePage(), form->TabSheetGrids);
+
+    form->TabSheetExtended->SetTabVisible(true);
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Erweitert"));
+    EXPECT_EQ(tabs->currentWidget(), WidgetOf(form->TabSheetGrids));
+}
+
 TEST_F(Peers, ImageMouseEventsComeInControlCoordinates)
 {
     form->PageControl1->SetActivePage(form->TabSheetExtended);
