@@ -194,6 +194,12 @@ bool TQtFormPeer::HandleEvent(QObject* watched, QEvent* event)
         case QEvent::WindowActivate:
             TakeGeometry();
             return false;
+        // A window shown just before a modal one is not activated while that one is up; it is
+        // framed by the time it is painted.
+        case QEvent::Paint:
+            if (form.WindowFrame() == TRect())
+                TakeGeometry();
+            return false;
         case QEvent::Show:
             if (pendingState_)
                 QTimer::singleShot(0, Context(),
