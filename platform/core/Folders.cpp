@@ -54,11 +54,19 @@ void RemovePrivateTempFolder()
     tempFolder.clear();
 }
 
+String ProgramPathFromLink(const std::string& target)
+{
+    constexpr std::string_view deleted = " (deleted)";
+    if (target.size() > deleted.size() && target.ends_with(deleted))
+        return FromFileName(target.substr(0, target.size() - deleted.size()));
+    return FromFileName(target);
+}
+
 String ProgramFilePath()
 {
     char buffer[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    return n > 0 ? FromFileName(std::string(buffer, static_cast<size_t>(n))) : String();
+    return n > 0 ? ProgramPathFromLink(std::string(buffer, static_cast<size_t>(n))) : String();
 }
 
 String ProgramFolder()

@@ -5,11 +5,16 @@
 
 #include "platform/core/String.h"
 
+#include <string>
 #include <string_view>
 
 // The running executable (via /proc/self/exe) and its folder.
 String ProgramFilePath();
 String ProgramFolder();
+// The program file a /proc/self/exe link names: the kernel marks a file that was replaced or
+// removed while the program runs (a package update) with " (deleted)", which is no part of the
+// program's path.
+String ProgramPathFromLink(const std::string& target);
 // ${XDG_DATA_HOME:-$HOME/.local/share}/ (not created here).
 String DataFolderRoot();
 // One private folder per process, mode 0700, made with mkdtemp under ${TMPDIR:-/tmp} on first

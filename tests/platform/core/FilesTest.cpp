@@ -205,6 +205,13 @@ TEST(Files, MaskMatching)
     EXPECT_FALSE(MatchesMask(L"x", L""));
 }
 
+TEST(Folders, AProgramFileReplacedWhileRunningKeepsItsPath)
+{
+    EXPECT_EQ(ProgramPathFromLink("/opt/vendrix/Vendrix (deleted)"), L"/opt/vendrix/Vendrix");
+    EXPECT_EQ(ProgramPathFromLink("/opt/vendrix/Vendrix"), L"/opt/vendrix/Vendrix");
+    EXPECT_EQ(ProgramPathFromLink("/opt/Vendrix (deleted) 2"), L"/opt/Vendrix (deleted) 2");
+}
+
 TEST(Folders, ProgramDataAndPrivateTempFolders)
 {
     EXPECT_EQ(ExtractFileName(ExcludeTrailingPathDelimiter(ProgramFolder())), L"core");
