@@ -73,7 +73,9 @@ int TFormMain::AskSaveChangedOptions()
             FormLanguage->LanguageMessageBox(FormLanguage->DSaveOptions, 35, current);
         if (answer != mrYes)
             return answer;
-        if (ActionOptSave->Enabled())
+        // A sample's options are a copy in the temporary folder, which goes when the program
+        // does: saved there, the changes would be lost.
+        if (ActionOptSave->Enabled() && !InPrivateTempFolder(current))
             ActionOptSaveExecute(this);
         else
             ActionOptSaveAsExecute(this);

@@ -44,6 +44,12 @@ void RemoveAtExit()
 }
 } // namespace
 
+bool InPrivateTempFolder(const String& path)
+{
+    std::lock_guard lock(tempMutex);
+    return !tempFolder.empty() && tempFolderMaker == ::getpid() && path.starts_with(tempFolder);
+}
+
 void RemovePrivateTempFolder()
 {
     std::lock_guard lock(tempMutex);

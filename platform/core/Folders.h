@@ -21,6 +21,8 @@ String DataFolderRoot();
 // use (again when it was removed meanwhile). Empty when it cannot be made. The folder and all
 // it holds are removed when the process exits normally.
 String PrivateTempFolder();
+// Whether the path lies in this process's private temporary folder, which goes with the process.
+bool InPrivateTempFolder(const String& path);
 // Removes the private temporary folder with its contents now; the next PrivateTempFolder makes
 // a new one. Only the process that made the folder removes it.
 void RemovePrivateTempFolder();

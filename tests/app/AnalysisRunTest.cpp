@@ -328,6 +328,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, CloseQuery,
                          [](const ::testing::TestParamInfo<TCloseCase>& row)
                          { return std::string(row.param.Name); });
 
+TEST_F(AnalysisRun, ChangedSampleOptionsAreSavedWhereTheUserSaysOnClose)
+{
+    // The sample's options are a copy in the temporary folder, which goes with the program.
+    Start(Hafer);
+    ASSERT_TRUE(InPrivateTempFolder(FormOptions->CurrentOptionsFile()));
+    FormOptions->SetOptionsModified(true);
+    FormMain->UpdateOptionSaveActions();
+    ASSERT_TRUE(FormMain->ActionOptSave->Enabled());
+    boxes.Clear();
+    boxes.QueueAnswer(mrYes);
+    const String kept = GetTempFolder() + L"kept-options.ini";
+    DeleteFile(kept);
+    dialogs.QueueFileName(kept);
+    EXPECT_TRUE(FormMain->CloseQuery());
+    EXPECT_EQ(FormOptions->CurrentOptionsFile(), kept);
+    EXPECT_TRUE(FileExists(kept));
+    EXPECT_FALSE(FormOptions->OptionsModified());
+}
+
 TEST_F(AnalysisRun, FailedOptionsSaveKeepsTheChangeAndSaysSo)
 {
     Start(Hafer);
