@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -54,23 +55,30 @@ TEST_F(OptionsPeers, EveryControlHasAWidgetInItsParentsWidget)
     EXPECT_EQ(WidgetOf(form)->windowTitle(), QStringLiteral("Optionen"));
 }
 
-TEST_F(OptionsPeers, EveryPageHasItsTabWithItsCaption)
+TEST_F(OptionsPeers, EveryVisiblePageHasItsTabWithItsCaption)
 {
     auto* tabs = qobject_cast<QTabWidget*>(WidgetOf(form->PageControl1));
     ASSERT_NE(tabs, nullptr);
-    ASSERT_EQ(tabs->count(), form->PageControl1->PageCount());
+    std::vector<const TTabSheet*> visible;
+    for (int i = 0; i < form->PageControl1->PageCount(); ++i)
+        if (form->PageControl1->Pages(i)->TabVisible())
+            visible.push_back(form->PageControl1->Pages(i));
+    ASSERT_EQ(tabs->count(), static_cast<int>(visible.size()));
     for (int i = 0; i < tabs->count(); ++i)
-        EXPECT_EQ(tabs->tabText(i).toStdWString(), form->PageControl1->Pages(i)->Caption());
+    {
+        EXPECT_EQ(tabs->tabText(i).toStdWString(), visible[i]->Caption());
+        EXPECT_EQ(tabs->widget(i), WidgetOf(visible[i]));
+    }
     EXPECT_EQ(tabs->currentIndex(), 0);
 }
 
-// The tab of the hidden page was switched off before the form was first shown.
+// The hidden page left the tab bar before the form was first shown.
 TEST_F(OptionsPeers, TheValuePageShowsNoTab)
 {
     auto* tabs = qobject_cast<QTabWidget*>(WidgetOf(form->PageControl1));
     ASSERT_NE(tabs, nullptr);
-    for (int i = 0; i < tabs->count(); ++i)
-        EXPECT_EQ(tabs->isTabVisible(i), form->PageControl1->Pages(i) != form->TabSheet1);
+    EXPECT_FALSE(form->TabSheet1->TabVisible());
+    EXPECT_EQ(tabs->indexOf(WidgetOf(form->TabSheet1)), -1);
 }
 
 TEST_F(OptionsPeers, OptionWidgetsShowTheDesignState)
