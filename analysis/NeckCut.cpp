@@ -9,16 +9,17 @@
 // leaves two parts (and at most crumbs besides), the thinner no filament, and the neck is not much
 // wider than the thinner part, measured by the largest distance to the background within it (a
 // little wider when that part is small, at the region's first cut and at a cut of its parts from
-// where the first line met the outline). The narrowest qualifying cut is made, and each part is cut
-// again up to a few times. When no pair of dents qualifies, a dent facing the nearest outline point
-// across the piece may make a cut that parts a small object: the threshold can fill the notch on
-// one side of a neck. Cost: the contour, the hull of its column extremes and the depths are linear
-// in the contour; a region with candidates pays for one distance map, and each candidate tried for
-// a labelling of the runs of its columns and its distances to the line from the few pixels that can
-// be widest; only the cut made becomes regions. Candidates are tried from the least bound on and no
-// further than the best cut found, so that usually one or two are; a dent's nearest point across
-// costs a pass over the contour. Edges: a region without a dent stays whole; the line's pixels and
-// crumbs belong to no part.
+// where the first line met the outline). The narrowest qualifying cut is made, and each part is
+// cut again up to a few times.
+// When no pair of dents qualifies, a dent facing the nearest outline point across the piece may
+// make a cut that parts a small object: the threshold can fill the notch on one side of a neck.
+// Cost: the contour, the hull of its column extremes and the depths are linear in the contour; a
+// region with candidates pays for one distance map, and each candidate tried for a labelling of the
+// runs of its columns and its distances to the line from the few pixels that can be widest; only
+// the cut made becomes regions. Candidates are tried from the least bound on and no further than
+// the best cut found, so that usually one or two are; a dent's nearest point across costs a pass
+// over the contour.
+// Edges: a region without a dent stays whole; the line's pixels and crumbs belong to no part.
 
 #include "analysis/NeckCut.h"
 
