@@ -233,9 +233,8 @@ size_t FlatBottomMiddle(const std::vector<double>& depths, size_t i)
 
 // The deepest point of every dent, in contour order: deep enough, deeper than the two points
 // before it and at least as deep as the two after it along the closed contour, and the middle of
-// its bottom where that is flat; with the neck depth there.
-std::vector<TDent> Dents(const std::vector<double>& depths, const std::vector<double>& neckDepths,
-                         double minDepth)
+// its bottom where that is flat.
+std::vector<TDent> Dents(const std::vector<double>& depths, double minDepth)
 {
     constexpr size_t window = 2;
     const size_t n = depths.size();
@@ -251,10 +250,7 @@ std::vector<TDent> Dents(const std::vector<double>& depths, const std::vector<do
         for (size_t k = 1; k <= window && deepest; ++k)
             deepest = depths[(i + n - k) % n] < depth && depths[(i + k) % n] <= depth;
         if (deepest)
-        {
-            const size_t middle = FlatBottomMiddle(depths, i);
-            dents.push_back({middle, depth, neckDepths[middle]});
-        }
+            dents.push_back({FlatBottomMiddle(depths, i), depth});
     }
     // A flat bottom may run past the contour's start.
     std::sort(dents.begin(), dents.end(),
@@ -779,12 +775,14 @@ std::vector<TDent> PieceDents(const TQROIL& piece, const TQROIL& region,
                               const std::vector<TLineEnd>& firstLineEnds)
 {
     const TDepthsBelowHull depths = DepthsBelowHull(piece, contour);
-    const bool convexButForStrayPixels =
-        depths.HullPoints - piece.CountPixels(false) < MinMissingHullPoints;
-    std::vector<TDent> dents = Dents(
-        depths.Across, convexButForStrayPixels ? depths.Across : depths.AlongLattice, MinDentDepth);
+    std::vector<TDent> dents = Dents(depths.Across, MinDentDepth);
+    // Only a piece with dents is counted against its hull.
+    const bool alongLattice =
+        !dents.empty() && depths.HullPoints - piece.CountPixels(false) >= MinMissingHullPoints;
+    const std::vector<double>& neckDepths = alongLattice ? depths.AlongLattice : depths.Across;
     for (TDent& dent : dents)
     {
+        dent.NeckDepth = neckDepths[dent.Index];
         const TPoint p = contour[dent.Index];
         dent.OnOutline = OnOutline(region, piece.X0 + p.x, piece.Y0 + p.y);
     }
