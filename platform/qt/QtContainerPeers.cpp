@@ -581,7 +581,8 @@ void TQtPageControlPeer::SyncTabs(const TTabSheet* attached, QWidget* attachedSh
             if (at >= 0)
                 tabs->removeTab(at);
             // Kept inside the page control, where it stays hidden.
-            sheet->setParent(tabs);
+            if (sheet->parentWidget() != tabs)
+                sheet->setParent(tabs);
             sheet->hide();
             continue;
         }
