@@ -77,10 +77,9 @@ def analyse(build, out, name, mode, masks=False):
 
 
 def verdicts(out, name, mode):
-    discs = match_discs.read_discs(out / f"{name}.discs.tsv")
-    objects = match_discs.read_included(out / f"{name}.{mode}.records.tsv")
-    sizes = match_discs.sizes_per_disc(discs, objects)
-    return discs, [match_discs.verdict(radius, found) for (_, _, radius), found in zip(discs, sizes)]
+    discs, found, _ = match_discs.verdicts(out / f"{name}.discs.tsv",
+                                           out / f"{name}.{mode}.records.tsv")
+    return discs, found
 
 
 def counts(found):

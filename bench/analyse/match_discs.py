@@ -64,6 +64,13 @@ def verdict(radius, sizes):
     return "one to one"
 
 
+def verdicts(discs_path, records_path):
+    """The discs drawn and the verdict on each."""
+    discs = read_discs(discs_path)
+    sizes = sizes_per_disc(discs, read_included(records_path))
+    return discs, [verdict(radius, found) for (_, _, radius), found in zip(discs, sizes)], sizes
+
+
 def main():
     parser = argparse.ArgumentParser(usage=__doc__.splitlines()[0])
     parser.add_argument("discs")
@@ -72,18 +79,16 @@ def main():
     parser.add_argument("--list", action="store_true")
     args = parser.parse_args()
 
-    discs = read_discs(args.discs)
-    sizes = sizes_per_disc(discs, read_included(args.records))
-    verdicts = [verdict(radius, found) for (_, _, radius), found in zip(discs, sizes)]
-    counts = {kind: verdicts.count(kind) for kind in ("one to one", "missing", "split", "oversized")}
+    discs, found, sizes = verdicts(args.discs, args.records)
+    counts = {kind: found.count(kind) for kind in ("one to one", "missing", "split", "oversized")}
     share = counts["one to one"] / len(discs) if discs else 1.0
     print("discs\tone_to_one\tshare\tmissing\tsplit\toversized")
     print(f"{len(discs)}\t{counts['one to one']}\t{100 * share:.2f} %\t{counts['missing']}\t"
           f"{counts['split']}\t{counts['oversized']}")
     if args.list:
-        for (x, y, radius), kind, found in zip(discs, verdicts, sizes):
+        for (x, y, radius), kind, near in zip(discs, found, sizes):
             if kind != "one to one":
-                print(f"{kind}\t{x:.1f}\t{y:.1f}\t{radius:.2f}\t{found}")
+                print(f"{kind}\t{x:.1f}\t{y:.1f}\t{radius:.2f}\t{near}")
     return 0 if share >= args.min_share else 1
 
 
