@@ -4,10 +4,15 @@
 
 Scores a build's separation of touching objects: draws the pictures of the list (default
 separation_pictures.tsv beside this file) with the build's analyse-discs, analyses each with
-separation.ini under the exact and the fast separation, and matches the records to the discs
-drawn, one to one as match_discs.py does. Prints a table per picture and totals per kind; keeps
-pictures, records and table in <out>. With --baseline, the out folder of another build: the
-change in one to one and whether each records file is the same bytes. With --merges: every
+separation.ini under the exact and the fast separation, each with the percentile 1 and 0.97,
+and matches the records to the discs drawn, one to one as match_discs.py does (the reach of an
+elongated disc is its long half axis). A line of the list of kind "sample" names a picture of
+resources/samples instead: it is analysed with its own options with separation on in the same
+four settings, and each true object of its list is matched to the object that holds its
+centroid. Prints a table per picture and totals per kind, merged (missing or oversized) and cut
+(split; for a sample also an object on no true one) apart; keeps pictures, records and table in
+<out>. With --baseline, the out folder of another build: the change in one to one and whether
+each records file is the same bytes. With --merges: every
 object that took in a neighbour, by the shape of its region before separation (separation
 off): two discs whose region is digitally convex (every lattice point of its hull set), is one
 or two pixels short of that, or has a notch of three or more. A method that keeps every convex
@@ -18,6 +23,7 @@ share is below --min-share.
 import argparse
 import concurrent.futures
 import filecmp
+import math
 import os
 import subprocess
 import sys
@@ -27,7 +33,11 @@ from pathlib import Path
 import match_discs
 
 HERE = Path(__file__).resolve().parent
-MODES = ("exact", "fast")
+SAMPLES = HERE.parent.parent / "resources/samples"
+# Each setting: its name, whether the separation is exact, its percentile.
+SETTINGS = (("exact", True, "1"), ("exact-0.97", True, "0.97"), ("fast", False, "1"),
+            ("fast-0.97", False, "0.97"))
+SAMPLE = "sample"
 
 
 def read_pictures(path):
@@ -39,33 +49,57 @@ def read_pictures(path):
     return pictures
 
 
-def write_options(out):
-    """The exact options as they are, the fast ones and the unseparated ones from them."""
-    text = (HERE / "separation.ini").read_text()
-    variants = {
-        "exact": text,
-        "fast": text.replace("RadioButtonExactWS=1", "RadioButtonExactWS=0")
-                    .replace("RadioButtonFastWS=0", "RadioButtonFastWS=1"),
-        "unseparated": text.replace("CheckBoxSeparation=1", "CheckBoxSeparation=0"),
-    }
-    for mode, options in variants.items():
-        if mode != "exact" and options == text:
-            sys.exit(f"evaluate_separation: separation.ini does not set the keys for {mode}")
-        (out / f"{mode}.ini").write_text(options)
+def set_keys(text, keys):
+    """The options text with each key's line set to its value; fails on a key it lacks."""
+    lines = text.splitlines()
+    for key, value in keys.items():
+        found = [i for i, line in enumerate(lines) if line.startswith(key + "=")]
+        if not found:
+            sys.exit(f"evaluate_separation: the options lack the key {key}")
+        for i in found:
+            lines[i] = f"{key}={value}"
+    return "\n".join(lines) + "\n"
+
+
+def setting_keys(exact, percentile):
+    return {"CheckBoxSeparation": 1, "RadioButtonExactWS": int(exact),
+            "RadioButtonFastWS": int(not exact), "EditWaterShedPercentile": percentile}
+
+
+def write_options(out, prefix, text):
+    """The options of every setting, and the unseparated ones, from text."""
+    for mode, exact, percentile in SETTINGS:
+        (out / f"{prefix}{mode}.ini").write_text(set_keys(text, setting_keys(exact, percentile)))
+    (out / f"{prefix}unseparated.ini").write_text(set_keys(text, {"CheckBoxSeparation": 0}))
+
+
+def options_path(out, picture, mode):
+    name, kind, _ = picture
+    return out / (f"{name}.{mode}.ini" if kind == SAMPLE else f"{mode}.ini")
+
+
+def picture_path(out, picture):
+    name, kind, _ = picture
+    return SAMPLES / f"{name}.bmp" if kind == SAMPLE else out / f"{name}.bmp"
 
 
 def draw(build, out, picture):
-    name, _, arguments = picture
+    name, kind, arguments = picture
+    if kind == SAMPLE:
+        write_options(out, f"{name}.", (SAMPLES / f"{name}.ini").read_text())
+        return
     width, height, count, seed, low, high, *options = arguments
     subprocess.run([str(build / "bench/analyse/analyse-discs"), str(out / f"{name}.bmp"), width,
                     height, count, seed, low, high, str(out / f"{name}.discs.tsv"), *options],
                    check=True, stdout=subprocess.DEVNULL)
 
 
-def analyse(build, out, name, mode, masks=False):
+def analyse(build, out, picture, mode, masks=False):
     """True when the run succeeded and wrote its records."""
-    command = [str(build / "bench/analyse/analyse"), str(out / f"{name}.bmp"),
-               str(out / f"{mode}.ini"), "1", str(out / f"{name}.{mode}.records.tsv")]
+    name = picture[0]
+    command = [str(build / "bench/analyse/analyse"), str(picture_path(out, picture)),
+               str(options_path(out, picture, mode)), "1",
+               str(out / f"{name}.{mode}.records.tsv")]
     if masks:
         command.append(str(out / f"{name}.{mode}.masks.txt"))
     environment = dict(os.environ, ANALYSE_WORKERS="1", QT_QPA_PLATFORM="offscreen")
@@ -76,15 +110,25 @@ def analyse(build, out, name, mode, masks=False):
     return run.returncode == 0
 
 
-def verdicts(out, name, mode):
+def longest_elongation(arguments):
+    """The largest axis ratio the picture's options draw."""
+    if "--elongation" in arguments:
+        return float(arguments[arguments.index("--elongation") + 2])
+    return 1.0
+
+
+def verdicts(out, name, mode, elongation=1.0):
     discs, found, _ = match_discs.verdicts(out / f"{name}.discs.tsv",
-                                           out / f"{name}.{mode}.records.tsv")
+                                           out / f"{name}.{mode}.records.tsv",
+                                           math.sqrt(elongation))
     return discs, found
 
 
 def counts(found):
+    """Drawn, one to one, merged (missing or oversized), cut, objects on no disc."""
     tally = Counter(found)
-    return [len(found), tally["one to one"], tally["missing"], tally["split"], tally["oversized"]]
+    return [len(found), tally["one to one"], tally["missing"] + tally["oversized"], tally["split"],
+            0]
 
 
 def read_masks(path):
@@ -98,6 +142,47 @@ def read_masks(path):
     return masks
 
 
+def read_true_objects(name):
+    """Centroid and area of every true object of a sample's list."""
+    objects = []
+    for line in (SAMPLES / f"{name}.txt").read_text().splitlines():
+        fields = line.split("\t")
+        if len(fields) == 4 and fields[0].isdigit():
+            objects.append(tuple(map(float, fields[1:])))
+    return objects
+
+
+def sample_counts(out, name, mode):
+    """A sample's true objects against the included objects: an object holding the centroid of
+    exactly one true object, with two thirds of its area at least, is one to one; one holding
+    several merged them; a smaller one, or an object holding none, is a piece of a cut."""
+    records = (out / f"{name}.{mode}.records.tsv").read_text().splitlines()
+    masks = read_masks(out / f"{name}.{mode}.masks.txt")
+    owner, areas = {}, []
+    for record, (x0, y0, rows) in zip(records, masks):
+        if int(record.split("\t")[1]) not in match_discs.INCLUDED:
+            continue
+        for y, row in enumerate(rows):
+            for x, c in enumerate(row):
+                if c == "#":
+                    owner[(x0 + x, y0 + y)] = len(areas)
+        areas.append(sum(row.count("#") for row in rows))
+    truth = read_true_objects(name)
+    held = [[] for _ in areas]
+    for index, (x, y, _) in enumerate(truth):
+        if (round(x), round(y)) in owner:
+            held[owner[(round(x), round(y))]].append(index)
+    one = sum(1 for k, h in enumerate(held) if len(h) == 1 and areas[k] >= truth[h[0]][2] * 2 / 3)
+    merged = sum(len(h) for h in held if len(h) > 1) + len(truth) - sum(map(len, held))
+    small = sum(1 for k, h in enumerate(held) if len(h) == 1 and areas[k] < truth[h[0]][2] * 2 / 3)
+    return [len(truth), one, merged, small, sum(1 for h in held if not h)]
+
+
+def picture_counts(out, picture, mode):
+    name, kind, arguments = picture
+    if kind == SAMPLE:
+        return sample_counts(out, name, mode)
+    return counts(verdicts(out, name, mode, longest_elongation(arguments))[1])
 def cross(o, a, b):
     return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0])
 
@@ -152,6 +237,8 @@ def merge_shape(masks, discs, disc):
 def merges(out, pictures):
     tally = Counter()
     for name, kind, _ in pictures:
+        if kind == SAMPLE:
+            continue
         masks = read_masks(out / f"{name}.unseparated.masks.txt")
         discs, found = verdicts(out, name, "exact")
         for disc, verdict in zip(discs, found):
@@ -162,10 +249,12 @@ def merges(out, pictures):
         print(f"  {kind:8} {shape:32} {number:5}")
 
 
+
 def row_text(values, baseline, same=None):
-    """One mode's columns; with a baseline the change in one to one, and with same the bytes."""
-    drawn, one, missing, split, oversized = values
-    text = f"{one:6} {100 * one / drawn:6.2f} {missing:4} {split:4} {oversized:4}"
+    """One setting's columns; with a baseline the change in one to one, and with same the
+    bytes."""
+    drawn, one, merged, cut, stray = values
+    text = f"{one:6} {100 * one / drawn:6.2f} {merged:4} {cut + stray:4}"
     if baseline is not None:
         text += f" {one - baseline[1]:+5}"
         text += "     " if same is None else f" {'same' if same else 'DIFF'}"
@@ -176,21 +265,22 @@ def table(out, pictures, baseline_dir):
     results = {}
     lines = []
     header = f"{'picture':8} {'kind':8} {'drawn':>6}"
-    for mode in MODES:
-        header += f" | {mode + ' 1:1':>13} miss splt over" + (" delta  cmp" if baseline_dir else "")
+    for mode, _, _ in SETTINGS:
+        header += f" | {mode + ' 1:1':>13} merg  cut" + (" delta  cmp" if baseline_dir else "")
     lines.append(header)
     totals = {}
-    for name, kind, _ in pictures:
+    for picture in pictures:
+        name, kind, _ = picture
         text = f"{name:8} {kind:8}"
-        for mode in MODES:
-            values = counts(verdicts(out, name, mode)[1])
+        for mode, _, _ in SETTINGS:
+            values = picture_counts(out, picture, mode)
             results[(name, mode)] = values
             base, same = None, False
             if baseline_dir:
-                base = counts(verdicts(baseline_dir, name, mode)[1])
+                base = picture_counts(baseline_dir, picture, mode)
                 same = filecmp.cmp(out / f"{name}.{mode}.records.tsv",
                                    baseline_dir / f"{name}.{mode}.records.tsv", shallow=False)
-            if mode == MODES[0]:
+            if mode == SETTINGS[0][0]:
                 text += f" {values[0]:6}"
             text += " | " + row_text(values, base, same)
             total = totals.setdefault((kind, mode), [[0] * 5, [0] * 5])
@@ -199,8 +289,8 @@ def table(out, pictures, baseline_dir):
                 total[1][k] += base[k] if base else 0
         lines.append(text)
     for kind in dict.fromkeys(kind for _, kind, _ in pictures):
-        text = f"{'total':8} {kind:8} {totals[(kind, MODES[0])][0][0]:6}"
-        for mode in MODES:
+        text = f"{'total':8} {kind:8} {totals[(kind, SETTINGS[0][0])][0][0]:6}"
+        for mode, _, _ in SETTINGS:
             values, base = totals[(kind, mode)]
             text += " | " + row_text(values, base if baseline_dir else None)
         lines.append(text)
@@ -225,12 +315,14 @@ def main():
             sys.exit(f"evaluate_separation: {build} has no bench/analyse/{tool}")
     out.mkdir(parents=True, exist_ok=True)
     pictures = read_pictures(args.pictures)
-    write_options(out)
+    write_options(out, "", (HERE / "separation.ini").read_text())
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         list(pool.map(lambda picture: draw(build, out, picture), pictures))
-        runs = [(name, mode, False) for name, _, _ in pictures for mode in MODES]
+        runs = [(picture, mode, picture[1] == SAMPLE) for picture in pictures
+                for mode, _, _ in SETTINGS]
         if args.merges:
-            runs += [(name, "unseparated", True) for name, _, _ in pictures]
+            runs += [(picture, "unseparated", True) for picture in pictures
+                     if picture[1] != SAMPLE]
         if not all(pool.map(lambda run: analyse(build, out, *run), runs)):
             return 1
     results = table(out, pictures, args.baseline.resolve() if args.baseline else None)

@@ -3,7 +3,8 @@
 
 Matches the included objects of an analysis (the records file `analyse` writes) to the discs
 `analyse-discs` drew (its discs file). Each object belongs to the disc whose centre lies nearest
-its centroid, if within the disc's radius + 2. A disc counts one to one when exactly one object
+its centroid, if within the disc's radius + 2 (the evaluation of grains widens the radius to the
+long half axis). A disc counts one to one when exactly one object
 belongs to it and that object is at most 1.5 times the disc's area; otherwise it is missing (no
 object: lost or merged into a neighbour's), split (several) or oversized (one that took in a
 neighbour). Prints the counts as one TSV line; --list adds a line for every disc not counted one
@@ -36,20 +37,23 @@ def read_included(path):
     return objects
 
 
-def sizes_per_disc(discs, objects):
+def sizes_per_disc(discs, objects, reach_scale=1.0):
     cells = {}
     for index, (x, y, _) in enumerate(discs):
         cells.setdefault((int(x // CELL), int(y // CELL)), []).append(index)
     sizes = [[] for _ in discs]
+    # The cells around an object's that a disc within reach can have its centre in.
+    cells_out = 1 + int(max((reach_scale * r + REACH for _, _, r in discs), default=0) // CELL)
+    span = range(-cells_out, cells_out + 1)
     for x, y, size in objects:
         near = [index
-                for dx in (-1, 0, 1) for dy in (-1, 0, 1)
+                for dx in span for dy in span
                 for index in cells.get((int(x // CELL) + dx, int(y // CELL) + dy), [])]
         if not near:
             continue
         nearest = min(near, key=lambda i: math.hypot(discs[i][0] - x, discs[i][1] - y))
         dx, dy, radius = discs[nearest]
-        if math.hypot(dx - x, dy - y) <= radius + REACH:
+        if math.hypot(dx - x, dy - y) <= reach_scale * radius + REACH:
             sizes[nearest].append(size)
     return sizes
 
@@ -64,10 +68,11 @@ def verdict(radius, sizes):
     return "one to one"
 
 
-def verdicts(discs_path, records_path):
-    """The discs drawn and the verdict on each."""
+def verdicts(discs_path, records_path, reach_scale=1.0):
+    """The discs drawn and the verdict on each; an object belongs to a disc within reach_scale
+    times its radius (+ 2), so that the pieces of a long grain are counted against it."""
     discs = read_discs(discs_path)
-    sizes = sizes_per_disc(discs, read_included(records_path))
+    sizes = sizes_per_disc(discs, read_included(records_path), reach_scale)
     return discs, [verdict(radius, found) for (_, _, radius), found in zip(discs, sizes)], sizes
 
 
