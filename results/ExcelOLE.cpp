@@ -1,9 +1,11 @@
 #include "results/ExcelOLE.h"
 
 #include "platform/core/Services.h"
+#include "platform/core/SysUtils.h"
 #include "platform/xlsx/XlsxWorkbook.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace
@@ -19,13 +21,28 @@ String Quoted(const String& name)
     return L"\"" + name + L"\"";
 }
 
-// Runs one operation; any failure inside shows the operation's message and gives false.
+// The operation's message with the reason the workbook layer gave, as one sentence.
+String WithReason(const String& message, const String& reason)
+{
+    if (reason.empty())
+        return message;
+    const wchar_t last = reason.back();
+    return message + L": " + reason + (last == L'.' || last == L'!' ? L"" : L".");
+}
+
+// Runs one operation; any failure inside shows the operation's message, with the reason when
+// the workbook layer gave one, and gives false.
 template <typename Operation> bool Guarded(const String& message, Operation operation)
 {
     try
     {
         operation();
         return true;
+    }
+    catch (const Exception& failure)
+    {
+        ShowError(WithReason(message, failure.Message()));
+        return false;
     }
     catch (const std::exception&)
     {
@@ -44,6 +61,14 @@ void Require(const void* reference)
 {
     if (reference == nullptr)
         throw std::invalid_argument("no workbook or sheet");
+}
+
+// A spreadsheet reads a text that is a number in the user's notation as that number; a cell
+// holding it as text could neither be summed nor read with the user's decimal separator.
+bool IsNumberText(const String& text, double& value)
+{
+    return !text.empty() && Trim(text).size() == text.size() &&
+           TryStrToFloat(text, value, FormatSettings) && std::isfinite(value);
 }
 
 } // namespace
@@ -131,8 +156,14 @@ bool TExcelOLE::SetCellValue(TXlsxSheet* sheet, int row, int column, const TCell
                    {
                        RequireStarted(ExcelApp);
                        Require(sheet);
+                       double number = 0.0;
                        if (const auto* text = std::get_if<String>(&value))
-                           sheet->WriteText(row, column, *text);
+                       {
+                           if (IsNumberText(*text, number))
+                               sheet->WriteNumber(row, column, number);
+                           else
+                               sheet->WriteText(row, column, *text);
+                       }
                        else if (const auto* whole = std::get_if<int64_t>(&value))
                            sheet->WriteInt(row, column, *whole);
                        else
@@ -159,7 +190,9 @@ bool TExcelOLE::SaveWorkbookAs(TXlsxWorkbook* workbook, const String& fileName, 
                        RequireStarted(ExcelApp);
                        Require(workbook);
                        if (IsWorkbookLockedByOffice(fileName))
-                           throw std::runtime_error("the file is open in LibreOffice");
+                           throw EXlsxError(L"Die Datei " + fileName +
+                                            L" ist in einem anderen Programm geöffnet und "
+                                            L"wird von ihm gesperrt");
                        workbook->SaveAs(fileName);
                    });
 }

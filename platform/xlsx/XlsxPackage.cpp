@@ -1,15 +1,21 @@
+// Reading and writing the zip package on libzip. The file's bytes stay in memory while the
+// package lives, so the archive can hand out its compressed entries for the copy at save.
+
 #include "platform/xlsx/XlsxPackage.h"
 
 #include "platform/core/FileIO.h"
+#include "platform/core/SysUtils.h"
 
-#include <memory>
+#include <algorithm>
+#include <cerrno>
 #include <zip.h>
 
 namespace
 {
 
-// No part of a result workbook comes near this; a larger one is a damaged or hostile file.
-constexpr zip_uint64_t MaxPartBytes = zip_uint64_t{1} << 30;
+constexpr size_t PieceBytes = 256 * 1024;
+// No workbook of ours or of another program has nearly as many parts.
+constexpr zip_int64_t MaxEntries = 100000;
 
 struct ZipCloser
 {
@@ -19,128 +25,423 @@ struct ZipFileCloser
 {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
-struct ZipSourceFreer
-{
-    void operator()(zip_source_t* source) const { zip_source_free(source); }
-};
 
-[[noreturn]] void Fail(const String& what, zip_error_t* error)
+// libzip's reasons in the program's language; the rare others in libzip's words.
+String ZipReason(int code, const char* fallback)
 {
-    const String reason = FromUtf8(zip_error_strerror(error));
-    zip_error_fini(error);
-    throw EXlsxError(what + L": " + reason);
+    switch (code)
+    {
+    case ZIP_ER_NOZIP:
+        return L"Die Datei ist keine Arbeitsmappe (kein ZIP-Archiv)";
+    case ZIP_ER_INCONS:
+        return L"Das ZIP-Archiv der Arbeitsmappe ist in sich widersprüchlich";
+    case ZIP_ER_CRC:
+        return L"Ein Teil der Arbeitsmappe ist beschädigt (Prüfsumme falsch)";
+    case ZIP_ER_COMPNOTSUPP:
+        return L"Ein Teil der Arbeitsmappe ist mit einem unbekannten Verfahren gepackt";
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD:
+        return L"Die Arbeitsmappe ist verschlüsselt";
+    case ZIP_ER_MEMORY:
+        return L"Der Arbeitsspeicher reicht nicht aus";
+    case ZIP_ER_READ:
+    case ZIP_ER_EOF:
+    case ZIP_ER_ZLIB:
+        return L"Ein Teil der Arbeitsmappe ist beschädigt";
+    default:
+        return FromUtf8(fallback);
+    }
 }
 
-std::string ReadPart(zip_t* archive, zip_uint64_t index, const String& fileName)
+String ZipReason(zip_error_t* error)
 {
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat_index(archive, index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0)
-        throw EXlsxError(fileName + L": unreadable entry");
-    if (stat.size > MaxPartBytes)
-        throw EXlsxError(fileName + L": entry too large");
-    std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive, index, 0));
-    if (!file)
-        throw EXlsxError(fileName + L": " + FromUtf8(zip_strerror(archive)));
-    std::string bytes(static_cast<size_t>(stat.size), '\0');
-    if (zip_fread(file.get(), bytes.data(), stat.size) != static_cast<zip_int64_t>(stat.size))
-        throw EXlsxError(fileName + L": damaged entry " + FromUtf8(stat.name));
-    return bytes;
+    const String reason = ZipReason(zip_error_code_zip(error), zip_error_strerror(error));
+    zip_error_fini(error);
+    return reason;
+}
+
+String ZipReason(zip_t* archive)
+{
+    return ZipReason(zip_error_code_zip(zip_get_error(archive)), zip_strerror(archive));
+}
+
+String MiB(uint64_t bytes)
+{
+    return IntToStr(static_cast<int64_t>(bytes >> 20)) + L" MB";
 }
 
 } // namespace
 
-TXlsxPackage TXlsxPackage::Read(const String& fileName)
+struct TXlsxPackage::TArchive
 {
-    std::string fileBytes;
-    if (!ReadFileBytes(fileName, fileBytes))
-        throw EXlsxError(fileName + L": cannot be read");
+    std::unique_ptr<zip_t, ZipCloser> zip;
+};
+
+struct TXlsxPackage::TEntry
+{
+    std::string name;
+    zip_int64_t source = -1; // index in the read archive; -1 for a new part
+    uint64_t compressedSize = 0;
+    bool hasBytes = false; // bytes replace the stored part
+    std::string bytes;
+    TXlsxPackage::TWriter writer; // replaces both at save
+};
+
+namespace
+{
+
+// A part of the read archive, inflated by libzip in pieces and counted against the limits.
+class TEntryReader : public TXlsxPackage::TReader
+{
+public:
+    TEntryReader(zip_file_t* file, std::string name, uint64_t allowed, uint64_t& inflated,
+                 std::function<void(const String&)> fail)
+        : file_(file), name_(std::move(name)), allowed_(allowed), inflated_(inflated),
+          fail_(std::move(fail))
+    {
+    }
+
+    bool Next(std::string& out) override
+    {
+        if (ended_)
+            return false;
+        if (buffer_.empty())
+            buffer_.resize(PieceBytes);
+        const zip_int64_t n = zip_fread(file_.get(), buffer_.data(), buffer_.size());
+        if (n < 0)
+        {
+            fail_(L"Der Teil " + FromUtf8(name_) + L" ist beschädigt: " +
+                  ZipReason(zip_error_code_zip(zip_file_get_error(file_.get())),
+                            zip_file_strerror(file_.get())));
+        }
+        out.append(buffer_.data(), static_cast<size_t>(n));
+        read_ += static_cast<uint64_t>(n);
+        inflated_ += static_cast<uint64_t>(n);
+        if (read_ > allowed_)
+            fail_(L"Der Teil " + FromUtf8(name_) + L" entpackt sich auf mehr als " + MiB(allowed_) +
+                  L" und damit weit mehr, als eine Arbeitsmappe dieser Größe enthalten kann");
+        ended_ = n == 0;
+        return !ended_;
+    }
+
+private:
+    std::unique_ptr<zip_file_t, ZipFileCloser> file_;
+    std::string name_;
+    uint64_t allowed_;
+    uint64_t read_ = 0;
+    uint64_t& inflated_;
+    std::function<void(const String&)> fail_;
+    std::vector<char> buffer_;
+    bool ended_ = false;
+};
+
+// A part that is already in memory.
+class TBytesReader : public TXlsxPackage::TReader
+{
+public:
+    explicit TBytesReader(const std::string& bytes) : bytes_(bytes) {}
+    bool Next(std::string& out) override
+    {
+        if (done_ >= bytes_.size())
+            return false;
+        const size_t n = std::min(PieceBytes, bytes_.size() - done_);
+        out.append(bytes_, done_, n);
+        done_ += n;
+        return true;
+    }
+
+private:
+    const std::string& bytes_;
+    size_t done_ = 0;
+};
+
+} // namespace
+
+TXlsxPackage::TXlsxPackage() : archive_(std::make_unique<TArchive>())
+{
+}
+
+TXlsxPackage::~TXlsxPackage() = default;
+
+void TXlsxPackage::Fail(const String& reason) const
+{
+    throw EXlsxError(reason);
+}
+
+std::unique_ptr<TXlsxPackage> TXlsxPackage::Read(const String& fileName)
+{
+    std::unique_ptr<TXlsxPackage> package(new TXlsxPackage());
+    package->fileName_ = fileName;
+    if (!ReadFileBytes(fileName, package->fileBytes_))
+        throw EXlsxError(L"Die Datei kann nicht gelesen werden (" + FileFaultText(errno) + L")");
     zip_error_t error;
     zip_error_init(&error);
-    std::unique_ptr<zip_source_t, ZipSourceFreer> source(
-        zip_source_buffer_create(fileBytes.data(), fileBytes.size(), 0, &error));
-    if (!source)
-        Fail(fileName, &error);
-    std::unique_ptr<zip_t, ZipCloser> archive(
-        zip_open_from_source(source.get(), ZIP_RDONLY, &error));
-    if (!archive)
-        Fail(fileName, &error);
-    source.release(); // the archive owns it now
+    zip_source_t* source =
+        zip_source_buffer_create(package->fileBytes_.data(), package->fileBytes_.size(), 0, &error);
+    if (source == nullptr)
+        throw EXlsxError(ZipReason(&error));
+    package->archive_->zip.reset(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    if (!package->archive_->zip)
+    {
+        zip_source_free(source);
+        throw EXlsxError(ZipReason(&error));
+    }
     zip_error_fini(&error);
 
-    TXlsxPackage package;
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    zip_t* archive = package->archive_->zip.get();
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (count > MaxEntries)
+        throw EXlsxError(L"Die Arbeitsmappe besteht aus " + IntToStr(count) +
+                         L" Teilen, weit mehr als eine Arbeitsmappe enthält");
     for (zip_int64_t i = 0; i < count; ++i)
     {
-        const auto index = static_cast<zip_uint64_t>(i);
-        const char* name = zip_get_name(archive.get(), index, 0);
-        if (name == nullptr)
-            throw EXlsxError(fileName + L": unreadable entry name");
-        if (std::string_view(name).ends_with('/'))
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0 ||
+            stat.name == nullptr || (stat.valid & ZIP_STAT_COMP_SIZE) == 0)
+            throw EXlsxError(L"Ein Eintrag des ZIP-Archivs ist unlesbar");
+        if (std::string_view(stat.name).ends_with('/'))
             continue;
-        package.Add(name, ReadPart(archive.get(), index, fileName));
+        auto entry = std::make_unique<TEntry>();
+        entry->name = stat.name;
+        entry->source = i;
+        entry->compressedSize = stat.comp_size;
+        package->entries_.push_back(std::move(entry));
     }
     return package;
 }
 
-std::string TXlsxPackage::ZipBytes() const
+TXlsxPackage::TEntry* TXlsxPackage::Find(std::string_view name)
 {
-    zip_error_t error;
-    zip_error_init(&error);
-    std::unique_ptr<zip_source_t, ZipSourceFreer> target(
-        zip_source_buffer_create(nullptr, 0, 0, &error));
-    if (!target)
-        Fail(L"zip", &error);
-    zip_source_keep(target.get()); // stays ours after the archive closes
-    std::unique_ptr<zip_t, ZipCloser> archive(
-        zip_open_from_source(target.get(), ZIP_TRUNCATE, &error));
-    if (!archive)
-    {
-        zip_source_free(target.get());
-        Fail(L"zip", &error);
-    }
-    zip_error_fini(&error);
-    for (const TXlsxPart& part : parts_)
-    {
-        zip_source_t* data =
-            zip_source_buffer(archive.get(), part.Bytes.data(), part.Bytes.size(), 0);
-        if (data == nullptr ||
-            zip_file_add(archive.get(), part.Name.c_str(), data, ZIP_FL_ENC_UTF_8) < 0)
-        {
-            zip_source_free(data);
-            throw EXlsxError(L"zip: " + FromUtf8(zip_strerror(archive.get())));
-        }
-    }
-    if (zip_close(archive.get()) != 0)
-        throw EXlsxError(L"zip: " + FromUtf8(zip_strerror(archive.get())));
-    archive.release();
-
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_source_stat(target.get(), &stat) != 0 || zip_source_open(target.get()) != 0)
-        throw EXlsxError(L"zip: cannot read the written package");
-    std::string bytes(static_cast<size_t>(stat.size), '\0');
-    const zip_int64_t read = zip_source_read(target.get(), bytes.data(), stat.size);
-    zip_source_close(target.get());
-    if (read != static_cast<zip_int64_t>(stat.size))
-        throw EXlsxError(L"zip: cannot read the written package");
-    return bytes;
-}
-
-TXlsxPart* TXlsxPackage::Find(std::string_view name)
-{
-    for (TXlsxPart& part : parts_)
-        if (part.Name == name)
-            return &part;
+    for (const auto& entry : entries_)
+        if (entry->name == name)
+            return entry.get();
     return nullptr;
 }
 
-const TXlsxPart* TXlsxPackage::Find(std::string_view name) const
+const TXlsxPackage::TEntry* TXlsxPackage::Find(std::string_view name) const
 {
     return const_cast<TXlsxPackage*>(this)->Find(name);
 }
 
-void TXlsxPackage::Add(std::string name, std::string bytes)
+bool TXlsxPackage::Has(std::string_view name) const
 {
-    parts_.push_back({std::move(name), std::move(bytes)});
+    return Find(name) != nullptr;
+}
+
+std::vector<std::string> TXlsxPackage::PartNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : entries_)
+        names.push_back(entry->name);
+    return names;
+}
+
+std::unique_ptr<TXlsxPackage::TReader> TXlsxPackage::OpenPart(std::string_view name)
+{
+    TEntry* entry = Find(name);
+    if (entry == nullptr)
+        Fail(L"Der Teil " + FromUtf8(std::string(name)) + L" fehlt");
+    if (entry->hasBytes)
+        return std::make_unique<TBytesReader>(entry->bytes);
+    zip_file_t* file =
+        zip_fopen_index(archive_->zip.get(), static_cast<zip_uint64_t>(entry->source), 0);
+    if (file == nullptr)
+        Fail(L"Der Teil " + FromUtf8(entry->name) + L" kann nicht gelesen werden: " +
+             ZipReason(archive_->zip.get()));
+    const uint64_t byRatio = std::max(MinAllowance, entry->compressedSize * MaxRatio);
+    const uint64_t left = TotalBudget - std::min(TotalBudget, inflated_);
+    if (left == 0)
+    {
+        zip_fclose(file);
+        Fail(L"Die Arbeitsmappe entpackt sich auf mehr als " + MiB(TotalBudget));
+    }
+    return std::make_unique<TEntryReader>(file, entry->name, std::min(byRatio, left), inflated_,
+                                          [this](const String& reason) { Fail(reason); });
+}
+
+std::string TXlsxPackage::ReadPart(std::string_view name)
+{
+    const std::unique_ptr<TReader> reader = OpenPart(name);
+    std::string bytes;
+    while (reader->Next(bytes))
+        if (bytes.size() > MaxTreeBytes)
+            Fail(L"Der Teil " + FromUtf8(std::string(name)) + L" ist größer als " +
+                 MiB(MaxTreeBytes));
+    return bytes;
+}
+
+void TXlsxPackage::SetPart(std::string name, std::string bytes)
+{
+    TEntry* entry = Find(name);
+    if (entry == nullptr)
+    {
+        entries_.push_back(std::make_unique<TEntry>());
+        entry = entries_.back().get();
+        entry->name = std::move(name);
+    }
+    entry->hasBytes = true;
+    entry->writer = nullptr;
+    entry->bytes = std::move(bytes);
+}
+
+void TXlsxPackage::SetPartWriter(std::string_view name, TWriter writer)
+{
+    TEntry* entry = Find(name);
+    if (entry == nullptr)
+        Fail(L"Der Teil " + FromUtf8(std::string(name)) + L" fehlt");
+    entry->writer = std::move(writer);
+}
+
+namespace
+{
+
+// The libzip source of a part whose bytes a writer hands out while the archive is written.
+struct TWriterSource
+{
+    TXlsxPackage::TWriter writer;
+    std::unique_ptr<TXlsxPackage::TReader> reader;
+    std::string pending;
+    size_t offset = 0;
+    bool ended = false;
+    String failure;
+    zip_error_t error;
+};
+
+zip_int64_t WriterSourceCallback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t cmd)
+{
+    auto* source = static_cast<TWriterSource*>(state);
+    switch (cmd)
+    {
+    case ZIP_SOURCE_OPEN:
+        try
+        {
+            source->reader = source->writer();
+            source->pending.clear();
+            source->offset = 0;
+            source->ended = false;
+            return 0;
+        }
+        catch (const Exception& failure)
+        {
+            source->failure = failure.Message();
+            zip_error_set(&source->error, ZIP_ER_READ, 0);
+            return -1;
+        }
+    case ZIP_SOURCE_CLOSE:
+        source->reader.reset();
+        return 0;
+    case ZIP_SOURCE_READ:
+    {
+        try
+        {
+            while (source->pending.size() - source->offset < length && !source->ended)
+            {
+                source->pending.erase(0, source->offset);
+                source->offset = 0;
+                source->ended = !source->reader->Next(source->pending);
+            }
+        }
+        catch (const Exception& failure)
+        {
+            source->failure = failure.Message();
+            zip_error_set(&source->error, ZIP_ER_READ, 0);
+            return -1;
+        }
+        const size_t n = std::min<size_t>(length, source->pending.size() - source->offset);
+        std::copy_n(source->pending.data() + source->offset, n, static_cast<char*>(data));
+        source->offset += n;
+        return static_cast<zip_int64_t>(n);
+    }
+    case ZIP_SOURCE_STAT:
+    {
+        auto* stat = static_cast<zip_stat_t*>(data);
+        zip_stat_init(stat);
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&source->error, data, length);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&source->error);
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                              -1);
+    default:
+        zip_error_set(&source->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+} // namespace
+
+std::string TXlsxPackage::ZipBytes()
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (target == nullptr)
+        throw EXlsxError(ZipReason(&error));
+    zip_source_keep(target); // stays ours after the archive closes
+    std::unique_ptr<zip_source_t, decltype(&zip_source_free)> targetOwner(target, &zip_source_free);
+    std::unique_ptr<zip_t, ZipCloser> archive(zip_open_from_source(target, ZIP_TRUNCATE, &error));
+    if (!archive)
+        throw EXlsxError(ZipReason(&error));
+    zip_error_fini(&error);
+
+    // The writers' states live until the archive is closed; libzip frees only its sources.
+    std::vector<std::unique_ptr<TWriterSource>> writers;
+    for (const auto& entry : entries_)
+    {
+        zip_source_t* data = nullptr;
+        bool fast = false;
+        if (entry->writer)
+        {
+            writers.push_back(std::make_unique<TWriterSource>());
+            writers.back()->writer = entry->writer;
+            zip_error_init(&writers.back()->error);
+            data = zip_source_function(archive.get(), &WriterSourceCallback, writers.back().get());
+            fast = true;
+        }
+        else if (entry->hasBytes)
+            data = zip_source_buffer(archive.get(), entry->bytes.data(), entry->bytes.size(), 0);
+        else
+            data =
+                zip_source_zip(archive.get(), archive_->zip.get(),
+                               static_cast<zip_uint64_t>(entry->source), ZIP_FL_COMPRESSED, 0, -1);
+        const zip_int64_t index = data == nullptr
+                                      ? -1
+                                      : zip_file_add(archive.get(), entry->name.c_str(), data,
+                                                     ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (index < 0)
+        {
+            zip_source_free(data);
+            throw EXlsxError(ZipReason(archive.get()));
+        }
+        // A streamed part is the large sheet: the fastest level keeps a save near the cost of
+        // its new rows; the size it adds is small next to the part's XML.
+        if (fast)
+            zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index),
+                                     ZIP_CM_DEFLATE, 1);
+    }
+    if (zip_close(archive.get()) != 0)
+    {
+        for (const auto& writer : writers)
+            if (!writer->failure.empty())
+                throw EXlsxError(writer->failure);
+        throw EXlsxError(ZipReason(archive.get()));
+    }
+    archive.release();
+
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_source_stat(target, &stat) != 0 || zip_source_open(target) != 0)
+        throw EXlsxError(L"Das geschriebene ZIP-Archiv kann nicht gelesen werden");
+    std::string bytes(static_cast<size_t>(stat.size), '\0');
+    const zip_int64_t read = zip_source_read(target, bytes.data(), stat.size);
+    zip_source_close(target);
+    if (read != static_cast<zip_int64_t>(stat.size))
+        throw EXlsxError(L"Das geschriebene ZIP-Archiv kann nicht gelesen werden");
+    return bytes;
 }

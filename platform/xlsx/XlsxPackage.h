@@ -1,9 +1,16 @@
 #pragma once
-// The zip package behind a workbook: its parts by name, in the order they were stored, with
-// their uncompressed bytes. Parts nobody changes are written back with exactly those bytes.
+// The zip package behind a workbook: its parts by name, in the order they were stored. A part
+// read from a file stays in that file's compressed form until someone reads or replaces it,
+// and is written back as those compressed bytes. Reading is bounded: a part may inflate to at
+// most MaxRatio times its compressed size (or MinAllowance), everything read from one package
+// to at most TotalBudget, and a part parsed as a whole tree to at most MaxTreeBytes; the
+// directory's stated sizes are never trusted, parts are read in pieces to their real end.
 
 #include "platform/core/Exceptions.h"
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,27 +18,65 @@
 // A workbook that cannot be read or written; the message names the file and the reason.
 VX_EXCEPTION(EXlsxError, Exception)
 
-struct TXlsxPart
-{
-    std::string Name;
-    std::string Bytes;
-};
-
 class TXlsxPackage
 {
 public:
-    // Reads every part of a zip file; EXlsxError when it is no readable zip or a part would
-    // exceed the size limit.
-    static TXlsxPackage Read(const String& fileName);
-    // The zip file of every part in order, as bytes.
-    std::string ZipBytes() const;
+    static constexpr uint64_t MaxRatio = 250;
+    static constexpr uint64_t MinAllowance = uint64_t{1} << 20;
+    static constexpr uint64_t TotalBudget = uint64_t{2} << 30;
+    static constexpr uint64_t MaxTreeBytes = uint64_t{32} << 20;
 
-    // The part of that name, or null.
-    TXlsxPart* Find(std::string_view name);
-    const TXlsxPart* Find(std::string_view name) const;
-    void Add(std::string name, std::string bytes);
-    std::vector<TXlsxPart>& Parts() { return parts_; }
+    // An empty package.
+    TXlsxPackage();
+    // Reads the directory of a zip file (no part is inflated yet); EXlsxError when it is no
+    // readable zip.
+    static std::unique_ptr<TXlsxPackage> Read(const String& fileName);
+    ~TXlsxPackage();
+    TXlsxPackage(const TXlsxPackage&) = delete;
+    TXlsxPackage& operator=(const TXlsxPackage&) = delete;
+
+    bool Has(std::string_view name) const;
+    // Every part's name, in order.
+    std::vector<std::string> PartNames() const;
+    // The whole part for parsing as a tree: at most MaxTreeBytes.
+    std::string ReadPart(std::string_view name);
+    // The part's bytes as stored (or as last set by SetPart), in pieces of a few hundred KB.
+    class TReader;
+    std::unique_ptr<TReader> OpenPart(std::string_view name);
+    // Makes a reader of a part's new bytes, once for every save.
+    using TWriter = std::function<std::unique_ptr<TReader>()>;
+
+    // Adds a part or replaces its bytes.
+    void SetPart(std::string name, std::string bytes);
+    // Replaces a part's bytes by what writer hands out while the package is saved.
+    void SetPartWriter(std::string_view name, TWriter writer);
+    // The zip file of every part in order: unchanged parts as they were stored, new ones
+    // compressed.
+    std::string ZipBytes();
+
+    // Names the file in messages ("" for a new package).
+    const String& FileName() const { return fileName_; }
+
+    struct TEntry;
 
 private:
-    std::vector<TXlsxPart> parts_;
+    TEntry* Find(std::string_view name);
+    const TEntry* Find(std::string_view name) const;
+    [[noreturn]] void Fail(const String& reason) const;
+
+    String fileName_;
+    std::string fileBytes_;
+    struct TArchive;
+    std::unique_ptr<TArchive> archive_;
+    std::vector<std::unique_ptr<TEntry>> entries_;
+    uint64_t inflated_ = 0; // bytes read from all parts so far, for TotalBudget
+};
+
+class TXlsxPackage::TReader
+{
+public:
+    virtual ~TReader() = default;
+    // Appends the next piece of the part to out (possibly nothing); false when the part has
+    // ended. Raises EXlsxError on failure.
+    virtual bool Next(std::string& out) = 0;
 };

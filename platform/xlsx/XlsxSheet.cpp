@@ -1,24 +1,23 @@
-// One worksheet as its XML document with an index of its rows. Cells are read and written in
-// the document itself, so everything we do not touch (styles, formulas, merged cells, column
-// widths, other rows) is written back as it was.
+// One worksheet, never held whole: a first pass over its stored XML finds its rows, the last
+// row with a value and the box of its cells; written cells wait in memory; the save passes the
+// XML on once more, piece by piece, with those cells put into their rows. A stored row that
+// receives cells is the only XML parsed as a tree, so everything we do not touch (styles,
+// formulas, merged cells, column widths, other rows) is written back as it was.
 
+#include "platform/xlsx/XlsxScan.h"
 #include "platform/xlsx/XlsxWorkbook.h"
 #include "platform/xlsx/XlsxXml.h"
 
 #include <charconv>
 #include <cmath>
-#include <map>
 
-struct TXlsxSheet::TDom
+struct TXlsxSheet::TLayout
 {
-    pugi::xml_document document;
-    pugi::xml_node worksheet;
-    pugi::xml_node sheetData;
-    // "x:" when the sheet's elements carry a prefix; new elements take the same one.
-    std::string prefix;
-    std::map<int, pugi::xml_node> rows;
-
-    std::string Element(const char* name) const { return prefix + name; }
+    std::string prefix; // "x:" when the sheet's elements carry one; new elements take it too
+    bool hasDimension = false;
+    bool hasSheetPr = false;
+    int lastContentRow = 0;
+    int minRow = 0, maxRow = 0, minColumn = 0, maxColumn = 0; // the box of every cell
 };
 
 namespace
@@ -43,17 +42,6 @@ TCellRef ParseCellRef(std::string_view ref)
     return cell;
 }
 
-int ColumnOf(const pugi::xml_node& cell)
-{
-    return ParseCellRef(cell.attribute("r").value()).column;
-}
-
-bool HasContent(const pugi::xml_node& cell)
-{
-    return ChildByLocalName(cell, "v") || ChildByLocalName(cell, "is") ||
-           ChildByLocalName(cell, "f");
-}
-
 bool IsXmlChar(char32_t c)
 {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
@@ -76,46 +64,243 @@ String CellSafeText(const String& text)
 void CheckPosition(int row, int column)
 {
     if (row < 1 || row > TXlsxSheet::MaxRows || column < 1 || column > TXlsxSheet::MaxColumns)
-        throw EXlsxError(L"cell outside the sheet: row " + IntToStr(row) + L", column " +
+        throw EXlsxError(L"Zelle außerhalb der Tabelle: Zeile " + IntToStr(row) + L", Spalte " +
                          IntToStr(column));
 }
 
-// The number of a row: the one it states, else the one after the previous row. A number
-// outside the sheet is refused: every row after it would be numbered past the sheet's end.
-int RowNumber(const pugi::xml_node& row, int previous)
+std::string Escaped(std::string_view text)
 {
-    const pugi::xml_attribute stated = row.attribute("r");
-    const long long number = stated ? stated.as_llong() : previous + 1LL;
-    if (number < 1 || number > TXlsxSheet::MaxRows)
-        throw EXlsxError(L"row outside the sheet: " +
-                         (stated ? FromUtf8(stated.value()) : IntToStr(int64_t{previous} + 1)));
-    return static_cast<int>(number);
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        switch (c)
+        {
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    return out;
 }
 
-// Gives every row and cell its explicit number ("r" may be left out and is then implied).
-void IndexRows(TXlsxSheet::TDom& dom)
+std::string CellName(int row, int column)
 {
-    int rowNumber = 0;
-    for (pugi::xml_node row : dom.sheetData.children())
+    return XlsxColumnName(column) + std::to_string(row);
+}
+
+// The rows of the sheet as the stored XML gives them: the number each states, else the one
+// after the previous row. Rows must rise: a number outside the sheet or not above the one
+// before is refused, as every row after it would be misplaced.
+class TSheetWalk : public TXmlTagHandler
+{
+public:
+    explicit TSheetWalk(std::string partName) : partName_(std::move(partName)) {}
+
+    void Text(std::string_view text) override { OnText(text); }
+    void Tag(const TXmlTag& tag) override
     {
-        if (row.type() != pugi::node_element || LocalName(row) != "row")
-            continue;
-        rowNumber = RowNumber(row, rowNumber);
-        if (!row.attribute("r"))
-            row.append_attribute("r").set_value(rowNumber);
-        int column = 0;
-        for (pugi::xml_node cell : row.children())
+        if (tag.kind == TXmlTag::Other)
+            return OnText(tag.raw);
+        if (tag.kind == TXmlTag::End)
         {
-            if (cell.type() != pugi::node_element || LocalName(cell) != "c")
-                continue;
-            const int statedColumn = ColumnOf(cell);
-            column = statedColumn > 0 ? statedColumn : column + 1;
-            if (statedColumn <= 0)
-                cell.append_attribute("r").set_value(
-                    (XlsxColumnName(column) + std::to_string(rowNumber)).c_str());
+            if (open_.empty() || open_.back() != tag.name)
+                Invalid();
+            open_.pop_back();
+            --depth_;
+            if (depth_ == 1 && tag.localName == "sheetData")
+                inSheetData_ = false;
+            OnTag(tag);
+            if (depth_ == 2 && inSheetData_)
+                row_ = 0;
+            return;
         }
-        dom.rows.emplace(rowNumber, row);
+        if (depth_ == 1 && tag.localName == "sheetData")
+            inSheetData_ = tag.kind == TXmlTag::Start;
+        else if (depth_ == 2 && inSheetData_ && tag.localName == "row")
+            row_ = NextRow(tag);
+        else if (depth_ == 3 && row_ > 0 && tag.localName == "c")
+            column_ = NextColumn(tag);
+        if (depth_ == 0 && sawRoot_)
+            Invalid(); // a second root
+        sawRoot_ = true;
+        OnTag(tag);
+        if (tag.kind == TXmlTag::Start)
+        {
+            if (open_.size() >= MaxDepth)
+                Invalid();
+            open_.emplace_back(tag.name);
+            ++depth_;
+        }
+        else if (depth_ == 2 && inSheetData_)
+            row_ = 0;
     }
+    // Raises EXlsxError unless every element was closed.
+    void Finish() const
+    {
+        if (!sawRoot_ || !open_.empty())
+            Invalid();
+    }
+
+protected:
+    virtual void OnText(std::string_view) {}
+    virtual void OnTag(const TXmlTag&) {}
+
+    int Depth() const { return depth_; }
+    bool InSheetData() const { return inSheetData_; }
+    int Row() const { return row_; }       // of the row element we are in; 0 outside
+    int Column() const { return column_; } // of the last cell element begun
+    const std::string& PartName() const { return partName_; }
+
+private:
+    static constexpr size_t MaxDepth = 256;
+
+    [[noreturn]] void Invalid() const
+    {
+        throw EXlsxError(L"Der Teil " + FromUtf8(partName_) + L" ist kein gültiges XML");
+    }
+    int NextRow(const TXmlTag& tag)
+    {
+        bool stated = false;
+        const std::string_view r = TagAttribute(tag.raw, "r", &stated);
+        long long number = previousRow_ + 1LL;
+        if (stated && std::from_chars(r.data(), r.data() + r.size(), number).ec != std::errc())
+            number = 0;
+        if (number < 1 || number > TXlsxSheet::MaxRows || number <= previousRow_)
+            throw EXlsxError(L"Zeile außerhalb der Tabelle oder nicht in Reihenfolge: " +
+                             (stated ? FromUtf8(std::string(r)) : IntToStr(number)));
+        previousRow_ = static_cast<int>(number);
+        column_ = 0;
+        return previousRow_;
+    }
+    int NextColumn(const TXmlTag& tag) const
+    {
+        const int stated = ParseCellRef(TagAttribute(tag.raw, "r")).column;
+        return stated > 0 ? stated : column_ + 1;
+    }
+
+    std::string partName_;
+    std::vector<std::string> open_; // the names of the elements we are in
+    bool sawRoot_ = false;
+    int depth_ = 0;
+    bool inSheetData_ = false;
+    int previousRow_ = 0;
+    int row_ = 0;
+    int column_ = 0;
+};
+
+// Runs a walk over the whole stored XML of a part.
+void WalkPart(TXlsxPackage& package, const std::string& partName, TSheetWalk& walk)
+{
+    TXmlTagScanner scanner(partName);
+    const auto reader = package.OpenPart(partName);
+    std::string piece;
+    while (reader->Next(piece))
+    {
+        scanner.Feed(piece, walk);
+        piece.clear();
+    }
+    scanner.Finish();
+    walk.Finish();
+}
+
+// The first pass: what the layout holds.
+class TLayoutWalk : public TSheetWalk
+{
+public:
+    TLayoutWalk(std::string partName, TXlsxSheet::TLayout& layout)
+        : TSheetWalk(std::move(partName)), layout_(layout)
+    {
+    }
+    bool SawSheetData() const { return sawSheetData_; }
+
+protected:
+    void OnTag(const TXmlTag& tag) override
+    {
+        if (tag.kind == TXmlTag::End)
+            return;
+        if (Depth() == 0)
+            layout_.prefix = TagPrefix(tag.raw);
+        else if (Depth() == 1)
+        {
+            layout_.hasDimension |= tag.localName == "dimension";
+            layout_.hasSheetPr |= tag.localName == "sheetPr";
+            sawSheetData_ |= tag.localName == "sheetData";
+        }
+        else if (Depth() == 3 && Row() > 0 && tag.localName == "c")
+        {
+            if (layout_.minRow == 0)
+                layout_.minRow = Row(), layout_.minColumn = Column();
+            layout_.maxRow = Row();
+            layout_.minColumn = std::min(layout_.minColumn, Column());
+            layout_.maxColumn = std::max(layout_.maxColumn, Column());
+        }
+        else if (Depth() == 4 && Row() > 0 &&
+                 (tag.localName == "v" || tag.localName == "is" || tag.localName == "f"))
+            layout_.lastContentRow = Row();
+    }
+
+private:
+    TXlsxSheet::TLayout& layout_;
+    bool sawSheetData_ = false;
+};
+
+// Collects the XML of one stored row element, start tag to end tag.
+class TRowCapture
+{
+public:
+    void Begin(const TXmlTag& tag)
+    {
+        bytes_.assign(tag.raw);
+        open_ = tag.kind == TXmlTag::Start;
+        capturing_ = true;
+    }
+    // True once the row is complete.
+    bool Add(std::string_view raw, bool rowEnds)
+    {
+        bytes_.append(raw);
+        if (bytes_.size() > TXlsxPackage::MaxTreeBytes)
+            throw EXlsxError(L"Eine Zeile der Tabelle ist größer als " +
+                             IntToStr(static_cast<int64_t>(TXlsxPackage::MaxTreeBytes >> 20)) +
+                             L" MB");
+        return rowEnds;
+    }
+    bool Capturing() const { return capturing_; }
+    bool Open() const { return open_; }
+    std::string Take()
+    {
+        capturing_ = false;
+        return std::move(bytes_);
+    }
+
+private:
+    std::string bytes_;
+    bool capturing_ = false;
+    bool open_ = false;
+};
+
+pugi::xml_node CellOfColumn(const pugi::xml_node& row, int column)
+{
+    int previous = 0;
+    for (pugi::xml_node cell : row.children())
+    {
+        if (cell.type() != pugi::node_element || LocalName(cell) != "c")
+            continue;
+        const int stated = ParseCellRef(cell.attribute("r").value()).column;
+        previous = stated > 0 ? stated : previous + 1;
+        if (previous == column)
+            return cell;
+    }
+    return {};
 }
 
 String NumberText(const char* text, const TFormatSettings& fs)
@@ -127,104 +312,9 @@ String NumberText(const char* text, const TFormatSettings& fs)
     return FloatToStr(value, fs);
 }
 
-} // namespace
-
-TXlsxSheet::TXlsxSheet(String name, std::string partName, const std::vector<String>* sharedStrings,
-                       const std::string& xml)
-    : name_(std::move(name)), partName_(std::move(partName)), sharedStrings_(sharedStrings),
-      dom_(std::make_unique<TDom>())
+String CellText(const pugi::xml_node& cell, const TXlsxSheet::TSharedStrings& sharedStrings,
+                const TFormatSettings& fs)
 {
-    ParseXmlPart(dom_->document, xml, partName_);
-    dom_->worksheet = dom_->document.document_element();
-    const std::string_view rootName = dom_->worksheet.name();
-    dom_->prefix =
-        std::string(rootName.substr(0, rootName.size() - LocalName(dom_->worksheet).size()));
-    dom_->sheetData = ChildByLocalName(dom_->worksheet, "sheetData");
-    if (!dom_->sheetData)
-        throw EXlsxError(FromUtf8(partName_) + L": no sheetData");
-    IndexRows(*dom_);
-}
-
-TXlsxSheet::~TXlsxSheet() = default;
-
-namespace
-{
-
-pugi::xml_node FindCell(const TXlsxSheet::TDom& dom, int row, int column)
-{
-    const auto found = dom.rows.find(row);
-    if (found == dom.rows.end())
-        return {};
-    for (pugi::xml_node cell : found->second.children())
-        if (cell.type() == pugi::node_element && LocalName(cell) == "c" && ColumnOf(cell) == column)
-            return cell;
-    return {};
-}
-
-pugi::xml_node RowForWriting(TXlsxSheet::TDom& dom, int row)
-{
-    const auto next = dom.rows.lower_bound(row);
-    if (next != dom.rows.end() && next->first == row)
-    {
-        // Column spans are a hint of the old cells; a stale one would mislead a reader.
-        next->second.remove_attribute("spans");
-        return next->second;
-    }
-    pugi::xml_node node =
-        next != dom.rows.end()
-            ? dom.sheetData.insert_child_before(dom.Element("row").c_str(), next->second)
-            : dom.sheetData.append_child(dom.Element("row").c_str());
-    node.append_attribute("r").set_value(row);
-    dom.rows.emplace_hint(next, row, node);
-    return node;
-}
-
-// The cell at row and column with its value, type and formula removed; its style stays.
-pugi::xml_node EmptiedCell(TXlsxSheet::TDom& dom, int row, int column)
-{
-    CheckPosition(row, column);
-    pugi::xml_node rowNode = RowForWriting(dom, row);
-    pugi::xml_node cell;
-    pugi::xml_node after;
-    for (pugi::xml_node child : rowNode.children())
-    {
-        if (child.type() != pugi::node_element || LocalName(child) != "c")
-            continue;
-        const int childColumn = ColumnOf(child);
-        if (childColumn == column)
-            cell = child;
-        if (childColumn >= column)
-        {
-            after = child;
-            break;
-        }
-    }
-    if (!cell)
-    {
-        const std::string name = dom.Element("c");
-        cell = after ? rowNode.insert_child_before(name.c_str(), after)
-                     : rowNode.append_child(name.c_str());
-        cell.append_attribute("r").set_value(
-            (XlsxColumnName(column) + std::to_string(row)).c_str());
-    }
-    while (cell.first_child())
-        cell.remove_child(cell.first_child());
-    cell.remove_attribute("t");
-    return cell;
-}
-
-void SetValue(const TXlsxSheet::TDom& dom, pugi::xml_node& cell, const char* text)
-{
-    cell.append_child(dom.Element("v").c_str()).text().set(text);
-}
-
-} // namespace
-
-String TXlsxSheet::ReadText(int row, int column, const TFormatSettings& fs) const
-{
-    const pugi::xml_node cell = FindCell(*dom_, row, column);
-    if (!cell)
-        return String();
     const std::string_view type = cell.attribute("t").value();
     if (type == "inlineStr")
         return StringItemText(ChildByLocalName(cell, "is"));
@@ -234,8 +324,9 @@ String TXlsxSheet::ReadText(int row, int column, const TFormatSettings& fs) cons
     const char* text = value.text().get();
     if (type == "s")
     {
+        const std::vector<String>& strings = sharedStrings();
         const size_t index = value.text().as_ullong(~0ull);
-        return index < sharedStrings_->size() ? (*sharedStrings_)[index] : String();
+        return index < strings.size() ? strings[index] : String();
     }
     if (type == "b")
         return value.text().as_int() != 0 ? L"TRUE" : L"FALSE";
@@ -244,104 +335,372 @@ String TXlsxSheet::ReadText(int row, int column, const TFormatSettings& fs) cons
     return NumberText(text, fs);
 }
 
+// The XML of a written cell, in the sheet's prefix.
+std::string CellXml(const std::string& prefix, int row, int column, const TXlsxSheet::TCell& cell)
+{
+    const std::string c = prefix + "c";
+    std::string xml = "<" + c + " r=\"" + CellName(row, column) + "\"";
+    if (cell.value.empty())
+        return xml + "/>";
+    if (cell.type == "inlineStr")
+        return xml + " t=\"inlineStr\"><" + prefix + "is><" + prefix + "t xml:space=\"preserve\">" +
+               Escaped(cell.value) + "</" + prefix + "t></" + prefix + "is></" + c + ">";
+    return xml + "><" + prefix + "v>" + cell.value + "</" + prefix + "v></" + c + ">";
+}
+
+std::string RowXml(const std::string& prefix, int row,
+                   const std::map<int, TXlsxSheet::TCell>& cells)
+{
+    std::string xml = "<" + prefix + "row r=\"" + std::to_string(row) + "\">";
+    for (const auto& [column, cell] : cells)
+        xml += CellXml(prefix, row, column, cell);
+    return xml + "</" + prefix + "row>";
+}
+
+// A stored row with written cells: each written cell replaces the value, type and formula of
+// the cell in its column (its style stays) or goes in between in column order.
+std::string MergedRowXml(const std::string& stored, const std::string& prefix, int row,
+                         const std::map<int, TXlsxSheet::TCell>& cells, const std::string& part)
+{
+    pugi::xml_document document;
+    ParseXmlPart(document, stored, part);
+    pugi::xml_node rowNode = document.document_element();
+    // Column spans are a hint of the old cells; a stale one would mislead a reader.
+    rowNode.remove_attribute("spans");
+    for (const auto& [column, written] : cells)
+    {
+        pugi::xml_node cell = CellOfColumn(rowNode, column);
+        if (!cell)
+        {
+            pugi::xml_node after;
+            for (pugi::xml_node child : rowNode.children())
+                if (child.type() == pugi::node_element && LocalName(child) == "c" &&
+                    ParseCellRef(child.attribute("r").value()).column > column)
+                {
+                    after = child;
+                    break;
+                }
+            const std::string name = prefix + "c";
+            cell = after ? rowNode.insert_child_before(name.c_str(), after)
+                         : rowNode.append_child(name.c_str());
+        }
+        if (!cell.attribute("r"))
+            cell.append_attribute("r");
+        cell.attribute("r").set_value(CellName(row, column).c_str());
+        while (cell.first_child())
+            cell.remove_child(cell.first_child());
+        cell.remove_attribute("t");
+        if (written.value.empty())
+            continue;
+        if (written.type == "inlineStr")
+        {
+            cell.append_attribute("t").set_value("inlineStr");
+            pugi::xml_node t =
+                cell.append_child((prefix + "is").c_str()).append_child((prefix + "t").c_str());
+            t.append_attribute("xml:space").set_value("preserve");
+            t.text().set(written.value.c_str());
+        }
+        else
+            cell.append_child((prefix + "v").c_str()).text().set(written.value.c_str());
+    }
+    struct : pugi::xml_writer
+    {
+        std::string bytes;
+        void write(const void* data, size_t size) override
+        {
+            bytes.append(static_cast<const char*>(data), size);
+        }
+    } writer;
+    rowNode.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    return writer.bytes;
+}
+
+} // namespace
+
+TXlsxSheet::TXlsxSheet(String name, std::string partName, TXlsxPackage* package,
+                       TSharedStrings sharedStrings)
+    : name_(std::move(name)), partName_(std::move(partName)), package_(package),
+      sharedStrings_(std::move(sharedStrings))
+{
+}
+
+TXlsxSheet::~TXlsxSheet() = default;
+
+const TXlsxSheet::TLayout& TXlsxSheet::Layout() const
+{
+    if (!layout_)
+    {
+        auto layout = std::make_unique<TLayout>();
+        TLayoutWalk walk(partName_, *layout);
+        WalkPart(*package_, partName_, walk);
+        if (!walk.SawSheetData())
+            throw EXlsxError(L"Der Teil " + FromUtf8(partName_) + L" enthält keine Zellen");
+        layout_ = std::move(layout);
+    }
+    return *layout_;
+}
+
+String TXlsxSheet::ReadText(int row, int column, const TFormatSettings& fs) const
+{
+    const auto writtenRow = written_.find(row);
+    if (writtenRow != written_.end())
+    {
+        const auto cell = writtenRow->second.find(column);
+        if (cell != writtenRow->second.end())
+        {
+            if (cell->second.type == "inlineStr")
+                return FromUtf8(cell->second.value);
+            return cell->second.value.empty() ? String()
+                                              : NumberText(cell->second.value.c_str(), fs);
+        }
+    }
+    if (row > Layout().maxRow)
+        return String();
+    // Rare (the writers only look for the last row): one more pass to find the stored row.
+    class TFind : public TSheetWalk
+    {
+    public:
+        TFind(std::string part, int row) : TSheetWalk(std::move(part)), wanted_(row) {}
+        std::string found;
+
+    protected:
+        void OnText(std::string_view text) override
+        {
+            if (capture_.Capturing())
+                capture_.Add(text, false);
+        }
+        void OnTag(const TXmlTag& tag) override
+        {
+            if (!capture_.Capturing())
+            {
+                if (Depth() == 2 && Row() == wanted_ && tag.localName == "row" &&
+                    tag.kind != TXmlTag::End)
+                {
+                    capture_.Begin(tag);
+                    if (!capture_.Open())
+                        found = capture_.Take();
+                }
+                return;
+            }
+            if (capture_.Add(tag.raw, tag.kind == TXmlTag::End && Depth() == 2))
+                found = capture_.Take();
+        }
+
+    private:
+        int wanted_;
+        TRowCapture capture_;
+    } find(partName_, row);
+    WalkPart(*package_, partName_, find);
+    if (find.found.empty())
+        return String();
+    pugi::xml_document document;
+    ParseXmlPart(document, find.found, partName_);
+    const pugi::xml_node cell = CellOfColumn(document.document_element(), column);
+    return cell ? CellText(cell, sharedStrings_, fs) : String();
+}
+
+void TXlsxSheet::Write(int row, int column, TCell cell)
+{
+    CheckPosition(row, column);
+    Layout(); // a sheet that cannot be read takes no cells
+    written_[row][column] = std::move(cell);
+}
+
 void TXlsxSheet::WriteText(int row, int column, const String& text)
 {
-    pugi::xml_node cell = EmptiedCell(*dom_, row, column);
-    changed_ = true;
     const String safe = CellSafeText(text);
-    if (safe.empty())
-        return;
-    cell.append_attribute("t").set_value("inlineStr");
-    pugi::xml_node t =
-        cell.append_child(dom_->Element("is").c_str()).append_child(dom_->Element("t").c_str());
-    t.append_attribute("xml:space").set_value("preserve");
-    t.text().set(ToUtf8(safe).c_str());
+    Write(row, column, {safe.empty() ? std::string() : "inlineStr", ToUtf8(safe)});
 }
 
 void TXlsxSheet::WriteNumber(int row, int column, double value)
 {
-    pugi::xml_node cell = EmptiedCell(*dom_, row, column);
-    changed_ = true;
     if (!std::isfinite(value))
-        return;
+        return Write(row, column, {});
     char text[32];
     // Shortest text that reads back as the same double.
-    const auto written = std::to_chars(text, text + sizeof text - 1, value);
-    *written.ptr = '\0';
-    SetValue(*dom_, cell, text);
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    Write(row, column, {std::string(), std::string(text, written.ptr)});
 }
 
 void TXlsxSheet::WriteInt(int row, int column, int64_t value)
 {
-    pugi::xml_node cell = EmptiedCell(*dom_, row, column);
-    changed_ = true;
-    SetValue(*dom_, cell, std::to_string(value).c_str());
+    Write(row, column, {std::string(), std::to_string(value)});
 }
 
 int TXlsxSheet::LastRow() const
 {
-    for (auto row = dom_->rows.rbegin(); row != dom_->rows.rend(); ++row)
-        for (pugi::xml_node cell : row->second.children())
-            if (cell.type() == pugi::node_element && LocalName(cell) == "c" && HasContent(cell))
-                return row->first;
-    return 0;
+    int last = Layout().lastContentRow;
+    for (const auto& [row, cells] : written_)
+        for (const auto& [column, cell] : cells)
+            if (!cell.value.empty())
+                last = std::max(last, row);
+    return last;
 }
 
 namespace
 {
 
-// "A1" for an empty sheet, else the box around every cell ("A1:C4").
-std::string DimensionRef(const TXlsxSheet::TDom& dom)
+// The second pass: the stored XML with the written rows in place, handed out piece by piece.
+class TRewriteWalk : public TSheetWalk
 {
-    int minRow = 0, maxRow = 0, minColumn = 0, maxColumn = 0;
-    for (const auto& [rowNumber, row] : dom.rows)
-        for (pugi::xml_node cell : row.children())
-        {
-            if (cell.type() != pugi::node_element || LocalName(cell) != "c")
-                continue;
-            const int column = ColumnOf(cell);
-            if (minRow == 0)
-                minRow = rowNumber, minColumn = column;
-            maxRow = rowNumber;
-            minColumn = std::min(minColumn, column);
-            maxColumn = std::max(maxColumn, column);
-        }
-    if (minRow == 0)
-        return "A1";
-    const std::string first = XlsxColumnName(minColumn) + std::to_string(minRow);
-    const std::string last = XlsxColumnName(maxColumn) + std::to_string(maxRow);
-    return first == last ? first : first + ":" + last;
-}
-
-struct StringWriter : pugi::xml_writer
-{
-    std::string bytes;
-    void write(const void* data, size_t size) override
+public:
+    TRewriteWalk(std::string partName, const TXlsxSheet::TLayout& layout,
+                 const std::map<int, std::map<int, TXlsxSheet::TCell>>& written)
+        : TSheetWalk(std::move(partName)), layout_(layout), written_(written),
+          next_(written.begin())
     {
-        bytes.append(static_cast<const char*>(data), size);
     }
+    std::string out;
+
+protected:
+    void OnText(std::string_view text) override
+    {
+        if (capture_.Capturing())
+            capture_.Add(text, false);
+        else if (!skipping_)
+            out.append(text);
+    }
+    void OnTag(const TXmlTag& tag) override
+    {
+        if (capture_.Capturing())
+        {
+            if (capture_.Add(tag.raw, tag.kind == TXmlTag::End && Depth() == 2))
+                EmitMerged();
+            return;
+        }
+        if (skipping_)
+        {
+            skipping_ = !(tag.kind == TXmlTag::End && Depth() == 1);
+            return;
+        }
+        if (Depth() == 1 && tag.localName == "dimension" && tag.kind != TXmlTag::End)
+        {
+            out += DimensionXml();
+            skipping_ = tag.kind == TXmlTag::Start;
+            return;
+        }
+        if (Depth() == 2 && InSheetData() && tag.localName == "row" && tag.kind != TXmlTag::End)
+        {
+            EmitRowsBefore(Row());
+            if (next_ != written_.end() && next_->first == Row())
+            {
+                capture_.Begin(tag);
+                if (!capture_.Open())
+                    EmitMerged();
+                return;
+            }
+        }
+        if (Depth() == 1 && tag.localName == "sheetData" && tag.kind == TXmlTag::End)
+            EmitRowsBefore(TXlsxSheet::MaxRows + 1);
+        if (Depth() == 1 && tag.localName == "sheetData" && tag.kind == TXmlTag::Empty)
+        {
+            out += "<" + layout_.prefix + "sheetData>";
+            EmitRowsBefore(TXlsxSheet::MaxRows + 1);
+            out += "</" + layout_.prefix + "sheetData>";
+            return;
+        }
+        out.append(tag.raw);
+        // Without a <dimension> one goes right after <sheetPr>, or first.
+        if (!layout_.hasDimension &&
+            ((Depth() == 0 && tag.kind == TXmlTag::Start && !layout_.hasSheetPr) ||
+             (Depth() == 1 && tag.localName == "sheetPr" && tag.kind != TXmlTag::Start)))
+            out += DimensionXml();
+    }
+
+private:
+    void EmitRowsBefore(int row)
+    {
+        for (; next_ != written_.end() && next_->first < row; ++next_)
+            out += RowXml(layout_.prefix, next_->first, next_->second);
+    }
+    void EmitMerged()
+    {
+        out +=
+            MergedRowXml(capture_.Take(), layout_.prefix, next_->first, next_->second, PartName());
+        ++next_;
+    }
+    std::string DimensionXml() const
+    {
+        int minRow = layout_.minRow, maxRow = layout_.maxRow;
+        int minColumn = layout_.minColumn, maxColumn = layout_.maxColumn;
+        for (const auto& [row, cells] : written_)
+            for (const auto& [column, cell] : cells)
+            {
+                if (minRow == 0)
+                    minRow = maxRow = row, minColumn = maxColumn = column;
+                minRow = std::min(minRow, row);
+                maxRow = std::max(maxRow, row);
+                minColumn = std::min(minColumn, column);
+                maxColumn = std::max(maxColumn, column);
+            }
+        std::string ref = "A1";
+        if (minRow != 0)
+        {
+            const std::string first = CellName(minRow, minColumn);
+            const std::string last = CellName(maxRow, maxColumn);
+            ref = first == last ? first : first + ":" + last;
+        }
+        return "<" + layout_.prefix + "dimension ref=\"" + ref + "\"/>";
+    }
+
+    const TXlsxSheet::TLayout& layout_;
+    const std::map<int, std::map<int, TXlsxSheet::TCell>>& written_;
+    std::map<int, std::map<int, TXlsxSheet::TCell>>::const_iterator next_;
+    TRowCapture capture_;
+    bool skipping_ = false; // inside a stored <dimension> with content
 };
 
 } // namespace
 
-std::string TXlsxSheet::Xml() const
+namespace
 {
-    pugi::xml_node dimension = ChildByLocalName(dom_->worksheet, "dimension");
-    if (!dimension)
+
+// The new XML of a sheet: the stored XML through the rewriting walk.
+class TRewriteReader : public TXlsxPackage::TReader
+{
+public:
+    TRewriteReader(TXlsxPackage& package, const std::string& partName,
+                   const TXlsxSheet::TLayout& layout,
+                   const std::map<int, std::map<int, TXlsxSheet::TCell>>& written)
+        : stored_(package.OpenPart(partName)), walk_(partName, layout, written), scanner_(partName)
     {
-        // Its place is right after <sheetPr>, or first.
-        const std::string name = dom_->Element("dimension");
-        const pugi::xml_node sheetPr = ChildByLocalName(dom_->worksheet, "sheetPr");
-        dimension = sheetPr ? dom_->worksheet.insert_child_after(name.c_str(), sheetPr)
-                            : dom_->worksheet.prepend_child(name.c_str());
     }
-    pugi::xml_attribute ref = dimension.attribute("ref");
-    if (!ref)
-        ref = dimension.append_attribute("ref");
-    ref.set_value(DimensionRef(*dom_).c_str());
-    StringWriter writer;
-    dom_->document.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
-    return writer.bytes;
+    bool Next(std::string& out) override
+    {
+        if (ended_)
+            return false;
+        piece_.clear();
+        if (stored_->Next(piece_))
+            scanner_.Feed(piece_, walk_);
+        else
+        {
+            scanner_.Finish();
+            walk_.Finish();
+            ended_ = true;
+        }
+        out.append(walk_.out);
+        walk_.out.clear();
+        return true;
+    }
+
+private:
+    std::unique_ptr<TXlsxPackage::TReader> stored_;
+    TRewriteWalk walk_;
+    TXmlTagScanner scanner_;
+    std::string piece_;
+    bool ended_ = false;
+};
+
+} // namespace
+
+void TXlsxSheet::StageForSave()
+{
+    if (!Changed())
+        return;
+    const TLayout& layout = Layout();
+    package_->SetPartWriter(
+        partName_, [this, &layout]
+        { return std::make_unique<TRewriteReader>(*package_, partName_, layout, written_); });
 }
 
 std::string XlsxColumnName(int column)

@@ -6,6 +6,7 @@
 #include "platform/core/FileIO.h"
 #include "platform/xlsx/XlsxXml.h"
 
+#include <cerrno>
 #include <map>
 #include <sstream>
 
@@ -117,17 +118,16 @@ std::string ResolveTarget(const std::string& folder, const std::string& target)
 }
 
 // The relationships of a part by id; none when the part has no relationship part.
-std::map<std::string, TRelationship> ReadRelationships(const TXlsxPackage& package,
+std::map<std::string, TRelationship> ReadRelationships(TXlsxPackage& package,
                                                        const std::string& partName)
 {
     const std::string folder = FolderOf(partName);
     const std::string relsName = folder + "_rels/" + partName.substr(folder.size()) + ".rels";
     std::map<std::string, TRelationship> relationships;
-    const TXlsxPart* rels = package.Find(relsName);
-    if (rels == nullptr)
+    if (!package.Has(relsName))
         return relationships;
     pugi::xml_document document;
-    ParseXmlPart(document, rels->Bytes, relsName);
+    ParseXmlPart(document, package.ReadPart(relsName), relsName);
     for (pugi::xml_node rel : document.document_element().children())
     {
         if (LocalName(rel) != "Relationship" ||
@@ -156,14 +156,14 @@ std::string SheetRelationshipId(const pugi::xml_node& sheet)
     return std::string();
 }
 
-std::vector<String> ReadSharedStrings(const TXlsxPackage& package, const std::string& partName)
+// The strings are kept as one text each; the part's bound keeps their number and sum in reach.
+std::vector<String> ReadSharedStrings(TXlsxPackage& package, const std::string& partName)
 {
     std::vector<String> strings;
-    const TXlsxPart* part = package.Find(partName);
-    if (part == nullptr)
+    if (!package.Has(partName))
         return strings;
     pugi::xml_document document;
-    ParseXmlPart(document, part->Bytes, partName);
+    ParseXmlPart(document, package.ReadPart(partName), partName);
     for (pugi::xml_node item : document.document_element().children())
         if (item.type() == pugi::node_element && LocalName(item) == "si")
             strings.push_back(StringItemText(item));
@@ -172,7 +172,7 @@ std::vector<String> ReadSharedStrings(const TXlsxPackage& package, const std::st
 
 } // namespace
 
-TXlsxWorkbook::TXlsxWorkbook(TXlsxPackage package) : package_(std::move(package))
+TXlsxWorkbook::TXlsxWorkbook(std::unique_ptr<TXlsxPackage> package) : package_(std::move(package))
 {
 }
 
@@ -180,13 +180,13 @@ TXlsxWorkbook::~TXlsxWorkbook() = default;
 
 std::unique_ptr<TXlsxWorkbook> TXlsxWorkbook::CreateNew(const String& sheetName)
 {
-    TXlsxPackage package;
-    package.Add("[Content_Types].xml", ContentTypesXml);
-    package.Add("_rels/.rels", PackageRelsXml);
-    package.Add("xl/workbook.xml", WorkbookXml(sheetName));
-    package.Add("xl/_rels/workbook.xml.rels", WorkbookRelsXml);
-    package.Add("xl/styles.xml", StylesXml);
-    package.Add("xl/worksheets/sheet1.xml", EmptySheetXml);
+    auto package = std::make_unique<TXlsxPackage>();
+    package->SetPart("[Content_Types].xml", ContentTypesXml);
+    package->SetPart("_rels/.rels", PackageRelsXml);
+    package->SetPart("xl/workbook.xml", WorkbookXml(sheetName));
+    package->SetPart("xl/_rels/workbook.xml.rels", WorkbookRelsXml);
+    package->SetPart("xl/styles.xml", StylesXml);
+    package->SetPart("xl/worksheets/sheet1.xml", EmptySheetXml);
     std::unique_ptr<TXlsxWorkbook> workbook(new TXlsxWorkbook(std::move(package)));
     workbook->LoadSheets();
     return workbook;
@@ -201,21 +201,23 @@ std::unique_ptr<TXlsxWorkbook> TXlsxWorkbook::Open(const String& fileName)
 
 void TXlsxWorkbook::LoadSheets()
 {
+    TXlsxPackage& package = *package_;
     std::string workbookName = "xl/workbook.xml";
-    for (const auto& [id, rel] : ReadRelationships(package_, "_rels/.rels"))
+    for (const auto& [id, rel] : ReadRelationships(package, "_rels/.rels"))
         if (HasType(rel, "/officeDocument"))
             workbookName = rel.target;
-    const TXlsxPart* workbookPart = package_.Find(workbookName);
-    if (workbookPart == nullptr)
-        throw EXlsxError(L"no workbook part in the package");
+    if (!package.Has(workbookName))
+        throw EXlsxError(L"Die Datei enthält keine Arbeitsmappe (" + FromUtf8(workbookName) +
+                         L" fehlt)");
     pugi::xml_document document;
-    ParseXmlPart(document, workbookPart->Bytes, workbookName);
+    ParseXmlPart(document, package.ReadPart(workbookName), workbookName);
 
-    const auto relationships = ReadRelationships(package_, workbookName);
+    const auto relationships = ReadRelationships(package, workbookName);
     for (const auto& [id, rel] : relationships)
         if (HasType(rel, "/sharedStrings"))
-            sharedStrings_ = ReadSharedStrings(package_, rel.target);
+            sharedStringsPart_ = rel.target;
 
+    std::map<std::string, TXlsxSheet*> byPart;
     const pugi::xml_node sheets = ChildByLocalName(document.document_element(), "sheets");
     for (pugi::xml_node sheet : sheets.children())
     {
@@ -224,29 +226,49 @@ void TXlsxWorkbook::LoadSheets()
         const auto rel = relationships.find(SheetRelationshipId(sheet));
         if (rel == relationships.end() || !HasType(rel->second, "/worksheet"))
             continue; // chart sheets and broken links hold no cells
-        const TXlsxPart* part = package_.Find(rel->second.target);
+        const std::string& partName = rel->second.target;
+        if (!package.Has(partName))
+            throw EXlsxError(L"Der Teil " + FromUtf8(partName) + L" einer Tabelle fehlt");
+        TXlsxSheet*& part = byPart[partName];
+        const String name = FromUtf8(sheet.attribute("name").value());
         if (part == nullptr)
-            throw EXlsxError(L"missing sheet part " + FromUtf8(rel->second.target));
-        sheets_.push_back(std::make_unique<TXlsxSheet>(FromUtf8(sheet.attribute("name").value()),
-                                                       part->Name, &sharedStrings_, part->Bytes));
+        {
+            parts_.push_back(std::make_unique<TXlsxSheet>(name, partName, &package,
+                                                          [this]() -> const std::vector<String>&
+                                                          { return SharedStrings(); }));
+            part = parts_.back().get();
+        }
+        sheets_.emplace_back(name, part);
     }
+}
+
+const std::vector<String>& TXlsxWorkbook::SharedStrings()
+{
+    if (!sharedStringsRead_ && !sharedStringsPart_.empty())
+        sharedStrings_ = ReadSharedStrings(*package_, sharedStringsPart_);
+    sharedStringsRead_ = true;
+    return sharedStrings_;
 }
 
 TXlsxSheet* TXlsxWorkbook::Sheet(const String& name)
 {
-    for (const auto& sheet : sheets_)
-        if (sheet->Name() == name)
-            return sheet.get();
+    for (const auto& [sheetName, sheet] : sheets_)
+        if (sheetName == name)
+        {
+            sheet->Check();
+            return sheet;
+        }
     return nullptr;
 }
 
 void TXlsxWorkbook::SaveAs(const String& fileName)
 {
-    for (const auto& sheet : sheets_)
-        if (sheet->Changed())
-            package_.Find(sheet->PartName())->Bytes = sheet->Xml();
-    if (!WriteFileAtomic(fileName, package_.ZipBytes()))
-        throw EXlsxError(fileName + L": cannot be written");
+    for (const auto& sheet : parts_)
+        sheet->StageForSave();
+    const std::string bytes = package_->ZipBytes();
+    if (!WriteFileAtomic(fileName, bytes))
+        throw EXlsxError(L"Die Datei " + fileName + L" kann nicht geschrieben werden: " +
+                         FileFaultText(errno));
 }
 
 bool IsWorkbookLockedByOffice(const String& fileName)

@@ -2,12 +2,16 @@
 // A workbook file (.xlsx): new with one empty sheet, or opened from disk (ours or one another
 // spreadsheet program saved: shared and inline strings, rich-text runs, formulas with cached
 // values, booleans, styles, several sheets). Cells are read as text and written as inline
-// strings or numbers; saving rewrites only the XML of the sheets that changed (their rows and
-// <dimension>) and copies every other part byte for byte, atomically over the target.
+// strings or numbers; saving rewrites only the XML of the sheets that changed (their written
+// rows and <dimension>, streamed: a sheet is never held whole) and copies every other part as
+// it was stored, atomically over the target. The cost of appending a row is that of passing
+// the sheet's XML once more, not of holding it.
 
 #include "platform/core/SysUtils.h"
 #include "platform/xlsx/XlsxPackage.h"
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -19,8 +23,12 @@ public:
     // At most this many characters of a text reach a cell.
     static constexpr size_t MaxTextLength = 32767;
 
-    TXlsxSheet(String name, std::string partName, const std::vector<String>* sharedStrings,
-               const std::string& xml);
+    // The shared strings of the workbook, read when a cell first needs them.
+    using TSharedStrings = std::function<const std::vector<String>&()>;
+
+    // The sheet stored in partName of package; its XML is read in pieces when first needed.
+    TXlsxSheet(String name, std::string partName, TXlsxPackage* package,
+               TSharedStrings sharedStrings);
     ~TXlsxSheet();
     TXlsxSheet(const TXlsxSheet&) = delete;
     TXlsxSheet& operator=(const TXlsxSheet&) = delete;
@@ -37,20 +45,32 @@ public:
     // The last row that holds a cell with a value or formula; 0 for an empty sheet.
     int LastRow() const;
 
-    bool Changed() const { return changed_; }
+    // Passes the stored XML once, if not done yet; EXlsxError when it is no readable sheet.
+    void Check() const { Layout(); }
+    bool Changed() const { return !written_.empty(); }
     const std::string& PartName() const { return partName_; }
-    // The sheet's XML with its <dimension> brought up to date.
-    std::string Xml() const;
+    // Makes the package write this sheet's new XML at its next save: the stored XML passed on
+    // piece by piece with the written cells in their rows and <dimension> brought up to date.
+    void StageForSave();
 
-    // The sheet's XML document and its index of rows.
-    struct TDom;
+    // What a first pass over the stored XML found out, and the cells written since.
+    struct TLayout;
+    struct TCell
+    {
+        std::string type;  // the cell's t attribute; empty for a number
+        std::string value; // the text of its <v> or inline string; empty: no value
+    };
 
 private:
+    const TLayout& Layout() const;
+    void Write(int row, int column, TCell cell);
+
     String name_;
     std::string partName_;
-    const std::vector<String>* sharedStrings_;
-    std::unique_ptr<TDom> dom_;
-    bool changed_ = false;
+    TXlsxPackage* package_;
+    TSharedStrings sharedStrings_;
+    mutable std::unique_ptr<TLayout> layout_;
+    std::map<int, std::map<int, TCell>> written_;
 };
 
 class TXlsxWorkbook
@@ -62,7 +82,8 @@ public:
     static std::unique_ptr<TXlsxWorkbook> Open(const String& fileName);
     ~TXlsxWorkbook();
 
-    // The sheet of that name (compared exactly), or null.
+    // The sheet of that name (compared exactly), or null; EXlsxError when its XML cannot be
+    // read.
     TXlsxSheet* Sheet(const String& name);
     int SheetCount() const { return static_cast<int>(sheets_.size()); }
     // Writes the workbook over fileName atomically; EXlsxError on failure, the old file is
@@ -70,12 +91,17 @@ public:
     void SaveAs(const String& fileName);
 
 private:
-    explicit TXlsxWorkbook(TXlsxPackage package);
+    explicit TXlsxWorkbook(std::unique_ptr<TXlsxPackage> package);
     void LoadSheets();
+    const std::vector<String>& SharedStrings();
 
-    TXlsxPackage package_;
+    std::unique_ptr<TXlsxPackage> package_;
+    std::string sharedStringsPart_;
+    bool sharedStringsRead_ = false;
     std::vector<String> sharedStrings_;
-    std::vector<std::unique_ptr<TXlsxSheet>> sheets_;
+    // One sheet per part, however many names of the workbook point at it.
+    std::vector<std::unique_ptr<TXlsxSheet>> parts_;
+    std::vector<std::pair<String, TXlsxSheet*>> sheets_;
 };
 
 // True when a LibreOffice lock file (".~lock.<name>#") lies beside the file: the program that

@@ -22,7 +22,8 @@ void ParseXmlPart(pugi::xml_document& document, const std::string& bytes,
         pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
     const pugi::xml_parse_result parsed = document.load_buffer(bytes.data(), bytes.size(), options);
     if (!parsed || !document.document_element())
-        throw EXlsxError(FromUtf8(partName) + L": " + FromUtf8(parsed.description()));
+        throw EXlsxError(L"Der Teil " + FromUtf8(partName) + L" ist kein gültiges XML (" +
+                         FromUtf8(parsed.description()) + L")");
 }
 
 String StringItemText(const pugi::xml_node& item)

@@ -12,11 +12,15 @@ namespace
 {
 const char* const SheetPart = "xl/worksheets/sheet1.xml";
 
-TXlsxPackage EmptyWorkbook()
+const String& EmptyWorkbook()
 {
-    const String file = FuzzFileName("empty.xlsx");
-    TXlsxWorkbook::CreateNew(L"Sheet1")->SaveAs(file);
-    return TXlsxPackage::Read(file);
+    static const String file = []
+    {
+        const String name = FuzzFileName("empty.xlsx");
+        TXlsxWorkbook::CreateNew(L"Sheet1")->SaveAs(name);
+        return name;
+    }();
+    return file;
 }
 
 // The texts of the sheet's first rows and columns, row by row.
@@ -32,23 +36,23 @@ std::vector<String> CellTexts(const TXlsxSheet& sheet, int rows)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const TXlsxPackage empty = EmptyWorkbook();
-    TXlsxPackage package = empty;
-    package.Find(SheetPart)->Bytes.assign(reinterpret_cast<const char*>(data), size);
-    const std::string zip = package.ZipBytes();
+    const auto package = TXlsxPackage::Read(EmptyWorkbook());
+    package->SetPart(SheetPart, std::string(reinterpret_cast<const char*>(data), size));
+    const std::string zip = package->ZipBytes();
     const String file =
         WriteFuzzFile("input.xlsx", reinterpret_cast<const uint8_t*>(zip.data()), zip.size());
 
     std::unique_ptr<TXlsxWorkbook> workbook;
+    TXlsxSheet* sheet = nullptr;
     try
     {
         workbook = TXlsxWorkbook::Open(file);
+        sheet = workbook->Sheet(L"Sheet1");
     }
     catch (const EXlsxError&)
     {
         return 0;
     }
-    TXlsxSheet* sheet = workbook->Sheet(L"Sheet1");
     if (sheet == nullptr)
         return 0;
     const int rows = std::min(sheet->LastRow(), 64);

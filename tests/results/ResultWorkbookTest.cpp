@@ -116,6 +116,48 @@ TEST_F(ResultWorkbook, NumbersWithoutValueLeaveEmptyCells)
     EXPECT_EQ(OtherReaderLines(), expected);
 }
 
+// The record's counts and ratios are string items holding the main store's number text: a
+// text that is a number in the user's notation becomes that number, any other stays text.
+TEST_F(ResultWorkbook, TextsThatAreNumbersInTheUsersNotationBecomeNumbers)
+{
+    const TFormatSettings saved = FormatSettings;
+    FormatSettings.DecimalSeparator = L',';
+    TResult record;
+    const std::pair<const wchar_t*, const wchar_t*> texts[] = {
+        {L"Count", L"40"},
+        {L"Porosity", L"0,16413262660598"},
+        {L"Tiny", L"-1,5E-3"},
+        {L"Point", L"1.5"}, // not the user's separator
+        {L"DateTime", L"17.12.2026 04:17:09"},
+        {L"Padded", L" 12"},
+        {L"Words", L"12 Objekte"},
+        {L"Special", L"INF"},
+    };
+    for (const auto& [name, text] : texts)
+        record.AddString(name, text);
+    int status = -1;
+    const bool written = record.SaveToFileAsExcel(file, status, false) && record.CloseExcel();
+    FormatSettings = saved;
+    ASSERT_TRUE(written);
+
+    if (!IndependentReaderAvailable())
+        GTEST_SKIP() << "python3 with openpyxl is missing";
+    const auto lines = OtherReaderLines();
+    ASSERT_GE(lines.size(), std::size(texts));
+    const std::vector<std::string> values(lines.end() - std::ssize(texts), lines.end());
+    const std::vector<std::string> expected = {
+        "Tabelle1!A2 int 40",
+        "Tabelle1!B2 float 0.16413262660598",
+        "Tabelle1!C2 float -0.0015",
+        "Tabelle1!D2 str '1.5'",
+        "Tabelle1!E2 str '17.12.2026 04:17:09'",
+        "Tabelle1!F2 str ' 12'",
+        "Tabelle1!G2 str '12 Objekte'",
+        "Tabelle1!H2 str 'INF'",
+    };
+    EXPECT_EQ(values, expected);
+}
+
 // The row goes after the last row that has any cell, whichever column it is in; the second
 // sheet of a workbook Calc saved survives.
 TEST_F(ResultWorkbook, AppendsAfterTheLastUsedRowOfACalcWorkbook)
@@ -160,7 +202,9 @@ const RefusalCase refusalCases[] = {
      {L"Die Tabelle Tabelle1 der Datei %s ist voll."}},
     {"no_workbook",
      [](const String& f) { WriteWholeFile(f, "a,b\n1,2\n"); },
-     {L"Fehler beim oeffnen der Arbeitsmappe \"%s\"", L"Fehler beim Öffnen der Datei %s"}},
+     {L"Fehler beim oeffnen der Arbeitsmappe \"%s\": Die Datei ist keine Arbeitsmappe (kein "
+      L"ZIP-Archiv).",
+      L"Fehler beim Öffnen der Datei %s"}},
     {"row_past_32_bits",
      [](const String& f)
      {
@@ -168,7 +212,8 @@ const RefusalCase refusalCases[] = {
              f, L"Tabelle1",
              SheetXmlOfRows(R"(<row r="99999999999"><c r="A99999999999"><v>1</v></c></row>)"));
      },
-     {L"Fehler beim oeffnen der Arbeitsmappe \"%s\"", L"Fehler beim Öffnen der Datei %s"}},
+     {L"Fehler beim Ermitteln der Tabelle \"Tabelle1\": Zeile außerhalb der Tabelle oder nicht in "
+      L"Reihenfolge: 99999999999."}},
 };
 
 class ResultWorkbookRefusal : public ResultWorkbook, public testing::WithParamInterface<RefusalCase>
@@ -243,7 +288,10 @@ TEST_F(ResultWorkbook, SaveRefusedWhileCalcHoldsTheFile)
     EXPECT_FALSE(store.CloseExcel());
     EXPECT_EQ(ReadWholeFile(file), before);
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].Text, L"Fehler beim Speichern einer Arbeitsmappe");
+    EXPECT_EQ(boxes.Shown()[0].Text, L"Fehler beim Speichern einer Arbeitsmappe: Die Datei " +
+                                         file +
+                                         L" ist in einem anderen Programm geöffnet und wird von "
+                                         L"ihm gesperrt.");
     EXPECT_EQ(boxes.Shown()[0].Caption, L"Fehler");
 }
 
@@ -284,7 +332,9 @@ TEST(ExcelOLE, NotStartedOrEmptyCells)
     excel.WriteCell(workbook, L"Tabelle1", 0, 1, String(L"x"));
     ASSERT_EQ(boxes.Shown().size(), 3u);
     EXPECT_EQ(boxes.Shown()[1].Text, L"Fehler beim Ermitteln der Tabelle \"Blatt\"");
-    EXPECT_EQ(boxes.Shown()[2].Text, L"Fehler beim Schreiben einer Zelle");
+    EXPECT_EQ(
+        boxes.Shown()[2].Text,
+        L"Fehler beim Schreiben einer Zelle: Zelle außerhalb der Tabelle: Zeile 0, Spalte 1.");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/UIServices.h"
+#include "platform/xlsx/XlsxWorkbook.h"
 #include "results/ResultStore.h"
 #include "support/Language.h"
 #include "tests/options/OptionsFixture.h"
@@ -314,6 +315,31 @@ TEST_F(SavingResults, ADetailFileThatCannotBeWrittenIsReportedOnce)
     EXPECT_EQ(Messages(), std::vector<String>{SaveResultText(file)});
 }
 
+// The sheet fills up in the middle of a detail save: the objects written before it stay in the
+// file, the rest are refused once with the sheet's message and the save's.
+TEST_F(SavingResults, ADetailSaveThatFillsTheSheetKeepsTheRowsBeforeIt)
+{
+    const String file = folder.File("detail.xlsx");
+    {
+        auto workbook = TXlsxWorkbook::CreateNew(L"Tabelle1");
+        workbook->Sheet(L"Tabelle1")->WriteInt(TXlsxSheet::MaxRows - 2, 1, 1);
+        workbook->SaveAs(file);
+    }
+    TObjectRecordList records;
+    for (int id = 1; id <= 4; ++id)
+        AddObject(records, osAuto, id);
+    EXPECT_FALSE(WriteDetailedResults(records, L"/p/Schaum.bmp", file, true, nullptr));
+    EXPECT_EQ(Messages(),
+              (std::vector<String>{L"Die Tabelle Tabelle1 der Datei " + file + L" ist voll.",
+                                   SaveResultText(file)}));
+    auto workbook = TXlsxWorkbook::Open(file);
+    TXlsxSheet* sheet = workbook->Sheet(L"Tabelle1");
+    EXPECT_EQ(sheet->LastRow(), TXlsxSheet::MaxRows);
+    EXPECT_EQ(sheet->ReadText(TXlsxSheet::MaxRows - 1, 2, TFormatSettings::Invariant()),
+              L"Schaum.bmp");
+    EXPECT_EQ(sheet->ReadText(TXlsxSheet::MaxRows, 2, TFormatSettings::Invariant()), L"Schaum.bmp");
+}
+
 // ---- Workbooks, as another reader sees them ---------------------------------------------------
 
 class SavedWorkbooks : public SavingResults
@@ -347,12 +373,12 @@ TEST_F(SavedWorkbooks, TwoRecordsGiveOneHeaderRowAndTwoValueRows)
         {"CE1", "str 'SolidityMedian'"},
         {"A2", "str '15.12.2026 10:20:30'"},
         {"B2", "str 'Sch aum.bmp'"},
-        {"E2", "str '3'"},
+        {"E2", "int 3"}, // a count the store holds as text is a number in the workbook
         {"H2", "int 400"},
         {"J2", "float 0.5"},
         {"R2", "float 12.5"},
         {"CE2", "<empty>"},
-        {"E3", "str '3'"},
+        {"E3", "int 3"},
         {"A4", "<empty>"},
     };
     for (const auto& [cell, value] : expected)

@@ -20,7 +20,7 @@ inline void WriteWorkbookWithSheetXml(const String& fileName, const String& shee
                                       const std::string& sheetXml)
 {
     TXlsxWorkbook::CreateNew(sheetName)->SaveAs(fileName);
-    TXlsxPackage package = TXlsxPackage::Read(fileName);
-    package.Find("xl/worksheets/sheet1.xml")->Bytes = sheetXml;
-    WriteWholeFile(fileName, package.ZipBytes());
+    const auto package = TXlsxPackage::Read(fileName);
+    package->SetPart("xl/worksheets/sheet1.xml", sheetXml);
+    WriteWholeFile(fileName, package->ZipBytes());
 }

@@ -90,9 +90,9 @@ TEST(XlsxCell, WrittenCellsReadBack)
 std::map<std::string, std::string> PartsOf(const String& fileName)
 {
     std::map<std::string, std::string> parts;
-    TXlsxPackage package = TXlsxPackage::Read(fileName);
-    for (TXlsxPart& part : package.Parts())
-        parts[part.Name] = part.Bytes;
+    const auto package = TXlsxPackage::Read(fileName);
+    for (const std::string& name : package->PartNames())
+        parts[name] = package->ReadPart(name);
     return parts;
 }
 
@@ -247,7 +247,7 @@ TEST_P(XlsxRowNumbers, RowsOutsideTheSheetAreRefusedOnReading)
     WriteWorkbookWithSheetXml(file, L"Tabelle1", SheetXmlOfRows(GetParam().rows));
     if (GetParam().lastRow == 0)
     {
-        EXPECT_THROW(TXlsxWorkbook::Open(file), EXlsxError);
+        EXPECT_THROW(TXlsxWorkbook::Open(file)->Sheet(L"Tabelle1"), EXlsxError);
         return;
     }
     const auto workbook = TXlsxWorkbook::Open(file);

@@ -1,0 +1,192 @@
+// The scanner keeps no more than one incomplete tag between pieces; text between tags is handed
+// on straight from the piece it arrived in.
+
+#include "platform/xlsx/XlsxScan.h"
+
+#include <cstring>
+
+namespace
+{
+
+bool IsNameEnd(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>';
+}
+
+// Where a markup construct that starts at text[0] ends (one past its last byte); npos when it
+// does not end within text.
+size_t EndOf(std::string_view text, std::string_view closing, size_t from)
+{
+    const size_t at = text.find(closing, from);
+    return at == std::string_view::npos ? at : at + closing.size();
+}
+
+} // namespace
+
+size_t TXmlTagScanner::CompleteTagLength(std::string_view text) const
+{
+    if (text.size() < 2)
+        return 0;
+    size_t end = std::string_view::npos;
+    if (text.starts_with("<!--"))
+        end = EndOf(text, "-->", 4);
+    else if (text.starts_with("<![CDATA["))
+        end = EndOf(text, "]]>", 9);
+    else if (text[1] == '?')
+        end = EndOf(text, "?>", 2);
+    else if (text[1] == '!')
+    {
+        if (std::string_view("<!--").starts_with(text) ||
+            std::string_view("<![CDATA[").starts_with(text))
+            return 0; // undecided yet
+        throw EXlsxError(L"Der Teil " + FromUtf8(partName_) +
+                         L" enthält eine Dokumenttyp-Deklaration, die eine Arbeitsmappe nicht hat");
+    }
+    else
+    {
+        char quote = 0;
+        for (size_t i = 1; i < text.size(); ++i)
+        {
+            const char c = text[i];
+            if (quote != 0)
+                quote = c == quote ? 0 : quote;
+            else if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+            {
+                end = i + 1;
+                break;
+            }
+        }
+    }
+    return end == std::string_view::npos ? 0 : end;
+}
+
+void TXmlTagScanner::Emit(std::string_view raw, TXmlTagHandler& handler)
+{
+    TXmlTag tag;
+    tag.raw = raw;
+    tag.offset = offset_;
+    offset_ += raw.size();
+    if (raw[1] == '!' || raw[1] == '?')
+    {
+        handler.Tag(tag);
+        return;
+    }
+    const bool end = raw[1] == '/';
+    size_t nameEnd = end ? 2 : 1;
+    while (nameEnd < raw.size() && !IsNameEnd(raw[nameEnd]))
+        ++nameEnd;
+    std::string_view name = raw.substr(end ? 2 : 1, nameEnd - (end ? 2 : 1));
+    tag.name = name;
+    const size_t colon = name.find(':');
+    tag.localName = colon == std::string_view::npos ? name : name.substr(colon + 1);
+    tag.kind = end                                      ? TXmlTag::End
+               : raw.size() >= 2 && raw.ends_with("/>") ? TXmlTag::Empty
+                                                        : TXmlTag::Start;
+    handler.Tag(tag);
+}
+
+void TXmlTagScanner::Feed(std::string_view piece, TXmlTagHandler& handler)
+{
+    while (!piece.empty())
+    {
+        if (!carry_.empty())
+        {
+            // Complete the tag begun in an earlier piece; tags are small, so this rarely runs.
+            const size_t before = carry_.size();
+            const size_t look = std::min(piece.size(), MaxTagBytes);
+            carry_.append(piece.substr(0, look));
+            const size_t length = CompleteTagLength(carry_);
+            if (length == 0)
+            {
+                if (carry_.size() > MaxTagBytes)
+                    throw EXlsxError(L"Der Teil " + FromUtf8(partName_) +
+                                     L" enthält ein übergroßes Element");
+                piece.remove_prefix(look);
+                continue;
+            }
+            const std::string tag = carry_.substr(0, length);
+            carry_.clear();
+            piece.remove_prefix(length - before);
+            Emit(tag, handler);
+            continue;
+        }
+        const size_t open = piece.find('<');
+        if (open != 0)
+        {
+            const std::string_view text = piece.substr(0, open);
+            handler.Text(text);
+            offset_ += text.size();
+            piece.remove_prefix(text.size());
+            continue;
+        }
+        const size_t length = CompleteTagLength(piece);
+        if (length == 0)
+        {
+            if (piece.size() > MaxTagBytes)
+                throw EXlsxError(L"Der Teil " + FromUtf8(partName_) +
+                                 L" enthält ein übergroßes Element");
+            carry_.assign(piece);
+            return;
+        }
+        Emit(piece.substr(0, length), handler);
+        piece.remove_prefix(length);
+    }
+}
+
+void TXmlTagScanner::Finish() const
+{
+    if (!carry_.empty())
+        throw EXlsxError(L"Der Teil " + FromUtf8(partName_) + L" endet mitten in einem Element");
+}
+
+std::string_view TagAttribute(std::string_view tag, std::string_view name, bool* found)
+{
+    if (found != nullptr)
+        *found = false;
+    size_t i = 1;
+    while (i < tag.size() && !IsNameEnd(tag[i]))
+        ++i;
+    while (i < tag.size())
+    {
+        while (i < tag.size() && (IsNameEnd(tag[i]) && tag[i] != '>'))
+            ++i;
+        const size_t nameStart = i;
+        while (i < tag.size() && tag[i] != '=' && !IsNameEnd(tag[i]))
+            ++i;
+        const std::string_view attribute = tag.substr(nameStart, i - nameStart);
+        while (i < tag.size() && tag[i] != '=' && tag[i] != '>')
+            ++i;
+        if (i >= tag.size() || tag[i] != '=')
+            return {};
+        ++i;
+        while (i < tag.size() && tag[i] != '"' && tag[i] != '\'')
+            ++i;
+        if (i >= tag.size())
+            return {};
+        const char quote = tag[i++];
+        const size_t valueEnd = tag.find(quote, i);
+        if (valueEnd == std::string_view::npos)
+            return {};
+        if (attribute == name)
+        {
+            if (found != nullptr)
+                *found = true;
+            return tag.substr(i, valueEnd - i);
+        }
+        i = valueEnd + 1;
+    }
+    return {};
+}
+
+std::string_view TagPrefix(std::string_view raw)
+{
+    const size_t start = raw.starts_with("</") ? 2 : 1;
+    size_t end = start;
+    while (end < raw.size() && !IsNameEnd(raw[end]))
+        ++end;
+    const std::string_view name = raw.substr(start, end - start);
+    const size_t colon = name.find(':');
+    return colon == std::string_view::npos ? std::string_view() : name.substr(0, colon + 1);
+}
