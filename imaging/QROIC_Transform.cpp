@@ -97,10 +97,22 @@ template <int Lanes>
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void TransformEight(int direction, int m,
-                                                                      double* re, double* im)
+// Chosen at run time like the other AVX2 kernels, not through target_clones: the resolver of a
+// cloned function runs while the program is relocated, before ThreadSanitizer's runtime is set
+// up, and crashed every test program that linked it.
+__attribute__((target("avx2"))) void TransformEightAvx2(int direction, int m, double* re,
+                                                        double* im)
 {
     TransformLanes<MaxLanes>(direction, m, re, im);
+}
+
+void TransformEight(int direction, int m, double* re, double* im)
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        TransformEightAvx2(direction, m, re, im);
+    else
+        TransformLanes<MaxLanes>(direction, m, re, im);
 }
 
 void Transform(int lanes, int direction, int m, double* re, double* im)

@@ -170,13 +170,15 @@ TEST(CutAtNecks, ANeckAsWideAsTheClippedTopStaysWhole)
 TEST(CutAtNecks, CutsOffNoPartThinnerThanAnObject)
 {
     // A small grain with a one-pixel bite: the bite and a step of the outline across from it can
-    // pass as a neck, but no cut may then take off the horn its line leaves.
+    // pass as a neck, but no cut may then take off the horn its line leaves. The grain is one
+    // object, so it stays whole; should a cut be made all the same, each part is looked at.
     auto grain = EllipseRegion(19, 11, 9, 5, 8.5, 4.5);
     const auto bite = DiscsRegion(19, 11, {{9, 0, 1}});
     for (int x = 0; x < 19; ++x)
         for (int y = 0; y < 11; ++y)
             grain->Mask[x][y] &= bite->Mask[x][y] ^ 1;
     const auto parts = CutAtNecks(*grain, 1.0);
+    EXPECT_EQ(parts->Count(), 0);
     for (const TQROIL* part : parts->Items)
     {
         const auto distances = ExactDistanceMap(part);

@@ -8,6 +8,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/ExtControls.h"
 #include "support/Language.h"
+#include "tests/testing/ScriptedServices.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -66,5 +67,5 @@ protected:
         return control.Picture()->Bitmap()->PixelColor(x, y);
     }
 
-    TInstalledScriptedMessageBoxes Boxes;
+    TCheckedMessageBoxes Boxes;
 };

@@ -11,6 +11,7 @@
 #include "platform/core/Services.h"
 #include "platform/ui/UIServices.h"
 #include "support/Language.h"
+#include "tests/testing/ScriptedServices.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -42,8 +43,8 @@ protected:
     void RecordProgress();
     std::vector<String> Messages() const;
 
-    TInstalledScriptedMessageBoxes boxes;
-    TScriptedFormService forms;
+    TCheckedMessageBoxes boxes;
+    TCheckedFormService forms;
     TScriptedTimerService timers;
     TScriptedWindowFinderService windows;
     TScriptedShellService shell;

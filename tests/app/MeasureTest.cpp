@@ -217,6 +217,7 @@ TEST_P(LengthTable, OkClosesTheLengthDialogOnlyForAPositiveNumber)
     EXPECT_EQ(MeasureDlgForm->ShowModal(), c.closes ? mrOk : mrCancel);
     EXPECT_EQ(static_cast<int>(boxes.Shown().size()), c.messages);
     EXPECT_EQ(forms.PendingModal(), c.closes ? 1 : 0);
+    forms.Clear(); // the cancel step a dialog closed at once leaves
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, LengthTable,

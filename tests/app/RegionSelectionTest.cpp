@@ -8,6 +8,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/ui/UIServices.h"
 #include "support/Language.h"
+#include "tests/testing/ScriptedServices.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -261,8 +262,8 @@ protected:
             });
     }
 
-    TInstalledScriptedMessageBoxes boxes;
-    TScriptedFormService forms;
+    TCheckedMessageBoxes boxes;
+    TCheckedFormService forms;
     TFormOptions* options = nullptr;
     bool pictureLoads = true;
     int loads = 0;

@@ -30,6 +30,7 @@ struct TBadRowCase
     TEditMember Checked;  // the edit whose text the row corrects or leaves
     const wchar_t* TextAfter;
     TEditMember Focused;
+    bool SelectsAll = false; // the corrected text is selected whole, so typing replaces it
 };
 
 class BadRowWhileVisible : public OptionChecks, public ::testing::WithParamInterface<TBadRowCase>
@@ -50,7 +51,10 @@ TEST_P(BadRowWhileVisible, StopsWithItsMessageCorrectionAndFocus)
     if (c.Message)
         expected.push_back(Text(c.Message));
     EXPECT_EQ(Messages(), expected);
-    EXPECT_EQ((form->*c.Checked)->Text(), c.TextAfter);
+    TEdit* checked = form->*c.Checked;
+    EXPECT_EQ(checked->Text(), c.TextAfter);
+    EXPECT_EQ(checked->SelStart(), 0);
+    EXPECT_EQ(checked->SelLength(), c.SelectsAll ? static_cast<int>(checked->Text().size()) : 0);
     TWinControl* focused = form->*c.Focused;
     EXPECT_EQ(form->ActiveControl(), focused);
     TWinControl* parent = focused->Parent();
@@ -119,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   nullptr,
                                   &F::EditConvexity,
                                   L"1.0",
-                                  &F::EditConvexity},
+                                  &F::EditConvexity,
+                                  true},
                       TBadRowCase{"BrightEqual",
                                   {{&F::EditMinBright, L"255"}},
                                   &L::SettingsBrightCompare,

@@ -6,6 +6,7 @@
 #include "tests/options/OptionsFixture.h"
 #include "tests/options/OptionsFormControls.h"
 #include "tests/support/KvUtil_TestFolders.h"
+#include "tests/testing/ScriptedServices.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ protected:
         return checked;
     }
 
-    TScriptedFormService forms;
+    TCheckedFormService forms;
     IFormService* previousForms = nullptr;
     String mainStatus;
 };

@@ -5,6 +5,7 @@
 #include "options/FormOptions.h"
 #include "platform/core/Services.h"
 #include "support/Language.h"
+#include "tests/testing/ScriptedServices.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -59,6 +60,6 @@ protected:
         form->OnShow = onShow;
     }
 
-    TInstalledScriptedMessageBoxes boxes;
+    TCheckedMessageBoxes boxes;
     TFormOptions* form = nullptr;
 };

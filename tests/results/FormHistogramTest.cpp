@@ -10,6 +10,7 @@
 #include "platform/ui/StdControls.h"
 #include "platform/ui/UIServices.h"
 #include "results/GridResult.h"
+#include "tests/testing/ScriptedServices.h"
 
 #include <gtest/gtest.h>
 
@@ -196,7 +197,7 @@ TEST_F(HistogramViews, BufferRendersTheBarsOffscreen)
 
 TEST_F(HistogramViews, PlotClickOpensTheLargeWindowOnlyWithResults)
 {
-    TScriptedFormService forms;
+    TCheckedFormService forms;
     IFormService* previous = SetFormService(&forms);
     AddRecords({1, 2});
     UpdateHistogram(views, records, Settings(0, 10, 2));
@@ -217,7 +218,7 @@ TEST_F(HistogramViews, PlotClickOpensTheLargeWindowOnlyWithResults)
 
 TEST_F(HistogramViews, EscapeClosesTheLargeWindow)
 {
-    TScriptedFormService forms;
+    TCheckedFormService forms;
     IFormService* previous = SetFormService(&forms);
     forms.QueueModal(
         [](TCustomForm* form)

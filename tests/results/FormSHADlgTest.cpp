@@ -1,6 +1,7 @@
 #include "results/FormSHADlg.h"
 
 #include "platform/ui/UIServices.h"
+#include "tests/testing/ScriptedServices.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ namespace
 // options, OK, result as the dialog always had it, and OK ends the modal run.
 TEST(FormSHADlg, ReadOnlyDigestsAndOkEndsTheDialog)
 {
-    TScriptedFormService service;
+    TCheckedFormService service;
     IFormService* previous = SetFormService(&service);
     TFormSHADlg dialog(nullptr);
     const struct

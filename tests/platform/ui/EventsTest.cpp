@@ -7,6 +7,7 @@
 #include "platform/ui/ExtControls.h"
 #include "platform/ui/UIServices.h"
 #include "tests/platform/ui/AllControlsForm.h"
+#include "tests/testing/ScriptedServices.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -358,7 +359,7 @@ class ModalTest : public testing::Test
 protected:
     void SetUp() override { previous = SetFormService(&service); }
     void TearDown() override { SetFormService(previous); }
-    TScriptedFormService service;
+    TCheckedFormService service;
     IFormService* previous = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdControls.h"
 #include "platform/ui/UIServices.h"
+#include "tests/testing/ScriptedServices.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ protected:
         SetScreenService(previousScreen);
         SetFormService(previousForms);
     }
-    TScriptedFormService forms;
+    TCheckedFormService forms;
     TScriptedScreenService screen;
     IFormService* previousForms = nullptr;
     IScreenService* previousScreen = nullptr;
