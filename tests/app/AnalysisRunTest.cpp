@@ -393,6 +393,29 @@ TEST_F(AnalysisRun, ChangedSampleOptionsAreSavedWhereTheUserSaysOnClose)
     EXPECT_FALSE(FormOptions->OptionsModified());
 }
 
+// Changed options, then another sample: its own options load, so they are unchanged, and
+// neither the status bar nor the close says otherwise.
+TEST_F(AnalysisRun, ASampleLoadedAfterChangedOptionsClearsTheirMark)
+{
+    Start(Hafer);
+    forms.QueueModalResult(mrOk);
+    FormMain->ActionOptChange->Execute();
+    TStatusPanel* options = FormMain->StatusBarMain->Panels()->Items(4);
+    ASSERT_TRUE(options->Text().starts_with(L"* VxDemo_")) << ToUtf8(options->Text());
+    ASSERT_TRUE(FormOptions->OptionsModified());
+
+    QueueSampleClick(Hirse);
+    FormMain->ActionOpen->Execute();
+    EXPECT_EQ(options->Text().find(L'*'), String::npos) << ToUtf8(options->Text());
+    EXPECT_NE(options->Text().find(ExtractFileName(FormOptions->CurrentOptionsFile())),
+              String::npos);
+    EXPECT_FALSE(FormOptions->OptionsModified());
+    EXPECT_FALSE(FormMain->ActionOptSave->Enabled());
+    boxes.Clear();
+    EXPECT_TRUE(FormMain->CloseQuery());
+    EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(AnalysisRun, FailedOptionsSaveKeepsTheChangeAndSaysSo)
 {
     Start(Hafer);
