@@ -233,7 +233,8 @@ public:
 
     // ---- Working state (the window owns every object member) ------------------------------
     std::array<std::unique_ptr<TCheckListBoxResultItem>, ResultFeatureCount> ResultItems;
-    // The run closes the window at its end when set; nothing in the program sets it.
+    // The run closes the window at its end when set: a close asked for while it ran aborts it
+    // and sets this.
     bool CloseAfterRun = false;
     // 0 no picture, 1 picture ready, 2 analysis running, 3 results available, 4 results being
     // saved, 5 report being produced.

@@ -156,7 +156,9 @@ void TFormMain::FormCloseQuery(TObject* /*Sender*/, bool& canClose)
     }
     if (UIState == 2 || analysisRunning_)
     {
+        // The run ends at its next abort check and then asks to close again.
         canClose = false;
+        CloseAfterRun = true;
         if (UIState == 2)
             ActionAbortExecute(this);
         else

@@ -97,6 +97,10 @@ bool TFormMain::LoadOptionsFile(const String& path)
     }
     FormOptions->OptionsFromControls();
     FormOptions->SetCurrentOptionsFile(path);
+    // The options are now the file's own, whatever was changed before.
+    FormOptions->SetOptionsModified(false);
+    RemoveOptionsMark();
+    UpdateOptionSaveActions();
     ResetDisplays();
     if (PrepareImage())
         UIState = 1;

@@ -207,8 +207,12 @@ void TFormMain::RunAnalysis()
     analysisRunning_ = false;
     UpdateActionStates();
     SetProgress(100);
+    // A close asked for during the run; a Cancel of its question keeps the window for good.
     if (CloseAfterRun)
+    {
+        CloseAfterRun = false;
         Close();
+    }
 }
 
 void TFormMain::ActionAbortExecute(TObject* /*Sender*/)

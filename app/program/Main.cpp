@@ -3,11 +3,16 @@
 
 #include "app/ProgramForms.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/Folders.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/ui/Forms.h"
 
+#include <unistd.h>
+
 int main()
 {
+    // The temporary folders of earlier starts that were killed or crashed.
+    RemoveAbandonedTempFolders(TempFolderRoot(), ::getuid());
     TQtPlatform platform;
     try
     {

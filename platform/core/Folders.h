@@ -17,10 +17,19 @@ String ProgramFolder();
 String ProgramPathFromLink(const std::string& target);
 // ${XDG_DATA_HOME:-$HOME/.local/share}/ (not created here).
 String DataFolderRoot();
-// One private folder per process, mode 0700, made with mkdtemp under ${TMPDIR:-/tmp} on first
+// ${TMPDIR:-/tmp}/, where the private temporary folders are made.
+String TempFolderRoot();
+// One private folder per process, mode 0700, made with mkdtemp under TempFolderRoot() on first
 // use (again when it was removed meanwhile). Empty when it cannot be made. The folder and all
-// it holds are removed when the process exits normally.
+// it holds are removed when the process exits normally; while the process lives it keeps the
+// folder's marker file locked, so that a later start can tell a folder left by a killed
+// process.
 String PrivateTempFolder();
+// Removes the private temporary folders under root that no living process holds any more
+// (their program was killed or crashed). Only folders named as PrivateTempFolder names them,
+// not links, owned by owner, of mode 0700 and holding an unlocked marker are taken; links
+// inside are removed, never followed. Returns how many were removed.
+int RemoveAbandonedTempFolders(const String& root, unsigned owner);
 // Whether the path lies in this process's private temporary folder, which goes with the process.
 bool InPrivateTempFolder(const String& path);
 // Removes the private temporary folder with its contents now; the next PrivateTempFolder makes

@@ -147,6 +147,52 @@ TEST_F(AnalysisRun, WhileRunningNothingFreesThePictures)
     EXPECT_FALSE(Guarded());
 }
 
+// A close asked for while the analysis runs (the close box, Alt+F4 or "Beenden") aborts it and
+// closes the window once the run has ended; a later run does not close it again.
+class CloseDuringRun : public AnalysisRun, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(CloseDuringRun, AbortsTheRunAndClosesTheWindowOnceItHasEnded)
+{
+    const bool viaMenu = GetParam();
+    Start(Schaum);
+    UseProgramTexts();
+    int closes = 0;
+    const TCloseEvent close = FormMain->OnClose;
+    FormMain->OnClose = [&](TObject* sender, TCloseAction& action)
+    {
+        ++closes;
+        // The window's own close runs; the application is not ended for the tests after it.
+        close(sender, action);
+        action = caNone;
+    };
+    bool asked = false;
+    FormMain->OnProgress = [&](int value)
+    {
+        if (value < 10 || asked)
+            return;
+        asked = true;
+        if (viaMenu)
+            FormMain->ActionClose->Execute();
+        else
+            FormMain->Close();
+        // Refused while the run is on the stack: it still uses the pictures.
+        EXPECT_EQ(closes, 0);
+        EXPECT_NE(FormMain->AnalysisImage, nullptr);
+    };
+    boxes.Clear();
+    FormMain->ActionStart->Execute();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(FormMain->AnalysisImage, nullptr) << "the close freed the working state";
+    EXPECT_EQ(Messages(), std::vector<String>{L"Die Analyse wurde vom Benutzer abgebrochen."});
+    EXPECT_FALSE(FormMain->CloseAfterRun);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, CloseDuringRun, ::testing::Bool(),
+                         [](const auto& row) { return row.param ? "Menu" : "Window"; });
+
 TEST_F(AnalysisRun, AnotherPictureReplacesTheTemporaryFileACancelKeepsIt)
 {
     Start(Hafer);
@@ -345,6 +391,29 @@ TEST_F(AnalysisRun, ChangedSampleOptionsAreSavedWhereTheUserSaysOnClose)
     EXPECT_EQ(FormOptions->CurrentOptionsFile(), kept);
     EXPECT_TRUE(FileExists(kept));
     EXPECT_FALSE(FormOptions->OptionsModified());
+}
+
+// Changed options, then another sample: its own options load, so they are unchanged, and
+// neither the status bar nor the close says otherwise.
+TEST_F(AnalysisRun, ASampleLoadedAfterChangedOptionsClearsTheirMark)
+{
+    Start(Hafer);
+    forms.QueueModalResult(mrOk);
+    FormMain->ActionOptChange->Execute();
+    TStatusPanel* options = FormMain->StatusBarMain->Panels()->Items(4);
+    ASSERT_TRUE(options->Text().starts_with(L"* VxDemo_")) << ToUtf8(options->Text());
+    ASSERT_TRUE(FormOptions->OptionsModified());
+
+    QueueSampleClick(Hirse);
+    FormMain->ActionOpen->Execute();
+    EXPECT_EQ(options->Text().find(L'*'), String::npos) << ToUtf8(options->Text());
+    EXPECT_NE(options->Text().find(ExtractFileName(FormOptions->CurrentOptionsFile())),
+              String::npos);
+    EXPECT_FALSE(FormOptions->OptionsModified());
+    EXPECT_FALSE(FormMain->ActionOptSave->Enabled());
+    boxes.Clear();
+    EXPECT_TRUE(FormMain->CloseQuery());
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(AnalysisRun, FailedOptionsSaveKeepsTheChangeAndSaysSo)
