@@ -56,7 +56,8 @@ public:
     // file is a valid options file.
     bool InitOptions();
     bool InitOptions(const String& defaultOptionsFile);
-    // The file exists and its [FormOptions] EditProgram equals the EditProgram text exactly.
+    // The file is a regular file of at most 4 MiB (refused unread when larger) and its
+    // [FormOptions] EditProgram equals the EditProgram text exactly.
     bool IsValidOptionsFile(const String& path) const;
     // Reads an options file the caller has checked into the controls, colours and checks.
     void ReadOptionsFile(const String& path);
@@ -67,7 +68,8 @@ public:
     // Writes the options into path (created or updated); false when a write failed.
     bool WriteOptionsFile(const String& path);
     // Checks and reads a file; a file that cannot be read leaves the options, the modified
-    // flag and the current file as they were. True when the options were read.
+    // flag and the current file as they were, with one message saying why (missing, no regular
+    // file, too large, another program's file, a bad value). True when the options were read.
     bool LoadOptionsFromFile(const String& path);
     // LoadOptionsFromFile, then ValidateAndWriteWorkingFile; when either fails the options,
     // the modified flag and the current file are put back as they were before the load.

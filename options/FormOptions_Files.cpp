@@ -8,6 +8,7 @@
 #include "options/FormOptions.h"
 #include "platform/core/Folders.h"
 #include "platform/core/IniFiles.h"
+#include "platform/core/Services.h"
 #include "platform/core/SysUtils.h"
 #include "support/FormState.h"
 #include "support/KvUtil_Files.h"
@@ -31,6 +32,31 @@ void DeleteIfExists(const String& path)
 {
     if (!path.empty() && FileExists(path))
         DeleteFile(path);
+}
+
+// Real options files hold a few KB; a far larger one is refused before it is read.
+constexpr int64_t MaxOptionsFileBytes = 4 << 20;
+
+// Why path is no options file of this program (tagged with programTag), as the message to show;
+// empty when it is one. A missing file keeps the old message, which says "missing or invalid".
+String OptionsFileFault(const String& path, const String& programTag)
+{
+    if (path.empty() || !FileExists(path))
+        return MessageLabelText(&TFormLanguage::OptionsIniTempWrong, path);
+    String fault = ReadableFileFault(path, MaxOptionsFileBytes);
+    if (!fault.empty())
+        return fault;
+    try
+    {
+        TMemIniFile ini(path);
+        const String tag = ini.ReadString(Section, L"EditProgram", L"");
+        if (!tag.empty() && tag == programTag)
+            return String();
+    }
+    catch (const std::exception&)
+    {
+    }
+    return MessageLabelText(&TFormLanguage::LOptionsFileForeign, path);
 }
 
 // The program's file version without its dots (1.2.3.4 gives 1234).
@@ -76,18 +102,7 @@ private:
 
 bool TFormOptions::IsValidOptionsFile(const String& path) const
 {
-    if (path.empty() || !FileExists(path))
-        return false;
-    try
-    {
-        TMemIniFile ini(path);
-        const String tag = ini.ReadString(Section, L"EditProgram", L"");
-        return !tag.empty() && tag == EditProgram->Text();
-    }
-    catch (const std::exception&)
-    {
-        return false;
-    }
+    return OptionsFileFault(path, EditProgram->Text()).empty();
 }
 
 std::array<std::pair<const wchar_t*, TColor*>, 6> TFormOptions::MarkingColours()
@@ -111,9 +126,15 @@ void TFormOptions::ReadOptionsFile(const String& path)
         box->SetSelected(static_cast<TColor>(
             ini.ReadInteger(Section, box->Name(), static_cast<int>(box->Selected()))));
 
+    // IniReadBool's look-up order in the file already read: a parse per check cost seconds for
+    // a large file.
     for (int i = 0; i < CheckListResults->Items()->Count(); ++i)
-        CheckListResults->SetChecked(i,
-                                     IniReadBool(CheckListKey + IntToStr(i), Section, path, false));
+    {
+        const String key = CheckListKey + IntToStr(i);
+        String found;
+        CheckListResults->SetChecked(i, IniFindKeySection(ini, Section, key, found) &&
+                                            ini.ReadBool(found, key, false));
+    }
     PaintSwatches();
 }
 
@@ -160,7 +181,13 @@ bool TFormOptions::LoadOptionsFromFile(const String& path)
 {
     bool loaded = false;
     bool reported = false;
-    if (IsValidOptionsFile(path) && !(reported = !CheckOptionsFileValues(path)))
+    const String fault = OptionsFileFault(path, EditProgram->Text());
+    if (!fault.empty())
+    {
+        ShowMessage(fault);
+        reported = true;
+    }
+    else if (!(reported = !CheckOptionsFileValues(path)))
     {
         TOptionsSnapshot before(*this);
         loaded = ReadOptionsFileSafely(path);
@@ -249,6 +276,9 @@ void TFormOptions::ReadStartOptions(bool defaultValid)
             Host.ShowMainOptionsStatus(L" - DEFAULT OPTIONS - ");
         return;
     }
+    // A default file that is there but no options file says first what is wrong with it.
+    if (!defaultValid && FileExists(FDefaultOptionsFile))
+        ShowMessage(OptionsFileFault(FDefaultOptionsFile, EditProgram->Text()));
     ShowMessageLabel(&TFormLanguage::LNoDefaultOptionFile, FDefaultOptionsFile);
     ShowMessageLabel(&TFormLanguage::LUseLastOptions);
     if (!IsValidOptionsFile(FWorkingOptionsFile) || !ReadOptionsFileSafely(FWorkingOptionsFile))

@@ -179,8 +179,9 @@ public:
     // Writes the frame as UTF-8 text with CR LF line ends: the names joined by TAB, then one
     // line per row of the cells' texts (MissingText when missing; numbers with the separator;
     // TAB, CR and LF inside a text become a blank). With append the lines go to the end of the
-    // file, and the header only when the file was missing or empty; without append the file is
-    // replaced atomically. False when the file cannot be written. The bar is not used.
+    // file (whole or not at all, AppendFileBytes), and the header only when the file was
+    // missing or empty; without append the file is replaced atomically. False, with errno set,
+    // when the file cannot be written. The bar is not used.
     bool SaveToFileAsTabText(const String& fileName, bool append, wchar_t decimalSeparator,
                              TProgressBar* bar = nullptr) const;
     // Writes the frame into the sheet "Tabelle1" of a new workbook saved as fileName: the

@@ -3,6 +3,7 @@
 // process-wide FormatSettings, which nothing changes).
 
 #include "platform/core/Classes.h"
+#include "platform/core/FileIO.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/Services.h"
 #include "platform/core/SysUtils.h"
@@ -10,10 +11,8 @@
 #include "results/DataFrame.h"
 #include "results/ExcelOLE.h"
 #include "results/TabFields.h"
-#include "support/KvUtil_Files.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 
 namespace
@@ -150,13 +149,7 @@ bool TDataFrame::SaveToFileAsTabText(const String& fileName, bool append, wchar_
         text += L"\r\n";
     }
     const std::string bytes = ToUtf8(text);
-    if (!append)
-        return WriteFileAtomic(fileName, bytes);
-    FILE* stream = OpenTextFileForAppend(fileName);
-    if (stream == nullptr)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
-    return std::fclose(stream) == 0 && written;
+    return append ? AppendFileBytes(fileName, bytes) : WriteFileAtomic(fileName, bytes);
 }
 
 // ---- Workbook --------------------------------------------------------------------------------

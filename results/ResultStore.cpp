@@ -1,12 +1,16 @@
 #include "results/ResultStore.h"
 
+#include "platform/core/FileIO.h"
 #include "platform/core/Services.h"
 #include "platform/core/SysUtils.h"
 #include "results/TabFields.h"
-#include "support/KvUtil_Files.h"
+#include "support/Language.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
+#include <fcntl.h>
+#include <string_view>
+#include <unistd.h>
 
 namespace
 {
@@ -32,23 +36,37 @@ String JoinedFields(const std::vector<std::unique_ptr<TResultItem>>& items, Memb
     return line;
 }
 
-// The first line of the file without its line end; empty tells whether the file holds no byte.
-// False when the file cannot be read.
-bool ReadFirstLine(const String& fileName, std::string& line, bool& empty)
+// The first line of the file, read no further than the longest line that can equal header
+// (its CR LF included): a longer one cannot match, however long it is. A missing or empty file
+// gives empty. False, with errno set, when the file cannot be read.
+bool ReadFirstLine(const String& fileName, std::string_view header, std::string& line, bool& empty)
 {
-    FILE* stream = std::fopen(ToFileName(fileName).c_str(), "rb");
-    if (stream == nullptr)
-        return false;
     line.clear();
-    int c = std::fgetc(stream);
-    empty = c == EOF;
-    for (; c != EOF && c != '\n'; c = std::fgetc(stream))
-        line += static_cast<char>(c);
-    const bool failed = std::ferror(stream) != 0;
-    std::fclose(stream);
+    empty = true;
+    const int fd = OpenRegularFile(fileName, O_RDONLY);
+    if (fd < 0)
+        return errno == ENOENT;
+    line.resize(header.size() + 2);
+    size_t done = 0;
+    ssize_t n = 0;
+    while (done < line.size() && (n = ::read(fd, line.data() + done, line.size() - done)) != 0)
+    {
+        if (n < 0 && errno != EINTR)
+            break;
+        done += static_cast<size_t>(std::max<ssize_t>(n, 0));
+    }
+    const int error = errno;
+    ::close(fd);
+    if (n < 0)
+    {
+        errno = error;
+        return false;
+    }
+    empty = done == 0;
+    line.resize(std::min(done, line.find('\n')));
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
-    return !failed;
+    return true;
 }
 
 } // namespace
@@ -174,26 +192,29 @@ void TResult::Clear()
 
 bool TResult::SaveToFile(const String& fileName)
 {
-    FILE* stream = OpenTextFileForAppend(fileName);
-    if (stream == nullptr)
-        return false;
-    bool written = true;
+    LastSaveFault.clear();
+    std::string lines;
     if (!Items.empty())
     {
-        const String header = JoinedFields(Items, &TResultItem::Name);
+        const std::string header = ToUtf8(JoinedFields(Items, &TResultItem::Name));
         std::string firstLine;
         bool empty = true;
-        if (!ReadFirstLine(fileName, firstLine, empty))
-            written = false;
-        else if (empty)
-            written = WriteTextLine(stream, header);
-        else if (FromUtf8(firstLine) != header)
+        if (!ReadFirstLine(fileName, header, firstLine, empty))
         {
-            ShowMessage(L"Die Datei " + fileName +
-                        L" hat andere Spalten; die Ergebnisse werden nicht angehängt.");
-            written = false;
+            LastSaveFault = FileFaultReason(fileName, errno);
+            return false;
         }
-        written = written && WriteTextLine(stream, JoinedFields(Items, &TResultItem::Text));
+        if (!empty && firstLine != header)
+        {
+            LastSaveFault = MessageLabelText(&TFormLanguage::LFileOtherColumns);
+            return false;
+        }
+        if (empty)
+            lines = header + '\n';
+        lines += ToUtf8(JoinedFields(Items, &TResultItem::Text)) + '\n';
     }
-    return std::fclose(stream) == 0 && written;
+    if (AppendFileBytes(fileName, lines))
+        return true;
+    LastSaveFault = FileFaultReason(fileName, errno);
+    return false;
 }

@@ -79,9 +79,14 @@ public:
 
     // Appends one line of the item texts to a UTF-8 text file, LF line ends, a header line of
     // the names first when the file is new or empty. TAB, CR and LF inside a text become a
-    // blank. A file whose first line is another header is refused with a message (the columns
-    // would no longer match). False when the line could not be written.
+    // blank. A file whose first line is another header is refused (the columns would no longer
+    // match); only as much of it is read as the header is long. The line is added whole or the
+    // file stays as it was (AppendFileBytes). False when the line was not written, with the
+    // reason in LastSaveFault; nothing is shown.
     bool SaveToFile(const String& fileName);
+    // Why the last SaveToFile failed, one sentence in the program's language; empty after one
+    // that wrote.
+    String LastSaveFault;
     // Writes the store as one worksheet row through WriteExcelRow, whose result goes to status;
     // with propagate false an exception inside shows "Internal error:
     // TResult::SaveToFileAsExcel" and status keeps its value. True when status is 0.

@@ -87,7 +87,12 @@ void ShowInvalidFileType(const TSaveResultsHost& host)
 
 void WriteRecordOrReport(const TSaveResultsHost& host, const String& fileName, bool workbook)
 {
-    if (!WriteResultRecord(*host.ResultStore, fileName, workbook) && FormLanguage)
+    String fault;
+    if (WriteResultRecord(*host.ResultStore, fileName, workbook, &fault))
+        return;
+    if (!fault.empty())
+        ShowMessage(SaveFaultText(fileName, fault));
+    else if (FormLanguage)
         FormLanguage->ShowLanguageMessage(FormLanguage->LSaveResult, fileName);
 }
 

@@ -37,9 +37,12 @@ void BuildDetailLine(const struct TObjectRecord& object, const String& imagePath
                      const String& dateTime, const TSaveUnit& unit, TResult& line);
 
 // Builds the record and writes it as a text line or a workbook row; true when it was written.
-bool WriteResultRecord(const TResult& store, const String& fileName, bool workbook);
+// A text line that was not written leaves its reason in fault.
+bool WriteResultRecord(const TResult& store, const String& fileName, bool workbook,
+                       String* fault = nullptr);
 // One detail line per record, stopping at the first that fails; a failure is reported once,
-// naming the file. True when every line was written.
+// naming the file, the reason and, for text, how many lines went in before it. True when
+// every line was written.
 bool WriteDetailedResults(const TObjectRecordList& records, const String& imagePath,
                           const String& fileName, bool workbook, TProgressBar* bar);
 // True when workbooks can be written.

@@ -8,6 +8,7 @@
 #include "analysis/AnalysisData.h"
 #include "analysis/ObjectRecord.h"
 #include "options/FormOptions.h"
+#include "platform/core/Services.h"
 #include "platform/core/SysUtils.h"
 #include "platform/ui/CommonControls.h"
 #include "results/ResultStore.h"
@@ -206,12 +207,17 @@ void BuildDetailLine(const TObjectRecord& object, const String& imagePath, const
     line.AddDouble(L"Solidity", object.Solidity);
 }
 
-bool WriteResultRecord(const TResult& store, const String& fileName, bool workbook)
+bool WriteResultRecord(const TResult& store, const String& fileName, bool workbook, String* fault)
 {
     TResult record;
     BuildResultRecord(store, SaveUnitFromOptions(), record);
     if (!workbook)
-        return record.SaveToFile(fileName);
+    {
+        const bool written = record.SaveToFile(fileName);
+        if (fault != nullptr)
+            *fault = record.LastSaveFault;
+        return written;
+    }
     FormOptions->RadioGroupSaveKind->SetTag(0);
     int status = -1;
     const bool written = record.SaveToFileAsExcel(fileName, status, false);
@@ -231,6 +237,7 @@ bool WriteDetailedResults(const TObjectRecordList& records, const String& imageP
     const bool refused = workbook && FormOptions && FormOptions->RadioGroupSaveKind->Tag() == -1;
     TResult line;
     bool ok = !refused;
+    int written = 0;
     for (int i = 1; i <= count && ok; ++i)
     {
         if (bar)
@@ -244,10 +251,13 @@ bool WriteDetailedResults(const TObjectRecordList& records, const String& imageP
             int status = -1;
             ok = line.SaveToFileAsExcel(fileName, status, true);
         }
+        written += ok ? 1 : 0;
     }
     if (!line.CloseExcel())
         ok = false;
-    if (!ok && FormLanguage)
+    if (!ok && !workbook)
+        ShowMessage(SaveFaultText(fileName, line.LastSaveFault, written, count));
+    else if (!ok && FormLanguage)
         FormLanguage->ShowLanguageMessage(FormLanguage->LSaveResult, fileName);
     return ok;
 }

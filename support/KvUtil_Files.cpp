@@ -6,6 +6,7 @@
 
 #include "support/KvUtil_Files.h"
 
+#include "platform/core/FileIO.h"
 #include "platform/core/Folders.h"
 #include "platform/core/SysUtils.h"
 
@@ -96,8 +97,7 @@ bool IsReadOnlyFile(const String& fileName)
     const std::string path = ToFileName(fileName);
     if (::stat(path.c_str(), &st) != 0)
         return true;
-    // No write bit at all is the read-only attribute, which holds also for the superuser.
-    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
+    return IsReadOnlyMode(st.st_mode) || ::access(path.c_str(), W_OK) != 0;
 }
 
 // Creates the probe exclusively so that only a file made here is removed again.
@@ -251,8 +251,7 @@ bool AppendLineToFile(const String& fileName, const String& text)
 
 FILE* OpenTextFileForAppend(const String& fileName)
 {
-    const int fd = ::open(ToFileName(fileName).c_str(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = OpenRegularFile(fileName, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW);
     if (fd < 0)
         return nullptr;
     FILE* stream = ::fdopen(fd, "a");

@@ -59,9 +59,11 @@ bool IsFileWritable(const String& fileName);
 // cannot be opened. A link in place of the file is not followed.
 bool AppendLineToFile(const String& fileName, const String& text);
 
-// Opens a text file for appending without following a link at its place; nullptr on failure.
-// A missing file is created as the user's files are, 0666 less the umask (the private
-// temporary folder keeps the logs in it private). The caller closes it with fclose.
+// Opens one of the program's own text files (the logs in the private temporary folder) for
+// appending without following a link at its place; nullptr on failure, at once for anything
+// that is not a regular file. A missing file is created as the user's files are, 0666 less
+// the umask. The caller closes it with fclose. Files the user names are appended to with
+// AppendFileBytes.
 FILE* OpenTextFileForAppend(const String& fileName);
 // Writes text (UTF-8) and a line feed to an open stream; false when the stream is null or the
 // write fails.

@@ -17,8 +17,9 @@
 namespace
 {
 const String kProgramSection = L"Program";
+} // namespace
 
-bool FindKeySection(TMemIniFile& ini, const String& section, const String& key, String& found)
+bool IniFindKeySection(TCustomIniFile& ini, const String& section, const String& key, String& found)
 {
     if (ini.ValueExists(section, key))
     {
@@ -40,6 +41,9 @@ bool FindKeySection(TMemIniFile& ini, const String& section, const String& key, 
         }
     return false;
 }
+
+namespace
+{
 
 // Runs the ini reader on the located key; any failure leaves the default with the flag set.
 template <typename T, typename Reader>
@@ -95,7 +99,7 @@ bool IniOpenForRead(const String& fileName, const String& section, const String&
     if (!FileExists(location.file))
         return false;
     location.ini = std::make_unique<TMemIniFile>(location.file);
-    if (FindKeySection(*location.ini, section, key, location.section))
+    if (IniFindKeySection(*location.ini, section, key, location.section))
         return true;
     location.ini.reset();
     return false;

@@ -19,6 +19,9 @@ struct TIniKeyLocation
     String key;
 };
 
+// The section of an open file that holds key by the look-up order; false when none does.
+bool IniFindKeySection(TCustomIniFile& ini, const String& section, const String& key,
+                       String& found);
 // Opens the resolved file and finds the key by the look-up order; true when location.ini is
 // open (the key was found), with location.section naming where.
 bool IniOpenForRead(const String& fileName, const String& section, const String& key,

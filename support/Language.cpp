@@ -1,6 +1,15 @@
 #include "support/Language.h"
 
+#include "platform/core/FileIO.h"
 #include "platform/core/Services.h"
+#include "platform/core/SysUtils.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <span>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TFormLanguage* FormLanguage = nullptr;
 
@@ -150,12 +159,122 @@ const TMessageLabel LastLabels[] = {
     {&TFormLanguage::LOptionsFileBadChoice, L"LOptionsFileBadChoice",
      L"Optionsdatei %s: %s enthält \"%s\", keine Auswahl von 0 "
      L"bis %s."},
+    {&TFormLanguage::LOptionsFileForeign, L"LOptionsFileForeign",
+     L"Die Datei %s ist keine Optionsdatei dieses Programms. Werte können nicht gesetzt werden."},
+    {&TFormLanguage::LFileUnreadable, L"LFileUnreadable",
+     L"Die Datei %s kann nicht gelesen werden. %s"},
+    {&TFormLanguage::LFileTooLarge, L"LFileTooLarge",
+     L"Sie ist %s Bytes groß; eine Datei dieser Art hat höchstens %s Bytes."},
+    {&TFormLanguage::LFileReadOnly, L"LFileReadOnly", L"Die Datei ist schreibgeschützt."},
+    {&TFormLanguage::LFileDiskFull, L"LFileDiskFull",
+     L"Auf dem Datenträger ist nicht genug Platz frei."},
+    {&TFormLanguage::LFileFolderMissing, L"LFileFolderMissing", L"Der Ordner existiert nicht."},
+    {&TFormLanguage::LFileMissing, L"LFileMissing", L"Die Datei existiert nicht."},
+    {&TFormLanguage::LFileIsFolder, L"LFileIsFolder", L"Der Name bezeichnet einen Ordner."},
+    {&TFormLanguage::LFileNotRegular, L"LFileNotRegular",
+     L"Sie ist keine gewöhnliche Datei, sondern eine Pipe, ein Gerät oder ein Socket."},
+    {&TFormLanguage::LFileLinkLoop, L"LFileLinkLoop",
+     L"Die Verknüpfung verweist im Kreis auf sich selbst."},
+    {&TFormLanguage::LFileNoAccess, L"LFileNoAccess", L"Zugriff verweigert."},
+    {&TFormLanguage::LFileSystemError, L"LFileSystemError", L"Das System meldet: %s"},
+    {&TFormLanguage::LFileOtherColumns, L"LFileOtherColumns",
+     L"Die Datei hat andere Spalten; die Ergebnisse werden nicht angehängt."},
+    {&TFormLanguage::LFileUnchanged, L"LFileUnchanged", L"Die Datei wurde nicht verändert."},
+    {&TFormLanguage::LFileLinesKept, L"LFileLinesKept",
+     L"Zeilen angehängt: %s von %s, die übrigen nicht."},
     {&TFormLanguage::LabelLanguage, L"LabelLanguage", L"DE"},
     {&TFormLanguage::LabelVxURL, L"LabelVxURL", ProductAddress},
     {&TFormLanguage::LabelKvURL, L"LabelKvURL", MakerAddress},
 };
 
 } // namespace
+
+namespace
+{
+
+bool HasNoWriteBit(const String& fileName)
+{
+    struct stat st = {};
+    return ::stat(ToFileName(fileName).c_str(), &st) == 0 && IsReadOnlyMode(st.st_mode);
+}
+
+} // namespace
+
+String MessageLabelText(TLabel* TFormLanguage::*member, const String& a1, const String& a2)
+{
+    String format;
+    if (FormLanguage)
+        format = CaptionOf(FormLanguage->*member);
+    else
+        for (const std::span<const TMessageLabel> table :
+             {std::span<const TMessageLabel>(FirstLabels),
+              std::span<const TMessageLabel>(LastLabels)})
+            for (const TMessageLabel& entry : table)
+                if (entry.Member == member)
+                    format = entry.Caption;
+    return FormatLanguageText(format, {a1, a2});
+}
+
+String FileFaultReason(const String& fileName, int error)
+{
+    switch (error)
+    {
+    case EACCES:
+    case EPERM:
+        return MessageLabelText(HasNoWriteBit(fileName) ? &TFormLanguage::LFileReadOnly
+                                                        : &TFormLanguage::LFileNoAccess);
+    case EROFS:
+        return MessageLabelText(&TFormLanguage::LFileReadOnly);
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return MessageLabelText(&TFormLanguage::LFileDiskFull);
+    case ENOENT:
+    case ENOTDIR:
+        return MessageLabelText(DirectoryExists(ExtractFilePath(fileName))
+                                    ? &TFormLanguage::LFileMissing
+                                    : &TFormLanguage::LFileFolderMissing);
+    case EISDIR:
+        return MessageLabelText(&TFormLanguage::LFileIsFolder);
+    case EINVAL:
+        return MessageLabelText(&TFormLanguage::LFileNotRegular);
+    case ELOOP:
+        return MessageLabelText(&TFormLanguage::LFileLinkLoop);
+    default:
+        return MessageLabelText(&TFormLanguage::LFileSystemError, FromUtf8(std::strerror(error)));
+    }
+}
+
+String FileTooLargeReason(int64_t size, int64_t limit)
+{
+    return MessageLabelText(&TFormLanguage::LFileTooLarge, IntToStr(size), IntToStr(limit));
+}
+
+String ReadableFileFault(const String& fileName, int64_t maxBytes)
+{
+    const int fd = OpenRegularFile(fileName, O_RDONLY);
+    struct stat st = {};
+    String reason;
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        reason = FileFaultReason(fileName, errno);
+    else if (st.st_size > maxBytes)
+        reason = FileTooLargeReason(st.st_size, maxBytes);
+    if (fd >= 0)
+        ::close(fd);
+    return reason.empty() ? String()
+                          : MessageLabelText(&TFormLanguage::LFileUnreadable, fileName, reason);
+}
+
+String SaveFaultText(const String& fileName, const String& reason, int linesWritten, int lineCount)
+{
+    String text = MessageLabelText(&TFormLanguage::LSaveResult, fileName) + L"\n" + reason;
+    if (linesWritten > 0)
+        text += L" " + MessageLabelText(&TFormLanguage::LFileLinesKept, IntToStr(linesWritten),
+                                        IntToStr(lineCount));
+    else if (FileExists(fileName))
+        text += L" " + MessageLabelText(&TFormLanguage::LFileUnchanged);
+    return text;
+}
 
 String FormatLanguageText(const String& format, const TMessageArgs& args)
 {

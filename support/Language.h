@@ -30,6 +30,28 @@ String FormatLanguageText(const String& format, const TMessageArgs& args);
 // nothing, but a line feed always stands before the last piece.
 String JoinMiscText(const String& value);
 
+class TFormLanguage;
+class TLabel;
+// The caption of a message label with up to two arguments; the built-in text while the
+// message form does not exist.
+String MessageLabelText(TLabel* TFormLanguage::*label, const String& a1 = L"",
+                        const String& a2 = L"");
+// Why a file operation on fileName failed, from its errno, as one sentence of the message form
+// (the built-in text without one): a file without any write bit or on a read-only file system
+// is read-only, a missing name tells the missing folder from the missing file. EFBIG is a full
+// disk here; a read refused for its size takes FileTooLargeReason.
+String FileFaultReason(const String& fileName, int error);
+// The reason for a file of size bytes where its kind has at most limit.
+String FileTooLargeReason(int64_t size, int64_t limit);
+// The message that a file the program is to read cannot be read (LFileUnreadable naming it, and
+// the reason) when it is no regular file, cannot be opened or holds more than maxBytes; empty
+// when it can be read. Nothing is waited on and nothing is read.
+String ReadableFileFault(const String& fileName, int64_t maxBytes);
+// The message of a text save that failed: LSaveResult naming the file, then the reason and
+// what became of the file (unchanged, or how many of lineCount lines went in before it).
+String SaveFaultText(const String& fileName, const String& reason, int linesWritten = 0,
+                     int lineCount = 0);
+
 class TFormLanguage : public TForm
 {
     VX_CLASS(TFormLanguage, TForm)
@@ -55,8 +77,9 @@ public:
                            const String& a9 = L"", const String& a10 = L"");
 
     // ---- Applying a language file ----------------------------------------------------------
-    // False, with nothing changed, when the file is missing, unreadable or holds no section;
-    // otherwise every form the application owns (in creation order) is translated.
+    // False, with nothing changed, when the file is missing, unreadable or holds no section
+    // (one that exists but is no regular file or far too large for a language file is named in
+    // a message); otherwise every form the application owns (in creation order) is translated.
     bool ApplyLanguageFile(const String& fileName);
     bool ApplyLanguageFileToForm(const String& fileName, TForm* form);
     void ApplyLanguageToForm(TComponent* form, TCustomIniFile* ini);
@@ -139,6 +162,23 @@ public:
     TLabel* InvalidFiletype = nullptr;
     TLabel* LOptionsFileNoNumber = nullptr;
     TLabel* LOptionsFileBadChoice = nullptr;
+    // Why a named file cannot be read or written: LFileUnreadable names the file, the others
+    // are the reasons that follow a message naming it.
+    TLabel* LOptionsFileForeign = nullptr;
+    TLabel* LFileUnreadable = nullptr;
+    TLabel* LFileTooLarge = nullptr;
+    TLabel* LFileReadOnly = nullptr;
+    TLabel* LFileDiskFull = nullptr;
+    TLabel* LFileFolderMissing = nullptr;
+    TLabel* LFileMissing = nullptr;
+    TLabel* LFileIsFolder = nullptr;
+    TLabel* LFileNotRegular = nullptr;
+    TLabel* LFileLinkLoop = nullptr;
+    TLabel* LFileNoAccess = nullptr;
+    TLabel* LFileSystemError = nullptr;
+    TLabel* LFileOtherColumns = nullptr;
+    TLabel* LFileUnchanged = nullptr;
+    TLabel* LFileLinesKept = nullptr;
     TLabel* LabelLanguage = nullptr;
     TLabel* LabelVxURL = nullptr;
     TLabel* LabelKvURL = nullptr;

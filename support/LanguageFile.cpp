@@ -5,6 +5,7 @@
 // ignored; an item index beyond a control's count is never read, so the count never changes.
 
 #include "platform/core/Folders.h"
+#include "platform/core/Services.h"
 #include "platform/core/SysUtils.h"
 #include "platform/ui/ExtControls.h"
 #include "support/FormState.h"
@@ -106,18 +107,20 @@ void ApplyComponent(TFormLanguage& language, TComponent* component, TCustomIniFi
     }
 }
 
+// Real language files hold a few KB; a far larger one is no language file.
+constexpr int64_t MaxLanguageFileBytes = 4 << 20;
+
 // A language file is usable when it can be read and holds at least one section; anything else
-// leaves every text as it is.
+// leaves every text as it is. One that exists but cannot be read (a FIFO, a folder's worth of
+// bytes) is refused at once with a message naming it.
 std::unique_ptr<TMemIniFile> OpenUsableFile(const String& fileName)
 {
     if (!FileExists(fileName))
         return nullptr;
-    try
+    const String fault = ReadableFileFault(fileName, MaxLanguageFileBytes);
+    if (!fault.empty())
     {
-        TFileStream probe(fileName, fmOpenRead);
-    }
-    catch (const EStreamError&)
-    {
+        ShowMessage(fault);
         return nullptr;
     }
     auto ini = std::make_unique<TMemIniFile>(fileName);

@@ -180,6 +180,8 @@ constexpr unsigned fmCreate = 0xFF00;
 // written where it is.
 constexpr unsigned fmCreateExclusive = 0x10000;
 
+// Opening an existing file takes only a regular file and never waits (OpenRegularFile); one
+// opened for writing is refused when it is read-only by its mode, also for the superuser.
 class TFileStream : public TStream
 {
     VX_CLASS(TFileStream, TStream)

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -264,21 +266,26 @@ TFileStream::TFileStream(const String& fileName, unsigned mode) : fileName_(file
         fd_ = replacing_->Descriptor();
         return;
     }
-    int flags = O_CLOEXEC;
     if (create)
-        flags |= O_RDWR | O_CREAT | O_TRUNC | O_EXCL | O_NOFOLLOW;
-    else
     {
-        const unsigned access = mode & 0x3;
-        flags |= access == fmOpenWrite ? O_WRONLY : access == fmOpenReadWrite ? O_RDWR : O_RDONLY;
-    }
-    fd_ = ::open(ToFileName(fileName).c_str(), flags, create ? 0600 : 0666);
-    if (fd_ < 0)
-    {
-        if (create)
+        fd_ = ::open(ToFileName(fileName).c_str(),
+                     O_CLOEXEC | O_RDWR | O_CREAT | O_TRUNC | O_EXCL | O_NOFOLLOW, 0600);
+        if (fd_ < 0)
             throw EFCreateError(L"Cannot create file \"" + fileName + L"\". " + ErrnoText());
-        throw EFOpenError(L"Cannot open file \"" + fileName + L"\". " + ErrnoText());
+        return;
     }
+    const unsigned access = mode & 0x3;
+    fd_ = OpenRegularFile(fileName, access == fmOpenWrite       ? O_WRONLY
+                                    : access == fmOpenReadWrite ? O_RDWR
+                                                                : O_RDONLY);
+    struct stat st = {};
+    if (fd_ >= 0 && access != fmOpenRead && ::fstat(fd_, &st) == 0 && IsReadOnlyMode(st.st_mode))
+    {
+        ::close(std::exchange(fd_, -1));
+        errno = EACCES; // the superuser could write it, but the file says it is read-only
+    }
+    if (fd_ < 0)
+        throw EFOpenError(L"Cannot open file \"" + fileName + L"\". " + FileFaultText(errno));
 }
 
 TFileStream::~TFileStream()

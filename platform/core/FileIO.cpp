@@ -69,19 +69,19 @@ struct TDescriptor
     }
 };
 
-// Opens without waiting (a FIFO's open would block until a writer comes) and refuses anything
-// that is not a regular file before a byte is read.
-template <class Bytes> bool ReadWholeFile(const String& fileName, Bytes& bytes)
+// Refuses anything that is not a regular file before a byte is read, and one larger than
+// maxBytes.
+template <class Bytes> bool ReadWholeFile(const String& fileName, Bytes& bytes, size_t maxBytes)
 {
-    TDescriptor file{::open(ToFileName(fileName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    TDescriptor file{OpenRegularFile(fileName, O_RDONLY)};
     if (file.fd < 0)
         return false;
     struct stat st = {};
     if (::fstat(file.fd, &st) != 0)
         return false;
-    if (!S_ISREG(st.st_mode))
+    if (static_cast<uint64_t>(st.st_size) > maxBytes)
     {
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        errno = EFBIG;
         return false;
     }
     const auto size = static_cast<size_t>(st.st_size);
@@ -206,7 +206,7 @@ bool IsReadOnlyFile(const std::string& path)
     struct stat st = {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
+    return IsReadOnlyMode(st.st_mode) || ::access(path.c_str(), W_OK) != 0;
 }
 
 // Reserves the disk space of a file of size bytes without changing a byte it holds; ENOSPC
@@ -257,14 +257,82 @@ bool CopyOver(int from, int to, off_t size)
 }
 } // namespace
 
-bool ReadFileBytes(const String& fileName, std::string& bytes)
+int OpenRegularFile(const String& fileName, int flags, mode_t mode)
 {
-    return ReadWholeFile(fileName, bytes);
+    TDescriptor file{::open(ToFileName(fileName).c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode)};
+    if (file.fd < 0)
+    {
+        if (errno == ENXIO) // a FIFO opened for writing that no one reads
+            errno = EINVAL;
+        return -1;
+    }
+    struct stat st = {};
+    if (::fstat(file.fd, &st) != 0)
+        return -1;
+    if (!S_ISREG(st.st_mode))
+    {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return -1;
+    }
+    if ((flags & O_NONBLOCK) == 0 &&
+        ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        return -1;
+    return std::exchange(file.fd, -1);
+}
+
+bool IsReadOnlyMode(mode_t mode)
+{
+    return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool ReadFileBytes(const String& fileName, std::string& bytes, size_t maxBytes)
+{
+    return ReadWholeFile(fileName, bytes, maxBytes);
 }
 
 bool ReadFileBytes(const String& fileName, TBulkBytes& bytes)
 {
-    return ReadWholeFile(fileName, bytes);
+    return ReadWholeFile(fileName, bytes, SIZE_MAX);
+}
+
+bool AppendFileBytes(const String& fileName, std::string_view bytes)
+{
+    // Read access shows whether the last line is ended; a file we may only write is taken as
+    // ending one.
+    bool readable = true;
+    TDescriptor file{OpenRegularFile(fileName, O_RDWR | O_APPEND | O_CREAT)};
+    if (file.fd < 0 && errno == EACCES)
+    {
+        readable = false;
+        file.fd = OpenRegularFile(fileName, O_WRONLY | O_APPEND | O_CREAT);
+    }
+    struct stat st = {};
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0)
+        return false;
+    if (IsReadOnlyMode(st.st_mode))
+    {
+        errno = EACCES;
+        return false;
+    }
+    const off_t oldSize = st.st_size;
+    char last = '\n';
+    if (readable && oldSize > 0 && ::pread(file.fd, &last, 1, oldSize - 1) != 1)
+        last = '\n';
+    const std::string_view lineBreak = last == '\n' || last == '\r' ? "" : "\n";
+    const auto added = static_cast<off_t>(lineBreak.size() + bytes.size());
+    if (added == 0)
+        return true;
+    // Reserving the blocks beyond the end (the size stays) refuses a full disk before a byte
+    // is written; a file system without it still has the cut below.
+    const bool reserved = ::fallocate(file.fd, FALLOC_FL_KEEP_SIZE, oldSize, added) == 0 ||
+                          errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL;
+    if (reserved && WriteAllBytes(file.fd, lineBreak) && WriteAllBytes(file.fd, bytes))
+        return ::close(std::exchange(file.fd, -1)) == 0;
+    const int error = errno;
+    const int cut = ::ftruncate(file.fd, oldSize); // also frees blocks reserved beyond the end
+    static_cast<void>(cut);
+    errno = error;
+    return false;
 }
 
 TAtomicFile::~TAtomicFile()
@@ -317,7 +385,7 @@ bool TAtomicFile::Open(const String& fileName)
         errno = refused;
         return false;
     }
-    inPlace_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    inPlace_ = OpenRegularFile(FromFileName(target_), O_WRONLY | O_NOFOLLOW);
     if (inPlace_ >= 0)
         fd_ = ::memfd_create("vx-in-place", MFD_CLOEXEC);
     if (fd_ < 0)

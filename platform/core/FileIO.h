@@ -9,13 +9,32 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
+
+// Opens a named file without waiting and keeps it only when it is a regular file: the open of a
+// FIFO would block until its other end comes, and a device is nothing the program reads or
+// writes. flags as for open(2) (O_CLOEXEC is added); the descriptor blocks as usual. -1 with
+// errno set on failure: EISDIR for a folder, EINVAL for anything else that is no regular file.
+int OpenRegularFile(const String& fileName, int flags, mode_t mode = 0666);
+// The read-only attribute: no write bit at all. It binds the superuser too, whom the system
+// lets write such a file.
+bool IsReadOnlyMode(mode_t mode);
 
 // Reads all bytes of a regular file, at most its size when opened; false (bytes unchanged) when
 // it cannot be opened or read, with errno set: EISDIR for a folder, EINVAL for anything else
-// that is not a regular file (a pipe, a device, a socket: never waited on nor read). Raises
-// EOutOfMemory when its contents do not fit in memory.
-bool ReadFileBytes(const String& fileName, std::string& bytes);
+// that is not a regular file (a pipe, a device, a socket: never waited on nor read), EFBIG for
+// a file larger than maxBytes (refused before a byte is read). Raises EOutOfMemory when its
+// contents do not fit in memory.
+bool ReadFileBytes(const String& fileName, std::string& bytes, size_t maxBytes = SIZE_MAX);
 bool ReadFileBytes(const String& fileName, TBulkBytes& bytes);
+
+// Appends bytes that end a line to a text file, creating it (0666 less the umask) when it is
+// missing and following a link to its file. Either all bytes are added or the file stays as it
+// was: their space is reserved first where the file system can, and a write that fails (a
+// full disk) cuts the file back to its old size. A file whose last line has no line end gets a
+// line feed first, so the bytes start a line of their own. Refuses what OpenRegularFile
+// refuses and a read-only file (EACCES), also for the superuser. False with errno set.
+bool AppendFileBytes(const String& fileName, std::string_view bytes);
 // Why a read or open failed, for messages: the errno of ReadFileBytes in words.
 String FileFaultText(int error);
 

@@ -9,6 +9,8 @@
 #include "tests/testing/ScriptedServices.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -136,6 +138,23 @@ TEST_F(OptionsFiles, AFailedWriteIsReported)
 }
 
 // ---- Start-up -------------------------------------------------------------------------------
+
+// A default file far too large for options is refused unread at start, with its name and size
+// before the usual messages.
+TEST_F(OptionsFiles, StartUpRefusesAHugeDefaultFileUnread)
+{
+    const String huge = NewFile("[FormOptions]\nEditProgram=KvQ001\nEditMaxSize=5\n");
+    ASSERT_EQ(::truncate(ToUtf8(huge).c_str(), 3LL << 30), 0);
+    EXPECT_FALSE(form->InitOptions(huge));
+    EXPECT_EQ(Messages(), (std::vector<String>{
+                              L"Die Datei " + huge +
+                                  L" kann nicht gelesen werden. Sie ist 3221225472 Bytes "
+                                  L"gro\u00df; eine Datei dieser Art hat h\u00f6chstens 4194304 "
+                                  L"Bytes.",
+                              Text(&L::LNoDefaultOptionFile, huge), Text(&L::LUseLastOptions),
+                              Text(&L::OptionsIniTempWrong, form->WorkingOptionsFile())}));
+    EXPECT_EQ(form->EditMaxSize->Text(), L"10000");
+}
 
 TEST_F(OptionsFiles, StartUpWithoutDefaultFileKeepsTheDesignValues)
 {
@@ -266,9 +285,42 @@ TEST_F(OptionsFiles, LoadingAFileWithoutTheTagChangesNothing)
     const String current = form->CurrentOptionsFile();
     const String path = NewFile("[FormOptions]\nEditProgram=other\nEditMaxSize=5\n");
     EXPECT_FALSE(form->LoadOptionsFromFile(path));
-    EXPECT_EQ(Messages(), std::vector<String>{Text(&L::OptionsIniTempWrong, path)});
+    EXPECT_EQ(Messages(), std::vector<String>{L"Die Datei " + path +
+                                              L" ist keine Optionsdatei dieses Programms. Werte "
+                                              L"k\u00f6nnen nicht gesetzt werden."});
     EXPECT_EQ(form->EditMaxSize->Text(), L"10000");
     EXPECT_EQ(form->CurrentOptionsFile(), current);
+}
+
+// Only a missing file is "invalid or missing"; a FIFO (which would block the read) and a file
+// far larger than any options file are refused unread, each with what is wrong with it.
+TEST_F(OptionsFiles, LoadingSaysWhyAFileIsNoOptionsFile)
+{
+    form->InitOptions(NewScratchFolder() + L"none.ini");
+    const String folder = NewScratchFolder();
+    const String missing = folder + L"missing.ini";
+    const String fifo = folder + L"fifo.ini";
+    ASSERT_EQ(::mkfifo(ToUtf8(fifo).c_str(), 0600), 0);
+    const String huge = NewFile("[FormOptions]\nEditProgram=KvQ001\nEditMaxSize=5\n");
+    ASSERT_EQ(::truncate(ToUtf8(huge).c_str(), 64 << 20), 0);
+    for (const String& path : {missing, fifo, huge})
+        EXPECT_FALSE(form->IsValidOptionsFile(path)) << ToUtf8(path);
+    boxes.Clear();
+    EXPECT_FALSE(form->LoadOptionsFromFile(huge));
+    EXPECT_EQ(Messages(), std::vector<String>{L"Die Datei " + huge +
+                                              L" kann nicht gelesen werden. Sie ist 67108864 "
+                                              L"Bytes gro\u00df; eine Datei dieser Art hat "
+                                              L"h\u00f6chstens 4194304 Bytes."});
+    boxes.Clear();
+    EXPECT_FALSE(form->LoadOptionsFromFile(fifo));
+    EXPECT_EQ(Messages(), std::vector<String>{L"Die Datei " + fifo +
+                                              L" kann nicht gelesen werden. Sie ist keine "
+                                              L"gew\u00f6hnliche Datei, sondern eine Pipe, ein "
+                                              L"Ger\u00e4t oder ein Socket."});
+    boxes.Clear();
+    EXPECT_FALSE(form->LoadOptionsFromFile(missing));
+    EXPECT_EQ(Messages(), std::vector<String>{Text(&L::OptionsIniTempWrong, missing)});
+    EXPECT_EQ(form->EditMaxSize->Text(), L"10000");
 }
 
 TEST_F(OptionsFiles, LoadingSetsTheOptionsTheFileAndTheFormBounds)

@@ -2,9 +2,11 @@
 
 #include "platform/core/Services.h"
 #include "platform/core/SysUtils.h"
+#include "tests/platform/core/FileSizeLimit.h"
 #include "tests/testing/ScratchFolder.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -186,15 +188,99 @@ TEST_F(ResultTextFile, SameHeaderWithCrLfAppends)
     EXPECT_EQ(ReadWholeFile(file), "File\tCount\tSize\r\nx\t1\t2\r\na b c d\t3\t1.5\n");
 }
 
-TEST_F(ResultTextFile, ForeignHeaderIsRefused)
+struct RefusedFile
+{
+    const char* name;
+    std::string before;
+    const wchar_t* fault;
+};
+
+class ResultRefusals : public ResultTextFile, public testing::WithParamInterface<RefusedFile>
+{
+};
+
+// Another header, or a first line longer than any header (a file of one huge line is read no
+// further than the header's length), is refused with its reason; the store shows nothing itself,
+// so the caller's message is the only one.
+TEST_P(ResultRefusals, LeaveTheFileAndGiveTheReason)
 {
     TInstalledScriptedMessageBoxes boxes;
-    const std::string foreign = "File\tSize\nx\t2\n";
-    WriteWholeFile(file, foreign);
+    WriteWholeFile(file, GetParam().before);
     EXPECT_FALSE(store.SaveToFile(file));
-    EXPECT_EQ(ReadWholeFile(file), foreign);
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_NE(boxes.Shown()[0].Text.find(file), String::npos);
+    EXPECT_EQ(ReadWholeFile(file), GetParam().before);
+    EXPECT_EQ(store.LastSaveFault, GetParam().fault);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+const wchar_t* const OtherColumns =
+    L"Die Datei hat andere Spalten; die Ergebnisse werden nicht angeh\u00e4ngt.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ResultRefusals,
+    testing::Values(RefusedFile{"OtherHeader", "File\tSize\nx\t2\n", OtherColumns},
+                    RefusedFile{"HeaderAndMore", "File\tCount\tSize\tMore\n", OtherColumns},
+                    RefusedFile{"OneLongLine", std::string(3 << 20, 'x'), OtherColumns},
+                    RefusedFile{"LongLineStartingWithTheHeader",
+                                "File\tCount\tSize" + std::string(1 << 20, 'x'), OtherColumns}),
+    [](const auto& p) { return p.param.name; });
+
+// A results file whose last line has no line end (an editor, another program) gets the record
+// on a line of its own, not glued to that line.
+TEST_F(ResultTextFile, ARecordNeverGluesOntoALastLineWithoutItsEnd)
+{
+    WriteWholeFile(file, "File\tCount\tSize\nbild.png\t3\t2.5");
+    ASSERT_TRUE(store.SaveToFile(file));
+    EXPECT_EQ(ReadWholeFile(file), "File\tCount\tSize\nbild.png\t3\t2.5\na b c d\t3\t1.5\n");
+    WriteWholeFile(file, "File\tCount\tSize");
+    ASSERT_TRUE(store.SaveToFile(file));
+    EXPECT_EQ(ReadWholeFile(file), "File\tCount\tSize\na b c d\t3\t1.5\n");
+}
+
+// A link is followed to its file, as every other writer of the program follows it.
+TEST_F(ResultTextFile, ALinkIsFollowedToItsFile)
+{
+    const String target = folder.File("kept/results.txt");
+    ASSERT_TRUE(std::filesystem::create_directory(ToUtf8(folder.File("kept"))));
+    std::filesystem::create_symlink(ToUtf8(target), ToUtf8(file));
+    ASSERT_TRUE(store.SaveToFile(file)) << ToUtf8(store.LastSaveFault);
+    ASSERT_TRUE(store.SaveToFile(file));
+    EXPECT_EQ(ReadWholeFile(target), "File\tCount\tSize\na b c d\t3\t1.5\na b c d\t3\t1.5\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(ToUtf8(file)));
+}
+
+// A full disk (the file size limit stands in for it) leaves no fragment, and says so.
+TEST_F(ResultTextFile, AFullDiskLeavesNoFragmentAndSaysWhy)
+{
+    ASSERT_TRUE(store.SaveToFile(file));
+    const std::string before = ReadWholeFile(file);
+    store.AddString(L"File", String(5000, L'f'));
+    {
+        const ScopedFileSizeLimit limit(before.size() + 64);
+        EXPECT_FALSE(store.SaveToFile(file));
+    }
+    EXPECT_EQ(ReadWholeFile(file), before);
+    EXPECT_EQ(store.LastSaveFault, L"Auf dem Datentr\u00e4ger ist nicht genug Platz frei.");
+    ASSERT_TRUE(store.SaveToFile(file));
+    EXPECT_EQ(store.LastSaveFault, L"");
+}
+
+TEST_F(ResultTextFile, AReadOnlyFileIsRefusedAlsoForTheSuperuser)
+{
+    ASSERT_TRUE(store.SaveToFile(file));
+    const std::string before = ReadWholeFile(file);
+    ASSERT_EQ(::chmod(ToUtf8(file).c_str(), 0444), 0);
+    EXPECT_FALSE(store.SaveToFile(file));
+    EXPECT_EQ(ReadWholeFile(file), before);
+    EXPECT_EQ(store.LastSaveFault, L"Die Datei ist schreibgesch\u00fctzt.");
+}
+
+// A FIFO would block the header check and the append for ever.
+TEST_F(ResultTextFile, AFifoIsRefusedAtOnce)
+{
+    ASSERT_EQ(::mkfifo(ToUtf8(file).c_str(), 0600), 0);
+    EXPECT_FALSE(store.SaveToFile(file));
+    EXPECT_EQ(store.LastSaveFault, L"Sie ist keine gew\u00f6hnliche Datei, sondern eine Pipe, ein "
+                                   L"Ger\u00e4t oder ein Socket.");
 }
 
 class ResultFileModes : public ResultTextFile, public testing::WithParamInterface<mode_t>
@@ -239,6 +325,7 @@ TEST_F(ResultTextFile, EmptyStoreCreatesEmptyFileAndMissingFolderFails)
     ASSERT_TRUE(empty.SaveToFile(file));
     EXPECT_EQ(ReadWholeFile(file), "");
     EXPECT_FALSE(store.SaveToFile(folder.File("missing/results.txt")));
+    EXPECT_EQ(store.LastSaveFault, L"Der Ordner existiert nicht.");
 }
 
 } // namespace

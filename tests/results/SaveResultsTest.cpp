@@ -12,11 +12,14 @@
 #include "results/ResultStore.h"
 #include "support/Language.h"
 #include "tests/options/OptionsFixture.h"
+#include "tests/platform/core/FileSizeLimit.h"
 #include "tests/platform/xlsx/IndependentReader.h"
 #include "tests/testing/ScratchFolder.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace
 {
@@ -312,7 +315,8 @@ TEST_F(SavingResults, ADetailFileThatCannotBeWrittenIsReportedOnce)
     AddObject(records, osAuto, 2);
     const String file = folder.File("missing/detail.txt");
     EXPECT_FALSE(WriteDetailedResults(records, L"/p.bmp", file, false, nullptr));
-    EXPECT_EQ(Messages(), std::vector<String>{SaveResultText(file)});
+    EXPECT_EQ(Messages(),
+              std::vector<String>{SaveResultText(file) + L"\nDer Ordner existiert nicht."});
 }
 
 // The sheet fills up in the middle of a detail save: the objects written before it stay in the
@@ -339,6 +343,81 @@ TEST_F(SavingResults, ADetailSaveThatFillsTheSheetKeepsTheRowsBeforeIt)
               L"Schaum.bmp");
     EXPECT_EQ(sheet->ReadText(TXlsxSheet::MaxRows, 2, TFormatSettings::Invariant()), L"Schaum.bmp");
 }
+
+// A disk that fills up during the detail save keeps the lines before it whole and says how
+// many went in; the line it could not take leaves no fragment.
+TEST_F(SavingResults, ADetailFileOnAFullDiskKeepsWholeLinesAndCountsThem)
+{
+    TObjectRecordList records;
+    for (int id = 1; id <= 3; ++id)
+        AddObject(records, osAuto, id);
+    const String file = folder.File("detail.txt");
+    ASSERT_TRUE(WriteDetailedResults(records, L"/p.bmp", file, false, nullptr));
+    const std::string lines = ReadWholeFile(file);
+    const size_t header = lines.find('\n') + 1;
+    const size_t line = lines.find('\n', header) + 1 - header;
+    ASSERT_EQ(lines.size(), header + 3 * line);
+    ASSERT_TRUE(DeleteFile(file));
+    {
+        const ScopedFileSizeLimit limit(header + 2 * line + line / 2);
+        EXPECT_FALSE(WriteDetailedResults(records, L"/p.bmp", file, false, nullptr));
+    }
+    EXPECT_EQ(ReadWholeFile(file), lines.substr(0, header + 2 * line));
+    EXPECT_EQ(Messages(), std::vector<String>{SaveResultText(file) +
+                                              L"\nAuf dem Datentr\u00e4ger ist nicht genug Platz "
+                                              L"frei. Zeilen angeh\u00e4ngt: 2 von 3, die "
+                                              L"\u00fcbrigen nicht."});
+}
+
+struct TextSaveFault
+{
+    const char* name;
+    void (*prepare)(const String& file);
+    const wchar_t* reason;
+};
+
+class TextSaveFaults : public SavingResults, public testing::WithParamInterface<TextSaveFault>
+{
+};
+
+// "Speichern" into a result file it may not write names the file and the reason, once, and
+// leaves the file as it was.
+TEST_P(TextSaveFaults, SayWhyAndLeaveTheFile)
+{
+    FillStore();
+    const String file = folder.File("results.txt");
+    GetParam().prepare(file);
+    // A FIFO is never opened here: the test would wait on it as the program did.
+    const auto contents = [&file]
+    { return std::filesystem::is_regular_file(ToUtf8(file)) ? ReadWholeFile(file) : "<none>"; };
+    const std::string before = contents();
+    SetResultFiles(file, L"");
+    TSaveResultsHost host = Host();
+    SaveResultsAction(host);
+    EXPECT_EQ(Messages(), std::vector<String>{SaveResultText(file) + L"\n" + GetParam().reason});
+    EXPECT_EQ(contents(), before);
+    EXPECT_EQ(uiState, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, TextSaveFaults,
+    testing::Values(
+        TextSaveFault{"ReadOnly",
+                      [](const String& f)
+                      {
+                          WriteWholeFile(f, "");
+                          ASSERT_EQ(::chmod(ToUtf8(f).c_str(), 0444), 0);
+                      },
+                      L"Die Datei ist schreibgesch\u00fctzt. Die Datei wurde nicht "
+                      L"ver\u00e4ndert."},
+        TextSaveFault{"Fifo",
+                      [](const String& f) { ASSERT_EQ(::mkfifo(ToUtf8(f).c_str(), 0600), 0); },
+                      L"Sie ist keine gew\u00f6hnliche Datei, sondern eine Pipe, ein Ger\u00e4t "
+                      L"oder ein Socket. Die Datei wurde nicht ver\u00e4ndert."},
+        TextSaveFault{"Folder",
+                      [](const String& f) { ASSERT_EQ(::mkdir(ToUtf8(f).c_str(), 0700), 0); },
+                      L"Der Name bezeichnet einen Ordner."}),
+    [](const auto& p) { return p.param.name; });
 
 // ---- Workbooks, as another reader sees them ---------------------------------------------------
 
@@ -471,8 +550,10 @@ TEST_F(SavingResults, SaveRefusesAForeignFileAndNamesIt)
     TSaveResultsHost host = Host();
     SaveResultsAction(host);
     EXPECT_EQ(ReadWholeFile(file), "my own notes\n");
-    ASSERT_FALSE(Messages().empty());
-    EXPECT_EQ(Messages().back(), SaveResultText(file));
+    EXPECT_EQ(Messages(), std::vector<String>{SaveResultText(file) +
+                                              L"\nDie Datei hat andere Spalten; die Ergebnisse "
+                                              L"werden nicht angeh\u00e4ngt. Die Datei wurde nicht "
+                                              L"ver\u00e4ndert."});
     EXPECT_EQ(uiState, 3);
 }
 

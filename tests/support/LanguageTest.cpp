@@ -7,6 +7,8 @@
 #include "tests/support/TestFormBuilder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -156,6 +158,31 @@ TEST_F(Language, MissingOrBrokenFileChangesNothing)
     EXPECT_EQ(form->Caption(), L"Testformular");
     EXPECT_EQ(form->MemoBoth->Lines()->Count(), 3);
     DeleteFile(empty);
+}
+
+// A FIFO would block the start for ever, a huge file would be read whole: both are refused
+// unread, with one message that names the file and the reason.
+TEST_F(Language, AFileThatIsNoLanguageFileIsRefusedUnreadAndNamed)
+{
+    const String fifo = PrivateTempFolder() + L"Fifo.ini";
+    ASSERT_EQ(::mkfifo(ToUtf8(fifo).c_str(), 0600), 0);
+    const String huge = PrivateTempFolder() + L"Huge.ini";
+    ASSERT_TRUE(WriteNewFile(huge, "[LangForm]\nLangForm.Caption=Riesig\n"));
+    ASSERT_EQ(::truncate(ToUtf8(huge).c_str(), 5 << 20), 0);
+    EXPECT_FALSE(language->ApplyLanguageFile(fifo));
+    EXPECT_FALSE(language->ApplyLanguageFileToForm(huge, form));
+    EXPECT_EQ(form->Caption(), L"Testformular");
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[0].Text,
+              L"Die Datei " + fifo +
+                  L" kann nicht gelesen werden. Sie ist keine gew\u00f6hnliche Datei, sondern "
+                  L"eine Pipe, ein Ger\u00e4t oder ein Socket.");
+    EXPECT_EQ(boxes.Shown()[1].Text, L"Die Datei " + huge +
+                                         L" kann nicht gelesen werden. Sie ist 5242880 Bytes "
+                                         L"gro\u00df; eine Datei dieser Art hat h\u00f6chstens "
+                                         L"4194304 Bytes.");
+    DeleteFile(fifo);
+    DeleteFile(huge);
 }
 
 TEST_F(Language, MessageUsesTheTranslatedCaption)

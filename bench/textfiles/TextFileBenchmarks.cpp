@@ -1,0 +1,124 @@
+// Text files a user may pick by mistake, read through the program's own functions (argument:
+// their size in MiB, or their number of keys): a results file of one line without a line end
+// that a record is saved to, an options file loaded with "Optionen laden" (zeros, one long
+// line, many keys) and a language file applied at start. The files are made once, outside the
+// timed loop; zeros are sparse, so making them costs nothing. Run one case under
+// /usr/bin/time -v to see its memory: bench_textfiles --benchmark_filter=OptionsOfZeros/3072
+
+#include "options/FormOptions.h"
+#include "platform/core/FileIO.h"
+#include "platform/core/Services.h"
+#include "results/ResultStore.h"
+#include "support/Language.h"
+#include "tests/testing/ScratchFolder.h"
+
+#include <benchmark/benchmark.h>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+
+const ScratchFolder& Folder()
+{
+    static const ScratchFolder folder;
+    return folder;
+}
+
+// The options form and the message form the loaders need; messages are recorded, not shown.
+struct TForms
+{
+    TForms()
+    {
+        Application = new TApplication(nullptr);
+        FormLanguage = new TFormLanguage(Application);
+        FormOptions = new TFormOptions(Application);
+        FormOptions->EditProgram->SetText(TFormOptions::ProgramTag); // as the start-up sets it
+        previous = SetMessageBoxService(&boxes);
+    }
+    TScriptedMessageBoxService boxes;
+    IMessageBoxService* previous = nullptr;
+};
+
+TForms& Forms()
+{
+    static TForms forms;
+    forms.boxes.Clear();
+    return forms;
+}
+
+int64_t MiB(const benchmark::State& state)
+{
+    return state.range(0) << 20;
+}
+
+String SparseFile(const std::string& name, int64_t size)
+{
+    const String file = Folder().File(name);
+    SaveFileAtomic(file, "");
+    if (::truncate(ToUtf8(file).c_str(), size) != 0)
+        throw std::runtime_error("cannot size " + name);
+    return file;
+}
+
+void BM_ResultRecordAfterOneLongLine(benchmark::State& state)
+{
+    const String file = SparseFile("results.txt", MiB(state));
+    TResult store;
+    store.AddString(L"FileName", L"bild.png");
+    store.AddInt(L"Count", 3);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.SaveToFile(file));
+}
+
+void LoadOptions(benchmark::State& state, const String& file)
+{
+    TForms& forms = Forms();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FormOptions->LoadOptionsFromFile(file));
+    state.counters["messages"] = static_cast<double>(forms.boxes.Shown().size());
+}
+
+void BM_OptionsOfZeros(benchmark::State& state)
+{
+    LoadOptions(state, SparseFile("zeros.ini", MiB(state)));
+}
+
+void BM_OptionsOfOneLongLine(benchmark::State& state)
+{
+    std::string text = "[FormOptions]\nEditProgram=KvQ001\nLong=";
+    text.append(static_cast<size_t>(MiB(state)), 'x');
+    const String file = Folder().File("longline.ini");
+    SaveFileAtomic(file, text + "\n");
+    text = std::string();
+    LoadOptions(state, file);
+}
+
+void BM_OptionsOfManyKeys(benchmark::State& state)
+{
+    std::string text = "[FormOptions]\nEditProgram=KvQ001\n";
+    for (int64_t i = 0; i < state.range(0); ++i)
+        text += "Key" + std::to_string(i) + "=1\n";
+    const String file = Folder().File("keys.ini");
+    SaveFileAtomic(file, text);
+    text = std::string();
+    LoadOptions(state, file);
+}
+
+void BM_LanguageFileOfZeros(benchmark::State& state)
+{
+    const String file = SparseFile("VxLang.ini", MiB(state));
+    TForms& forms = Forms();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FormLanguage->ApplyLanguageFile(file));
+    state.counters["messages"] = static_cast<double>(forms.boxes.Shown().size());
+}
+
+} // namespace
+
+BENCHMARK(BM_ResultRecordAfterOneLongLine)->Arg(1)->Arg(2048)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OptionsOfZeros)->Arg(1)->Arg(3072)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OptionsOfOneLongLine)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OptionsOfManyKeys)->Arg(1)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LanguageFileOfZeros)->Arg(1)->Arg(3072)->Unit(benchmark::kMillisecond);
