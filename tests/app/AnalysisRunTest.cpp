@@ -484,4 +484,33 @@ TEST_F(AnalysisRun, StartUpShowsTheDetailWindowAtFullSizeAndCloseKeepsSixWindowP
     EXPECT_EQ(ini.ReadInteger(L"FormOptions", L"FormMainLeft", 0), 40);
     EXPECT_EQ(ini.ReadInteger(L"FormOptions", L"FormMainWidth", 0), 900);
 }
+
+TEST_F(AnalysisRun, EachSaveDialogKeepsTheFolderOfItsOwnLastUseInTheWindowPlacesFile)
+{
+    {
+        // What earlier runs of the tests left there.
+        TMemIniFile ini(TFormOptions::FormPositionsFile());
+        ini.EraseSection(L"FileDialogs");
+        ini.UpdateFile();
+    }
+    Start(Schaum);
+    FormMain->ActionStart->Execute();
+    ASSERT_EQ(FormMain->UIState, 3);
+    const String results = GetTempFolder() + L"Ergebnisse äöü ß/";
+    const String pictures = GetTempFolder() + L"Bilder/";
+    ASSERT_TRUE(ForceDirectories(results) && ForceDirectories(pictures));
+    dialogs.QueueFileName(results + L"r", 1);
+    FormMain->ActionSaveResultsAs->Execute();
+    dialogs.QueueFileName(pictures + L"b.bmp");
+    FormMain->ActionSaveImage->Execute();
+    ASSERT_TRUE(FileExists(results + L"r.txt") && FileExists(pictures + L"b.bmp"));
+    EXPECT_EQ(FormMain->SaveDialogResults->StartFolder(), results);
+    EXPECT_EQ(FormMain->SavePictureDialog1->StartFolder(), pictures);
+    EXPECT_EQ(FormMain->SaveDialogDetailResult->StartFolder(), UserHomeFolder())
+        << "not where another dialog was";
+    TMemIniFile ini(TFormOptions::FormPositionsFile());
+    EXPECT_EQ(ini.ReadString(L"FileDialogs", L"SaveDialogResults", L""), results);
+    EXPECT_FALSE(ini.ValueExists(L"FileDialogs", L"SaveDialogDetailResult"));
+    EXPECT_EQ(ini.ReadString(L"FileDialogs", L"SavePictureDialog1", L""), pictures);
+}
 } // namespace
