@@ -137,6 +137,7 @@ public:
     TLabel* LabelDialogReset = nullptr;
     TLabel* DefaultSaveOptions = nullptr;
     TLabel* InvalidFiletype = nullptr;
+    TLabel* LFileTypesAllowed = nullptr;
     TLabel* LOptionsFileNoNumber = nullptr;
     TLabel* LOptionsFileBadChoice = nullptr;
     TLabel* LabelLanguage = nullptr;

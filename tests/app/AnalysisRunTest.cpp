@@ -186,10 +186,13 @@ TEST_F(AnalysisRun, TheMarkedPictureIsSavedByItsExtensionOnlyAsBmpOrJpg)
         FormMain->ActionSaveImage->Execute();
         if (row.Magic.empty())
         {
+            // The refusal names the file and the types the dialog offers.
             EXPECT_FALSE(FileExists(path));
-            EXPECT_EQ(Messages(),
-                      std::vector<String>{FormatLanguageText(
-                          FormLanguage->LSaveImageError->Caption(), TMessageArgs{path})});
+            ASSERT_EQ(Messages().size(), 1u);
+            const String message = Messages().front();
+            EXPECT_EQ(message.find(FormLanguage->InvalidFiletype->Caption()), 0u);
+            for (const String& part : {path, String(L"(*.jpg)"), String(L"(*.bmp)")})
+                EXPECT_NE(message.find(part), String::npos) << ToUtf8(part);
             continue;
         }
         ASSERT_TRUE(FileExists(path));
