@@ -349,6 +349,7 @@ void TFormMain::CreateDialogs()
          {L"Options", static_cast<int>(ofOverwritePrompt | ofHideReadOnly | ofEnableSizing)}});
     for (auto [dialog, name] : {std::pair{&SaveDialogResults, L"SaveDialogResults"},
                                 std::pair{&SaveDialogDetailResult, L"SaveDialogDetailResult"}})
-        *dialog = Build<TSaveDialog>(this, nullptr, name,
-                                     {{L"Filter", L"Text files|*.txt|Excel files|*.xlsx"}});
+        *dialog = Build<TSaveDialog>(
+            this, nullptr, name,
+            {{L"Filter", L"Text files|*.txt|Excel files|*.xlsx"}, {L"InitialDir", L"."}});
 }

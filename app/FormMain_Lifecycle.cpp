@@ -12,6 +12,7 @@
 #include "platform/core/IniFiles.h"
 #include "platform/core/Services.h"
 #include "platform/core/SysUtils.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/UIServices.h"
 #include "results/FormHistogram.h"
 #include "results/GridResult.h"
@@ -114,6 +115,8 @@ void TFormMain::Timer1Timer(TObject* /*Sender*/)
         SetStatusPanel(i, L"");
     for (TCustomForm* form : PositionedForms())
         FormOptions->RestoreFormPositions(form);
+    // Each file dialog opens where it was last used, also in a later run.
+    SetDialogFoldersFile(TFormOptions::FormPositionsFile());
     FormOptions->InitOptions();
     if (FormOptions->ComboBoxThresholdKind->ItemIndex() == -1)
         FormOptions->ComboBoxThresholdKind->SetItemIndex(0);

@@ -14,6 +14,7 @@
 #include "platform/graphics/PictureFormats.h"
 #include "platform/ui/UIServices.h"
 #include "results/FormHistogram.h"
+#include "results/SaveResults.h"
 #include "support/KvUtil_Ini.h"
 #include "support/Language.h"
 
@@ -246,19 +247,30 @@ void TFormMain::MWWWClick(TObject* /*Sender*/)
     OpenDocument(FormLanguage->LabelVxURL->Caption());
 }
 
+namespace
+{
+// The detail picture is written as BMP or JPEG, as the name's extension says.
+bool IsDetailImageName(const String& path)
+{
+    const String extension = UpperCase(ExtractFileExt(path));
+    return extension == L".BMP" || extension == L".JPG";
+}
+} // namespace
+
 void TFormMain::ActionSaveImageExecute(TObject* /*Sender*/)
 {
     if (!SavePictureDialog1->Execute())
         return;
     const String path = SavePictureDialog1->FileName();
-    if (!SaveDetailImage(path))
+    if (!IsDetailImageName(path))
+        ShowInvalidFileType(LanguageFilePath, path, SavePictureDialog1->Filter());
+    else if (!SaveDetailImage(path))
         FormLanguage->ShowLanguageMessage(FormLanguage->LSaveImageError, path);
 }
 
 bool TFormMain::SaveDetailImage(const String& path)
 {
-    const String extension = UpperCase(ExtractFileExt(path));
-    if ((extension != L".BMP" && extension != L".JPG") || !AnalysisImage)
+    if (!IsDetailImageName(path) || !AnalysisImage)
         return false;
     // The detail picture in the view last chosen in the detail window, as that window shows
     // it before any manual change: the original or the grey snapshot, with every object
@@ -283,7 +295,7 @@ bool TFormMain::SaveDetailImage(const String& path)
     TBitmap* bitmap = picture.Picture()->Bitmap();
     try
     {
-        if (extension == L".BMP")
+        if (UpperCase(ExtractFileExt(path)) == L".BMP")
             bitmap->SaveToFile(path);
         else
         {

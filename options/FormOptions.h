@@ -115,8 +115,9 @@ public:
     // The modification time as date-time text and the size as "n Byte", "x.y KB" or
     // "x.y MB"; false, with both texts untouched, when there is no such file.
     static bool FormatFileSize(const String& path, String& date, String& size);
-    // ".TXT" or ".XLS" as the save kind asks, for the result file and, when switched on, the
-    // detail file; a named file with another extension is reported.
+    // ".TXT" or ".XLSX" as the save kind asks, for the result file and, when switched on, the
+    // detail file; a named file with another extension is reported with the kind's dialog
+    // caption ("Text (*.txt)", "Excel (*.xlsx)").
     bool CheckResultFileExtension();
     void LabeledEditHistogramNumberChange(TObject* Sender);
     void CheckBoxResultDetailClick(TObject* Sender);

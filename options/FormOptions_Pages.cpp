@@ -210,7 +210,7 @@ void TFormOptions::BuildFrame()
         {{L"Filter", L"Text (*.txt)|*.txt|Alle Dateien|*.*"}, {L"DefaultExt", L"txt"}});
     SaveDialogErgebnisAsExcel = Build<TSaveDialog>(
         this, nullptr, L"SaveDialogErgebnisAsExcel",
-        {{L"Filter", L"Excel (*.xls)|*.xls|Alle Dateien|*.*"}, {L"DefaultExt", L"xls"}});
+        {{L"Filter", L"Excel (*.xlsx)|*.xlsx|Alle Dateien|*.*"}, {L"DefaultExt", L"xlsx"}});
 
     StatusBar1 = Build<TStatusBar>(this, this, L"StatusBar1");
     for (int width : {200, 130, 100, 100, 50})

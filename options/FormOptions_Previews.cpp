@@ -9,6 +9,7 @@
 #include "platform/core/Services.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/ui/Dialogs.h"
 #include "support/Language.h"
 
 #include <algorithm>
@@ -195,9 +196,12 @@ bool TFormOptions::CheckFileExtension(const TEdit* edit, const String& expected,
 
 bool TFormOptions::CheckResultFileExtension()
 {
-    const bool excel = RadioGroupSaveKind->ItemIndex() == 1;
-    const String expected = excel ? L".XLS" : L".TXT";
-    const String kind = excel ? L"Excel" : L"Text";
+    // The dialog that picks the file of the kind names it: its first entry's extension, which
+    // the writer writes, and its caption, which names that extension too.
+    const TSaveDialog* dialog =
+        RadioGroupSaveKind->ItemIndex() == 1 ? SaveDialogErgebnisAsExcel : SaveDialogErgebnisAsText;
+    const String expected = UpperCase(L"." + FilterExtension(dialog->Filter(), 1));
+    const String kind = ParseFilter(dialog->Filter()).front().Description;
     if (!CheckFileExtension(EditResultFile, expected, kind))
         return false;
     return !CheckBoxResultDetail->Checked() ||

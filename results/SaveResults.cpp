@@ -77,14 +77,6 @@ bool TestWorkbook(TSaveResultsHost& host)
     return *host.ExcelAvailable;
 }
 
-void ShowInvalidFileType(const TSaveResultsHost& host)
-{
-    String text = LanguageText(host, L"FormLanguage.InvalidFiletype.Caption");
-    if (text.empty() && FormLanguage)
-        text = FormLanguage->InvalidFiletype->Caption();
-    ShowMessage(text);
-}
-
 void WriteRecordOrReport(const TSaveResultsHost& host, const String& fileName, bool workbook)
 {
     String fault;
@@ -102,13 +94,15 @@ void WriteDetails(const TSaveResultsHost& host, const String& fileName, bool wor
                          host.ProgressBar);
 }
 
-// The kind that the chosen filter and the name's extension agree on, or -1.
+// The kind the name's extension is of, or -1. The extension decides whichever filter was
+// chosen: a name typed, or picked from a list remembered from a save of the other kind, is
+// still of its own kind.
 int ChosenKind(const TSaveDialog& dialog)
 {
     const String extension = ExtractFileExt(dialog.FileName());
-    if (dialog.FilterIndex() == 1 && extension == TextExtension)
+    if (extension == TextExtension)
         return TextKind;
-    if (dialog.FilterIndex() == 2 && extension == WorkbookExtension)
+    if (extension == WorkbookExtension)
         return WorkbookKind;
     return -1;
 }
@@ -120,7 +114,7 @@ int ChooseFile(TSaveResultsHost& host, TSaveDialog& dialog)
         return -1;
     const int kind = ChosenKind(dialog);
     if (kind < 0)
-        ShowInvalidFileType(host);
+        ShowInvalidFileType(host.LanguageFilePath, dialog.FileName(), dialog.Filter());
     else if (kind == WorkbookKind && !TestWorkbook(host))
         return -1;
     return kind;
@@ -184,6 +178,24 @@ void SaveDetailedResultsAsAction(TSaveResultsHost& host)
     // A full bar would tell of work still going on; the save action empties it the same way.
     if (host.ProgressBar)
         host.ProgressBar->SetPosition(0);
+}
+
+void ShowInvalidFileType(const String& languageFilePath, const String& fileName,
+                         const String& filter)
+{
+    String text = IniReadString(L"FormLanguage.InvalidFiletype.Caption", L"FormLanguage",
+                                languageFilePath, L"");
+    if (text.empty() && FormLanguage)
+        text = FormLanguage->InvalidFiletype->Caption();
+    if (FormLanguage)
+    {
+        TMessageArgs args;
+        args[0] = fileName;
+        args[1] = FilterFileTypes(filter);
+        text += (text.empty() ? L"" : L"\n\n") +
+                FormatLanguageText(FormLanguage->LFileTypesAllowed->Caption(), args);
+    }
+    ShowMessage(text);
 }
 
 bool IsExcelAvailable()

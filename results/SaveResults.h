@@ -7,7 +7,9 @@
 // lengths are divided by s, areas by s² and densities multiplied by s²; otherwise s is 1 and
 // the unit is "px". A selected unit line "Pixel/mm" gives "mm" in the record and the whole
 // line in the detail file.
-// Workbook names end in ".xlsx"; ".xls" is refused as an invalid file type.
+// Workbook names end in ".xlsx", text names in ".txt" (case as written); under a chosen name
+// the extension decides the kind, whichever filter was chosen, and any other is refused as an
+// invalid file type.
 
 #include "platform/core/String.h"
 
@@ -47,6 +49,10 @@ bool WriteDetailedResults(const TObjectRecordList& records, const String& imageP
                           const String& fileName, bool workbook, TProgressBar* bar);
 // True when workbooks can be written.
 bool IsExcelAvailable();
+// Says that the chosen file is of no type the dialog offers ("Ungültiger Dateityp", from the
+// language file), naming the file and the types its filter offers.
+void ShowInvalidFileType(const String& languageFilePath, const String& fileName,
+                         const String& filter);
 
 // What the save actions use of the main window.
 struct TSaveResultsHost

@@ -154,6 +154,8 @@ const TMessageLabel LastLabels[] = {
      L"Die Standardoptionen wurden geändert. Möchten Sie die Standardoptionen mit den neuen "
      L"Einstellungen überschreiben?"},
     {&TFormLanguage::InvalidFiletype, L"InvalidFiletype", L"Ungültiger Dateityp"},
+    {&TFormLanguage::LFileTypesAllowed, L"LFileTypesAllowed",
+     L"Die Datei '%s' hat keinen der angebotenen Dateitypen: %s."},
     {&TFormLanguage::LOptionsFileNoNumber, L"LOptionsFileNoNumber",
      L"Optionsdatei %s: %s enthält \"%s\", keine endliche Zahl."},
     {&TFormLanguage::LOptionsFileBadChoice, L"LOptionsFileBadChoice",

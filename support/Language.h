@@ -160,6 +160,7 @@ public:
     TLabel* LabelDialogReset = nullptr;
     TLabel* DefaultSaveOptions = nullptr;
     TLabel* InvalidFiletype = nullptr;
+    TLabel* LFileTypesAllowed = nullptr;
     TLabel* LOptionsFileNoNumber = nullptr;
     TLabel* LOptionsFileBadChoice = nullptr;
     // Why a named file cannot be read or written: LFileUnreadable names the file, the others

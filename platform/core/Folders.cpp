@@ -140,6 +140,11 @@ String ProgramFolder()
     return ExtractFilePath(ProgramFilePath());
 }
 
+String UserHomeFolder()
+{
+    return IncludeTrailingPathDelimiter(HomeFolder());
+}
+
 String DataFolderRoot()
 {
     const String xdg = EnvironmentFolder("XDG_DATA_HOME");

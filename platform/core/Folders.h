@@ -15,6 +15,8 @@ String ProgramFolder();
 // removed while the program runs (a package update) with " (deleted)", which is no part of the
 // program's path.
 String ProgramPathFromLink(const std::string& target);
+// The user's home folder ($HOME, else the password entry's).
+String UserHomeFolder();
 // ${XDG_DATA_HOME:-$HOME/.local/share}/ (not created here).
 String DataFolderRoot();
 // ${TMPDIR:-/tmp}/, where the private temporary folders are made.

@@ -9,13 +9,18 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Timers.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLibraryInfo>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
 #include <QStyle>
@@ -257,7 +262,7 @@ class TFileDialogBox : public QFileDialog
 public:
     TFileDialogBox(const TOpenDialog& model, std::vector<TNameFilter> filters)
         : QFileDialog(QApplication::activeWindow(), ToQString(model.Title()),
-                      ToQString(model.InitialDir())),
+                      ToQString(model.StartFolder())),
           model_(model), filters_(std::move(filters))
     {
         setOption(QFileDialog::DontUseNativeDialog);
@@ -289,6 +294,8 @@ public:
 
     void accept() override
     {
+        if (OpenTypedFolder())
+            return;
         UseChosenFiltersExtension();
         QFileDialog::accept();
     }
@@ -307,6 +314,36 @@ private:
         header->setStretchLastSection(false);
         header->setSectionResizeMode(QHeaderView::ResizeToContents);
         header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+
+    // A typed name of a folder (also one taken from the completion list) opens the folder, in
+    // every mode. Qt looks for it in the program's working folder instead of the dialog's, so
+    // the folder's name got the default extension and was taken as a new file beside it. A
+    // name ending in "/" is a folder, never a file: a missing one is refused by name.
+    bool OpenTypedFolder()
+    {
+        auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString typed = edit ? edit->text() : QString();
+        if (typed.isEmpty())
+            return false;
+        const QString path = directory().absoluteFilePath(typed);
+        if (QFileInfo(path).isDir())
+        {
+            setDirectory(path);
+            edit->clear();
+            // The completion list the name came from would stay up, empty, over the filters.
+            if (QCompleter* completer = edit->completer())
+                completer->popup()->hide();
+            return true;
+        }
+        if (!typed.endsWith(QLatin1Char('/')))
+            return false;
+        // Qt's own text, in the language of its other texts.
+        QMessageBox::warning(this, windowTitle(),
+                             tr("%1\nDirectory not found.\nPlease verify the correct directory "
+                                "name was given.")
+                                 .arg(QDir::toNativeSeparators(path)));
+        return true;
     }
 
     void UseChosenFiltersExtension()

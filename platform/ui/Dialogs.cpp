@@ -3,8 +3,77 @@
 #include "platform/ui/Dialogs.h"
 
 #include "platform/core/Classes.h"
+#include "platform/core/Folders.h"
+#include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"
 #include "platform/ui/UIServices.h"
+
+#include <algorithm>
+#include <map>
+
+namespace
+{
+const wchar_t* const DialogFoldersSection = L"FileDialogs";
+
+struct TDialogFolders
+{
+    String File;
+    // What this run confirmed, also when the file could not take it.
+    std::map<String, String> Confirmed;
+};
+
+TDialogFolders& DialogFolders()
+{
+    static TDialogFolders folders;
+    return folders;
+}
+
+void RememberDialogFolder(const String& dialogName, const String& folder)
+{
+    if (dialogName.empty() || folder.empty() || LastDialogFolder(dialogName) == folder)
+        return;
+    TDialogFolders& folders = DialogFolders();
+    folders.Confirmed[dialogName] = folder;
+    if (folders.File.empty())
+        return;
+    try
+    {
+        TMemIniFile ini(folders.File);
+        ini.WriteString(DialogFoldersSection, dialogName, folder);
+        ini.UpdateFile();
+    }
+    catch (const std::exception&)
+    {
+        // A folder that cannot be kept for the next start is still used in this one.
+    }
+}
+} // namespace
+
+void SetDialogFoldersFile(const String& iniFile)
+{
+    DialogFolders() = TDialogFolders{iniFile, {}};
+}
+
+String LastDialogFolder(const String& dialogName)
+{
+    if (dialogName.empty())
+        return String();
+    const TDialogFolders& folders = DialogFolders();
+    if (const auto it = folders.Confirmed.find(dialogName); it != folders.Confirmed.end())
+        return it->second;
+    if (folders.File.empty() || !FileExists(folders.File))
+        return String();
+    try
+    {
+        TMemIniFile ini(folders.File);
+        const String folder = ini.ReadString(DialogFoldersSection, dialogName, L"");
+        return folder.empty() ? folder : IncludeTrailingPathDelimiter(folder);
+    }
+    catch (const std::exception&)
+    {
+        return String();
+    }
+}
 
 std::vector<TFilterEntry> ParseFilter(const String& filter)
 {
@@ -37,6 +106,22 @@ String FilterExtension(const String& filter, int filterIndex)
     if (extension.find_first_of(L"*?") != String::npos)
         return String();
     return extension;
+}
+
+String FilterFileTypes(const String& filter)
+{
+    String types;
+    for (const TFilterEntry& entry : ParseFilter(filter))
+    {
+        String patterns = entry.Patterns;
+        std::replace(patterns.begin(), patterns.end(), L';', L' ');
+        const bool named = entry.Description.find(patterns) != String::npos ||
+                           entry.Description.find(entry.Patterns) != String::npos;
+        types += (types.empty() ? L"" : L", ") + entry.Description;
+        if (!named)
+            types += L" (" + patterns + L")";
+    }
+    return types;
 }
 
 TOpenDialog::TOpenDialog(TComponent* AOwner)
@@ -82,13 +167,28 @@ String TSaveDialog::AddedExtension(int filterIndex) const
     return own.empty() ? TOpenDialog::AddedExtension(filterIndex) : own;
 }
 
+String TOpenDialog::StartFolder() const
+{
+    const String last = LastDialogFolder(Name());
+    if (!last.empty() && DirectoryExists(last))
+        return last;
+    const String home = UserHomeFolder();
+    if (initialDir_.empty())
+        return home;
+    const String initial = IncludeTrailingPathDelimiter(
+        ExpandFileName(initialDir_[0] == PathDelim ? initialDir_ : home + initialDir_));
+    return DirectoryExists(initial) ? initial : home;
+}
+
 void TOpenDialog::Accept()
 {
     const String extension = AddedExtension(filterIndex_);
-    if (!extension.empty() && !fileName_.empty() && ExtractFileExt(fileName_).empty())
+    if (!extension.empty() && !ExtractFileName(fileName_).empty() &&
+        ExtractFileExt(fileName_).empty())
         fileName_ += L"." + extension;
     files_->Clear();
     files_->Add(fileName_);
+    RememberDialogFolder(Name(), ExtractFilePath(fileName_));
 }
 
 bool TOpenDialog::Execute()

@@ -51,6 +51,11 @@ std::vector<TFilterEntry> ParseFilter(const String& filter);
 // a pattern without "*." and an index outside the filter.
 String FilterExtension(const String& filter, int filterIndex);
 
+// The kinds of file a filter offers, for a message: each entry's description, followed by its
+// patterns in brackets unless it names them already ("Text files (*.txt), Excel files (*.xlsx)",
+// "JPEG-Grafikdatei (*.jpg), Bitmaps (*.bmp)").
+String FilterFileTypes(const String& filter);
+
 class TOpenDialog : public TCommonDialog
 {
     VX_CLASS(TOpenDialog, TCommonDialog)
@@ -68,6 +73,11 @@ public:
     void SetFilterIndex(int value) { filterIndex_ = value; }
     const String& InitialDir() const { return initialDir_; }
     void SetInitialDir(const String& value) { initialDir_ = value; }
+    // The folder the dialog opens in: where a dialog of its Name was last confirmed (see
+    // SetDialogFoldersFile), else InitialDir, else the home folder. A relative InitialDir (the
+    // "." of the result dialogs) is taken from the home folder: the program has no working
+    // folder of its own, and one started from a source tree would save into it.
+    String StartFolder() const;
     // Appended (with a dot) to a chosen name that has no extension; a save dialog prefers the
     // extension of the chosen filter entry (see AddedExtension).
     const String& DefaultExt() const { return defaultExt_; }
@@ -82,7 +92,8 @@ public:
     virtual String AddedExtension(int filterIndex) const;
 
 protected:
-    // Completes a chosen name: the default extension, Files.
+    // Completes a chosen name: the default extension (not for a name ending in "/", which
+    // names no file), Files; remembers the folder.
     void Accept();
 
 private:
@@ -94,6 +105,14 @@ private:
     TOpenOptions options_ = ofHideReadOnly | ofEnableSizing;
     std::unique_ptr<TStringList> files_;
 };
+
+// Where each file dialog was last confirmed, by the dialog's Name (unnamed ones are not
+// remembered). With a file set, the folders are kept in its section "FileDialogs", one key per
+// dialog, and so hold across starts; without one, for this run only. Setting the file forgets
+// what the run remembered.
+void SetDialogFoldersFile(const String& iniFile);
+// The folder last confirmed in the dialog of that name, with a trailing "/"; empty when none.
+String LastDialogFolder(const String& dialogName);
 
 class TSaveDialog : public TOpenDialog
 {

@@ -232,10 +232,13 @@ TEST_F(AnalysisRun, TheMarkedPictureIsSavedByItsExtensionOnlyAsBmpOrJpg)
         FormMain->ActionSaveImage->Execute();
         if (row.Magic.empty())
         {
+            // The refusal names the file and the types the dialog offers.
             EXPECT_FALSE(FileExists(path));
-            EXPECT_EQ(Messages(),
-                      std::vector<String>{FormatLanguageText(
-                          FormLanguage->LSaveImageError->Caption(), TMessageArgs{path})});
+            ASSERT_EQ(Messages().size(), 1u);
+            const String message = Messages().front();
+            EXPECT_EQ(message.find(FormLanguage->InvalidFiletype->Caption()), 0u);
+            for (const String& part : {path, String(L"(*.jpg)"), String(L"(*.bmp)")})
+                EXPECT_NE(message.find(part), String::npos) << ToUtf8(part);
             continue;
         }
         ASSERT_TRUE(FileExists(path));
@@ -552,5 +555,34 @@ TEST_F(AnalysisRun, StartUpShowsTheDetailWindowAtFullSizeAndCloseKeepsSixWindowP
     EXPECT_EQ(ini.ReadInteger(L"FormOptions", L"FormMainWindowState", 0), 2);
     EXPECT_EQ(ini.ReadInteger(L"FormOptions", L"FormMainLeft", 0), 40);
     EXPECT_EQ(ini.ReadInteger(L"FormOptions", L"FormMainWidth", 0), 900);
+}
+
+TEST_F(AnalysisRun, EachSaveDialogKeepsTheFolderOfItsOwnLastUseInTheWindowPlacesFile)
+{
+    {
+        // What earlier runs of the tests left there.
+        TMemIniFile ini(TFormOptions::FormPositionsFile());
+        ini.EraseSection(L"FileDialogs");
+        ini.UpdateFile();
+    }
+    Start(Schaum);
+    FormMain->ActionStart->Execute();
+    ASSERT_EQ(FormMain->UIState, 3);
+    const String results = GetTempFolder() + L"Ergebnisse äöü ß/";
+    const String pictures = GetTempFolder() + L"Bilder/";
+    ASSERT_TRUE(ForceDirectories(results) && ForceDirectories(pictures));
+    dialogs.QueueFileName(results + L"r", 1);
+    FormMain->ActionSaveResultsAs->Execute();
+    dialogs.QueueFileName(pictures + L"b.bmp");
+    FormMain->ActionSaveImage->Execute();
+    ASSERT_TRUE(FileExists(results + L"r.txt") && FileExists(pictures + L"b.bmp"));
+    EXPECT_EQ(FormMain->SaveDialogResults->StartFolder(), results);
+    EXPECT_EQ(FormMain->SavePictureDialog1->StartFolder(), pictures);
+    EXPECT_EQ(FormMain->SaveDialogDetailResult->StartFolder(), UserHomeFolder())
+        << "not where another dialog was";
+    TMemIniFile ini(TFormOptions::FormPositionsFile());
+    EXPECT_EQ(ini.ReadString(L"FileDialogs", L"SaveDialogResults", L""), results);
+    EXPECT_FALSE(ini.ValueExists(L"FileDialogs", L"SaveDialogDetailResult"));
+    EXPECT_EQ(ini.ReadString(L"FileDialogs", L"SavePictureDialog1", L""), pictures);
 }
 } // namespace

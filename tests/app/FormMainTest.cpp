@@ -319,7 +319,10 @@ TEST_F(FormMainTest, StatusBarTimerAndDialogsAreAsDesigned)
               L"JPEG-Grafikdatei (*.jpg)|*.jpg|Bitmaps (*.bmp)|*.bmp");
     EXPECT_TRUE(form->SavePictureDialog1->Options() & ofOverwritePrompt);
     for (const TSaveDialog* dialog : {form->SaveDialogResults, form->SaveDialogDetailResult})
+    {
         EXPECT_EQ(dialog->Filter(), L"Text files|*.txt|Excel files|*.xlsx");
+        EXPECT_EQ(dialog->InitialDir(), L".");
+    }
 
     EXPECT_TRUE(form->EditFileName->ReadOnly());
     EXPECT_EQ(form->EditFileName->BorderStyle(), bsNone);

@@ -167,7 +167,9 @@ TEST_F(OptionsForm, DialogsCarryTheirFiltersAndTitles)
     EXPECT_EQ(form->SaveDialogEinstellungen->Filter(),
               L"Einstellungen (*.ini)|*.ini|Alle Dateien|*.*");
     EXPECT_EQ(form->SaveDialogErgebnisAsText->Filter(), L"Text (*.txt)|*.txt|Alle Dateien|*.*");
-    EXPECT_EQ(form->SaveDialogErgebnisAsExcel->DefaultExt(), L"xls");
+    // The workbook writer writes ".xlsx" packages.
+    EXPECT_EQ(form->SaveDialogErgebnisAsExcel->Filter(), L"Excel (*.xlsx)|*.xlsx|Alle Dateien|*.*");
+    EXPECT_EQ(form->SaveDialogErgebnisAsExcel->DefaultExt(), L"xlsx");
 }
 
 // ---- The options file ---------------------------------------------------------------------

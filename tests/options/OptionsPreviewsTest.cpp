@@ -329,21 +329,28 @@ TEST_P(ResultExtension, IsCheckedWhenThePageIsLeft)
 INSTANTIATE_TEST_SUITE_P(
     Files, ResultExtension,
     ::testing::Values(
-        TExtensionCase{"WorkbookNamedText", 1, L"res.txt", false, L"", false, L"Excel", L".txt"},
+        TExtensionCase{"WorkbookNamedText", 1, L"res.txt", false, L"", false, L"Excel (*.xlsx)",
+                       L".txt"},
         TExtensionCase{"TextInCapitals", 0, L"/a/res.TXT", false, L"", true, nullptr, nullptr},
         TExtensionCase{"NoFileNoMessage", 0, L"", false, L"", false, nullptr, nullptr},
         TExtensionCase{"DetailOffIsNotRead", 0, L"r.txt", false, L"d.xls", true, nullptr, nullptr},
-        TExtensionCase{"DetailOfAnotherKind", 0, L"r.txt", true, L"d.xls", false, L"Text", L".xls"},
-        TExtensionCase{"BothWorkbooks", 1, L"r.xls", true, L"d.XLS", true, nullptr, nullptr}),
+        TExtensionCase{"DetailOfAnotherKind", 0, L"r.txt", true, L"d.xlsx", false, L"Text (*.txt)",
+                       L".xlsx"},
+        TExtensionCase{"BothWorkbooks", 1, L"r.xlsx", true, L"d.XLSX", true, nullptr, nullptr},
+        // The workbook writer writes ".xlsx" content, which an ".xls" name would misname.
+        TExtensionCase{"OldWorkbookName", 1, L"r.xls", false, L"", false, L"Excel (*.xlsx)",
+                       L".xls"},
+        TExtensionCase{"OldWorkbookDetail", 1, L"r.xlsx", true, L"d.xls", false, L"Excel (*.xlsx)",
+                       L".xls"}),
     TCaseName());
 
 TEST_F(OptionsPreviews, FileButtonsUseTheDialogOfTheSaveKind)
 {
     form->RadioGroupSaveKind->SetItemIndex(1);
-    dialogs.QueueFileName(L"/data/results.xls");
+    dialogs.QueueFileName(L"/data/results");
     form->ButtonResultFile->Click();
-    EXPECT_EQ(form->EditResultFile->Text(), L"/data/results.xls");
-    EXPECT_EQ(form->SaveDialogErgebnisAsExcel->FileName(), L"/data/results.xls");
+    EXPECT_EQ(form->EditResultFile->Text(), L"/data/results.xlsx");
+    EXPECT_EQ(form->SaveDialogErgebnisAsExcel->FileName(), L"/data/results.xlsx");
 
     form->RadioGroupSaveKind->SetItemIndex(0);
     dialogs.QueueFileName(L"/data/details.txt");
@@ -353,7 +360,7 @@ TEST_F(OptionsPreviews, FileButtonsUseTheDialogOfTheSaveKind)
 
     dialogs.QueueCancel();
     form->ButtonResultFile->Click();
-    EXPECT_EQ(form->EditResultFile->Text(), L"/data/results.xls") << "cancel keeps the name";
+    EXPECT_EQ(form->EditResultFile->Text(), L"/data/results.xlsx") << "cancel keeps the name";
 
     form->RadioGroupSaveKind->SetItemIndex(-1);
     form->ButtonResultFile->Click();

@@ -580,7 +580,7 @@ class SaveAsChoices : public SavingResults, public ::testing::WithParamInterface
 {
 };
 
-TEST_P(SaveAsChoices, WriteOnlyWhenFilterAndExtensionAgree)
+TEST_P(SaveAsChoices, WriteByTheExtensionAndNameTheOfferedTypesOtherwise)
 {
     const TChoiceCase& c = GetParam();
     FillStore();
@@ -596,22 +596,34 @@ TEST_P(SaveAsChoices, WriteOnlyWhenFilterAndExtensionAgree)
         dialogs.QueueFileName(file, c.FilterIndex);
         action(host);
         EXPECT_EQ(FileExists(target), written);
-        const std::vector<String> refused = {FormLanguage->InvalidFiletype->Caption()};
-        EXPECT_EQ(Messages(), written ? std::vector<String>() : refused);
+        if (written)
+        {
+            EXPECT_EQ(Messages(), std::vector<String>());
+            continue;
+        }
+        ASSERT_EQ(Messages().size(), 1u);
+        const String message = Messages().front();
+        EXPECT_EQ(message.find(FormLanguage->InvalidFiletype->Caption()), 0u);
+        for (const String& part : {file, String(L"Text files (*.txt), Excel files (*.xlsx)")})
+            EXPECT_NE(message.find(part), String::npos) << ToUtf8(part);
     }
     EXPECT_EQ(states, (std::vector<int>{4, 3, 4, 3}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogs, SaveAsChoices,
-                         ::testing::Values(TChoiceCase{"Text", "r.txt", 1, "r.txt"},
-                                           TChoiceCase{"TextUnderWorkbookFilter", "r.txt", 2, ""},
-                                           TChoiceCase{"UpperCaseExtension", "r.TXT", 1, ""},
-                                           TChoiceCase{"OldWorkbookFormat", "r.xls", 2, ""},
-                                           // A name typed without one gets the filter's.
-                                           TChoiceCase{"NoExtensionText", "r", 1, "r.txt"},
-                                           TChoiceCase{"NoExtensionWorkbook", "r", 2, "r.xlsx"},
-                                           TChoiceCase{"Workbook", "r.xlsx", 2, "r.xlsx"}),
-                         [](const auto& row) { return std::string(row.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, SaveAsChoices,
+    ::testing::Values(TChoiceCase{"Text", "r.txt", 1, "r.txt"},
+                      // Typed, or listed from an earlier save.
+                      TChoiceCase{"TextUnderWorkbookFilter", "r.txt", 2, "r.txt"},
+                      TChoiceCase{"WorkbookUnderTextFilter", "r.xlsx", 1, "r.xlsx"},
+                      TChoiceCase{"OtherType", "r.csv", 1, ""},
+                      TChoiceCase{"UpperCaseExtension", "r.TXT", 1, ""},
+                      TChoiceCase{"OldWorkbookFormat", "r.xls", 2, ""},
+                      // A name typed without one gets the filter's.
+                      TChoiceCase{"NoExtensionText", "r", 1, "r.txt"},
+                      TChoiceCase{"NoExtensionWorkbook", "r", 2, "r.xlsx"},
+                      TChoiceCase{"Workbook", "r.xlsx", 2, "r.xlsx"}),
+    [](const auto& row) { return std::string(row.param.Name); });
 
 // A dialog service that fails, as a writer might: the window must not stay in state 4.
 class FailingDialogs : public TScriptedDialogService

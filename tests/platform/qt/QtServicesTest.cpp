@@ -1,13 +1,19 @@
+#include "platform/core/Folders.h"
 #include "platform/core/Services.h"
 #include "platform/qt/QtControlPeer.h"
+#include "platform/qt/QtConvert.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdControls.h"
 #include "platform/ui/Timers.h"
 #include "tests/platform/qt/QtTestEnvironment.h"
+#include "tests/testing/ScratchFolder.h"
 
+#include <QAbstractItemView>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCompleter>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -342,6 +348,193 @@ TEST(FileDialog, AMissingFileIsNamedAndTheOpenDialogStaysOpen)
     EXPECT_TRUE(message.contains(QStringLiteral("keine-solche-datei.ini")))
         << message.toStdString();
     EXPECT_TRUE(stayedOpen);
+}
+
+struct TFolderCase
+{
+    const char* Name;
+    bool Save;
+    const char* Typed;
+    // Typed, then the first completion taken with Down and Return.
+    bool Complete;
+    const char* Opened;
+};
+
+// Folders beside the files the dialog might save, in a folder other than the program's working
+// folder.
+class TypedFolderName : public ::testing::TestWithParam<TFolderCase>
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"plainfolder", "Ergebnisse äöü ß"})
+            std::filesystem::create_directory(folder.Native() / name);
+    }
+    ScratchFolder folder;
+};
+
+TEST_P(TypedFolderName, OpensTheFolderAndKeepsTheDialogOpen)
+{
+    const TFolderCase& c = GetParam();
+    TSaveDialog save(nullptr);
+    TOpenDialog open(nullptr);
+    TOpenDialog& dialog = c.Save ? save : open;
+    dialog.SetFilter(L"Text files|*.txt|Excel files|*.xlsx");
+    dialog.SetDefaultExt(L"txt");
+    if (!c.Save)
+        dialog.SetOptions(ofHideReadOnly | ofFileMustExist | ofEnableSizing);
+    dialog.SetInitialDir(folder.Path());
+    const QString typed = QString::fromUtf8(c.Typed);
+    QString shownFolder;
+    QString nameLeft;
+    QString refusal;
+    bool stayedOpen = false;
+    bool listLeft = false;
+    AnswerModal(
+        [&](QWidget* modal)
+        {
+            auto* box = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(box, nullptr);
+            auto* edit = box->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(edit, nullptr);
+            // A refusal ("file not found") is answered and kept; the watch goes with the box.
+            auto* watch = new QTimer(box);
+            QObject::connect(
+                watch, &QTimer::timeout, watch,
+                [&refusal]
+                {
+                    if (auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                    {
+                        refusal = shown->text();
+                        shown->accept();
+                    }
+                });
+            watch->start(5);
+            if (!c.Complete)
+                TypeName(box, typed);
+            else
+            {
+                // The completion list shows for the line edit with the focus only, and only
+                // when the folder is read when the name is typed, as it is for the user.
+                QApplication::setActiveWindow(box);
+                edit->setFocus();
+                auto* list = box->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+                ASSERT_NE(list, nullptr);
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [list] { return list->model()->rowCount(list->rootIndex()) == 2; }, 3000));
+                QTest::keyClicks(edit, typed);
+                QAbstractItemView* popup = edit->completer()->popup();
+                const bool listed = QTest::qWaitFor([popup] { return popup->isVisible(); }, 3000);
+                EXPECT_TRUE(listed);
+                if (listed)
+                {
+                    QTest::keyClick(popup, Qt::Key_Down);
+                    QTest::keyClick(popup, Qt::Key_Return);
+                }
+            }
+            QTest::qWait(20);
+            stayedOpen = box->isVisible();
+            listLeft = edit->completer()->popup()->isVisible();
+            shownFolder = box->directory().absolutePath();
+            nameLeft = edit->text();
+            box->reject();
+        });
+    EXPECT_FALSE(dialog.Execute()) << ToUtf8(dialog.FileName());
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(shownFolder.toStdString(), (folder.Native() / c.Opened).string());
+    EXPECT_EQ(nameLeft.toStdString(), "");
+    EXPECT_EQ(refusal.toStdString(), "");
+    EXPECT_FALSE(listLeft) << "no empty completion list over the filters";
+    EXPECT_EQ(folder.EntryCount(), 2) << "nothing saved beside the folders";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, TypedFolderName,
+    ::testing::Values(
+        TFolderCase{"Save", true, "plainfolder", false, "plainfolder"},
+        TFolderCase{"SaveWithUmlauts", true, "Ergebnisse äöü ß", false, "Ergebnisse äöü ß"},
+        TFolderCase{"SaveWithSlash", true, "plainfolder/", false, "plainfolder"},
+        TFolderCase{"SaveCompleted", true, "plai", true, "plainfolder"},
+        TFolderCase{"SaveCompletedWithUmlauts", true, "Erg", true, "Ergebnisse äöü ß"},
+        TFolderCase{"Open", false, "plainfolder", false, "plainfolder"},
+        TFolderCase{"OpenCompleted", false, "plai", true, "plainfolder"}),
+    [](const auto& row) { return std::string(row.param.Name); });
+
+TEST(FileDialog, ANameEndingInASlashIsAFolderAndAMissingOneIsNamed)
+{
+    ScratchFolder folder;
+    TSaveDialog dialog(nullptr);
+    dialog.SetFilter(L"Text files|*.txt|Excel files|*.xlsx");
+    dialog.SetInitialDir(folder.Path());
+    QString message;
+    bool stayedOpen = false;
+    AnswerModal(
+        [&](QWidget* modal)
+        {
+            auto* box = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(box, nullptr);
+            AnswerModal<QMessageBox>(
+                [&, box](QMessageBox* refusal)
+                {
+                    message = refusal->text();
+                    refusal->accept();
+                    QTimer::singleShot(20, box,
+                                       [&, box]
+                                       {
+                                           stayedOpen = box->isVisible();
+                                           box->reject();
+                                       });
+                });
+            TypeName(box, QStringLiteral("Ergebnisse W/"));
+        });
+    EXPECT_FALSE(dialog.Execute()) << ToUtf8(dialog.FileName());
+    EXPECT_TRUE(message.contains(QStringLiteral("Ergebnisse W/"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("Directory not found"))) << message.toStdString();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(folder.EntryCount(), 0);
+}
+
+// Answers the next file dialog with fileName, typed; keeps the folder it opened in.
+void AnswerWithName(const QString& fileName, QString& openedIn)
+{
+    AnswerModal(
+        [fileName, &openedIn](QWidget* modal)
+        {
+            auto* box = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(box, nullptr);
+            openedIn = box->directory().absolutePath();
+            TypeName(box, fileName);
+        });
+}
+
+TEST(FileDialog, OpensWhereADialogOfItsNameWasLastUsedNotWhereTheLastDialogWas)
+{
+    ScratchFolder folder;
+    for (const char* name : {"Ergebnisse", "Bilder"})
+        std::filesystem::create_directory(folder.Native() / name);
+    const QString root = QString::fromStdString(folder.Native().string());
+    const String settings = folder.File("VxGeneral.ini");
+    SetDialogFoldersFile(settings);
+    TSaveDialog results(nullptr);
+    results.SetName(L"SaveDialogResults");
+    results.SetFilter(L"Text files|*.txt|Excel files|*.xlsx");
+    TSavePictureDialog picture(nullptr);
+    picture.SetName(L"SavePictureDialog1");
+    picture.SetFilter(L"Bitmaps (*.bmp)|*.bmp");
+    QString openedIn;
+    AnswerWithName(root + "/Ergebnisse/r.txt", openedIn);
+    ASSERT_TRUE(results.Execute());
+    EXPECT_EQ((openedIn + "/").toStdString(), ToUtf8(UserHomeFolder())) << "first use: home";
+    AnswerWithName(root + "/Bilder/b.bmp", openedIn);
+    ASSERT_TRUE(picture.Execute());
+    // The next start.
+    SetDialogFoldersFile(settings);
+    results.SetFileName(L"");
+    AnswerWithName(QStringLiteral("s.txt"), openedIn);
+    ASSERT_TRUE(results.Execute());
+    EXPECT_EQ(openedIn.toStdString(), (folder.Native() / "Ergebnisse").string());
+    EXPECT_EQ(results.FileName(), FromQString(root + "/Ergebnisse/s.txt"));
+    SetDialogFoldersFile(L"");
 }
 
 TEST(FileDialog, CancelLeavesTheFileName)

@@ -1,12 +1,18 @@
 // The common dialogs through the scripted dialog service: the extension a chosen name gets,
-// cancelling, the colour dialog; the language of the platform's own texts.
+// the folder a dialog opens in, cancelling, the colour dialog; the language of the platform's
+// own texts.
 
 #include "platform/ui/Dialogs.h"
 
 #include "platform/core/Classes.h"
+#include "platform/core/IniFiles.h"
 #include "platform/ui/UIServices.h"
+#include "tests/testing/ScratchFolder.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace
 {
@@ -73,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                        L"/t/a"},
         TExtensionCase{"SaveFirstOfSeveralPatterns", true, L"JPEG|*.jpg;*.jpeg", L"", L"/t/a.b/c",
                        1, L"/t/a.b/c.jpg"},
+        TExtensionCase{"SaveFolderNameGetsNone", true, kResults, L"txt", L"/t/W/", 1, L"/t/W/"},
         TExtensionCase{"OpenTakesOnlyTheDefault", false, L"Vorlage|*.htm", L"html", L"/t/v", 1,
                        L"/t/v.html"},
         TExtensionCase{"OpenWithoutDefault", false, kSettings, L"", L"/t/a", 1, L"/t/a"}),
@@ -108,6 +115,159 @@ INSTANTIATE_TEST_SUITE_P(Filters, FilterEntry,
                                          TFilterCase{"TrailingDescription", L"Text|*.txt|Rest", 2,
                                                      L""}),
                          [](const auto& row) { return std::string(row.param.Name); });
+
+struct TTypesCase
+{
+    const char* Name;
+    const wchar_t* Filter;
+    const wchar_t* Types;
+};
+
+class OfferedTypes : public testing::TestWithParam<TTypesCase>
+{
+};
+
+TEST_P(OfferedTypes, NameEachEntryWithItsPatternsOnce)
+{
+    EXPECT_EQ(FilterFileTypes(GetParam().Filter), GetParam().Types);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filters, OfferedTypes,
+    testing::Values(TTypesCase{"Results", kResults, L"Text files (*.txt), Excel files (*.xlsx)"},
+                    TTypesCase{"CaptionsNamingTheirPatterns",
+                               L"JPEG-Grafikdatei (*.jpg)|*.jpg|Bitmaps (*.bmp)|*.bmp",
+                               L"JPEG-Grafikdatei (*.jpg), Bitmaps (*.bmp)"},
+                    TTypesCase{"SeveralPatterns", L"JPEG|*.jpg;*.jpeg", L"JPEG (*.jpg *.jpeg)"},
+                    TTypesCase{"CaptionWithThePatternList", L"Bild (*.jpg;*.jpeg)|*.jpg;*.jpeg",
+                               L"Bild (*.jpg;*.jpeg)"},
+                    TTypesCase{"NoFilter", L"", L""}),
+    [](const auto& row) { return std::string(row.param.Name); });
+
+// A home folder with a folder "Ergebnisse" in it, a folder elsewhere, and the dialogs' folders
+// kept in a settings file beside them.
+class StartFolders : public Dialogs
+{
+protected:
+    void SetUp() override
+    {
+        Dialogs::SetUp();
+        if (const char* home = std::getenv("HOME"))
+            previousHome_ = home;
+        std::filesystem::create_directories(scratch.Native() / "home" / "Ergebnisse");
+        std::filesystem::create_directories(scratch.Native() / "elsewhere" / "deeper");
+        ::setenv("HOME", ToUtf8(Home()).c_str(), 1);
+        SetDialogFoldersFile(SettingsFile());
+    }
+    void TearDown() override
+    {
+        SetDialogFoldersFile(L"");
+        if (previousHome_)
+            ::setenv("HOME", previousHome_->c_str(), 1);
+        else
+            ::unsetenv("HOME");
+        Dialogs::TearDown();
+    }
+
+    String Home() const { return scratch.File("home") + L"/"; }
+    String Elsewhere() const { return scratch.File("elsewhere") + L"/"; }
+    String SettingsFile() const { return scratch.File("VxGeneral.ini"); }
+
+    // Confirms fileName in the dialog.
+    void Confirm(TOpenDialog& dialog, const String& fileName)
+    {
+        dialogs.QueueFileName(fileName, 1);
+        ASSERT_TRUE(dialog.Execute());
+    }
+
+    ScratchFolder scratch;
+
+private:
+    std::optional<std::string> previousHome_;
+};
+
+struct TStartCase
+{
+    const char* Name;
+    const wchar_t* InitialDir; // a leading '~' stands for the scratch folder
+    const wchar_t* Opens;      // below the scratch folder
+};
+
+class FirstStartFolder : public StartFolders, public testing::WithParamInterface<TStartCase>
+{
+};
+
+TEST_P(FirstStartFolder, IsTheInitialFolderTakenFromTheHomeFolder)
+{
+    const TStartCase& c = GetParam();
+    String initial = c.InitialDir;
+    if (!initial.empty() && initial[0] == L'~')
+        initial = scratch.Path() + initial.substr(1);
+    TSaveDialog dialog(nullptr);
+    dialog.SetName(L"SaveDialogResults");
+    dialog.SetInitialDir(initial);
+    EXPECT_EQ(dialog.StartFolder(), scratch.Path() + c.Opens);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InitialDirs, FirstStartFolder,
+    testing::Values(TStartCase{"None", L"", L"home/"}, TStartCase{"Dot", L".", L"home/"},
+                    TStartCase{"Relative", L"Ergebnisse", L"home/Ergebnisse/"},
+                    TStartCase{"RelativeUpAndDown", L"./Ergebnisse/../Ergebnisse/",
+                               L"home/Ergebnisse/"},
+                    TStartCase{"RelativeMissing", L"fehlt", L"home/"},
+                    TStartCase{"Absolute", L"~elsewhere/deeper", L"elsewhere/deeper/"},
+                    TStartCase{"AbsoluteMissing", L"~elsewhere/fehlt", L"home/"}),
+    [](const auto& row) { return std::string(row.param.Name); });
+
+TEST_F(StartFolders, EachDialogOpensWhereItWasLastConfirmed)
+{
+    TSaveDialog results(nullptr);
+    results.SetName(L"SaveDialogResults");
+    results.SetInitialDir(L".");
+    TSavePictureDialog picture(nullptr);
+    picture.SetName(L"SavePictureDialog1");
+    TOpenDialog settings(nullptr);
+    settings.SetName(L"OpenDialogEinstellungen");
+    Confirm(results, Elsewhere() + L"deeper/r.txt");
+    Confirm(picture, Home() + L"Ergebnisse/bild");
+    dialogs.QueueCancel();
+    EXPECT_FALSE(results.Execute());
+    EXPECT_EQ(results.StartFolder(), Elsewhere() + L"deeper/");
+    EXPECT_EQ(picture.StartFolder(), Home() + L"Ergebnisse/");
+    EXPECT_EQ(settings.StartFolder(), Home()) << "a dialog not used yet";
+    TSaveDialog unnamed(nullptr);
+    Confirm(unnamed, Elsewhere() + L"x.txt");
+    EXPECT_EQ(unnamed.StartFolder(), Home()) << "only named dialogs are remembered";
+}
+
+TEST_F(StartFolders, TheFoldersHoldAcrossStartsBesideTheWindowPlaces)
+{
+    {
+        TMemIniFile ini(SettingsFile());
+        ini.WriteInteger(L"FormOptions", L"FormMainLeft", 40);
+        ini.UpdateFile();
+    }
+    TSaveDialog results(nullptr);
+    results.SetName(L"SaveDialogResults");
+    Confirm(results, Elsewhere() + L"r.txt");
+    SetDialogFoldersFile(SettingsFile()); // the next start
+    EXPECT_EQ(LastDialogFolder(L"SaveDialogResults"), Elsewhere());
+    EXPECT_EQ(results.StartFolder(), Elsewhere());
+    TMemIniFile ini(SettingsFile());
+    EXPECT_EQ(ini.ReadInteger(L"FormOptions", L"FormMainLeft", 0), 40);
+    EXPECT_EQ(ini.ReadString(L"FileDialogs", L"SaveDialogResults", L""), Elsewhere());
+}
+
+TEST_F(StartFolders, AFolderThatIsGoneIsPassedOver)
+{
+    TSaveDialog results(nullptr);
+    results.SetName(L"SaveDialogResults");
+    results.SetInitialDir(L"Ergebnisse");
+    Confirm(results, Elsewhere() + L"deeper/r.txt");
+    std::filesystem::remove(scratch.Native() / "elsewhere" / "deeper");
+    EXPECT_EQ(results.StartFolder(), Home() + L"Ergebnisse/");
+}
 
 TEST_F(Dialogs, CancelLeavesTheNameAndTheColourDialogAnswers)
 {
