@@ -84,6 +84,9 @@ public:
     TWinControl* ActiveControl() const { return activeControl_; }
     void SetActiveControl(TWinControl* value);
 
+    // Centres the form as Position says and fits it into the work area; run at every show.
+    void PlaceForShow();
+
     TModalResult ModalResult() const { return modalResult_; }
     // While the form is modal, a non-zero result ends the modal loop.
     void SetModalResult(TModalResult value);
@@ -141,8 +144,6 @@ private:
     bool CloseModal();
     // The application that owns the form, else the global one.
     class TApplication* OwningApplication() const;
-    // Centres the form as Position says and fits it into the work area; run at every show.
-    void PlaceForShow();
     // The form whose window a centred form is placed on; null for the screen.
     const TCustomForm* CentringForm() const;
 

@@ -7,10 +7,12 @@
 #include "app/FormMeasure.h"
 #include "imaging/QStatus.h"
 #include "platform/core/Classes.h"
+#include "platform/core/IniFiles.h"
 #include "results/FormSHADlg.h"
 #include "results/ResultStore.h"
 #include "tests/app/AppFixture.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -420,6 +422,66 @@ INSTANTIATE_TEST_SUITE_P(
                     OptionsPlacementCase{"SampleOnASmallScreen", Hirse, TRect(0, 0, 1280, 695)},
                     OptionsPlacementCase{"DefaultsOnAShiftedScreen", -1,
                                          TRect(200, 30, 1480, 750)}),
+    [](const auto& row) { return row.param.name; });
+
+// A place of the dialog's own, from the window file or where the user left it at its last
+// showing, is kept and fitted into the work area; the options files' bounds move it not.
+struct OptionsOwnPlaceCase
+{
+    const char* name;
+    int sample;
+    TRect saved;    // in the window file
+    TRect expected; // as shown first
+};
+
+class OptionsOwnPlace : public AppFixture, public testing::WithParamInterface<OptionsOwnPlaceCase>
+{
+protected:
+    TRect ShownBounds(const std::function<void(TCustomForm*)>& step = {})
+    {
+        TRect shown;
+        forms.QueueModal(
+            [&](TCustomForm* form)
+            {
+                shown = form->BoundsRect();
+                if (step)
+                    step(form);
+            });
+        FormOptions->ShowModal();
+        EXPECT_EQ(forms.PendingModal(), 0);
+        return shown;
+    }
+};
+
+TEST_P(OptionsOwnPlace, TheSavedPlaceAndTheUsersMoveAreKept)
+{
+    const OptionsOwnPlaceCase& c = GetParam();
+    screen.SetWorkArea(TRect(0, 0, 1366, 738));
+    {
+        TMemIniFile ini(TFormOptions::FormPositionsFile());
+        ini.WriteInteger(L"FormOptions", L"FormOptionsLeft", c.saved.Left);
+        ini.WriteInteger(L"FormOptions", L"FormOptionsTop", c.saved.Top);
+        ini.WriteInteger(L"FormOptions", L"FormOptionsWidth", c.saved.Width());
+        ini.WriteInteger(L"FormOptions", L"FormOptionsHeight", c.saved.Height());
+        ini.UpdateFile();
+    }
+    Start(c.sample);
+    EXPECT_EQ(ShownBounds([](TCustomForm* form) { form->SetBounds(70, 20, 900, 640); }),
+              c.expected);
+    // Another sample's options, with their bounds of another screen, load in between.
+    QueueSampleClick(Schaum);
+    FormMain->ActionOpen->Execute();
+    ASSERT_EQ(forms.PendingModal(), 0);
+    EXPECT_EQ(ShownBounds(), TRect(70, 20, 970, 660));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, OptionsOwnPlace,
+    testing::Values(
+        OptionsOwnPlaceCase{"Inside", Hafer, TRect(120, 40, 1136, 718), TRect(120, 40, 1136, 718)},
+        OptionsOwnPlaceCase{"OffTheScreen", Hirse, TRect(900, 300, 1916, 900),
+                            TRect(350, 138, 1366, 738)},
+        OptionsOwnPlaceCase{"Defaults", -1, TRect(10, 10, 1010, 700), TRect(10, 10, 1010, 700)}),
     [](const auto& row) { return row.param.name; });
 
 TEST(FormMainConstruction, StartsWithAFreshStateAndRegistersAsTheHost)
