@@ -285,6 +285,8 @@ void TFormOptions::BindDialogHandlers()
 
 void TFormOptions::FormShow(TObject* /*Sender*/)
 {
+    // Return takes the options as they are (the default button), whatever had the focus.
+    SetActiveControl(BitBtnOk);
     FModifiedAtShow = FOptionsModified;
     FBackupOptionsFile = GetUniqueTempFileName(L"KvVxQ_BACKUP", L"ini");
     WriteOptionsFile(FBackupOptionsFile);

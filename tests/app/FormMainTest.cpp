@@ -484,6 +484,51 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsOwnPlaceCase{"Defaults", -1, TRect(10, 10, 1010, 700), TRect(10, 10, 1010, 700)}),
     [](const auto& row) { return row.param.name; });
 
+// Return right after the options dialog or the detail window opens takes its OK button, also
+// when another control had the focus as it last closed.
+class ReturnAtOpening : public AppFixture, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(ReturnAtOpening, TakesTheOkButton)
+{
+    const bool detail = GetParam();
+    Start(Hafer);
+    FormMain->ActionStart->Execute();
+    ASSERT_EQ(FormMain->UIState, 3);
+    TWinControl* ok = detail ? static_cast<TWinControl*>(FormManualSelection->BitBtnOk)
+                             : static_cast<TWinControl*>(FormOptions->BitBtnOk);
+    TWinControl* elsewhere = detail ? static_cast<TWinControl*>(FormManualSelection->CBZoom)
+                                    : static_cast<TWinControl*>(FormOptions->RadioGroupColor);
+    for (int showing = 1; showing <= 2; ++showing)
+    {
+        SCOPED_TRACE(showing);
+        TWinControl* focused = nullptr;
+        TModalResult result = mrNone;
+        forms.QueueModal(
+            [&](TCustomForm* form)
+            {
+                focused = FocusedControl();
+                WORD key = VK_RETURN;
+                if (focused)
+                    focused->KeyDown(key, TShiftState());
+                result = form->ModalResult();
+                elsewhere->SetFocus();
+                form->SetModalResult(mrOk);
+            });
+        if (detail)
+            FormMain->ActionDetail->Execute();
+        else
+            FormOptions->ShowModal();
+        ASSERT_EQ(forms.PendingModal(), 0);
+        EXPECT_EQ(focused, ok);
+        EXPECT_EQ(result, mrOk);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, ReturnAtOpening, testing::Bool(),
+                         [](const auto& row) { return row.param ? "Detail" : "Options"; });
+
 TEST(FormMainConstruction, StartsWithAFreshStateAndRegistersAsTheHost)
 {
     AnalysisAbortFlag = 1;
