@@ -242,8 +242,7 @@ void TFormMain::MManualClick(TObject* /*Sender*/)
 
 void TFormMain::MWWWClick(TObject* /*Sender*/)
 {
-    // OpenDocument refuses anything but an http or https address.
-    OpenDocument(FormLanguage->LabelVxURL->Caption());
+    OpenWebAddress(FormLanguage->LabelVxURL->Caption());
 }
 
 void TFormMain::ActionSaveImageExecute(TObject* /*Sender*/)

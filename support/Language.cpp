@@ -150,6 +150,8 @@ const TMessageLabel LastLabels[] = {
     {&TFormLanguage::LOptionsFileBadChoice, L"LOptionsFileBadChoice",
      L"Optionsdatei %s: %s enthält \"%s\", keine Auswahl von 0 "
      L"bis %s."},
+    {&TFormLanguage::LNoBrowser, L"LNoBrowser",
+     L"Die Internetseite %s konnte nicht im Browser geöffnet werden."},
     {&TFormLanguage::LabelLanguage, L"LabelLanguage", L"DE"},
     {&TFormLanguage::LabelVxURL, L"LabelVxURL", ProductAddress},
     {&TFormLanguage::LabelKvURL, L"LabelKvURL", MakerAddress},

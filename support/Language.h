@@ -139,6 +139,7 @@ public:
     TLabel* InvalidFiletype = nullptr;
     TLabel* LOptionsFileNoNumber = nullptr;
     TLabel* LOptionsFileBadChoice = nullptr;
+    TLabel* LNoBrowser = nullptr;
     TLabel* LabelLanguage = nullptr;
     TLabel* LabelVxURL = nullptr;
     TLabel* LabelKvURL = nullptr;
