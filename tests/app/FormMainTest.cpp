@@ -5,9 +5,11 @@
 
 #include "app/FormManualSelection.h"
 #include "app/FormMeasure.h"
+#include "app/FormRegionSelection.h"
 #include "imaging/QStatus.h"
 #include "platform/core/Classes.h"
 #include "platform/core/IniFiles.h"
+#include "platform/core/SysUtils.h"
 #include "results/FormSHADlg.h"
 #include "results/ResultStore.h"
 #include "tests/app/AppFixture.h"
@@ -154,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         ActionCase{L"ActionInfo", L"Info", 0, L"", true},
         ActionCase{L"ActionGeneralOption", L"Allgemeine Einstellungen", 0, L"", true},
         ActionCase{L"ActionSHA", L"SHA-Werte anzeigen", 0, L"", true},
-        ActionCase{L"ActionSaveResultsAs", L"Ergebnisse speichern unter", 0, L"", true},
+        ActionCase{L"ActionSaveResultsAs", L"Ergebnisse speichern unter...", 0, L"", true},
         ActionCase{L"ActionSaveDetailedResultsAs", L"Detailergebnisse speichern unter...", 0, L"",
                    true}),
     [](const auto& p) { return ToUtf8(p.param.Name); });
@@ -180,7 +182,7 @@ TEST_F(FormMainTest, MenusListTheirActionsInOrder)
               L"Optionen speichern unter ...|Optionen als Standard speichern|-|"
               L"Druckvorlage ändern|Allgemeine Einstellungen|-|SHA-Werte anzeigen");
     EXPECT_EQ(MenuText(form->MResults),
-              L"Ergebnisse speichern unter|Detailergebnisse speichern unter...|Bild speichern|"
+              L"Ergebnisse speichern unter...|Detailergebnisse speichern unter...|Bild speichern|"
               L"Speichern");
     EXPECT_EQ(MenuText(form->MHelp), L"Handbuch|-|Vendrix im WWW|Info");
 
@@ -528,6 +530,33 @@ TEST_P(ReturnAtOpening, TakesTheOkButton)
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, ReturnAtOpening, testing::Bool(),
                          [](const auto& row) { return row.param ? "Detail" : "Options"; });
+
+// The program's texts spell inclusion and exclusion one way, as "Einschluss" and "Ausschluss".
+TEST_F(ProgramDialogs, InclusionAndExclusionAreSpelledOneWay)
+{
+    UseProgramTexts();
+    ASSERT_TRUE(FormLanguage->ApplyLanguageFile(FormMain->LanguageFilePath));
+    TFormRegionSelection region(nullptr);
+    FormLanguage->ApplyLanguageFileToForm(FormMain->LanguageFilePath, &region);
+    EXPECT_EQ(region.CheckBoxInclusion->Caption(), L"Einschluss verwenden");
+    EXPECT_EQ(region.CheckBoxExclusion->Caption(), L"Ausschluss verwenden");
+    std::vector<TComponent*> forms{&region};
+    for (int i = 0; i < Application->ComponentCount(); ++i)
+        forms.push_back(Application->Components(i));
+    int texts = 0;
+    for (TComponent* form : forms)
+        for (int i = 0; i < form->ComponentCount(); ++i)
+            for (const wchar_t* property : {L"Caption", L"Hint", L"Text"})
+            {
+                TComponent* component = form->Components(i);
+                if (!FormLanguage->HasStrProperty(component, property))
+                    continue;
+                const String text = LowerCase(FormLanguage->GetStrProperty(component, property));
+                ++texts;
+                EXPECT_EQ(text.find(L"schluß"), String::npos) << ToUtf8(component->Name());
+            }
+    EXPECT_GT(texts, 300);
+}
 
 TEST(FormMainConstruction, StartsWithAFreshStateAndRegistersAsTheHost)
 {
