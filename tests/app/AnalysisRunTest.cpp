@@ -514,6 +514,25 @@ TEST_F(AnalysisRun, EveryResultRowCanBeScrolledIntoViewWhole)
     }
 }
 
+// Scrolled down, the grids show the results of the next sample analysed from their first rows.
+TEST_F(AnalysisRun, TheGridsShowTheNextSamplesResultsFromTheTop)
+{
+    Start(Hafer);
+    FormMain->ActionStart->Execute();
+    const std::vector<TDrawGrid*> grids{FormMain->GlobalDrawGrid, FormMain->ResultDrawGrid};
+    for (TDrawGrid* grid : grids)
+    {
+        grid->SetTopRow(grid->MaxTopRow());
+        ASSERT_GT(grid->TopRow(), grid->FixedRows()) << ToUtf8(grid->Name());
+    }
+    QueueSampleClick(Hirse);
+    FormMain->ActionOpen->Execute();
+    FormMain->ActionStart->Execute();
+    ASSERT_EQ(FormMain->UIState, 3);
+    for (TDrawGrid* grid : grids)
+        EXPECT_EQ(grid->TopRow(), grid->FixedRows()) << ToUtf8(grid->Name());
+}
+
 // The global grid's German labels ("Manuell ausgeschlossen", "Analysierte Fläche") show whole
 // beside their values and units at the designed size: the grid panel takes what they need from
 // the histogram, which keeps most of its half.
