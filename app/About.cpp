@@ -105,5 +105,18 @@ void TAboutBox::FormResize(TObject* /*Sender*/)
 
 void TAboutBox::Label2Click(TObject* /*Sender*/)
 {
-    OpenDocument(FormLanguage->LabelKvURL->Caption());
+    OpenWebAddress(FormLanguage->LabelKvURL->Caption());
+}
+
+void OpenWebAddress(const String& address)
+{
+    // OpenDocument refuses anything but an http or https address; a browser that could not
+    // start is told by its opener once that has given up.
+    const auto failed = [address]
+    {
+        if (FormLanguage)
+            FormLanguage->ShowLanguageMessage(FormLanguage->LNoBrowser, address);
+    };
+    if (!OpenDocument(address, failed))
+        failed();
 }

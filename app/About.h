@@ -32,3 +32,7 @@ public:
 };
 
 extern TAboutBox* AboutBox;
+
+// Opens the web address in the desktop's browser; says so when none could open it, now or once
+// the opener has given up.
+void OpenWebAddress(const String& address);

@@ -73,7 +73,7 @@ void TFormMain::CreateActions()
     ActionGeneralOption = NewAction(L"ActionGeneralOption", L"Allgemeine Einstellungen", L"", true);
     ActionSHA = NewAction(L"ActionSHA", L"SHA-Werte anzeigen", L"", true);
     ActionSaveResultsAs =
-        NewAction(L"ActionSaveResultsAs", L"Ergebnisse speichern unter", L"", true);
+        NewAction(L"ActionSaveResultsAs", L"Ergebnisse speichern unter...", L"", true);
     ActionSaveDetailedResultsAs = NewAction(L"ActionSaveDetailedResultsAs",
                                             L"Detailergebnisse speichern unter...", L"", true);
 }

@@ -243,8 +243,7 @@ void TFormMain::MManualClick(TObject* /*Sender*/)
 
 void TFormMain::MWWWClick(TObject* /*Sender*/)
 {
-    // OpenDocument refuses anything but an http or https address.
-    OpenDocument(FormLanguage->LabelVxURL->Caption());
+    OpenWebAddress(FormLanguage->LabelVxURL->Caption());
 }
 
 namespace

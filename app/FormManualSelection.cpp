@@ -187,6 +187,8 @@ TAnalysisImage* TFormManualSelection::Analysis()
 
 void TFormManualSelection::FormShow(TObject* /*Sender*/)
 {
+    // Return takes the changes (the default button) rather than the zoom box's text.
+    SetActiveControl(BitBtnOk);
     HeldRecord = nullptr;
     HoldActive = false;
     addedNow_.clear();

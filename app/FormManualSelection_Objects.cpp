@@ -109,6 +109,8 @@ void TFormManualSelection::ImageManuellMouseUp(TObject* /*Sender*/, TMouseButton
         }
     }
     ShowDetailView();
+    // The pointer may not have moved since the window opened: the click shows what it hit.
+    ShowObjectParameters(CurrentRecord);
 }
 
 TObjectRecord* TFormManualSelection::AddHandMadeObject(int X, int Y)

@@ -102,7 +102,7 @@ void TFormRegionSelection::BuildControls()
         Build<TPanel>(this, this, L"PanelSG", {{L"Align", alClient}, {L"BevelOuter", bvNone}});
 
     CheckBoxInclusion =
-        BuildCheckBox(this, PanelControls, L"CheckBoxInclusion", L"Einschluß verwenden", 8);
+        BuildCheckBox(this, PanelControls, L"CheckBoxInclusion", L"Einschluss verwenden", 8);
     const TEditRow inclusion[] = {
         {LabelInclDiameter, L"LabelInclDiameter", L"Durchmesser", EditInclDiameter,
          L"EditInclDiameter", L"100"},
@@ -115,7 +115,7 @@ void TFormRegionSelection::BuildControls()
     ColorBoxInclusion = BuildColorBox(this, PanelControls, L"ColorBoxInclusion", clLime, top);
 
     CheckBoxExclusion =
-        BuildCheckBox(this, PanelControls, L"CheckBoxExclusion", L"Ausschluß verwenden", top + 36);
+        BuildCheckBox(this, PanelControls, L"CheckBoxExclusion", L"Ausschluss verwenden", top + 36);
     const TEditRow exclusion[] = {
         {LabelExclLeft, L"LabelExclLeft", L"Links", EditExclLeft, L"EditExclLeft", L"5"},
         {LabelExclRight, L"LabelExclRight", L"Rechts", EditExclRight, L"EditExclRight", L"5"},

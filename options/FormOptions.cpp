@@ -88,8 +88,7 @@ void TFormOptions::ApplyFormSettings()
     SetCaption(L"Optionen");
     SetClientWidth(1000);
     SetClientHeight(680);
-    // Centred at every showing: the options files carry the bounds of the screen they were
-    // saved on (the samples' a window of 1288 x 1002 at -4, -4), and only the size fits here.
+    // Centred until it takes a place of its own with the window positions (RestoreFormPositions).
     SetPosition(poScreenCenter);
     SetShowHint(true);
     Constraints()->SetMinWidth(600);

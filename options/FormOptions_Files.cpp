@@ -117,7 +117,9 @@ std::array<std::pair<const wchar_t*, TColor*>, 6> TFormOptions::MarkingColours()
 
 void TFormOptions::ReadOptionsFile(const String& path)
 {
-    LoadFormStateFromIni(this, 2, path);
+    // The controls only: the file's position keys hold the bounds of the screen it was saved
+    // on (the samples' a window of 1288 x 1002 at -4, -4), and the dialog keeps its own place.
+    LoadFormStateFromIni(this, 1, path);
 
     TMemIniFile ini(path);
     for (const auto& [key, field] : MarkingColours())
@@ -313,6 +315,8 @@ void TFormOptions::BindDialogHandlers()
 
 void TFormOptions::FormShow(TObject* /*Sender*/)
 {
+    // Return takes the options as they are (the default button), whatever had the focus.
+    SetActiveControl(BitBtnOk);
     FModifiedAtShow = FOptionsModified;
     FBackupOptionsFile = GetUniqueTempFileName(L"KvVxQ_BACKUP", L"ini");
     WriteOptionsFile(FBackupOptionsFile);
@@ -398,11 +402,11 @@ String TFormOptions::FormPositionsFile()
     return folder.empty() ? String() : folder + L"VxGeneral.ini";
 }
 
-bool TFormOptions::RestoreFormPositions(TCustomForm* form)
+namespace
 {
-    const String file = FormPositionsFile();
-    if (file.empty() || !FileExists(file))
-        return false;
+// The form's saved position; whether the file held one.
+bool RestoreSavedPosition(TCustomForm* form, const String& file)
+{
     try
     {
         TMemIniFile ini(file);
@@ -417,11 +421,28 @@ bool TFormOptions::RestoreFormPositions(TCustomForm* form)
         form->FitIntoWorkArea();
         if (maximized)
             form->SetWindowState(wsMaximized);
+        return ini.ValueExists(Section, name + L"Left");
     }
     catch (const std::exception&)
     {
+        return false;
     }
-    return true;
+}
+} // namespace
+
+bool TFormOptions::RestoreFormPositions(TCustomForm* form)
+{
+    const String file = FormPositionsFile();
+    const bool restored = !file.empty() && FileExists(file) && RestoreSavedPosition(form, file);
+    // The options dialog keeps a place of its own from here on, the user's moves included: the
+    // saved one, else the centre of the work area, which the next close saves.
+    if (form == this && Position() == poScreenCenter)
+    {
+        if (!restored)
+            PlaceForShow();
+        SetPosition(poDesigned);
+    }
+    return !file.empty() && FileExists(file);
 }
 
 bool TFormOptions::SaveFormPositions(TCustomForm* form)

@@ -395,7 +395,7 @@ void TFormOptions::BuildPageWaterShed()
     EditWaterShedPercentile = BuildEdit(this, group, L"EditWaterShedPercentile", L"1.0", 220, 72);
 
     GroupBoxExclusion = BuildGroup(this, TabSheetWaterShed, L"GroupBoxExclusion",
-                                   L"Ausschlußkriterien", TRect(8, 174, 408, 282));
+                                   L"Ausschlusskriterien", TRect(8, 174, 408, 282));
     group = GroupBoxExclusion;
     // Each limit is switched by the check box in front of it.
     struct TLimitRow

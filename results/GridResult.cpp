@@ -451,6 +451,9 @@ void InitResultGrids(const TResultGridViews& views)
     SetResultGridColumnWidths(views, false);
     for (int i = 0; i < GlobalGridItemCount && i < store.Count(); ++i)
         FormatResultGridRow(*store.Item(i), *views.GlobalGridRows);
+    // New results are read from their first row, wherever the last ones were scrolled to.
+    for (TDrawGrid* grid : {views.GlobalDrawGrid, &objects})
+        grid->SetTopRow(grid->FixedRows());
     views.GlobalDrawGrid->Invalidate();
     objects.Invalidate();
 }

@@ -184,6 +184,8 @@ const TMessageLabel LastLabels[] = {
     {&TFormLanguage::LFileUnchanged, L"LFileUnchanged", L"Die Datei wurde nicht verändert."},
     {&TFormLanguage::LFileLinesKept, L"LFileLinesKept",
      L"Zeilen angehängt: %s von %s, die übrigen nicht."},
+    {&TFormLanguage::LNoBrowser, L"LNoBrowser",
+     L"Die Internetseite %s konnte nicht im Browser geöffnet werden."},
     {&TFormLanguage::LabelLanguage, L"LabelLanguage", L"DE"},
     {&TFormLanguage::LabelVxURL, L"LabelVxURL", ProductAddress},
     {&TFormLanguage::LabelKvURL, L"LabelKvURL", MakerAddress},

@@ -180,6 +180,7 @@ public:
     TLabel* LFileOtherColumns = nullptr;
     TLabel* LFileUnchanged = nullptr;
     TLabel* LFileLinesKept = nullptr;
+    TLabel* LNoBrowser = nullptr;
     TLabel* LabelLanguage = nullptr;
     TLabel* LabelVxURL = nullptr;
     TLabel* LabelKvURL = nullptr;

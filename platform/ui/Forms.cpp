@@ -150,6 +150,7 @@ void TCustomForm::SetVisible(bool value)
             return;
         PlaceForShow();
         FormService().ShowForm(this);
+        FocusActiveControl();
     }
     else
     {
@@ -368,6 +369,18 @@ void TCustomForm::PlaceForShow()
                   area.Top + (area.Height() - Height()) / 2, Width(), Height());
     }
     FitIntoWorkArea();
+}
+
+void TCustomForm::FocusActiveControl()
+{
+    TWinControl* control = activeControl_;
+    if (!control || !control->CanFocus())
+        return;
+    // The model may still hold the focus of an earlier showing that the window has not.
+    if (control->Focused() && control->Peer())
+        control->Peer()->SetFocus();
+    else
+        control->SetFocus();
 }
 
 void TCustomForm::AfterConstruction()

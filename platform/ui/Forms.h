@@ -81,8 +81,12 @@ public:
     void SetKeyPreview(bool value) { keyPreview_ = value; }
     TMainMenu* Menu() const { return menu_; }
     void SetMenu(TMainMenu* value);
+    // The control that has the focus when the form shows (set by SetFocus too).
     TWinControl* ActiveControl() const { return activeControl_; }
     void SetActiveControl(TWinControl* value);
+
+    // Centres the form as Position says and fits it into the work area; run at every show.
+    void PlaceForShow();
 
     TModalResult ModalResult() const { return modalResult_; }
     // While the form is modal, a non-zero result ends the modal loop.
@@ -141,8 +145,8 @@ private:
     bool CloseModal();
     // The application that owns the form, else the global one.
     class TApplication* OwningApplication() const;
-    // Centres the form as Position says and fits it into the work area; run at every show.
-    void PlaceForShow();
+    // Gives the shown window's focus to the active control, when that can take it.
+    void FocusActiveControl();
     // The form whose window a centred form is placed on; null for the screen.
     const TCustomForm* CentringForm() const;
 

@@ -332,6 +332,53 @@ TEST_F(AnalysisRun, HelpOpensOnlyWebAddressesAndNamesAMissingManual)
     EXPECT_EQ(shell.Opened(), std::vector<String>{L"https://www.kelvane.example/vendrix"});
 }
 
+// A browser that cannot start, at once or once its opener has given up, is told with the
+// address; one that opens is not. Both web addresses of the program work so.
+struct TBrowserCase
+{
+    const char* Name;
+    bool Starts;       // the opener starts
+    bool GivesUpLater; // and then reports an error
+    bool InfoLink;     // the about box's link instead of the help menu
+};
+
+class WebAddress : public AnalysisRun, public ::testing::WithParamInterface<TBrowserCase>
+{
+};
+
+TEST_P(WebAddress, ABrowserThatCannotOpenItIsToldWithTheAddress)
+{
+    const TBrowserCase& c = GetParam();
+    Start(-1);
+    UseProgramTexts();
+    FormLanguage->ApplyLanguageFile(FormMain->LanguageFilePath);
+    boxes.Clear();
+    shell.SetAnswer(c.Starts);
+    if (c.InfoLink)
+        AboutBox->Label2->Click();
+    else
+        FormMain->MWWW->Click();
+    if (c.GivesUpLater)
+    {
+        EXPECT_TRUE(Messages().empty());
+        shell.FailWatched();
+    }
+    const String address =
+        (c.InfoLink ? FormLanguage->LabelKvURL : FormLanguage->LabelVxURL)->Caption();
+    EXPECT_EQ(shell.Opened(), std::vector<String>{address});
+    const std::vector<String> expected{L"Die Internetseite " + address +
+                                       L" konnte nicht im Browser geöffnet werden."};
+    EXPECT_EQ(Messages(), c.Starts && !c.GivesUpLater ? std::vector<String>{} : expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Openers, WebAddress,
+                         ::testing::Values(TBrowserCase{"Opens", true, false, false},
+                                           TBrowserCase{"Refused", false, false, false},
+                                           TBrowserCase{"GivesUp", true, true, false},
+                                           TBrowserCase{"InfoGivesUp", true, true, true}),
+                         [](const ::testing::TestParamInfo<TBrowserCase>& row)
+                         { return std::string(row.param.Name); });
+
 struct TCloseCase
 {
     const char* Name;
@@ -468,6 +515,25 @@ TEST_F(AnalysisRun, EveryResultRowCanBeScrolledIntoViewWhole)
             EXPECT_LE(cell.Bottom, grid->ClientHeight()) << row;
         }
     }
+}
+
+// Scrolled down, the grids show the results of the next sample analysed from their first rows.
+TEST_F(AnalysisRun, TheGridsShowTheNextSamplesResultsFromTheTop)
+{
+    Start(Hafer);
+    FormMain->ActionStart->Execute();
+    const std::vector<TDrawGrid*> grids{FormMain->GlobalDrawGrid, FormMain->ResultDrawGrid};
+    for (TDrawGrid* grid : grids)
+    {
+        grid->SetTopRow(grid->MaxTopRow());
+        ASSERT_GT(grid->TopRow(), grid->FixedRows()) << ToUtf8(grid->Name());
+    }
+    QueueSampleClick(Hirse);
+    FormMain->ActionOpen->Execute();
+    FormMain->ActionStart->Execute();
+    ASSERT_EQ(FormMain->UIState, 3);
+    for (TDrawGrid* grid : grids)
+        EXPECT_EQ(grid->TopRow(), grid->FixedRows()) << ToUtf8(grid->Name());
 }
 
 // The global grid's German labels ("Manuell ausgeschlossen", "Analysierte Fläche") show whole

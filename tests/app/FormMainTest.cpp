@@ -5,12 +5,16 @@
 
 #include "app/FormManualSelection.h"
 #include "app/FormMeasure.h"
+#include "app/FormRegionSelection.h"
 #include "imaging/QStatus.h"
 #include "platform/core/Classes.h"
+#include "platform/core/IniFiles.h"
+#include "platform/core/SysUtils.h"
 #include "results/FormSHADlg.h"
 #include "results/ResultStore.h"
 #include "tests/app/AppFixture.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -152,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         ActionCase{L"ActionInfo", L"Info", 0, L"", true},
         ActionCase{L"ActionGeneralOption", L"Allgemeine Einstellungen", 0, L"", true},
         ActionCase{L"ActionSHA", L"SHA-Werte anzeigen", 0, L"", true},
-        ActionCase{L"ActionSaveResultsAs", L"Ergebnisse speichern unter", 0, L"", true},
+        ActionCase{L"ActionSaveResultsAs", L"Ergebnisse speichern unter...", 0, L"", true},
         ActionCase{L"ActionSaveDetailedResultsAs", L"Detailergebnisse speichern unter...", 0, L"",
                    true}),
     [](const auto& p) { return ToUtf8(p.param.Name); });
@@ -178,7 +182,7 @@ TEST_F(FormMainTest, MenusListTheirActionsInOrder)
               L"Optionen speichern unter ...|Optionen als Standard speichern|-|"
               L"Druckvorlage ändern|Allgemeine Einstellungen|-|SHA-Werte anzeigen");
     EXPECT_EQ(MenuText(form->MResults),
-              L"Ergebnisse speichern unter|Detailergebnisse speichern unter...|Bild speichern|"
+              L"Ergebnisse speichern unter...|Detailergebnisse speichern unter...|Bild speichern|"
               L"Speichern");
     EXPECT_EQ(MenuText(form->MHelp), L"Handbuch|-|Vendrix im WWW|Info");
 
@@ -424,6 +428,138 @@ INSTANTIATE_TEST_SUITE_P(
                     OptionsPlacementCase{"DefaultsOnAShiftedScreen", -1,
                                          TRect(200, 30, 1480, 750)}),
     [](const auto& row) { return row.param.name; });
+
+// A place of the dialog's own, from the window file or where the user left it at its last
+// showing, is kept and fitted into the work area; the options files' bounds move it not.
+struct OptionsOwnPlaceCase
+{
+    const char* name;
+    int sample;
+    TRect saved;    // in the window file
+    TRect expected; // as shown first
+};
+
+class OptionsOwnPlace : public AppFixture, public testing::WithParamInterface<OptionsOwnPlaceCase>
+{
+protected:
+    TRect ShownBounds(const std::function<void(TCustomForm*)>& step = {})
+    {
+        TRect shown;
+        forms.QueueModal(
+            [&](TCustomForm* form)
+            {
+                shown = form->BoundsRect();
+                if (step)
+                    step(form);
+            });
+        FormOptions->ShowModal();
+        EXPECT_EQ(forms.PendingModal(), 0);
+        return shown;
+    }
+};
+
+TEST_P(OptionsOwnPlace, TheSavedPlaceAndTheUsersMoveAreKept)
+{
+    const OptionsOwnPlaceCase& c = GetParam();
+    screen.SetWorkArea(TRect(0, 0, 1366, 738));
+    {
+        TMemIniFile ini(TFormOptions::FormPositionsFile());
+        ini.WriteInteger(L"FormOptions", L"FormOptionsLeft", c.saved.Left);
+        ini.WriteInteger(L"FormOptions", L"FormOptionsTop", c.saved.Top);
+        ini.WriteInteger(L"FormOptions", L"FormOptionsWidth", c.saved.Width());
+        ini.WriteInteger(L"FormOptions", L"FormOptionsHeight", c.saved.Height());
+        ini.UpdateFile();
+    }
+    Start(c.sample);
+    EXPECT_EQ(ShownBounds([](TCustomForm* form) { form->SetBounds(70, 20, 900, 640); }),
+              c.expected);
+    // Another sample's options, with their bounds of another screen, load in between.
+    QueueSampleClick(Schaum);
+    FormMain->ActionOpen->Execute();
+    ASSERT_EQ(forms.PendingModal(), 0);
+    EXPECT_EQ(ShownBounds(), TRect(70, 20, 970, 660));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, OptionsOwnPlace,
+    testing::Values(
+        OptionsOwnPlaceCase{"Inside", Hafer, TRect(120, 40, 1136, 718), TRect(120, 40, 1136, 718)},
+        OptionsOwnPlaceCase{"OffTheScreen", Hirse, TRect(900, 300, 1916, 900),
+                            TRect(350, 138, 1366, 738)},
+        OptionsOwnPlaceCase{"Defaults", -1, TRect(10, 10, 1010, 700), TRect(10, 10, 1010, 700)}),
+    [](const auto& row) { return row.param.name; });
+
+// Return right after the options dialog or the detail window opens takes its OK button, also
+// when another control had the focus as it last closed.
+class ReturnAtOpening : public AppFixture, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(ReturnAtOpening, TakesTheOkButton)
+{
+    const bool detail = GetParam();
+    Start(Hafer);
+    FormMain->ActionStart->Execute();
+    ASSERT_EQ(FormMain->UIState, 3);
+    TWinControl* ok = detail ? static_cast<TWinControl*>(FormManualSelection->BitBtnOk)
+                             : static_cast<TWinControl*>(FormOptions->BitBtnOk);
+    TWinControl* elsewhere = detail ? static_cast<TWinControl*>(FormManualSelection->CBZoom)
+                                    : static_cast<TWinControl*>(FormOptions->RadioGroupColor);
+    for (int showing = 1; showing <= 2; ++showing)
+    {
+        SCOPED_TRACE(showing);
+        TWinControl* focused = nullptr;
+        TModalResult result = mrNone;
+        forms.QueueModal(
+            [&](TCustomForm* form)
+            {
+                focused = FocusedControl();
+                WORD key = VK_RETURN;
+                if (focused)
+                    focused->KeyDown(key, TShiftState());
+                result = form->ModalResult();
+                elsewhere->SetFocus();
+                form->SetModalResult(mrOk);
+            });
+        if (detail)
+            FormMain->ActionDetail->Execute();
+        else
+            FormOptions->ShowModal();
+        ASSERT_EQ(forms.PendingModal(), 0);
+        EXPECT_EQ(focused, ok);
+        EXPECT_EQ(result, mrOk);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, ReturnAtOpening, testing::Bool(),
+                         [](const auto& row) { return row.param ? "Detail" : "Options"; });
+
+// The program's texts spell inclusion and exclusion one way, as "Einschluss" and "Ausschluss".
+TEST_F(ProgramDialogs, InclusionAndExclusionAreSpelledOneWay)
+{
+    UseProgramTexts();
+    ASSERT_TRUE(FormLanguage->ApplyLanguageFile(FormMain->LanguageFilePath));
+    TFormRegionSelection region(nullptr);
+    FormLanguage->ApplyLanguageFileToForm(FormMain->LanguageFilePath, &region);
+    EXPECT_EQ(region.CheckBoxInclusion->Caption(), L"Einschluss verwenden");
+    EXPECT_EQ(region.CheckBoxExclusion->Caption(), L"Ausschluss verwenden");
+    std::vector<TComponent*> forms{&region};
+    for (int i = 0; i < Application->ComponentCount(); ++i)
+        forms.push_back(Application->Components(i));
+    int texts = 0;
+    for (TComponent* form : forms)
+        for (int i = 0; i < form->ComponentCount(); ++i)
+            for (const wchar_t* property : {L"Caption", L"Hint", L"Text"})
+            {
+                TComponent* component = form->Components(i);
+                if (!FormLanguage->HasStrProperty(component, property))
+                    continue;
+                const String text = LowerCase(FormLanguage->GetStrProperty(component, property));
+                ++texts;
+                EXPECT_EQ(text.find(L"schluß"), String::npos) << ToUtf8(component->Name());
+            }
+    EXPECT_GT(texts, 300);
+}
 
 TEST(FormMainConstruction, StartsWithAFreshStateAndRegistersAsTheHost)
 {

@@ -386,6 +386,48 @@ TEST_F(ManualSelection, InfoHoldsAnObjectAndPinsItsMeasures)
     EXPECT_EQ(held->Status, osAuto);
 }
 
+// A click shows the measures of the object clicked on at once, without a move of the mouse
+// first (the window may open with the pointer on an object), as a move onto it shows them.
+struct TClickMeasuresCase
+{
+    const char* name;
+    int mode;
+    int status;
+};
+
+class ClickMeasures : public ManualSelection,
+                      public ::testing::WithParamInterface<TClickMeasuresCase>
+{
+};
+
+TEST_P(ClickMeasures, AClickShowsTheObjectsMeasuresWithoutAMove)
+{
+    const TClickMeasuresCase& c = GetParam();
+    const TPoint p = PointOf(FirstWithStatus(c.status));
+    ShowDetail(
+        c.mode,
+        [&]
+        {
+            Click(p);
+            ASSERT_GE(Form()->DetailRows.size(), 2u);
+            const String clicked = Form()->DetailRows[1]->Value;
+            EXPECT_NE(clicked, L" - ");
+            Move(EmptyGround());
+            Move(p);
+            EXPECT_EQ(Form()->DetailRows[1]->Value, clicked);
+        },
+        mrCancel);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, ClickMeasures,
+    ::testing::Values(
+        TClickMeasuresCase{"InfoOnAnIncluded", TFormManualSelection::ModeInfo, osAuto},
+        TClickMeasuresCase{"InfoOnAnExcluded", TFormManualSelection::ModeInfo, osSize},
+        TClickMeasuresCase{"Exclusion", TFormManualSelection::ModeInclExcl, osAuto},
+        TClickMeasuresCase{"Inclusion", TFormManualSelection::ModeInclExcl, osSize}),
+    [](const auto& tested) { return std::string(tested.param.name); });
+
 struct TUnitCase
 {
     const char* name;

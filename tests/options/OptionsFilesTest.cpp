@@ -323,9 +323,13 @@ TEST_F(OptionsFiles, LoadingSaysWhyAFileIsNoOptionsFile)
     EXPECT_EQ(form->EditMaxSize->Text(), L"10000");
 }
 
-TEST_F(OptionsFiles, LoadingSetsTheOptionsTheFileAndTheFormBounds)
+// The file's bounds of the dialog are those of the screen it was saved on: the dialog keeps
+// its own.
+TEST_F(OptionsFiles, LoadingSetsTheOptionsAndTheFileButNotTheFormBounds)
 {
     form->InitOptions(NewScratchFolder() + L"none.ini");
+    const TRect bounds = form->BoundsRect();
+    ASSERT_NE(bounds, TRect(10, 20, 710, 620));
     const String path = NewFile("[FormOptions]\nEditProgram=KvQ001\nEditMaxSize=5000\n"
                                 "FormOptionsLeft=10\nFormOptionsTop=20\nFormOptionsWidth=700\n"
                                 "FormOptionsHeight=600\n");
@@ -333,7 +337,7 @@ TEST_F(OptionsFiles, LoadingSetsTheOptionsTheFileAndTheFormBounds)
     EXPECT_EQ(form->EditMaxSize->Text(), L"5000");
     EXPECT_EQ(form->CurrentOptionsFile(), path);
     EXPECT_EQ(form->StatusBar1->Panels()->Items(4)->Text(), path);
-    EXPECT_EQ(form->BoundsRect(), TRect(10, 20, 710, 620));
+    EXPECT_EQ(form->BoundsRect(), bounds);
 }
 
 TEST_F(OptionsFiles, ALoadThatFailsTheChecksPutsEverythingBack)

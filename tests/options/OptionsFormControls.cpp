@@ -115,7 +115,7 @@ const std::vector<TExpectedControl>& ExpectedOptionControls()
         {L"RadioButtonExactWS", L"TRadioButton", L"Exakter Watershed [x]", false},
         {L"LabelEditPercentile", L"TLabel", L"Trennschärfe", false},
         {L"EditWaterShedPercentile", L"TEdit", L"1.0", false},
-        {L"GroupBoxExclusion", L"TGroupBox", L"Ausschlußkriterien", false},
+        {L"GroupBoxExclusion", L"TGroupBox", L"Ausschlusskriterien", false},
         {L"CheckBoxConvexity", L"TCheckBox", L"Konvexität kleiner als [ ]", false},
         {L"EditConvexity", L"TEdit", L"1.0", false},
         {L"CheckBoxArea", L"TCheckBox", L"Größe größer als [ ]", false},
