@@ -559,6 +559,13 @@ void TQtPageControlPeer::PlaceSheet(TQtControlPeer* sheet)
 void TQtPageControlPeer::SyncState()
 {
     SyncTabs(nullptr, nullptr);
+    TakePageInsetsLater();
+}
+
+void TQtPageControlPeer::ApplyBounds()
+{
+    TQtControlPeer::ApplyBounds();
+    TakePageInsetsLater();
 }
 
 // Only pages whose tabs are visible are tabs of the widget, in the model's page order: a tab
@@ -597,6 +604,32 @@ void TQtPageControlPeer::SyncTabs(const TTabSheet* attached, QWidget* attachedSh
     }
     if (QWidget* active = WidgetOf(pages.ActivePage()); active && tabs->indexOf(active) >= 0)
         tabs->setCurrentWidget(active);
+}
+
+bool TQtPageControlPeer::HandleEvent(QObject* watched, QEvent* event)
+{
+    if (watched == Widget() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        TakePageInsetsLater();
+    return TQtControlPeer::HandleEvent(watched, event);
+}
+
+// The tab widget lays out its pages after the event or the change that moves them.
+void TQtPageControlPeer::TakePageInsetsLater()
+{
+    QTimer::singleShot(0, Context(), [this] { TakePageInsets(); });
+}
+
+void TQtPageControlPeer::TakePageInsets()
+{
+    auto* tabs = static_cast<QTabWidget*>(Widget());
+    const QWidget* sheet = tabs->currentWidget();
+    // A hidden tab widget has not laid out its pages; its showing takes the insets.
+    if (!sheet || !tabs->isVisible())
+        return;
+    const QRect area(sheet->mapTo(tabs, QPoint(0, 0)), sheet->size());
+    ModelOf<TPageControl>(*this).SetPageInsets(TRect(area.left(), area.top(),
+                                                     tabs->width() - area.right() - 1,
+                                                     tabs->height() - area.bottom() - 1));
 }
 
 QWidget* TQtTabSheetPeer::CreateWidget()

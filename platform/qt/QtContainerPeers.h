@@ -150,10 +150,16 @@ protected:
     QWidget* CreateWidget() override;
     void ConnectInput() override;
     void SyncState() override;
+    void ApplyBounds() override;
+    bool HandleEvent(QObject* watched, QEvent* event) override;
 
 private:
     TTabSheet* PageOf(const QWidget* sheet);
     void SyncTabs(const TTabSheet* attached, QWidget* attachedSheet);
+    // The model's pages as large as the area the tab widget gives its pages, once the tab
+    // widget has laid them out.
+    void TakePageInsetsLater();
+    void TakePageInsets();
 };
 
 class TQtTabSheetPeer : public TQtControlPeer

@@ -381,6 +381,14 @@ void TPageControl::SelectPage(TTabSheet* page)
     FireEvent(OnChange, this);
 }
 
+void TPageControl::SetPageInsets(const TRect& insets)
+{
+    if (insets == pageInsets_)
+        return;
+    pageInsets_ = insets;
+    Realign();
+}
+
 // ---- TToolBar and TToolButton ----------------------------------------------------------------
 
 TToolBar::TToolBar(TComponent* AOwner) : TWinControl(AOwner)

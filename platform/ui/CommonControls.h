@@ -192,9 +192,16 @@ public:
     void SetActivePageIndex(int index);
     // The user picks a tab: OnChanging may refuse, then OnChange fires.
     void SelectPage(TTabSheet* page);
+    // The tabs and the frame around the pages, which the pages do not cover; the view reports
+    // them (without one the pages fill the control).
+    const TRect& PageInsets() const { return pageInsets_; }
+    void SetPageInsets(const TRect& insets);
 
     TTabChangingEvent OnChanging;
     TNotifyEvent OnChange;
+
+protected:
+    TRect ClientInsets() const override { return pageInsets_; }
 
 private:
     friend class TTabSheet;
@@ -204,6 +211,7 @@ private:
 
     std::vector<TTabSheet*> pages_;
     TTabSheet* activePage_ = nullptr;
+    TRect pageInsets_;
 };
 
 class TToolBar : public TWinControl

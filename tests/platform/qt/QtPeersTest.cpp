@@ -341,6 +341,22 @@ TEST_F(Peers, HiddenTabsLeaveTheTabBarAndComeBackInPageOrder)
     EXPECT_EQ(tabs->currentWidget(), WidgetOf(form->TabSheetGrids));
 }
 
+// Aligned controls of a page size themselves by the page; a page as large as the whole control
+// would put their lower part under the bottom edge, out of sight.
+TEST_F(Peers, PagesAreAsLargeAsTheAreaInsideTheTabs)
+{
+    for (TTabSheet* page : {form->TabSheetStandard, form->TabSheetGrids})
+    {
+        form->PageControl1->SetActivePage(page);
+        QApplication::processEvents();
+        const QWidget* sheet = WidgetOf(page);
+        EXPECT_EQ(page->Width(), sheet->width());
+        EXPECT_EQ(page->Height(), sheet->height());
+        EXPECT_EQ(form->PageControl1->PageInsets().Top,
+                  sheet->mapTo(WidgetOf(form->PageControl1), QPoint(0, 0)).y());
+    }
+}
+
 TEST_F(Peers, ImageMouseEventsComeInControlCoordinates)
 {
     form->PageControl1->SetActivePage(form->TabSheetExtended);
