@@ -143,8 +143,11 @@ bool FinalThreshold(int automatic, int kind, int& level)
     }
     try
     {
-        // Clamped: the thresholding would otherwise compare with the level's low byte only.
-        level = std::clamp(TruncToInt(StrToFloat(FormOptions->EditThresFixed->Text())), 0, 255);
+        // Typed with a point or a comma, as every option edit takes it; clamped, since the
+        // thresholding would otherwise compare with the level's low byte only.
+        const String text = NumberTextWithSeparator(FormOptions->EditThresFixed->Text(),
+                                                    FormatSettings.DecimalSeparator);
+        level = std::clamp(TruncToInt(StrToFloat(text)), 0, 255);
         return true;
     }
     catch (const EConvertError& error)

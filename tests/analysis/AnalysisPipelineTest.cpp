@@ -6,6 +6,7 @@
 #include "support/FormState.h"
 #include "tests/analysis/PictureTestSupport.h"
 #include "tests/imaging/CaseName.h"
+#include "tests/testing/DecimalSeparator.h"
 #include "tests/testing/ScratchFolder.h"
 
 #include <cmath>
@@ -289,6 +290,21 @@ TEST_F(TAnalysisPipelineTest, FixedThresholdThatIsNoNumberEndsTheRunWithItsMessa
     EXPECT_EQ(image->Records->Items.Count(), 0);
     EXPECT_EQ(image->Records->RegionArea, 0);
     EXPECT_EQ(Host.Progress.back(), 37);
+}
+
+TEST_F(TAnalysisPipelineTest, FixedThresholdTakesAPointOrACommaUnderEitherSeparator)
+{
+    for (const wchar_t separator : {L',', L'.'})
+        for (const wchar_t* text : {L"128.5", L"128,5"})
+        {
+            const TDecimalSeparatorScope scope(separator);
+            Boxes.Clear();
+            SetText(FormOptions->EditThresFixed, text);
+            auto image =
+                Analyse(20, 20, [](int x, int y) { return InSquare(x, y, 5, 5, 8) ? 255 : 10; });
+            EXPECT_EQ(Host.Threshold, L"TP: 0; T: 128") << ToUtf8(text);
+            EXPECT_EQ(MessagesShown(), 0) << ToUtf8(text);
+        }
 }
 
 struct TStatusCase
