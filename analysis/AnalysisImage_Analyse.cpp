@@ -143,8 +143,11 @@ bool FinalThreshold(int automatic, int kind, int& level)
     }
     try
     {
-        // Clamped: the thresholding would otherwise compare with the level's low byte only.
-        level = std::clamp(TruncToInt(StrToFloat(FormOptions->EditThresFixed->Text())), 0, 255);
+        // Typed with a point or a comma, as every option edit takes it; clamped, since the
+        // thresholding would otherwise compare with the level's low byte only.
+        const String text = NumberTextWithSeparator(FormOptions->EditThresFixed->Text(),
+                                                    FormatSettings.DecimalSeparator);
+        level = std::clamp(TruncToInt(StrToFloat(text)), 0, 255);
         return true;
     }
     catch (const EConvertError& error)
@@ -292,6 +295,19 @@ private:
     std::vector<int64_t> rows_;
 };
 
+// Ratios that a real shape keeps at or below 1 (or, their inverses, at or above it) pass it for
+// small objects, whose perimeters counted from pixels come out short: they are held at the bound.
+// A ratio that is not a number stays as it comes.
+double AtMostOne(double ratio)
+{
+    return ratio > 1.0 ? 1.0 : ratio;
+}
+
+double AtLeastOne(double ratio)
+{
+    return ratio < 1.0 ? 1.0 : ratio;
+}
+
 // Every measure of one record, in the order in which they build on each other.
 void MeasureRecord(TObjectRecord& record, int index, const TBorderPoints& border)
 {
@@ -305,7 +321,7 @@ void MeasureRecord(TObjectRecord& record, int index, const TBorderPoints& border
     const double perimeter = CalcPerimeter(MaskRegion(data).get());
     record.Perimeter = perimeter;
     const double form = FourPi * area / (perimeter * perimeter);
-    record.FormFactor = form > 1.0 ? 1.0f : static_cast<float>(form);
+    record.FormFactor = static_cast<float>(AtMostOne(form));
     data.CalcFeretDiameters(90, record.DiamFeretMin, record.DiamFeretMax, record.DiamFeretRatio);
 
     const std::unique_ptr<TQROIU> grey = GreyRegion(data);
@@ -327,7 +343,7 @@ void MeasureRecord(TObjectRecord& record, int index, const TBorderPoints& border
     record.CircleDiameterFromPerimeter = perimeter / Pi;
     record.WadellCircularityShapeRatio = diameter / record.DiamFeretMax;
     record.AreaRootToPerimeterDiameter = std::sqrt(area) / (perimeter / Pi);
-    record.DegreeOfCircularity = 2.0 * std::sqrt(Pi * area) / perimeter;
+    record.DegreeOfCircularity = AtMostOne(2.0 * std::sqrt(Pi * area) / perimeter);
     record.HortonCompactnessFactor = 1.0 / record.DegreeOfCircularity;
     record.TickelRatio = 4.0 * area / (FourPi * outerRadius * outerRadius);
     record.PentlandProjectionSphericityRatio =
@@ -337,8 +353,8 @@ void MeasureRecord(TObjectRecord& record, int index, const TBorderPoints& border
 
     const std::unique_ptr<TQROIL> hull = CreateConvexHull(grey.get());
     const double hullPerimeter = CalcPerimeter(hull.get());
-    record.ConvexityRatio = hullPerimeter / perimeter;
-    record.RugosityCoefficient = perimeter / hullPerimeter;
+    record.ConvexityRatio = AtMostOne(hullPerimeter / perimeter);
+    record.RugosityCoefficient = AtLeastOne(perimeter / hullPerimeter);
     record.Solidity = area / hull->BitQuadArea();
 }
 

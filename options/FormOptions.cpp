@@ -58,6 +58,7 @@ TFormOptions::TFormOptions(TComponent* AOwner) : TForm(AOwner)
     BuildPagePrint();
     BuildPageTmp();
     PageControl1->SetActivePageIndex(0);
+    ShowNumbersWithProgramSeparator();
 
     for (TWinControl* control : std::initializer_list<TWinControl*>{
              PanelImages, PanelImageOpt, PanelLeft, PanelRight, PanelBottom, PageControl1,

@@ -472,6 +472,10 @@ private:
     // text is a number in every options file.
     std::vector<TEdit*> AnalysisNumberEdits() const;
     std::vector<TCustomEdit*> NumberOptionEdits() const;
+    // The number edits and the scale: numbers stand in them with the program's decimal
+    // separator, in the options files with a point, as every stored options file has them.
+    std::vector<TCustomEdit*> SeparatorEdits() const;
+    void ShowNumbersWithProgramSeparator();
     void ReadStartOptions(bool defaultValid);
     void EnableStartControls();
     void RestoreTestPreview();

@@ -8,6 +8,7 @@
 #include "options/FormOptions.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Graphics.h"
+#include "support/KvUtil_Numbers.h"
 #include "support/Language.h"
 
 #include <algorithm>
@@ -41,7 +42,8 @@ void ReportAndCorrect(const TCheckRow& row)
     auto reset = [&row]
     {
         if (row.Reset)
-            row.Control->SetText(row.Reset);
+            row.Control->SetText(
+                NumberTextWithSeparator(row.Reset, FormatSettings.DecimalSeparator));
     };
     if (row.ResetBeforeMessage)
         reset();

@@ -72,6 +72,13 @@ std::vector<TCustomEdit*> TFormOptions::NumberOptionEdits() const
     return numbers;
 }
 
+std::vector<TCustomEdit*> TFormOptions::SeparatorEdits() const
+{
+    std::vector<TCustomEdit*> edits = NumberOptionEdits();
+    edits.push_back(EditMeasure);
+    return edits;
+}
+
 bool TFormOptions::CheckOptionsFileValues(const String& path)
 {
     TMemIniFile ini(path);

@@ -13,6 +13,7 @@
 #include "support/FormState.h"
 #include "support/KvUtil_Files.h"
 #include "support/KvUtil_Ini.h"
+#include "support/KvUtil_Numbers.h"
 #include "support/Language.h"
 #include "support/Version.h"
 
@@ -138,6 +139,13 @@ void TFormOptions::ReadOptionsFile(const String& path)
                                             ini.ReadBool(found, key, false));
     }
     PaintSwatches();
+    ShowNumbersWithProgramSeparator();
+}
+
+void TFormOptions::ShowNumbersWithProgramSeparator()
+{
+    for (TCustomEdit* edit : SeparatorEdits())
+        edit->SetText(NumberTextWithSeparator(edit->Text(), FormatSettings.DecimalSeparator));
 }
 
 bool TFormOptions::WriteOptionsFile(const String& path)
@@ -157,6 +165,9 @@ bool TFormOptions::WriteOptionsFile(const String& path)
             writeColour(box->Name(), box->Selected());
         for (int i = 0; i < CheckListResults->Items()->Count(); ++i)
             ini.WriteBool(Section, CheckListKey + IntToStr(i), CheckListResults->Checked(i));
+        // Kept: stored options files hold their numbers with a point, whatever the locale.
+        for (const TCustomEdit* edit : SeparatorEdits())
+            ini.WriteString(Section, edit->Name(), NumberTextWithSeparator(edit->Text(), L'.'));
         ini.UpdateFile();
         return true;
     }

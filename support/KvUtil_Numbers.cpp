@@ -112,6 +112,19 @@ bool TryStrToDouble(const String& text, double& value, double defaultValue)
     return !failed;
 }
 
+String NumberTextWithSeparator(const String& text, wchar_t separator)
+{
+    bool failed = true;
+    StrToDoubleDef(text, 0.0, &failed);
+    if (failed)
+        return text;
+    String result = text;
+    for (wchar_t& c : result)
+        if (!IsPlainNumberChar(c))
+            c = separator;
+    return result;
+}
+
 String FormatFloatWithSeparator(double value, int decimals, char separator)
 {
     TFormatSettings settings = FormatSettings;

@@ -6,6 +6,7 @@
 #include "support/FormState.h"
 #include "tests/analysis/PictureTestSupport.h"
 #include "tests/imaging/CaseName.h"
+#include "tests/testing/DecimalSeparator.h"
 #include "tests/testing/ScratchFolder.h"
 
 #include <cmath>
@@ -175,6 +176,56 @@ TEST_F(TAnalysisPipelineTest, FilledSquareGetsEveryMeasure)
     EXPECT_EQ(image->Records->RegionArea, 28 * 28);
 }
 
+// A small object drawn as text ('#' set), for the ratio bounds.
+struct TSmallObjectCase
+{
+    const char* Name;
+    std::vector<std::string> Rows;
+    friend void PrintTo(const TSmallObjectCase& c, std::ostream* out) { *out << c.Name; }
+};
+
+class TSmallObjectRatios : public TAnalysisPipelineTest,
+                           public testing::WithParamInterface<TSmallObjectCase>
+{
+};
+
+// Pixel perimeters of small objects come out short, which would lift the circularity and the
+// convexity above 1 and their inverses below it.
+TEST_P(TSmallObjectRatios, StayOnTheirSideOfOne)
+{
+    const std::vector<std::string>& rows = GetParam().Rows;
+    const int height = static_cast<int>(rows.size());
+    const int width = static_cast<int>(rows[0].size());
+    auto image = Analyse(width + 6, height + 6,
+                         [&](int x, int y)
+                         {
+                             const bool inside =
+                                 x >= 3 && y >= 3 && x < width + 3 && y < height + 3;
+                             return inside && rows[size_t(y - 3)][size_t(x - 3)] == '#' ? 200 : 0;
+                         });
+    const TObjectRecord& r = OnlyRecord(*image);
+    EXPECT_LE(r.FormFactor, 1.0f);
+    EXPECT_LE(r.DegreeOfCircularity, 1.0);
+    EXPECT_LE(r.ConvexityRatio, 1.0);
+    EXPECT_GE(r.HortonCompactnessFactor, 1.0);
+    EXPECT_GE(r.RugosityCoefficient, 1.0);
+    EXPECT_DOUBLE_EQ(r.HortonCompactnessFactor * r.DegreeOfCircularity, 1.0);
+    // Where the form factor is held at 1, so is the circularity, its square root.
+    if (r.FormFactor == 1.0f)
+    {
+        EXPECT_EQ(r.DegreeOfCircularity, 1.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pipeline, TSmallObjectRatios,
+    testing::Values(TSmallObjectCase{"OnePixel", {"#"}},
+                    TSmallObjectCase{"Plus", {".#.", "###", ".#."}},
+                    TSmallObjectCase{"Diamond", {"..#..", ".###.", "#####", ".###.", "..#.."}},
+                    TSmallObjectCase{"Disc", {".###.", "#####", "#####", "#####", ".###."}},
+                    TSmallObjectCase{"Ring", {"#####", "#...#", "#...#", "#...#", "#####"}}),
+    TCaseName());
+
 TEST_F(TAnalysisPipelineTest, FixedThresholdKeepsValuesAboveIt)
 {
     // Column 3 holds 128, column 6 holds 129: only the second is an object.
@@ -239,6 +290,21 @@ TEST_F(TAnalysisPipelineTest, FixedThresholdThatIsNoNumberEndsTheRunWithItsMessa
     EXPECT_EQ(image->Records->Items.Count(), 0);
     EXPECT_EQ(image->Records->RegionArea, 0);
     EXPECT_EQ(Host.Progress.back(), 37);
+}
+
+TEST_F(TAnalysisPipelineTest, FixedThresholdTakesAPointOrACommaUnderEitherSeparator)
+{
+    for (const wchar_t separator : {L',', L'.'})
+        for (const wchar_t* text : {L"128.5", L"128,5"})
+        {
+            const TDecimalSeparatorScope scope(separator);
+            Boxes.Clear();
+            SetText(FormOptions->EditThresFixed, text);
+            auto image =
+                Analyse(20, 20, [](int x, int y) { return InSquare(x, y, 5, 5, 8) ? 255 : 10; });
+            EXPECT_EQ(Host.Threshold, L"TP: 0; T: 128") << ToUtf8(text);
+            EXPECT_EQ(MessagesShown(), 0) << ToUtf8(text);
+        }
 }
 
 struct TStatusCase

@@ -6,6 +6,7 @@
 #include "tests/options/OptionsFixture.h"
 #include "tests/options/OptionsFormControls.h"
 #include "tests/support/KvUtil_TestFolders.h"
+#include "tests/testing/DecimalSeparator.h"
 #include "tests/testing/ScriptedServices.h"
 
 #include <gtest/gtest.h>
@@ -427,8 +428,76 @@ TEST_F(OptionsFiles, GoodValuesOfEveryKindAreLoaded)
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(form->ComboBoxThresholdKind->ItemIndex(), 3);
     EXPECT_EQ(form->ComboBoxMeasureUnit->ItemIndex(), -1);
-    EXPECT_EQ(form->EditRelThresCol->Text(), L"1,5");
+    EXPECT_EQ(form->EditRelThresCol->Text(), L"1.5") << "shown with the program's separator";
 }
+
+// ---- Number texts ---------------------------------------------------------------------------
+
+class NumberSeparator : public OptionsFiles, public ::testing::WithParamInterface<wchar_t>
+{
+protected:
+    // text with the case's separator in place of '.'.
+    static String Shown(const String& text)
+    {
+        return StringReplace(text, L".", String(1, GetParam()), rfReplaceAll);
+    }
+};
+
+TEST_P(NumberSeparator, NumbersReadFromAFileShowTheProgramSeparator)
+{
+    const TDecimalSeparatorScope separator(GetParam());
+    form->InitOptions(NewScratchFolder() + L"none.ini");
+    const String path =
+        NewFile("[FormOptions]\nEditProgram=KvQ001\nEditRelThresCol=1.70\nEditConvexity=0,95\n"
+                "EditMeasure=2.20\nLabeledEditHistogramMax=100.5\nEditMaxSize=10000\n"
+                "EditResultFile=2.5\n");
+    ASSERT_TRUE(form->LoadOptionsFromFile(path));
+    EXPECT_EQ(form->EditRelThresCol->Text(), Shown(L"1.70"));
+    EXPECT_EQ(form->EditConvexity->Text(), Shown(L"0.95"));
+    EXPECT_EQ(form->EditMeasure->Text(), Shown(L"2.20"));
+    EXPECT_EQ(form->LabeledEditHistogramMax->Text(), Shown(L"100.5"));
+    EXPECT_EQ(form->EditMaxSize->Text(), L"10000");
+    EXPECT_EQ(form->EditResultFile->Text(), L"2.5") << "a file name is no number";
+    form->OptionsFromControls();
+    EXPECT_FLOAT_EQ(form->RelThresCol(), 1.7f);
+    EXPECT_DOUBLE_EQ(form->Scale(), 2.2);
+}
+
+TEST_P(NumberSeparator, NumbersTypedInEitherFormAreStoredWithAPoint)
+{
+    const TDecimalSeparatorScope separator(GetParam());
+    form->InitOptions(NewScratchFolder() + L"none.ini");
+    form->EditMinBright->SetText(L"12,5");
+    form->EditMaxBright->SetText(L"200.25");
+    form->EditMeasure->SetText(Shown(L"15.00"));
+    form->EditResultFile->SetText(L"3,5");
+    const String path = NewScratchFolder() + L"typed.ini";
+    ASSERT_TRUE(form->WriteOptionsFile(path));
+    TMemIniFile ini(path);
+    auto stored = [&](const wchar_t* key) { return ini.ReadString(L"FormOptions", key, L"?"); };
+    EXPECT_EQ(stored(L"EditMinBright"), L"12.5");
+    EXPECT_EQ(stored(L"EditMaxBright"), L"200.25");
+    EXPECT_EQ(stored(L"EditMeasure"), L"15.00");
+    EXPECT_EQ(stored(L"EditRelThresCol"), L"1.0");
+    EXPECT_EQ(stored(L"EditResultFile"), L"3,5");
+}
+
+TEST_P(NumberSeparator, DesignNumbersAndCorrectionsShowTheProgramSeparator)
+{
+    const TDecimalSeparatorScope separator(GetParam());
+    TFormOptions fresh(nullptr);
+    EXPECT_EQ(fresh.EditRelThresCol->Text(), Shown(L"1.0"));
+    EXPECT_EQ(fresh.EditRelThresForm->Text(), Shown(L"0.8"));
+    EXPECT_EQ(fresh.EditAreaExclusion->Text(), Shown(L"0.0"));
+    form->InitOptions(NewScratchFolder() + L"none.ini");
+    form->EditWaterShedPercentile->SetText(L"7");
+    form->CheckOptionInputs(false);
+    EXPECT_EQ(form->EditWaterShedPercentile->Text(), Shown(L"1.0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Separators, NumberSeparator, ::testing::Values(L',', L'.'),
+                         [](const auto& testCase)
+                         { return std::string(testCase.param == L',' ? "Comma" : "Point"); });
 
 // ---- Window positions -----------------------------------------------------------------------
 

@@ -1,10 +1,11 @@
 #pragma once
 // The options form (also as the global FormOptions) with the language form beside it and every
-// message recorded instead of shown.
+// message recorded instead of shown; numbers are written with a point, whatever the locale.
 
 #include "options/FormOptions.h"
 #include "platform/core/Services.h"
 #include "support/Language.h"
+#include "tests/testing/DecimalSeparator.h"
 #include "tests/testing/ScriptedServices.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,8 @@ protected:
         form->OnShow = onShow;
     }
 
+    // In force before the constructor makes the form, which shows its design numbers with it.
+    TDecimalSeparatorScope pointSeparator{L'.'};
     TCheckedMessageBoxes boxes;
     TFormOptions* form = nullptr;
 };

@@ -28,6 +28,8 @@ protected:
         return control;
     }
 
+    // Declared before the form, which shows its design numbers with the separator in force.
+    TDecimalSeparatorScope pointSeparator{L'.'};
     TFormOptions* form = new TFormOptions(Application);
 };
 

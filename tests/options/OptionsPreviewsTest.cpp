@@ -19,19 +19,6 @@ namespace
 using F = TFormOptions;
 using L = TFormLanguage;
 
-// '.' as the decimal separator for the scope.
-class TPointSeparator
-{
-public:
-    TPointSeparator() { FormatSettings.DecimalSeparator = L'.'; }
-    ~TPointSeparator() { FormatSettings = saved_; }
-    TPointSeparator(const TPointSeparator&) = delete;
-    TPointSeparator& operator=(const TPointSeparator&) = delete;
-
-private:
-    TFormatSettings saved_ = FormatSettings;
-};
-
 class OptionsPreviews : public OptionsFixture
 {
 protected:
@@ -54,7 +41,6 @@ protected:
     }
 
     TScriptedDialogService dialogs;
-    TPointSeparator separator;
 
 private:
     IDialogService* previousDialogs_ = nullptr;

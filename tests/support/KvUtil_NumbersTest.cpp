@@ -85,6 +85,39 @@ TEST(KvUtilStrToDoubleDef, NullFlagAndTryForm)
     EXPECT_EQ(value, -1.0);
 }
 
+struct TSeparatorCase
+{
+    const char* label;
+    const wchar_t* text;
+    const wchar_t* withComma;
+    const wchar_t* withPoint;
+};
+
+class KvUtilNumberTextWithSeparator : public ::testing::TestWithParam<TSeparatorCase>
+{
+};
+
+TEST_P(KvUtilNumberTextWithSeparator, ChangesOnlyTheSeparatorOfANumber)
+{
+    const TSeparatorCase& c = GetParam();
+    EXPECT_EQ(NumberTextWithSeparator(c.text, L','), c.withComma);
+    EXPECT_EQ(NumberTextWithSeparator(c.text, L'.'), c.withPoint);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KvUtilNumberTextWithSeparator,
+    ::testing::Values(TSeparatorCase{"point", L"1.70", L"1,70", L"1.70"},
+                      TSeparatorCase{"comma", L"-3,25", L"-3,25", L"-3.25"},
+                      TSeparatorCase{"trailingZerosKept", L"+0.500", L"+0,500", L"+0.500"},
+                      TSeparatorCase{"integer", L"10000", L"10000", L"10000"},
+                      TSeparatorCase{"empty", L"", L"", L""},
+                      TSeparatorCase{"placeholder", L"-       ", L"-       ", L"-       "},
+                      TSeparatorCase{"name", L"KvQ001", L"KvQ001", L"KvQ001"},
+                      TSeparatorCase{"fileName", L"2.5.txt", L"2.5.txt", L"2.5.txt"},
+                      TSeparatorCase{"exponent", L"1.5E3", L"1.5E3", L"1.5E3"},
+                      TSeparatorCase{"blankAround", L" 1.5", L" 1.5", L" 1.5"}),
+    [](const auto& testCase) { return std::string(testCase.param.label); });
+
 TEST(KvUtilFormatFloatWithSeparator, UsesTheGivenSeparatorAndLeavesTheProcessOne)
 {
     const wchar_t before = FormatSettings.DecimalSeparator;
