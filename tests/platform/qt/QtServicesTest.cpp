@@ -316,14 +316,10 @@ INSTANTIATE_TEST_SUITE_P(Filters, TypedSaveName,
                                                       "ergebnis.dat"}),
                          [](const auto& row) { return std::string(row.param.Name); });
 
-TEST(FileDialog, AMissingFileIsNamedAndTheOpenDialogStaysOpen)
+// Runs the dialog with typed entered, which it must refuse with a box of its own; keeps the
+// box's text and whether the dialog was still open after it, then cancels. Execute's answer.
+bool ExecuteRefused(TOpenDialog& dialog, const QString& typed, QString& message, bool& stayedOpen)
 {
-    TOpenDialog dialog(nullptr);
-    dialog.SetFilter(L"Einstellungen (*.ini)|*.ini|Alle Dateien|*.*");
-    dialog.SetOptions(ofHideReadOnly | ofFileMustExist | ofEnableSizing);
-    dialog.SetInitialDir(std::filesystem::temp_directory_path().wstring());
-    QString message;
-    bool stayedOpen = false;
     AnswerModal(
         [&](QWidget* modal)
         {
@@ -342,9 +338,21 @@ TEST(FileDialog, AMissingFileIsNamedAndTheOpenDialogStaysOpen)
                                            box->reject();
                                        });
                 });
-            TypeName(box, QStringLiteral("keine-solche-datei.ini"));
+            TypeName(box, typed);
         });
-    EXPECT_FALSE(dialog.Execute());
+    return dialog.Execute();
+}
+
+TEST(FileDialog, AMissingFileIsNamedAndTheOpenDialogStaysOpen)
+{
+    TOpenDialog dialog(nullptr);
+    dialog.SetFilter(L"Einstellungen (*.ini)|*.ini|Alle Dateien|*.*");
+    dialog.SetOptions(ofHideReadOnly | ofFileMustExist | ofEnableSizing);
+    dialog.SetInitialDir(std::filesystem::temp_directory_path().wstring());
+    QString message;
+    bool stayedOpen = false;
+    EXPECT_FALSE(
+        ExecuteRefused(dialog, QStringLiteral("keine-solche-datei.ini"), message, stayedOpen));
     EXPECT_TRUE(message.contains(QStringLiteral("keine-solche-datei.ini")))
         << message.toStdString();
     EXPECT_TRUE(stayedOpen);
@@ -468,26 +476,8 @@ TEST(FileDialog, ANameEndingInASlashIsAFolderAndAMissingOneIsNamed)
     dialog.SetInitialDir(folder.Path());
     QString message;
     bool stayedOpen = false;
-    AnswerModal(
-        [&](QWidget* modal)
-        {
-            auto* box = qobject_cast<QFileDialog*>(modal);
-            ASSERT_NE(box, nullptr);
-            AnswerModal<QMessageBox>(
-                [&, box](QMessageBox* refusal)
-                {
-                    message = refusal->text();
-                    refusal->accept();
-                    QTimer::singleShot(20, box,
-                                       [&, box]
-                                       {
-                                           stayedOpen = box->isVisible();
-                                           box->reject();
-                                       });
-                });
-            TypeName(box, QStringLiteral("Ergebnisse W/"));
-        });
-    EXPECT_FALSE(dialog.Execute()) << ToUtf8(dialog.FileName());
+    EXPECT_FALSE(ExecuteRefused(dialog, QStringLiteral("Ergebnisse W/"), message, stayedOpen))
+        << ToUtf8(dialog.FileName());
     EXPECT_TRUE(message.contains(QStringLiteral("Ergebnisse W/"))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("Directory not found"))) << message.toStdString();
     EXPECT_TRUE(stayedOpen);
