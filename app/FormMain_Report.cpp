@@ -34,9 +34,37 @@ namespace
 {
 const wchar_t* const ReportError = L"Report Error";
 
-String LanguageText(const String& key, const String& languageFile)
+String LanguageText(const String& key, const String& languageFile,
+                    const String& fallback = String())
 {
-    return IniReadString(key, L"FormLanguage", languageFile, L"");
+    return IniReadString(key, L"FormLanguage", languageFile, fallback);
+}
+
+String Megabytes(size_t bytes)
+{
+    return IntToStr(static_cast<int64_t>(bytes >> 20));
+}
+
+// Why no report was written, as the message box says it.
+String ReportFaultText(TReportFault fault, const String& templatePath, const String& languageFile)
+{
+    switch (fault)
+    {
+    case TReportFault::TemplateTooLarge:
+        return FormatLanguageText(
+            LanguageText(L"FormLanguage.ReportTemplateTooLarge", languageFile,
+                         L"Die Druckvorlage %s ist größer als %s MB und wird nicht gelesen."),
+            {templatePath, Megabytes(ReportTemplateMaxBytes)});
+    case TReportFault::ReportTooLarge:
+        return FormatLanguageText(
+            LanguageText(L"FormLanguage.ReportTooLarge", languageFile,
+                         L"Der Bericht aus der Druckvorlage %s würde größer als %s MB und wird "
+                         L"nicht erstellt. Bitte prüfen Sie, wie oft die Vorlage Platzhalter wie "
+                         L"#ResultsRows# wiederholt."),
+            {templatePath, Megabytes(ReportMaxBytes)});
+    default:
+        return L"Failed to generate HTML report.";
+    }
 }
 
 // Deletes the named temporary files and empties their names when the run ends.
@@ -255,9 +283,10 @@ void TFormMain::WriteAndOpenReport(const String& templatePath, const String& his
     facts.Histogram = files.KeepCopy(histogramPath, L"_Histogram.bmp");
     TStringList values;
     FillReportValues(values, GridViews(), facts);
-    if (!ApplyReportTemplate(templatePath, files.Report(), &values))
+    TReportFault fault = TReportFault::None;
+    if (!ApplyReportTemplate(templatePath, files.Report(), &values, &fault))
     {
-        ShowReportError(L"Failed to generate HTML report.");
+        ShowReportError(ReportFaultText(fault, templatePath, LanguageFilePath));
         return;
     }
     files.Keep();

@@ -1,7 +1,9 @@
 // The report template: one-pass placeholder substitution, the escapes, the results mark-up,
 // file URLs and the picture copy.
-// Substitution: the keys go into a hash table (first pair wins), then the text is scanned once;
-// each "#" starts a candidate that ends at the next "#". Cost: O(text + list).
+// Substitution: the keys go into a hash table (first pair wins), then the text is scanned twice,
+// once for the filled length against the bound and once to fill; each "#" starts a candidate
+// that ends at the next "#". Cost: O(text + list + report), and nothing beyond the template
+// for a report beyond its bound.
 
 #include "results/ReportTemplate.h"
 
@@ -13,6 +15,7 @@
 #include "results/ResultStore.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string_view>
 #include <unordered_map>
 
@@ -148,6 +151,54 @@ void AppendHeaderRow(String& out, const TGridResult& row, bool objects, bool med
                L"<td class='unit'><b>Einheit</b></td></tr>";
 }
 
+// Hands each piece of the filled text to piece in order: the template's text between the
+// placeholders of listed keys and the values that replace them; stops with false as soon as
+// piece returns false.
+template <class TPiece>
+bool ForEachFilledPiece(const String& text, const TReplacements& replacements, TPiece&& piece)
+{
+    const std::wstring_view source(text);
+    size_t done = 0;
+    size_t open = text.find(L'#');
+    while (open != String::npos)
+    {
+        const size_t close = text.find(L'#', open + 1);
+        if (close == String::npos)
+            break;
+        const auto found = replacements.find(text.substr(open + 1, close - open - 1));
+        if (found == replacements.end())
+        {
+            // The closing "#" may open the next placeholder.
+            open = close;
+            continue;
+        }
+        if (!piece(source.substr(done, open - done)) || !piece(found->second.Value))
+            return false;
+        done = close + 1;
+        open = text.find(L'#', done);
+    }
+    return piece(source.substr(done));
+}
+
+// The report's bytes: a UTF-8 byte-order mark, then every line of the text (CR LF, lone CR and
+// LF end one) in UTF-8 with CR LF after it, the last one too.
+std::string ReportBytes(std::wstring_view text)
+{
+    std::string bytes = "\xEF\xBB\xBF";
+    bytes.reserve(text.size() + text.size() / 16 + 8);
+    size_t start = 0;
+    while (start < text.size())
+    {
+        const size_t end = std::min(text.find_first_of(L"\r\n", start), text.size());
+        bytes += ToUtf8(text.substr(start, end - start));
+        bytes += "\r\n";
+        start = end + 1;
+        if (end + 1 < text.size() && text[end] == L'\r' && text[end + 1] == L'\n')
+            ++start;
+    }
+    return bytes;
+}
+
 bool IsUnreserved(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -167,62 +218,77 @@ void AddReportValue(TStrings& list, const String& key, const String& value)
     list.Add(value);
 }
 
-String FillReportTemplate(const String& text, const TStrings* list)
+std::optional<String> FillReportTemplate(const String& text, const TStrings* list, size_t maxLength)
 {
     if (!list)
-        return text;
+        return text.size() <= maxLength ? std::optional<String>(text) : std::nullopt;
     const TReplacements replacements = ReplacementsOf(*list);
+    // The length first, so that a text beyond the bound costs no memory, and one that fits is
+    // made in one allocation.
+    size_t length = 0;
+    const bool fits = ForEachFilledPiece(text, replacements,
+                                         [&length, maxLength](std::wstring_view piece)
+                                         {
+                                             length += piece.size();
+                                             return length <= maxLength;
+                                         });
+    if (!fits)
+        return std::nullopt;
     String out;
-    out.reserve(text.size());
-    size_t done = 0;
-    size_t open = text.find(L'#');
-    while (open != String::npos)
-    {
-        const size_t close = text.find(L'#', open + 1);
-        if (close == String::npos)
-            break;
-        const auto found = replacements.find(text.substr(open + 1, close - open - 1));
-        if (found == replacements.end())
-        {
-            // The closing "#" may open the next placeholder.
-            open = close;
-            continue;
-        }
-        out.append(text, done, open - done);
-        out += found->second.Value;
-        done = close + 1;
-        open = text.find(L'#', done);
-    }
-    out.append(text, done, String::npos);
+    out.reserve(length);
+    ForEachFilledPiece(text, replacements,
+                       [&out](std::wstring_view piece)
+                       {
+                           out.append(piece);
+                           return true;
+                       });
     return out;
 }
 
-bool ApplyReportTemplate(const String& templatePath, const String& outputPath, const TStrings* list)
+bool ApplyReportTemplate(const String& templatePath, const String& outputPath, const TStrings* list,
+                         TReportFault* fault, const TReportBounds& bounds)
 {
+    auto fail = [fault](TReportFault why)
+    {
+        if (fault)
+            *fault = why;
+        return false;
+    };
+    if (fault)
+        *fault = TReportFault::None;
     try
     {
+        if (!FileExists(templatePath))
+            return fail(TReportFault::Failed);
+        // The size is looked at before a byte is read, and again once read, should the file
+        // have grown in between.
+        std::error_code error;
+        const auto size = std::filesystem::file_size(ToFileName(templatePath), error);
+        if (!error && size > bounds.TemplateBytes)
+            return fail(TReportFault::TemplateTooLarge);
         std::string bytes;
-        if (!FileExists(templatePath) || !ReadFileBytes(templatePath, bytes))
-            return false;
+        if (!ReadFileBytes(templatePath, bytes))
+            return fail(TReportFault::Failed);
+        if (bytes.size() > bounds.TemplateBytes)
+            return fail(TReportFault::TemplateTooLarge);
         String text = NormalizeLineBreaks(DecodeText(bytes).Text);
+        std::string().swap(bytes);
         if (!text.empty() && text.back() != L'\n')
             text += L'\n';
-        String report = NormalizeLineBreaks(FillReportTemplate(text, list));
-        if (!report.empty() && report.back() != L'\n')
-            report += L'\n';
-        String crlf;
-        crlf.reserve(report.size() + report.size() / 16);
-        for (const wchar_t c : report)
-        {
-            if (c == L'\n')
-                crlf += L'\r';
-            crlf += c;
-        }
-        return WriteFileAtomic(outputPath, EncodeText(crlf, TEncoding::UTF8));
+        // Every character takes a byte of UTF-8 at least, so a text beyond the bound in
+        // characters is beyond it in bytes.
+        const std::optional<String> filled = FillReportTemplate(text, list, bounds.ReportBytes);
+        if (!filled)
+            return fail(TReportFault::ReportTooLarge);
+        String().swap(text);
+        const std::string report = ReportBytes(*filled);
+        if (report.size() > bounds.ReportBytes)
+            return fail(TReportFault::ReportTooLarge);
+        return WriteFileAtomic(outputPath, report) || fail(TReportFault::Failed);
     }
     catch (const std::exception&)
     {
-        return false;
+        return fail(TReportFault::Failed);
     }
 }
 

@@ -10,9 +10,38 @@
 #include "platform/core/SysUtils.h"
 #include "results/GridResult.h"
 
+#include <cstddef>
+#include <optional>
+
 class TDrawGrid;
 class TResult;
 class TStrings;
+
+// The largest template read and the largest report written. The standard template takes 9 KB
+// and its report about 26 KB; a template beyond the bound is no page, and a report beyond it
+// comes from a template that repeats its placeholders (each "#ResultsRows#" brings both results
+// tables, about 17 KB), which no browser shows nor printer takes.
+constexpr size_t ReportTemplateMaxBytes = size_t{2} << 20;
+constexpr size_t ReportMaxBytes = size_t{16} << 20;
+
+// The bounds ApplyReportTemplate holds to: the program's are the ones above.
+struct TReportBounds
+{
+    size_t TemplateBytes = ReportTemplateMaxBytes;
+    size_t ReportBytes = ReportMaxBytes;
+};
+
+// Why ApplyReportTemplate wrote no report.
+enum class TReportFault
+{
+    None,
+    // Missing, unreadable, or the report could not be written.
+    Failed,
+    // The template file is larger than its bound; it is not read.
+    TemplateTooLarge,
+    // The filled report would be larger than its bound; nothing is written.
+    ReportTooLarge,
+};
 
 // Sets the value of the first pair whose key equals key, or appends the pair.
 void AddReportValue(TStrings& list, const String& key, const String& value);
@@ -21,14 +50,17 @@ void AddReportValue(TStrings& list, const String& key, const String& value);
 // right: inserted values are never searched again, so a value holding "#Count#" stays as it
 // is. Values are escaped with HtmlEscape, except under a key that reads "resultsrows" in any
 // letter case, which carries mark-up. Text between "#" signs that is no key stays; a final key
-// without a value is ignored.
-String FillReportTemplate(const String& text, const TStrings* list);
+// without a value is ignored. Nothing, and nothing allocated for it, when the filled text would
+// be longer than maxLength characters.
+std::optional<String> FillReportTemplate(const String& text, const TStrings* list,
+                                         size_t maxLength);
 // Reads the template (UTF-8, a byte-order mark skipped; any line ends), fills it and writes
 // the report as UTF-8 with a byte-order mark and CR LF after every line, the last one too,
-// replacing outputPath atomically. False when the template is missing or unreadable or the
-// report cannot be written.
-bool ApplyReportTemplate(const String& templatePath, const String& outputPath,
-                         const TStrings* list);
+// replacing outputPath atomically. False, with the reason in fault when given, when the
+// template is missing, unreadable or too large, the report would be too large, or it cannot be
+// written; the file at outputPath is then as it was.
+bool ApplyReportTemplate(const String& templatePath, const String& outputPath, const TStrings* list,
+                         TReportFault* fault = nullptr, const TReportBounds& bounds = {});
 
 // & < > " and ' as entities ("&amp;" first, so no entity is escaped twice).
 String HtmlEscape(const String& text);

@@ -7,6 +7,7 @@
 #include "platform/core/SysUtils.h"
 #include "results/DataFrame.h"
 #include "results/ReportFolders.h"
+#include "results/ReportTemplate.h"
 #include "results/ResultStore.h"
 #include "support/KvUtil_Files.h"
 #include "tests/app/AppFixture.h"
@@ -260,6 +261,45 @@ TEST_F(ReportRun, AnUnreadableTemplateIsReportedAndLeavesNoFiles)
     EXPECT_EQ(boxes.Shown()[0].Text, L"Failed to generate HTML report.");
     EXPECT_EQ(boxes.Shown()[0].Caption, L"Report Error");
     EXPECT_EQ(boxes.Shown()[0].Flags, MB_ICONERROR);
+    EXPECT_TRUE(NewTempFiles("KvVxQ").empty());
+    EXPECT_EQ(ReportFolderCount(), reportsBefore);
+}
+
+// A template larger than its bound, or one whose report would be (the results tables thousands
+// of times), is refused with a message that names it and the bound; nothing is opened and no
+// report's files stay.
+TEST_F(ReportRun, ATemplateOrReportBeyondItsBoundIsRefusedWithItsReason)
+{
+    ScratchFolder folder;
+    const String large = folder.File("gross.html");
+    WriteWholeFile(large, std::string(ReportTemplateMaxBytes + 1, ' '));
+    const String repeating = folder.File("wiederholt.html");
+    std::string rows;
+    for (int i = 0; i < 4500; ++i)
+        rows += "<p>#ResultsRows#</p>\n";
+    WriteWholeFile(repeating, rows);
+    const struct
+    {
+        String templatePath;
+        String message;
+    } cases[] = {
+        {large, L"Die Druckvorlage " + large + L" ist größer als 2 MB und wird nicht gelesen."},
+        {repeating, L"Der Bericht aus der Druckvorlage " + repeating +
+                        L" würde größer als 16 MB und wird nicht erstellt. Bitte prüfen Sie, wie "
+                        L"oft die Vorlage Platzhalter wie #ResultsRows# wiederholt."},
+    };
+    const int reportsBefore = ReportFolderCount();
+    for (const auto& c : cases)
+    {
+        boxes.Clear();
+        FormOptions->EditPrintFile->SetText(c.templatePath);
+        EXPECT_EQ(Report(), L"");
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].Text, c.message);
+        EXPECT_EQ(boxes.Shown()[0].Caption, L"Report Error");
+        EXPECT_EQ(boxes.Shown()[0].Flags, MB_ICONERROR);
+    }
+    EXPECT_TRUE(shell.Opened().empty());
     EXPECT_TRUE(NewTempFiles("KvVxQ").empty());
     EXPECT_EQ(ReportFolderCount(), reportsBefore);
 }

@@ -1,11 +1,12 @@
 // Reads the input as the HTML report template and fills it with a report's values, the way the
 // program writes a report: every key of the shipped template, each value full of mark-up, "&",
-// quotes and a placeholder of another key. The report must be written, in UTF-8 with a
-// byte-order mark and CR LF after every line; a template without "#" comes out as it went in;
-// and no value's mark-up gets through unescaped: every "<" of the report is one of the
-// template's or of the results rows', the one value that is mark-up. Placeholders, escapes and
-// byte-order marks for the fuzzer: -dict=tests/fuzz/fuzz_report_template.dict. The report is
-// written atomically (with fsync): a scratch folder on tmpfs (TMPDIR=/dev/shm) runs it faster.
+// quotes and a placeholder of another key. The report must be written unless the template or
+// the report is larger than its bound, in UTF-8 with a byte-order mark and CR LF after every
+// line; a template without "#" comes out as it went in; and no value's mark-up gets through
+// unescaped: every "<" of the report is one of the template's or of the results rows', the one
+// value that is mark-up. Placeholders, escapes and byte-order marks for the fuzzer:
+// -dict=tests/fuzz/fuzz_report_template.dict. The report is written atomically (with fsync): a
+// scratch folder on tmpfs (TMPDIR=/dev/shm) runs it faster.
 #include "platform/core/Classes.h"
 #include "platform/core/TextCodec.h"
 #include "results/ReportTemplate.h"
@@ -73,8 +74,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const String templateFile = WriteFuzzFile("KvVxreport.html", data, size);
     const String reportFile = FuzzFileName("report.html");
-    if (!ApplyReportTemplate(templateFile, reportFile, &ReportValues()))
-        std::abort();
+    TReportFault fault = TReportFault::None;
+    if (!ApplyReportTemplate(templateFile, reportFile, &ReportValues(), &fault))
+    {
+        // Only a template or report beyond its bound may go unwritten.
+        if (fault != TReportFault::TemplateTooLarge && fault != TReportFault::ReportTooLarge)
+            std::abort();
+        return 0;
+    }
     const String report = CheckedReportText(ReadWholeFile(reportFile));
 
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

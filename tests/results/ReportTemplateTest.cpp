@@ -8,6 +8,8 @@
 #include "tests/testing/ScratchFolder.h"
 
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
 
 namespace
 {
@@ -58,9 +60,13 @@ TEST(ReportTemplate, FailsForAMissingTemplateOrAnUnwritableReport)
 {
     ScratchFolder folder;
     const String templatePath = folder.File("vorlage.html");
-    EXPECT_FALSE(ApplyReportTemplate(templatePath, folder.File("a.html"), nullptr));
+    TReportFault fault = TReportFault::None;
+    EXPECT_FALSE(ApplyReportTemplate(templatePath, folder.File("a.html"), nullptr, &fault));
+    EXPECT_EQ(fault, TReportFault::Failed);
     WriteWholeFile(templatePath, "x\n");
-    EXPECT_FALSE(ApplyReportTemplate(templatePath, folder.File("fehlt/a.html"), nullptr));
+    fault = TReportFault::None;
+    EXPECT_FALSE(ApplyReportTemplate(templatePath, folder.File("fehlt/a.html"), nullptr, &fault));
+    EXPECT_EQ(fault, TReportFault::Failed);
     EXPECT_FALSE(FileExists(folder.File("fehlt/a.html")));
 }
 
@@ -82,7 +88,7 @@ TEST_P(ReportTemplateFill, ReplacesListedKeysOnce)
     TStringList list;
     for (const wchar_t* entry : c.list)
         list.Add(entry);
-    EXPECT_EQ(FillReportTemplate(c.text, &list), c.expected);
+    EXPECT_EQ(FillReportTemplate(c.text, &list, 1000), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,6 +111,90 @@ INSTANTIATE_TEST_SUITE_P(
         FillCase{"KeyWithoutValueIsIgnored", {L"A", L"1", L"B"}, L"#A##B#", L"1#B#"},
         FillCase{"UnclosedHash", {L"A", L"1"}, L"#A# #A", L"1 #A"}),
     [](const auto& row) { return row.param.name; });
+
+struct BoundCase
+{
+    const char* name;
+    const wchar_t* text;
+    size_t maxLength;
+    const wchar_t* filled; // nullptr: beyond the bound
+};
+
+class ReportTemplateBound : public ::testing::TestWithParam<BoundCase>
+{
+};
+
+// The filled text may be as long as the bound, never longer, however the length arises.
+TEST_P(ReportTemplateBound, GivesNothingBeyondTheBound)
+{
+    const BoundCase& c = GetParam();
+    TStringList list;
+    Fill(list, {L"A", L"xyz", L"Leer", L""});
+    const std::optional<String> filled = FillReportTemplate(c.text, &list, c.maxLength);
+    ASSERT_EQ(filled.has_value(), c.filled != nullptr);
+    if (c.filled)
+    {
+        EXPECT_EQ(*filled, c.filled);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReportTemplateBound,
+                         ::testing::Values(BoundCase{"ValuesAtTheBound", L"#A#-#A#", 7, L"xyz-xyz"},
+                                           BoundCase{"ValuesOneBeyond", L"#A#-#A#", 6, nullptr},
+                                           BoundCase{"LastValueBeyond", L"ab#A#", 4, nullptr},
+                                           BoundCase{"TailBeyond", L"#A#abc", 5, nullptr},
+                                           BoundCase{"PlainTextBeyond", L"#B# text", 7, nullptr},
+                                           BoundCase{"EmptyValuesFit", L"#Leer##Leer#", 0, L""}),
+                         [](const auto& row) { return row.param.name; });
+
+// A template beyond its bound is not read, and a report beyond its bound in UTF-8 bytes (the
+// mark and the line ends counted) is not written: the file at the report's place stays as it
+// was, and the reason comes back.
+TEST(ReportTemplate, RefusesATemplateOrAReportBeyondItsBound)
+{
+    const TReportBounds bounds{64, 100};
+    ScratchFolder folder;
+    const String templatePath = folder.File("vorlage.html");
+    const String reportPath = folder.File("bericht.html");
+    const struct
+    {
+        const char* name;
+        std::string templateBytes;
+        String value;
+        TReportFault fault;
+    } cases[] = {
+        {"TemplateAtItsBound", std::string(64, 'x'), L"", TReportFault::None},
+        {"TemplateBeyond", std::string(65, 'x'), L"", TReportFault::TemplateTooLarge},
+        // The mark, the value and CR LF: exactly the bound, then a byte more.
+        {"ReportAtItsBound", "#V#", String(95, L'v'), TReportFault::None},
+        {"ReportBeyond", "#V#", String(96, L'v'), TReportFault::ReportTooLarge},
+        // Fewer characters than the bound, but two bytes each.
+        {"ReportBeyondInBytes", "#V#", String(48, L'\u00e4'), TReportFault::ReportTooLarge},
+        // A small template that repeats a value.
+        {"PlaceholderRepeated", "#V##V##V##V##V##V##V##V##V##V#", String(10, L'v'),
+         TReportFault::ReportTooLarge},
+    };
+    for (const auto& c : cases)
+    {
+        WriteWholeFile(reportPath, "alt");
+        WriteWholeFile(templatePath, c.templateBytes);
+        TStringList list;
+        AddReportValue(list, L"V", c.value);
+        TReportFault fault = TReportFault::Failed;
+        const bool written = ApplyReportTemplate(templatePath, reportPath, &list, &fault, bounds);
+        EXPECT_EQ(written, c.fault == TReportFault::None) << c.name;
+        EXPECT_EQ(fault, c.fault) << c.name;
+        const std::string report = ReadWholeFile(reportPath);
+        if (written)
+        {
+            EXPECT_LE(report.size(), bounds.ReportBytes) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ(report, "alt") << c.name;
+        }
+    }
+}
 
 TEST(ReportTemplate, EscapesAmpersandFirstAndTheApostropheOnlyInValues)
 {
