@@ -239,7 +239,8 @@ void SmoothDistances(TQROID& map)
 }
 
 // The distance map of a component, lifted at the ridges between pixels, smoothed, with the top
-// clipped unless fraction is 1, negated and flooded. The distances are exact: the 3 x 3 chamfer
+// clipped unless fraction is 1, negated and flooded, in the component with its wide holes filled
+// (their pixels take no label). The distances are exact: the 3 x 3 chamfer
 // steps of the metric and radius asked for (0 and 1) leave ripples of sqrt 2 - 1 as deep as the top
 // of a small object beside its neighbour. Null when the metric is refused. With cutFrom, the
 // component is a part cut from that region at its necks.
@@ -249,8 +250,10 @@ std::unique_ptr<TQROII> FloodDistanceMap(const TQROIL& component, int metric, do
 {
     if (metric < 0 || metric > 2)
         return nullptr;
+    const std::unique_ptr<TQROIL> filled = WithWideHolesFilled(component);
+    const TQROIL& flooded = filled ? *filled : component;
     std::unique_ptr<TQROID> distances =
-        cutFrom ? PartDistances(*cutFrom, component) : ExactDistanceMap(&component);
+        cutFrom ? PartDistances(*cutFrom, flooded) : ExactDistanceMap(&flooded);
     LiftStraddledRidges(*distances);
     SmoothDistances(*distances);
     std::unique_ptr<TQROID> unclipped;
@@ -261,8 +264,11 @@ std::unique_ptr<TQROII> FloodDistanceMap(const TQROIL& component, int metric, do
         KeepSeparatePeaks(distances.get(), unclipped.get());
     }
     distances->Negate(true);
-    return FloodFromMarkersInt(distances.get(),
-                               SeparationFlooding(linesBetweenAllBasins, unclipped.get()));
+    std::unique_ptr<TQROII> labels = FloodFromMarkersInt(
+        distances.get(), SeparationFlooding(linesBetweenAllBasins, unclipped.get()));
+    if (filled && labels)
+        ClearHoles(component, *labels);
+    return labels;
 }
 
 bool HasBasin(const TQROII& labels)
