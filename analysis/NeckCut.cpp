@@ -20,14 +20,15 @@
 // the best cut found, so that usually one or two are; a dent's nearest point across costs a pass
 // over the contour.
 // Edges: a region without a dent stays whole; the line's pixels and crumbs belong to no part.
+// The depths below the hull and the dents are found in NeckCut_Dents.cpp, the line of a cut and
+// its trial in NeckCut_Trial.cpp.
 
 #include "analysis/NeckCut.h"
 
+#include "analysis/NeckCut_Steps.h"
 #include "analysis/ObjectSeparation.h"
 #include "analysis/Watershed.h"
-#include "imaging/MaskRuns.h"
 #include "imaging/QEdge.h"
-#include "imaging/QHull.h"
 #include "imaging/QListROIL.h"
 #include "imaging/QPoint.h"
 #include "imaging/QROID.h"
@@ -44,8 +45,14 @@
 #include <utility>
 #include <vector>
 
+using namespace NeckCutSteps;
+
 namespace
 {
+
+// Declared here as well: in a batch of files an unqualified call here first meets the file-local
+// helpers of the other files, which would hide it.
+using NeckCutSteps::Distance;
 
 // A dent is deeper than most steps of a pixel outline; one of the two dents of a neck is deeper
 // than any: the pixels of a convex object lie less than a pixel below its hull.
@@ -89,198 +96,8 @@ constexpr double SmallPartNeckRatio = 1.6;
 // filament, which the contour passes twice.
 constexpr double MostOneSidedNeckRatio = 1.2;
 constexpr double MinOneSidedChord = 2.0;
-// A part is this big at least; pixels the line cuts off besides are at most crumbs.
-constexpr int MinPartPixels = 5;
-constexpr int MaxCrumbPixels = 2;
 // Cuts in a row, so that a short chain of objects comes apart.
 constexpr int MaxCutDepth = 3;
-
-double Distance(TPoint a, TPoint b)
-{
-    return TQPoint::Distance(a.x, a.y, b.x, b.y);
-}
-
-// The topmost and bottommost contour point of a column of the region's box.
-struct TColumnSpan
-{
-    int Top = std::numeric_limits<int>::max();
-    int Bottom = -1;
-};
-
-std::vector<TColumnSpan> ColumnSpans(const std::vector<TPoint>& contour, int width)
-{
-    std::vector<TColumnSpan> spans(static_cast<size_t>(width));
-    for (const TPoint& p : contour)
-    {
-        TColumnSpan& span = spans[static_cast<size_t>(p.x)];
-        span.Top = std::min(span.Top, p.y);
-        span.Bottom = std::max(span.Bottom, p.y);
-    }
-    return spans;
-}
-
-// Both ends of every column that the contour crosses, column by column, top first.
-std::vector<THullPoint> SpanEnds(const std::vector<TColumnSpan>& spans)
-{
-    std::vector<THullPoint> ends;
-    for (size_t x = 0; x < spans.size(); ++x)
-    {
-        if (spans[x].Bottom < 0)
-            continue;
-        ends.push_back({static_cast<int32_t>(x), spans[x].Top});
-        if (spans[x].Bottom != spans[x].Top)
-            ends.push_back({static_cast<int32_t>(x), spans[x].Bottom});
-    }
-    return ends;
-}
-
-// The indices of the contour points that are corners of the region's convex hull, in contour
-// order. The corners are column extremes of the region, and the contour passes every one: the
-// pixels above a column's top and below its bottom are open background.
-std::vector<size_t> HullCornersAlong(const std::vector<TPoint>& contour, int width)
-{
-    const std::vector<TColumnSpan> spans = ColumnSpans(contour, width);
-    // Per column: whether its top (1) and its bottom (2) are corners.
-    std::vector<uint8_t> cornerEnds(spans.size(), 0);
-    for (const THullPoint& corner : ConvexHull(SpanEnds(spans)).Hull())
-    {
-        const TColumnSpan& span = spans[static_cast<size_t>(corner.x)];
-        cornerEnds[static_cast<size_t>(corner.x)] |=
-            (corner.y == span.Top ? 1 : 0) | (corner.y == span.Bottom ? 2 : 0);
-    }
-    std::vector<size_t> corners;
-    for (size_t i = 0; i < contour.size(); ++i)
-    {
-        const TPoint& p = contour[i];
-        const uint8_t ends = cornerEnds[static_cast<size_t>(p.x)];
-        const TColumnSpan& span = spans[static_cast<size_t>(p.x)];
-        if (((ends & 1) != 0 && p.y == span.Top) || ((ends & 2) != 0 && p.y == span.Bottom))
-            corners.push_back(i);
-    }
-    return corners;
-}
-
-// How far each point of the region's outer contour lies inside the region's convex hull:
-// between two corners met one after the other along the contour the points lie below the edge
-// joining them, at a distance across the edge and at one along the row or column nearer its
-// normal. Also how many lattice points the hull holds, by Pick's theorem.
-struct TDepthsBelowHull
-{
-    std::vector<double> Across;
-    std::vector<double> AlongLattice;
-    int64_t HullPoints = 0;
-};
-
-TDepthsBelowHull DepthsBelowHull(const TQROIL& region, const std::vector<TPoint>& contour)
-{
-    const std::vector<size_t> onHull = HullCornersAlong(contour, region.Width);
-    TDepthsBelowHull depths{std::vector<double>(contour.size(), 0.0),
-                            std::vector<double>(contour.size(), 0.0)};
-    if (onHull.size() < 2)
-        return depths;
-    int64_t twiceArea = 0;
-    int64_t onEdges = 0;
-    for (size_t k = 0; k < onHull.size(); ++k)
-    {
-        const size_t from = onHull[k];
-        const size_t to = onHull[k + 1 < onHull.size() ? k + 1 : 0];
-        const TPoint a = contour[from];
-        const TPoint b = contour[to];
-        const int64_t dx = int64_t{b.x} - a.x;
-        const int64_t dy = int64_t{b.y} - a.y;
-        twiceArea += int64_t{a.x} * b.y - int64_t{b.x} * a.y;
-        onEdges += std::gcd(std::llabs(dx), std::llabs(dy));
-        const double length = Distance(a, b);
-        if (length == 0.0)
-            continue;
-        const auto step = static_cast<double>(std::max(std::llabs(dx), std::llabs(dy)));
-        for (size_t i = from + 1 < contour.size() ? from + 1 : 0; i != to;
-             i = i + 1 < contour.size() ? i + 1 : 0)
-        {
-            const double cross = static_cast<double>(dx) * (contour[i].y - a.y) -
-                                 static_cast<double>(dy) * (contour[i].x - a.x);
-            depths.Across[i] = std::abs(cross) / length;
-            depths.AlongLattice[i] = std::abs(cross) / step;
-        }
-    }
-    depths.HullPoints = (std::llabs(twiceArea) + onEdges) / 2 + 1;
-    return depths;
-}
-
-struct TDent
-{
-    size_t Index = 0;
-    double Depth = 0.0;
-    // The depth a neck asks of its dents.
-    double NeckDepth = 0.0;
-    // On the region's outline, not on the line of an earlier cut.
-    bool OnOutline = true;
-    // Where the first cut's line met the outline.
-    bool FirstLineEnd = false;
-};
-
-// The middle of the flat bottom that starts at point i: where a notch runs along a row or a
-// column its points lie equally deep, and a cut from the first of them would leave one side a
-// pixel or two thinner than the object.
-size_t FlatBottomMiddle(const std::vector<double>& depths, size_t i)
-{
-    const size_t n = depths.size();
-    size_t flat = 0;
-    while (flat + 1 < n && depths[(i + flat + 1) % n] == depths[i])
-        ++flat;
-    return (i + flat / 2) % n;
-}
-
-// The deepest point of every dent, in contour order: deep enough, deeper than the two points
-// before it and at least as deep as the two after it along the closed contour, and the middle of
-// its bottom where that is flat.
-std::vector<TDent> Dents(const std::vector<double>& depths, double minDepth)
-{
-    constexpr size_t window = 2;
-    const size_t n = depths.size();
-    std::vector<TDent> dents;
-    if (n <= 2 * window)
-        return dents;
-    for (size_t i = 0; i < n; ++i)
-    {
-        const double depth = depths[i];
-        if (depth < minDepth)
-            continue;
-        bool deepest = true;
-        for (size_t k = 1; k <= window && deepest; ++k)
-            deepest = depths[(i + n - k) % n] < depth && depths[(i + k) % n] <= depth;
-        if (deepest)
-            dents.push_back({FlatBottomMiddle(depths, i), depth});
-    }
-    // A flat bottom may run past the contour's start.
-    std::sort(dents.begin(), dents.end(),
-              [](const TDent& a, const TDent& b) { return a.Index < b.Index; });
-    return dents;
-}
-
-// The pixels from a to b, each a side neighbour of the one before, nearest the straight line:
-// unlike an 8-connected line it leaves no diagonal gap for 8-connected pixels to cross.
-std::vector<TPoint> FourConnectedLine(TPoint a, TPoint b)
-{
-    const int64_t dx = b.x - a.x;
-    const int64_t dy = b.y - a.y;
-    const int sx = dx > 0 ? 1 : -1;
-    const int sy = dy > 0 ? 1 : -1;
-    const auto offLine = [&](int x, int y) { return std::llabs(dx * (y - a.y) - dy * (x - a.x)); };
-    std::vector<TPoint> line{a};
-    TPoint p = a;
-    while (p != b)
-    {
-        const bool xLeft = p.x != b.x;
-        const bool yLeft = p.y != b.y;
-        if (xLeft && (!yLeft || offLine(p.x + sx, p.y) <= offLine(p.x, p.y + sy)))
-            p.x += sx;
-        else
-            p.y += sy;
-        line.push_back(p);
-    }
-    return line;
-}
 
 // The areas the contour polygon encloses on either side of a chord, from prefix sums of the
 // shoelace terms, for a cheap bound on how wide the parts of a cut can be.
@@ -342,204 +159,6 @@ bool InsidePiece(const TQROIL& piece, const std::vector<TPoint>& line)
     return std::all_of(line.begin(), line.end(),
                        [&](const TPoint& p) { return piece.Mask[p.x][p.y] == 1; });
 }
-
-// The squared distance from (x, y) to the nearest pixel of the line.
-int64_t SquaredDistanceToLine(int x, int y, const std::vector<TPoint>& line)
-{
-    int64_t nearest = std::numeric_limits<int64_t>::max();
-    for (const TPoint& p : line)
-    {
-        const int64_t ox = x - p.x;
-        const int64_t oy = y - p.y;
-        nearest = std::min(nearest, ox * ox + oy * oy);
-    }
-    return nearest;
-}
-
-// Cuts of one piece measured without making their parts: the piece's pixels off the line are
-// labelled by runs down its columns, so that a candidate costs a scan of the piece; only the cut
-// chosen is made into regions. A part's width is twice its largest distance to the background
-// of the cut piece: to the piece's background (distances) or to the line, whichever is nearer;
-// only pixels farther from the piece's background than the widest found so far measure the line.
-class TCutTrial
-{
-public:
-    TCutTrial(const TQROIL& piece, const TQROID& distances)
-        : piece_(piece), distances_(distances),
-          mask_(piece.Mask[0], piece.Mask[0] + static_cast<size_t>(piece.Width) *
-                                                   static_cast<size_t>(piece.Height))
-    {
-    }
-
-    // The thinner part's largest distance to the background; empty unless the line parts the
-    // piece into two parts of MinPartPixels at least and crumbs of MaxCrumbPixels at most besides.
-    std::optional<double> ThinnerPartReach(const std::vector<TPoint>& line)
-    {
-        const std::optional<std::pair<size_t, size_t>> parts = Label(line);
-        if (!parts)
-            return std::nullopt;
-        double widest[2] = {0.0, 0.0};
-        for (size_t i = 0; i < runs_.size(); ++i)
-            if (rootOfRun_[i] == parts->first || rootOfRun_[i] == parts->second)
-                Widen(widest[rootOfRun_[i] == parts->first ? 0 : 1], runs_[i], line);
-        return std::min(widest[0], widest[1]);
-    }
-
-    // The two parts of the cut along a line ThinnerPartReach measured, at their boxes in the
-    // piece's frame plus its offset, in the order of their first pixels column by column; the
-    // line's pixels and the crumbs belong to neither.
-    std::unique_ptr<TQListROIL> Parts(const std::vector<TPoint>& line)
-    {
-        auto result = std::make_unique<TQListROIL>();
-        const std::optional<std::pair<size_t, size_t>> parts = Label(line);
-        if (!parts)
-            return result;
-        // A part's root is its lowest run, which holds its first pixel.
-        for (const size_t root :
-             {std::min(parts->first, parts->second), std::max(parts->first, parts->second)})
-            result->Add(PartRegion(root).release());
-        return result;
-    }
-
-private:
-    // Rows [Start, End) of column X.
-    struct TRun
-    {
-        int X = 0;
-        int Start = 0;
-        int End = 0;
-    };
-
-    // Labels the piece's pixels off the line: the root run of each run's part, and the roots of
-    // the two largest parts when they qualify.
-    std::optional<std::pair<size_t, size_t>> Label(const std::vector<TPoint>& line)
-    {
-        for (const TPoint& p : line)
-            MaskAt(p.x, p.y) = 0;
-        CutRuns();
-        for (const TPoint& p : line)
-            MaskAt(p.x, p.y) = 1;
-        TRunSets sets(runs_.size());
-        const TRun* runs = runs_.data();
-        const auto join = [&](const TRun& a, const TRun& b)
-        { sets.Join(static_cast<size_t>(&a - runs), static_cast<size_t>(&b - runs)); };
-        for (int x = 0; x + 1 < piece_.Width; ++x)
-            ForTouchingRuns(runs + columnStart_[x], runs + columnStart_[x + 1],
-                            runs + columnStart_[x + 1], runs + columnStart_[x + 2], true, join);
-        rootOfRun_.resize(runs_.size());
-        for (size_t i = 0; i < runs_.size(); ++i)
-            rootOfRun_[i] = sets.Find(i);
-        return TwoParts();
-    }
-
-    // The pixels of the part with that root as a plain region at its box.
-    std::unique_ptr<TQROIL> PartRegion(size_t root) const
-    {
-        int xMin = piece_.Width;
-        int xMax = -1;
-        int yMin = piece_.Height;
-        int yMax = -1;
-        for (size_t i = 0; i < runs_.size(); ++i)
-            if (rootOfRun_[i] == root)
-            {
-                xMin = std::min(xMin, runs_[i].X);
-                xMax = std::max(xMax, runs_[i].X);
-                yMin = std::min(yMin, runs_[i].Start);
-                yMax = std::max(yMax, runs_[i].End - 1);
-            }
-        auto part = std::make_unique<TQROIL>(xMax - xMin + 1, yMax - yMin + 1);
-        part->X0 =
-            static_cast<int32_t>(static_cast<uint32_t>(piece_.X0) + static_cast<uint32_t>(xMin));
-        part->Y0 =
-            static_cast<int32_t>(static_cast<uint32_t>(piece_.Y0) + static_cast<uint32_t>(yMin));
-        for (size_t i = 0; i < runs_.size(); ++i)
-            if (rootOfRun_[i] == root)
-                std::fill(part->Mask[runs_[i].X - xMin] + (runs_[i].Start - yMin),
-                          part->Mask[runs_[i].X - xMin] + (runs_[i].End - yMin), uint8_t{1});
-        return part;
-    }
-
-    // Raises widest to the run's pixels' distances to the background of the cut piece.
-    void Widen(double& widest, const TRun& run, const std::vector<TPoint>& line) const
-    {
-        const double* column = distances_.Values[run.X];
-        for (int y = run.Start; y < run.End; ++y)
-            if (column[y] > widest)
-            {
-                const double toLine =
-                    std::sqrt(static_cast<double>(SquaredDistanceToLine(run.X, y, line)));
-                widest = std::max(widest, std::min(column[y], toLine));
-            }
-    }
-
-    uint8_t& MaskAt(int x, int y)
-    {
-        return mask_[static_cast<size_t>(x) * static_cast<size_t>(piece_.Height) +
-                     static_cast<size_t>(y)];
-    }
-
-    void CutRuns()
-    {
-        runs_.clear();
-        columnStart_.clear();
-        for (int x = 0; x < piece_.Width; ++x)
-        {
-            columnStart_.push_back(runs_.size());
-            const uint8_t* column = &MaskAt(x, 0);
-            for (int y = FindNonZeroByte(column, 0, piece_.Height); y < piece_.Height;)
-            {
-                const int end = FindZeroByte(column, y, piece_.Height);
-                runs_.push_back({x, y, end});
-                y = FindNonZeroByte(column, end, piece_.Height);
-            }
-        }
-        columnStart_.push_back(runs_.size());
-    }
-
-    // The roots of the two largest parts, when they qualify.
-    std::optional<std::pair<size_t, size_t>> TwoParts()
-    {
-        sizes_.assign(runs_.size(), 0);
-        for (size_t i = 0; i < runs_.size(); ++i)
-            sizes_[rootOfRun_[i]] += runs_[i].End - runs_[i].Start;
-        size_t first = 0;
-        size_t second = 0;
-        int firstSize = 0;
-        int secondSize = 0;
-        int thirdSize = 0;
-        for (size_t root = 0; root < sizes_.size(); ++root)
-        {
-            const int size = sizes_[root];
-            if (size > firstSize)
-            {
-                thirdSize = secondSize;
-                second = first;
-                secondSize = firstSize;
-                first = root;
-                firstSize = size;
-            }
-            else if (size > secondSize)
-            {
-                thirdSize = secondSize;
-                second = root;
-                secondSize = size;
-            }
-            else
-                thirdSize = std::max(thirdSize, size);
-        }
-        if (secondSize < MinPartPixels || thirdSize > MaxCrumbPixels)
-            return std::nullopt;
-        return std::make_pair(first, second);
-    }
-
-    const TQROIL& piece_;
-    const TQROID& distances_;
-    std::vector<uint8_t> mask_;
-    std::vector<TRun> runs_;
-    std::vector<size_t> columnStart_;
-    std::vector<size_t> rootOfRun_;
-    std::vector<int> sizes_;
-};
 
 // A pair of dents and the least ratio its cut can have.
 struct TCandidate

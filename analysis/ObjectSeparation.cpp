@@ -13,16 +13,17 @@
 // Edges: a component whose flooding finds no basin yields no piece; pixels off a map count as
 // background.
 // Preconditions: masks hold 0 and 1.
+// The label maps of the floodings become pieces in ObjectSeparation_Labels.cpp; the related
+// flooding routines, which the program does not call, are in ObjectSeparation_Flooding.cpp.
 
 #include "analysis/ObjectSeparation.h"
 
 #include "analysis/NeckCut.h"
+#include "analysis/ObjectSeparation_Steps.h"
 #include "analysis/Watershed.h"
-#include "imaging/MaskRuns.h"
 #include "imaging/QListROIL.h"
 #include "imaging/QROID.h"
 #include "imaging/QROII.h"
-#include "imaging/QROIU.h"
 #include "support/KvUtil_Numbers.h"
 
 #include <algorithm>
@@ -33,6 +34,8 @@
 #include <numeric>
 #include <utility>
 #include <vector>
+
+using namespace SeparationSteps;
 
 namespace
 {
@@ -48,36 +51,12 @@ constexpr int SeparationLevelsPerStep = 16;
 constexpr double SeparationPeakDepth = 0.15;
 constexpr double SeparationRelativeDepth = 0.01;
 
-// The 8-connected components of a region; SplitComponents only reads the region.
-std::unique_ptr<TQListROIL> ComponentsOf(const TQROIL& region)
-{
-    return std::unique_ptr<TQListROIL>(const_cast<TQROIL&>(region).SplitComponents(1));
-}
-
 // Moves every region of from to the end of to.
 void MoveItems(TQListROIL& from, TQListROIL& to)
 {
     for (TQROIL* item : from.Items)
         to.Add(item);
     from.Items.clear();
-}
-
-// Offsets add like the library's: wrapping at 32 bits.
-int32_t WrappedSum(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
-// Appends a plain copy of every piece, moved by (x0, y0).
-void AppendPiecesAt(const TQListROIL& pieces, int32_t x0, int32_t y0, TQListROIL& result)
-{
-    for (const TQROIL* piece : pieces.Items)
-    {
-        auto* copy = new TQROIL(piece);
-        result.Add(copy);
-        copy->X0 = WrappedSum(piece->X0, x0);
-        copy->Y0 = WrappedSum(piece->Y0, y0);
-    }
 }
 
 // Calls separate for each part of the component cut at the necks of its outline, or for the
@@ -238,19 +217,36 @@ void SmoothDistances(TQROID& map)
     }
 }
 
-// The distance map of a component, lifted at the ridges between pixels, smoothed, with the top
-// clipped unless fraction is 1, negated and flooded. The distances are exact: the 3 x 3 chamfer
-// steps of the metric and radius asked for (0 and 1) leave ripples of sqrt 2 - 1 as deep as the top
-// of a small object beside its neighbour. Null when the metric is refused. With cutFrom, the
-// component is a part cut from that region at its necks.
+} // namespace
+
+namespace SeparationSteps
+{
+
+std::unique_ptr<TQListROIL> ComponentsOf(const TQROIL& region)
+{
+    return std::unique_ptr<TQListROIL>(const_cast<TQROIL&>(region).SplitComponents(1));
+}
+
+void AppendPiecesAt(const TQListROIL& pieces, int32_t x0, int32_t y0, TQListROIL& result)
+{
+    for (const TQROIL* piece : pieces.Items)
+    {
+        auto* copy = new TQROIL(piece);
+        result.Add(copy);
+        copy->X0 = WrappedSum(piece->X0, x0);
+        copy->Y0 = WrappedSum(piece->Y0, y0);
+    }
+}
+
 std::unique_ptr<TQROII> FloodDistanceMap(const TQROIL& component, int metric, double fraction,
-                                         bool linesBetweenAllBasins,
-                                         const TQROIL* cutFrom = nullptr)
+                                         bool linesBetweenAllBasins, const TQROIL* cutFrom)
 {
     if (metric < 0 || metric > 2)
         return nullptr;
+    const std::unique_ptr<TQROIL> filled = WithWideHolesFilled(component);
+    const TQROIL& flooded = filled ? *filled : component;
     std::unique_ptr<TQROID> distances =
-        cutFrom ? PartDistances(*cutFrom, component) : ExactDistanceMap(&component);
+        cutFrom ? PartDistances(*cutFrom, flooded) : ExactDistanceMap(&flooded);
     LiftStraddledRidges(*distances);
     SmoothDistances(*distances);
     std::unique_ptr<TQROID> unclipped;
@@ -261,9 +257,17 @@ std::unique_ptr<TQROII> FloodDistanceMap(const TQROIL& component, int metric, do
         KeepSeparatePeaks(distances.get(), unclipped.get());
     }
     distances->Negate(true);
-    return FloodFromMarkersInt(distances.get(),
-                               SeparationFlooding(linesBetweenAllBasins, unclipped.get()));
+    std::unique_ptr<TQROII> labels = FloodFromMarkersInt(
+        distances.get(), SeparationFlooding(linesBetweenAllBasins, unclipped.get()));
+    if (filled && labels)
+        ClearHoles(component, *labels);
+    return labels;
 }
+
+} // namespace SeparationSteps
+
+namespace
+{
 
 bool HasBasin(const TQROII& labels)
 {
@@ -437,234 +441,6 @@ void SeparateComponentFast(const TQROIL& component, int sizeLimit, int metric, d
                  });
 }
 
-// ---- label map splitting ---------------------------------------------------------------------
-
-// The box of one value's pixels.
-struct TValueBox
-{
-    int XMin = 0;
-    int XMax = -1;
-    int YMin = 0;
-    int YMax = -1;
-
-    void Include(int x, int y)
-    {
-        if (XMax < 0)
-        {
-            XMin = XMax = x;
-            YMin = YMax = y;
-            return;
-        }
-        XMin = std::min(XMin, x);
-        XMax = std::max(XMax, x);
-        YMin = std::min(YMin, y);
-        YMax = std::max(YMax, y);
-    }
-};
-
-// Calls visit(x, y, value) for every mask pixel of the map, column by column.
-template <class Visit> void ForLabelled(const TQROII& labels, Visit visit)
-{
-    for (int x = 0; x < labels.Width; ++x)
-    {
-        const uint8_t* mask = labels.Mask[x];
-        const int32_t* values = labels.Values[x];
-        for (int y = 0; y < labels.Height; ++y)
-            if (mask[y] == 1)
-                visit(x, y, values[y]);
-    }
-}
-
-// The rank of each labelled value among the distinct ones, ascending: a direct table when the
-// values span a range not much wider than their count (basin numbers always do), else a search
-// in the sorted distinct values.
-class TValueSlots
-{
-public:
-    explicit TValueSlots(const TQROII& labels)
-    {
-        int64_t lowest = INT32_MAX;
-        int64_t highest = INT32_MIN;
-        int64_t count = 0;
-        ForLabelled(labels,
-                    [&](int, int, int32_t v)
-                    {
-                        lowest = std::min<int64_t>(lowest, v);
-                        highest = std::max<int64_t>(highest, v);
-                        ++count;
-                    });
-        if (count == 0)
-            return;
-        lowest_ = lowest;
-        if (highest - lowest < count * 4 + 1024)
-        {
-            table_.assign(static_cast<size_t>(highest - lowest + 1), -1);
-            ForLabelled(labels, [&](int, int, int32_t v) { table_[Offset(v)] = 0; });
-            for (int& slot : table_)
-                if (slot == 0)
-                    slot = count_++;
-            return;
-        }
-        ForLabelled(labels, [&](int, int, int32_t v) { sorted_.push_back(v); });
-        std::sort(sorted_.begin(), sorted_.end());
-        sorted_.erase(std::unique(sorted_.begin(), sorted_.end()), sorted_.end());
-        count_ = static_cast<int>(sorted_.size());
-    }
-
-    int Count() const { return count_; }
-    size_t SlotOf(int32_t value) const
-    {
-        if (sorted_.empty())
-            return static_cast<size_t>(table_[Offset(value)]);
-        return static_cast<size_t>(std::lower_bound(sorted_.begin(), sorted_.end(), value) -
-                                   sorted_.begin());
-    }
-
-private:
-    size_t Offset(int32_t value) const { return static_cast<size_t>(value - lowest_); }
-
-    int64_t lowest_ = 0;
-    std::vector<int> table_;
-    std::vector<int32_t> sorted_;
-    int count_ = 0;
-};
-
-// One grey region per distinct labelled value, ascending, at the box of its pixels in map
-// coordinates, with mask 1 and the value's low byte on them.
-std::unique_ptr<TQListROIL> RegionsPerValue(const TQROII& labels)
-{
-    auto result = std::make_unique<TQListROIL>();
-    const TValueSlots slots(labels);
-    std::vector<TValueBox> boxes(static_cast<size_t>(slots.Count()));
-    ForLabelled(labels, [&](int x, int y, int32_t v) { boxes[slots.SlotOf(v)].Include(x, y); });
-    for (const TValueBox& box : boxes)
-    {
-        const int width = box.XMax - box.XMin + 1;
-        const int height = box.YMax - box.YMin + 1;
-        auto* region = new TQROIU(width, height);
-        result->Add(region);
-        region->X0 = box.XMin;
-        region->Y0 = box.YMin;
-    }
-    ForLabelled(labels,
-                [&](int x, int y, int32_t v)
-                {
-                    const size_t slot = slots.SlotOf(v);
-                    const TValueBox& box = boxes[slot];
-                    auto* region = static_cast<TQROIU*>(result->Items[slot]);
-                    region->Mask[x - box.XMin][y - box.YMin] = 1;
-                    region->Values[x - box.XMin][y - box.YMin] =
-                        static_cast<uint8_t>(static_cast<uint32_t>(v));
-                });
-    return result;
-}
-
-// A run of mask pixels of one value down column X, rows [Start, End).
-struct TValueRun
-{
-    int X = 0;
-    int Start = 0;
-    int End = 0;
-    int32_t Value = 0;
-};
-
-// The runs of equal value among the mask pixels, column by column, and where each column's
-// runs begin.
-struct TValueRuns
-{
-    std::vector<TValueRun> Runs;
-    std::vector<size_t> ColumnStart;
-
-    explicit TValueRuns(const TQROII& labels)
-    {
-        ColumnStart.reserve(static_cast<size_t>(labels.Width) + 1);
-        for (int x = 0; x < labels.Width; ++x)
-        {
-            ColumnStart.push_back(Runs.size());
-            const uint8_t* mask = labels.Mask[x];
-            const int32_t* values = labels.Values[x];
-            for (int y = 0; y < labels.Height; ++y)
-            {
-                if (mask[y] != 1)
-                    continue;
-                if (!Runs.empty() && Runs.back().X == x && Runs.back().End == y &&
-                    Runs.back().Value == values[y])
-                    ++Runs.back().End;
-                else
-                    Runs.push_back({x, y, y + 1, values[y]});
-            }
-        }
-        ColumnStart.push_back(Runs.size());
-    }
-};
-
-// The 8-connected parts of equal value among the mask pixels, as plain regions at their boxes
-// (map coordinates plus the map's offset), by ascending value and, within a value, by their first
-// pixel column by column: the pieces that splitting by value and then each region into its
-// components gives. The runs of equal value are joined across neighbouring columns; a part's
-// lowest run holds its first pixel, so numbering the parts by it keeps that order.
-std::unique_ptr<TQListROIL> EqualValueParts(const TQROII& labels)
-{
-    const TValueRuns columns(labels);
-    const std::vector<TValueRun>& runs = columns.Runs;
-    TRunSets sets(runs.size());
-    for (size_t x = 0; x + 1 < columns.ColumnStart.size() - 1; ++x)
-        ForTouchingRuns(runs.data() + columns.ColumnStart[x],
-                        runs.data() + columns.ColumnStart[x + 1],
-                        runs.data() + columns.ColumnStart[x + 1],
-                        runs.data() + columns.ColumnStart[x + 2], true,
-                        [&](const TValueRun& a, const TValueRun& b)
-                        {
-                            if (a.Value == b.Value)
-                                sets.Join(static_cast<size_t>(&a - runs.data()),
-                                          static_cast<size_t>(&b - runs.data()));
-                        });
-
-    std::vector<int> partOfRun(runs.size());
-    std::vector<int32_t> values;
-    std::vector<TValueBox> boxes;
-    for (size_t i = 0; i < runs.size(); ++i)
-    {
-        const size_t root = sets.Find(i);
-        if (root == i)
-        {
-            partOfRun[i] = static_cast<int>(boxes.size());
-            boxes.emplace_back();
-            values.push_back(runs[i].Value);
-        }
-        else
-            partOfRun[i] = partOfRun[root];
-        TValueBox& box = boxes[static_cast<size_t>(partOfRun[i])];
-        box.Include(runs[i].X, runs[i].Start);
-        box.Include(runs[i].X, runs[i].End - 1);
-    }
-    std::vector<size_t> order(boxes.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return values[a] < values[b]; });
-
-    std::vector<TQROIL*> regions(boxes.size());
-    auto result = std::make_unique<TQListROIL>();
-    for (const size_t number : order)
-    {
-        const TValueBox& box = boxes[number];
-        auto* region = new TQROIL(box.XMax - box.XMin + 1, box.YMax - box.YMin + 1);
-        result->Add(region);
-        region->X0 = WrappedSum(box.XMin, labels.X0);
-        region->Y0 = WrappedSum(box.YMin, labels.Y0);
-        regions[number] = region;
-    }
-    for (size_t i = 0; i < runs.size(); ++i)
-    {
-        const auto number = static_cast<size_t>(partOfRun[i]);
-        const TValueBox& box = boxes[number];
-        uint8_t* column = regions[number]->Mask[runs[i].X - box.XMin];
-        std::fill(column + (runs[i].Start - box.YMin), column + (runs[i].End - box.YMin),
-                  uint8_t{1});
-    }
-    return result;
-}
-
 void AppendExactPieces(const TQROIL& component, int metric, double fraction, TQListROIL& result)
 {
     ForNeckParts(component, fraction,
@@ -785,11 +561,6 @@ void ClipDistanceMapAtPercentile(TQROID* map, double fraction)
         values[positions[static_cast<size_t>(order[i])]] = top;
 }
 
-std::unique_ptr<TQListROIL> SplitLabelImage(const TQROII* labels)
-{
-    return labels ? RegionsPerValue(*labels) : std::make_unique<TQListROIL>();
-}
-
 bool NearestLabel(const TQROII* labels, const TQROII* objects, int x, int y, int& label)
 {
     if (!labels)
@@ -843,113 +614,4 @@ bool NearestLabel(const TQROII* labels, const TQROII* objects, int x, int y, int
         }
     }
     return false;
-}
-
-// ---- related flooding routines ---------------------------------------------------------------
-
-namespace
-{
-
-using TLabelMaps = std::vector<std::unique_ptr<TQROII>>;
-
-// One map from the origin to the largest corner of the parts, each pasted at its offset.
-std::unique_ptr<TQROII> MergeLabelMaps(const TLabelMaps& maps)
-{
-    int64_t width = 0;
-    int64_t height = 0;
-    for (const auto& map : maps)
-    {
-        width = std::max(width, static_cast<int64_t>(map->X0) + map->Width);
-        height = std::max(height, static_cast<int64_t>(map->Y0) + map->Height);
-    }
-    // Sizes no matrix can hold are refused by the matrix allocation.
-    const auto side = [](int64_t v) { return static_cast<int>(std::min<int64_t>(v, INT32_MAX)); };
-    auto merged = std::make_unique<TQROII>(side(width), side(height));
-    for (const auto& map : maps)
-        merged->Paste(map.get(), false);
-    return merged;
-}
-
-// The map's own values flooded, each basin appended as a piece at the map's offset.
-void AppendFloodPieces(const TQROID& map, TQListROIL& result)
-{
-    const std::unique_ptr<TQROII> labels = FloodFromMarkersInt(&map);
-    const std::unique_ptr<TQListROIL> pieces = SplitLabelImage(labels.get());
-    AppendPiecesAt(*pieces, map.X0, map.Y0, result);
-}
-
-std::unique_ptr<TQListTemplate<TQROID>> ValueComponentsOf(const TQROIL* region)
-{
-    const std::unique_ptr<TQROID> values = ToDoubleROI(region);
-    if (!values)
-        return nullptr;
-    return std::unique_ptr<TQListTemplate<TQROID>>(values->SplitComponents(1));
-}
-
-} // namespace
-
-std::unique_ptr<TQROII> SplitByDistanceMerged(const TQROIL* region, int metric, int radius,
-                                              double fraction)
-{
-    if (!region)
-        return nullptr;
-    const std::unique_ptr<TQListROIL> components = ComponentsOf(*region);
-    return FloodDistanceComponentsMerged(components.get(), metric, radius, fraction);
-}
-
-std::unique_ptr<TQROII> FloodDistanceComponentsMerged(const TQListROIL* components, int metric,
-                                                      int /*radius*/, double fraction)
-{
-    if (!components)
-        return nullptr;
-    TLabelMaps maps;
-    for (const TQROIL* component : components->Items)
-        if (auto labels = FloodDistanceMap(*component, metric, fraction, true))
-            maps.push_back(std::move(labels));
-    return MergeLabelMaps(maps);
-}
-
-std::unique_ptr<TQROII> WatershedOfValuesMerged(const TQROIL* region)
-{
-    const auto components = ValueComponentsOf(region);
-    return components ? FloodComponentsMerged(components.get()) : nullptr;
-}
-
-std::unique_ptr<TQROII> FloodComponentsMerged(const TQListTemplate<TQROID>* components)
-{
-    if (!components)
-        return nullptr;
-    TLabelMaps maps;
-    for (const TQROID* component : components->Items)
-    {
-        const std::unique_ptr<TQROID> values = ToDoubleROI(component);
-        if (auto labels = FloodFromMarkersInt(values.get()))
-            maps.push_back(std::move(labels));
-    }
-    return MergeLabelMaps(maps);
-}
-
-std::unique_ptr<TQListROIL> SplitByValuesFlood(const TQROIL* region)
-{
-    const auto components = ValueComponentsOf(region);
-    return components ? SplitComponentsByFlood(components.get()) : std::make_unique<TQListROIL>();
-}
-
-std::unique_ptr<TQListROIL> SplitComponentsByFlood(const TQListTemplate<TQROID>* components)
-{
-    auto result = std::make_unique<TQListROIL>();
-    if (components)
-        for (const TQROID* component : components->Items)
-            AppendFloodPieces(*component, *result);
-    return result;
-}
-
-std::unique_ptr<TQListROIL> SplitRegionsByFlood(const TQListROIL* regions)
-{
-    auto result = std::make_unique<TQListROIL>();
-    if (regions)
-        for (const TQROIL* region : regions->Items)
-            if (const std::unique_ptr<TQROID> values = ToDoubleROI(region))
-                AppendFloodPieces(*values, *result);
-    return result;
 }

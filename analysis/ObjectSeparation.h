@@ -80,6 +80,12 @@ double ClipLevel(const TQROID& map, double fraction);
 // differ in size.
 void KeepSeparatePeaks(TQROID* clipped, const TQROID* distances);
 
+// A copy of the component with the holes filled that are wider than it is (their largest
+// distance to its pixels above its own largest distance to the background); null when it has
+// none. ClearHoles takes the labels off the pixels the component leaves unset, as off its map.
+std::unique_ptr<TQROIL> WithWideHolesFilled(const TQROIL& component);
+void ClearHoles(const TQROIL& component, TQROII& labels);
+
 // One grey region (TQROIU) per distinct value of the mask pixels, in ascending order of value:
 // placed at the bounding box of that value's pixels in the map's own coordinates (not the
 // picture's), mask 1 and the value's low byte there, 0 elsewhere. Empty without a map.

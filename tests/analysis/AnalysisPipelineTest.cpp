@@ -9,7 +9,9 @@
 #include "tests/testing/DecimalSeparator.h"
 #include "tests/testing/ScratchFolder.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -602,8 +604,7 @@ struct TSampleCase
     const char* Name;
 };
 
-class TSamplePictures : public TAnalysisPipelineTest,
-                        public testing::WithParamInterface<TSampleCase>
+class TSampleTest : public TAnalysisPipelineTest
 {
 protected:
     static std::string SamplePath(const std::string& name)
@@ -619,6 +620,10 @@ protected:
                 return std::stoi(line.substr(6));
         return -1;
     }
+};
+
+class TSamplePictures : public TSampleTest, public testing::WithParamInterface<TSampleCase>
+{
 };
 
 TEST_P(TSamplePictures, CountWithinFivePercentOfTheTrueObjects)
@@ -637,5 +642,111 @@ INSTANTIATE_TEST_SUITE_P(Pipeline, TSamplePictures,
                          testing::Values(TSampleCase{"Hafer"}, TSampleCase{"Hirse"},
                                          TSampleCase{"Bakterienkolonien"}, TSampleCase{"Schaum"}),
                          TCaseName());
+
+// With separation switched on, in either kind and with or without the percentile clipping, every
+// true object of a sample whose objects do not touch (or touch in clusters that must part) comes
+// out as one object of its own: the object holding its centroid holds no other true object's
+// and two thirds of its area at least, and no object holds none.
+struct TSeparatedSampleCase
+{
+    const char* Name;
+    const char* Sample;
+    bool Exact;
+    const wchar_t* Percentile;
+};
+
+class TSeparatedSamples : public TSampleTest,
+                          public testing::WithParamInterface<TSeparatedSampleCase>
+{
+protected:
+    struct TTrueObject
+    {
+        int X = 0;
+        int Y = 0;
+        double Area = 0.0;
+    };
+
+    static std::vector<TTrueObject> TrueObjects(const std::string& name)
+    {
+        std::ifstream list(SamplePath(name + ".txt"));
+        std::vector<TTrueObject> objects;
+        std::string line;
+        while (std::getline(list, line))
+        {
+            int index = 0;
+            double x = 0.0;
+            double y = 0.0;
+            double area = 0.0;
+            if (std::sscanf(line.c_str(), "%d\t%lf\t%lf\t%lf", &index, &x, &y, &area) == 4)
+                objects.push_back(
+                    {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), area});
+        }
+        return objects;
+    }
+
+    static double Pixels(const TAnalysisData& object)
+    {
+        int pixels = 0;
+        for (int x = 0; x < object.Width; ++x)
+            for (int y = 0; y < object.Height; ++y)
+                pixels += object.Mask[x][y] != 0 ? 1 : 0;
+        return pixels;
+    }
+
+    static bool Holds(const TAnalysisData& object, int x, int y)
+    {
+        const int ox = x - object.X0;
+        const int oy = y - object.Y0;
+        return ox >= 0 && oy >= 0 && ox < object.Width && oy < object.Height &&
+               object.Mask[ox][oy] != 0;
+    }
+};
+
+TEST_P(TSeparatedSamples, GiveEveryTrueObjectOneToOne)
+{
+    const TSeparatedSampleCase& sample = GetParam();
+    ASSERT_TRUE(LoadFormStateFromIni(FormOptions, 1,
+                                     FromUtf8(SamplePath(std::string(sample.Sample) + ".ini"))));
+    FormOptions->CheckBoxSeparation->SetChecked(true);
+    FormOptions->RadioButtonExactWS->SetChecked(sample.Exact);
+    FormOptions->RadioButtonFastWS->SetChecked(!sample.Exact);
+    SetText(FormOptions->EditWaterShedPercentile, sample.Percentile);
+    auto image = AnalyseFile(FromUtf8(SamplePath(std::string(sample.Sample) + ".bmp")));
+    const std::vector<TTrueObject> truth = TrueObjects(sample.Sample);
+    ASSERT_FALSE(truth.empty());
+    std::vector<bool> held(truth.size(), false);
+    int included = 0;
+    for (int i = 0; i < image->Records->Items.Count(); ++i)
+    {
+        const TObjectRecord& record = *image->Records->Record(i);
+        if (!record.IsIncluded())
+            continue;
+        ++included;
+        const TAnalysisData& object = *record.Data;
+        std::vector<size_t> inside;
+        for (size_t t = 0; t < truth.size(); ++t)
+            if (Holds(object, truth[t].X, truth[t].Y))
+                inside.push_back(t);
+        SCOPED_TRACE(testing::Message() << "object at " << object.X0 << ", " << object.Y0);
+        ASSERT_EQ(inside.size(), 1u);
+        held[inside[0]] = true;
+        EXPECT_GE(Pixels(object), truth[inside[0]].Area * 2 / 3);
+    }
+    EXPECT_EQ(included, static_cast<int>(truth.size()));
+    EXPECT_EQ(std::count(held.begin(), held.end(), true), static_cast<long>(truth.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pipeline, TSeparatedSamples,
+    testing::Values(
+        TSeparatedSampleCase{"ColoniesExact", "Bakterienkolonien", true, L"1"},
+        TSeparatedSampleCase{"ColoniesExactClipped", "Bakterienkolonien", true, L"0.97"},
+        TSeparatedSampleCase{"ColoniesFast", "Bakterienkolonien", false, L"1"},
+        TSeparatedSampleCase{"ColoniesFastClipped", "Bakterienkolonien", false, L"0.97"},
+        TSeparatedSampleCase{"MilletExact", "Hirse", true, L"1"},
+        TSeparatedSampleCase{"MilletExactClipped", "Hirse", true, L"0.97"},
+        TSeparatedSampleCase{"MilletFast", "Hirse", false, L"1"},
+        TSeparatedSampleCase{"MilletFastClipped", "Hirse", false, L"0.97"}),
+    TCaseName());
 
 } // namespace

@@ -540,6 +540,43 @@ TEST_P(SeparationRoutine, SlantedGrainsStayWhole)
     }
 }
 
+TEST_P(SeparationRoutine, RingsStayWhole)
+{
+    // A ring has no neck, however its wall's width ripples along it: its distances rise along
+    // the wall, and each ripple of the wall would open a piece of its own.
+    struct TRing
+    {
+        const char* Name;
+        double Inner;
+        double Outer;
+        // How far the wall's edges wander, in and out, along the ring.
+        double Wobble;
+    };
+    for (const TRing& ring :
+         {TRing{"dish rim", 52, 61, 1.2}, TRing{"ring-shaped colony", 6, 12, 0.8},
+          TRing{"bubble wall", 17, 21, 0.7}})
+        for (const double fraction : {1.0, 0.97})
+        {
+            SCOPED_TRACE(testing::Message() << ring.Name << ", percentile " << fraction);
+            const int size = static_cast<int>(2 * (ring.Outer + ring.Wobble)) + 5;
+            auto region = std::make_unique<TQROIL>(size, size);
+            const double centre = size / 2.0;
+            for (int x = 0; x < size; ++x)
+                for (int y = 0; y < size; ++y)
+                {
+                    const double angle = std::atan2(y - centre, x - centre);
+                    const double radius = std::hypot(x - centre, y - centre);
+                    const double wobble =
+                        ring.Wobble * (std::sin(7 * angle) + std::cos(11 * angle + 1)) / 2;
+                    if (radius >= ring.Inner - wobble && radius <= ring.Outer + wobble)
+                        region->Mask[x][y] = 1;
+                }
+            const auto pieces = GetParam().Split(region.get(), fraction);
+            ASSERT_EQ(pieces->Count(), 1);
+            EXPECT_EQ(CoveredCount(*pieces), PicturePixels(*region).size());
+        }
+}
+
 TEST_P(SeparationRoutine, SmallElongatedGrainsStayWhole)
 {
     // Thresholded from pictures of rice-like grains with noise and blur. The steps of a slanted
