@@ -3,11 +3,28 @@
 
 #include "app/ProgramForms.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/FileIO.h"
 #include "platform/core/Folders.h"
+#include "platform/core/SysUtils.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/ui/Forms.h"
+#include "support/KvUtil_Files.h"
 
 #include <unistd.h>
+
+namespace
+{
+// Files rewritten in place keep a copy of their old bytes here until the rewrite is complete;
+// a rewrite a kill cut off is undone at the next start.
+void StartRewriteRecovery()
+{
+    const String folder = GetDataFolderPath(L"Wiederherstellung");
+    if (folder.empty() || !ForceDirectories(folder))
+        return; // rewrites in place are then refused
+    SetRewriteRecoveryFolder(folder);
+    RecoverInterruptedRewrites();
+}
+} // namespace
 
 int main()
 {
@@ -17,6 +34,7 @@ int main()
     try
     {
         Application->Initialize();
+        StartRewriteRecovery();
         Application->SetMainFormOnTaskBar(true);
         Application->SetTitle(L"Vendrix");
         CreateProgramForms(*Application);

@@ -13,11 +13,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,10 +72,13 @@ struct TDescriptor
     }
 };
 
+bool RecoverTarget(const std::string& path);
+
 // Refuses anything that is not a regular file before a byte is read, and one larger than
 // maxBytes.
 template <class Bytes> bool ReadWholeFile(const String& fileName, Bytes& bytes, size_t maxBytes)
 {
+    RecoverTarget(ToFileName(fileName));
     TDescriptor file{OpenRegularFile(fileName, O_RDONLY)};
     if (file.fd < 0)
         return false;
@@ -159,22 +165,23 @@ bool IsOurTemporary(const std::string& entry, const std::string& name)
 }
 
 // Removes temporaries of the target's name that a killed writer left: ours (same owner), and
-// old enough that no running writer can still be filling them.
+// no longer locked (every writer holds a lock on its temporary file until it is renamed).
 void RemoveStaleTemporaries(const std::string& folder, const std::string& name)
 {
-    constexpr time_t StaleSeconds = 15 * 60;
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir)
         return;
-    const time_t now = std::time(nullptr);
     while (const dirent* entry = ::readdir(dir))
     {
         if (!IsOurTemporary(entry->d_name, name))
             continue;
-        struct stat st = {};
         const std::string path = folder + entry->d_name;
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-            st.st_mtime + StaleSeconds < now)
+        TDescriptor file{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+        struct stat opened = {}, named = {};
+        if (file.fd >= 0 && ::fstat(file.fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+            opened.st_uid == ::geteuid() && ::flock(file.fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::lstat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino &&
+            named.st_dev == opened.st_dev)
             ::unlink(path.c_str());
     }
     ::closedir(dir);
@@ -225,14 +232,14 @@ bool ReserveSpace(int fd, off_t size, off_t oldSize)
     return false;
 }
 
-// Copies size bytes from the start of one file over the start of another.
-bool CopyOver(int from, int to, off_t size)
+// Copies size bytes from one file at fromOffset over another at toOffset.
+bool CopyRange(int from, off_t fromOffset, int to, off_t toOffset, off_t size)
 {
     std::vector<char> buffer(1 << 16);
     for (off_t done = 0; done < size;)
     {
         const size_t chunk = static_cast<size_t>(std::min<off_t>(size - done, 1 << 16));
-        const ssize_t n = ::pread(from, buffer.data(), chunk, done);
+        const ssize_t n = ::pread(from, buffer.data(), chunk, fromOffset + done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -244,7 +251,7 @@ bool CopyOver(int from, int to, off_t size)
         for (ssize_t written = 0; written < n;)
         {
             const ssize_t w = ::pwrite(to, buffer.data() + written,
-                                       static_cast<size_t>(n - written), done + written);
+                                       static_cast<size_t>(n - written), toOffset + done + written);
             if (w < 0 && errno == EINTR)
                 continue;
             if (w <= 0)
@@ -254,6 +261,176 @@ bool CopyOver(int from, int to, off_t size)
         done += n;
     }
     return true;
+}
+
+// ---- Copies of files rewritten in place ----------------------------------------------------
+// While a file is rewritten in place, the recovery folder holds a journal "<hash>.rewrite":
+// a header naming the file and the size and hash of its new bytes, then its old bytes. It is
+// complete (renamed into place and synced) before the first old byte is overwritten and goes
+// once the new bytes are synced. A journal still there tells of a rewrite cut off: a file that
+// holds exactly the new bytes was finished, any other gets its old bytes back.
+
+std::string& RecoveryFolderPath()
+{
+    static std::string folder;
+    return folder;
+}
+
+constexpr std::string_view JournalMagic = "vx-rewrite 1\n";
+
+uint64_t HashBytes(uint64_t hash, const char* data, size_t size)
+{
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ static_cast<unsigned char>(data[i])) * 0x100000001b3ull;
+    return hash;
+}
+
+// FNV-1a of size bytes from the start of a file; false when they cannot be read.
+bool HashFile(int fd, off_t size, uint64_t& hash)
+{
+    hash = 0xcbf29ce484222325ull;
+    std::vector<char> buffer(1 << 16);
+    for (off_t done = 0; done < size;)
+    {
+        const ssize_t n = ::pread(fd, buffer.data(),
+                                  static_cast<size_t>(std::min<off_t>(size - done, 1 << 16)), done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        hash = HashBytes(hash, buffer.data(), static_cast<size_t>(n));
+        done += n;
+    }
+    return true;
+}
+
+std::string JournalPath(const std::string& target)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "%016llx.rewrite",
+                  static_cast<unsigned long long>(
+                      HashBytes(0xcbf29ce484222325ull, target.data(), target.size())));
+    return RecoveryFolderPath() + name;
+}
+
+struct TJournal
+{
+    std::string target;
+    off_t newSize = 0;
+    uint64_t newHash = 0;
+    off_t oldSize = 0;
+    off_t header = 0; // where the old bytes begin
+
+    std::string Header() const
+    {
+        return std::string(JournalMagic) + std::to_string(target.size()) + "\n" + target +
+               std::to_string(newSize) + " " + std::to_string(newHash) + " " +
+               std::to_string(oldSize) + "\n";
+    }
+};
+
+bool ReadJournal(int fd, TJournal& journal)
+{
+    std::string head(8192, '\0');
+    const ssize_t n = ::pread(fd, head.data(), head.size(), 0);
+    if (n <= 0)
+        return false;
+    head.resize(static_cast<size_t>(n));
+    if (!head.starts_with(JournalMagic))
+        return false;
+    size_t at = JournalMagic.size();
+    const size_t lengthEnd = head.find('\n', at);
+    if (lengthEnd == std::string::npos)
+        return false;
+    const size_t length = std::strtoull(head.c_str() + at, nullptr, 10);
+    at = lengthEnd + 1;
+    if (length > head.size() - at)
+        return false;
+    journal.target = head.substr(at, length);
+    at += length;
+    const size_t end = head.find('\n', at);
+    unsigned long long newSize = 0, newHash = 0, oldSize = 0;
+    if (end == std::string::npos ||
+        std::sscanf(head.c_str() + at, "%llu %llu %llu", &newSize, &newHash, &oldSize) != 3)
+        return false;
+    journal.newSize = static_cast<off_t>(newSize);
+    journal.newHash = newHash;
+    journal.oldSize = static_cast<off_t>(oldSize);
+    journal.header = static_cast<off_t>(end + 1);
+    return true;
+}
+
+// Writes the journal of a rewrite of target (open for reading) and puts it in place durably.
+bool WriteJournal(const TJournal& journal, int target)
+{
+    const std::string path = JournalPath(journal.target);
+    std::string temporary = RecoveryFolderPath() + ".rewrite.XXXXXX";
+    TDescriptor file{::mkstemp(temporary.data())};
+    if (file.fd < 0)
+        return false;
+    const std::string header = journal.Header();
+    const bool written =
+        WriteAllBytes(file.fd, header) &&
+        CopyRange(target, 0, file.fd, static_cast<off_t>(header.size()), journal.oldSize) &&
+        ::fsync(file.fd) == 0 && ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!written)
+    {
+        const int saved = errno;
+        ::unlink(temporary.c_str());
+        errno = saved;
+        return false;
+    }
+    return SyncFolder(RecoveryFolderPath());
+}
+
+void RemoveJournal(const std::string& target)
+{
+    ::unlink(JournalPath(target).c_str());
+    SyncFolder(RecoveryFolderPath());
+}
+
+// The path a file is known by in the journals: its links followed, its folder made absolute.
+std::string JournalTarget(const std::string& path)
+{
+    const std::string target = FollowLinks(path);
+    std::vector<char> folder(PATH_MAX + 1);
+    const std::string parent = FolderOf(target);
+    if (::realpath(parent.empty() ? "." : parent.c_str(), folder.data()) == nullptr)
+        return target;
+    return std::string(folder.data()) + "/" + NameOf(target);
+}
+
+bool RecoverFromJournal(const std::string& journalPath, const std::string* expectedTarget)
+{
+    TDescriptor journalFile{::open(journalPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)};
+    if (journalFile.fd < 0)
+        return errno == ENOENT;
+    TJournal journal;
+    if (!ReadJournal(journalFile.fd, journal) ||
+        (expectedTarget != nullptr && journal.target != *expectedTarget))
+        return true; // not a journal of this file
+    TDescriptor target{::open(journal.target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW)};
+    struct stat now = {};
+    if (target.fd < 0 || ::fstat(target.fd, &now) != 0)
+        return false;
+    uint64_t hash = 0;
+    const bool finished = now.st_size == journal.newSize &&
+                          HashFile(target.fd, now.st_size, hash) && hash == journal.newHash;
+    if (!finished && !(ReserveSpace(target.fd, journal.oldSize, now.st_size) &&
+                       CopyRange(journalFile.fd, journal.header, target.fd, 0, journal.oldSize) &&
+                       ::ftruncate(target.fd, journal.oldSize) == 0 && ::fsync(target.fd) == 0))
+        return false;
+    ::unlink(journalPath.c_str());
+    SyncFolder(RecoveryFolderPath());
+    return true;
+}
+
+bool RecoverTarget(const std::string& path)
+{
+    if (RecoveryFolderPath().empty())
+        return true;
+    const std::string target = JournalTarget(path);
+    return RecoverFromJournal(JournalPath(target), &target);
 }
 } // namespace
 
@@ -335,6 +512,34 @@ bool AppendFileBytes(const String& fileName, std::string_view bytes)
     return false;
 }
 
+void SetRewriteRecoveryFolder(const String& folder)
+{
+    std::string path = ToFileName(folder);
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    RecoveryFolderPath() = path;
+}
+
+bool RecoverInterruptedRewrite(const String& fileName)
+{
+    return RecoverTarget(ToFileName(fileName));
+}
+
+void RecoverInterruptedRewrites()
+{
+    const std::string& folder = RecoveryFolderPath();
+    DIR* dir = folder.empty() ? nullptr : ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> journals;
+    while (const dirent* entry = ::readdir(dir))
+        if (std::string_view(entry->d_name).ends_with(".rewrite") && entry->d_name[0] != '.')
+            journals.push_back(folder + entry->d_name);
+    ::closedir(dir);
+    for (const std::string& journal : journals)
+        RecoverFromJournal(journal, nullptr);
+}
+
 TAtomicFile::~TAtomicFile()
 {
     const int saved = errno;
@@ -368,6 +573,8 @@ bool TAtomicFile::Open(const String& fileName)
         errno = EACCES;
         return false;
     }
+    if (!RecoverTarget(target_))
+        return false; // a cut-off rewrite whose old bytes cannot be put back yet
     const std::string folder = FolderOf(target_), name = NameOf(target_);
     RemoveStaleTemporaries(folder, name);
     std::string path = folder + "." + name + ".XXXXXX";
@@ -375,17 +582,20 @@ bool TAtomicFile::Open(const String& fileName)
     if (fd_ >= 0)
     {
         temporary_ = path;
+        // Held until the rename: a temporary nobody holds is a killed writer's leftover.
+        ::flock(fd_, LOCK_EX);
         return true;
     }
     // The folder refuses new files but the file may be writable: gather the bytes in memory
     // and rewrite the file where it is at Commit; until then it stays as it was.
     const int refused = errno;
-    if ((refused != EACCES && refused != EPERM) || ::access(target_.c_str(), W_OK) != 0)
+    if ((refused != EACCES && refused != EPERM) || ::access(target_.c_str(), W_OK) != 0 ||
+        RecoveryFolderPath().empty())
     {
         errno = refused;
         return false;
     }
-    inPlace_ = OpenRegularFile(FromFileName(target_), O_WRONLY | O_NOFOLLOW);
+    inPlace_ = OpenRegularFile(FromFileName(target_), O_RDWR | O_NOFOLLOW);
     if (inPlace_ >= 0)
         fd_ = ::memfd_create("vx-in-place", MFD_CLOEXEC);
     if (fd_ < 0)
@@ -397,19 +607,35 @@ bool TAtomicFile::Open(const String& fileName)
     return fd_ >= 0;
 }
 
-// The space of the whole new size is reserved before the first old byte is overwritten, so a
-// full disk refuses the save and leaves the old file as it was. What no order of writes can
-// avoid: a kill or an I/O error during the copy leaves the new bytes up to that point followed
-// by the old ones (only a folder that takes the temporary file makes the save atomic), and a
-// file system that allocates anew on every write (copy on write) may still run out of space.
+// The old bytes go to a journal in the recovery folder first, so a kill or an I/O error
+// during the copy leaves a file that the next read or write puts back. The space of the whole
+// new size is then reserved before the first old byte is overwritten, so a full disk refuses
+// the save and leaves the old file as it was (a file system that allocates anew on every write,
+// copy on write, may still run out of space; the journal then restores the file).
 bool TAtomicFile::CommitInPlace()
 {
     struct stat now = {}, old = {};
-    const bool done = ::fstat(fd_, &now) == 0 && ::fstat(inPlace_, &old) == 0 &&
-                      ReserveSpace(inPlace_, now.st_size, old.st_size) &&
-                      CopyOver(fd_, inPlace_, now.st_size) &&
-                      (now.st_size >= old.st_size || ::ftruncate(inPlace_, now.st_size) == 0) &&
-                      ::fsync(inPlace_) == 0;
+    TJournal journal;
+    journal.target = JournalTarget(target_);
+    bool done = ::fstat(fd_, &now) == 0 && ::fstat(inPlace_, &old) == 0;
+    if (done)
+    {
+        journal.newSize = now.st_size;
+        journal.oldSize = old.st_size;
+        done = HashFile(fd_, now.st_size, journal.newHash) && WriteJournal(journal, inPlace_);
+    }
+    if (done)
+    {
+        done = ReserveSpace(inPlace_, now.st_size, old.st_size) &&
+               CopyRange(fd_, 0, inPlace_, 0, now.st_size) &&
+               (now.st_size >= old.st_size || ::ftruncate(inPlace_, now.st_size) == 0) &&
+               ::fsync(inPlace_) == 0;
+        const int saved = errno;
+        // Where the copy failed half-way, the journal puts the old bytes back now.
+        if (done || RecoverFromJournal(JournalPath(journal.target), &journal.target))
+            RemoveJournal(journal.target);
+        errno = saved;
+    }
     const int saved = errno;
     const bool closed = ::close(std::exchange(inPlace_, -1)) == 0;
     ::close(std::exchange(fd_, -1));
@@ -426,9 +652,9 @@ bool TAtomicFile::Commit()
     }
     if (inPlace_ >= 0)
         return CommitInPlace();
-    const bool written = TakeOverAttributes(fd_, target_) && ::fsync(fd_) == 0;
-    const bool closed = ::close(std::exchange(fd_, -1)) == 0;
-    if (!written || !closed || ::rename(temporary_.c_str(), target_.c_str()) != 0)
+    // The descriptor, and with it the lock, stays until the rename is done.
+    if (!TakeOverAttributes(fd_, target_) || ::fsync(fd_) != 0 ||
+        ::rename(temporary_.c_str(), target_.c_str()) != 0)
     {
         const int saved = errno;
         Abandon();
@@ -436,7 +662,8 @@ bool TAtomicFile::Commit()
         return false;
     }
     temporary_.clear();
-    return SyncFolder(FolderOf(target_));
+    const bool closed = ::close(std::exchange(fd_, -1)) == 0;
+    return closed && SyncFolder(FolderOf(target_));
 }
 
 bool WriteFileAtomic(const String& fileName, std::string_view bytes)

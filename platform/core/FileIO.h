@@ -44,10 +44,24 @@ String FileFaultText(int error);
 // (no write bit, or not writable by us) is refused with EACCES, as writing it in place would
 // be. Where the folder cannot take a new file but the file itself is writable, the file is
 // rewritten in place once all its new bytes are known and their space is reserved (ENOSPC
-// leaves it unchanged). Temporary files of this naming left by a killed process are removed.
-// On failure the old file is unchanged (except after an I/O error in the middle of an in-place
-// rewrite), no temporary file is left, and false is returned with errno set.
+// leaves it unchanged), with a copy of its old bytes in the recovery folder while the rewrite
+// runs; without a recovery folder the rewrite is refused (EACCES, as the folder refused).
+// Temporary files of this naming that a killed writer of ours left are removed. On failure
+// the old file is unchanged (after an I/O error in the middle of an in-place rewrite: its copy
+// is put back by the next write or RecoverInterruptedRewrite), no temporary file is left, and
+// false is returned with errno set.
 bool WriteFileAtomic(const String& fileName, std::string_view bytes);
+// Where copies of files rewritten in place wait until their rewrite is complete (the program
+// sets a folder of its data folder at start); empty: rewriting in place is refused.
+void SetRewriteRecoveryFolder(const String& folder);
+// Puts back the old bytes of fileName when a rewrite in place of it was cut off (the process
+// killed, the machine down) before all new bytes were written; a finished rewrite only loses
+// its copy. Reading or writing a file through this module does it first; true when nothing
+// was to be done or the file is whole again.
+bool RecoverInterruptedRewrite(const String& fileName);
+// RecoverInterruptedRewrite for every copy in the recovery folder.
+void RecoverInterruptedRewrites();
+
 // The file behind WriteFileAtomic, for writers that produce their bytes piece by piece: Open
 // makes the temporary file (or, where the folder takes no new file, a file in memory that
 // Commit copies over the writable target), the caller writes through Descriptor, and Commit

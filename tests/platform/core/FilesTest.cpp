@@ -366,11 +366,13 @@ TEST(AtomicWrite, RemovesStaleTemporariesOfItsOwnNamingOnly)
         return path;
     };
     const String stale = plant(L".report.txt.aB3xY9", 24 * 3600);
-    const String fresh = plant(L".report.txt.Qw12Er", 0); // perhaps another writer's, still busy
+    // No writer holds it: a kill left it a moment ago (a running writer's stays, see
+    // AtomicWriteLeftovers).
+    const String fresh = plant(L".report.txt.Qw12Er", 0);
     const String other = plant(L".report.txt.old", 24 * 3600);
     ASSERT_TRUE(WriteFileAtomic(file, "done"));
     EXPECT_FALSE(FileExists(stale));
-    EXPECT_TRUE(FileExists(fresh));
+    EXPECT_FALSE(FileExists(fresh));
     EXPECT_TRUE(FileExists(other)) << "not a name the writer makes";
 }
 

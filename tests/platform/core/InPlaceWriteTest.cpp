@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -77,6 +79,20 @@ std::string Bytes(size_t count, char c)
     return std::string(count, c);
 }
 
+// A recovery folder for rewrites in place, as the program sets one at start.
+class TRecoveryFolder
+{
+public:
+    TRecoveryFolder() { SetRewriteRecoveryFolder(folder_.Path()); }
+    ~TRecoveryFolder() { SetRewriteRecoveryFolder(String()); }
+    TRecoveryFolder(const TRecoveryFolder&) = delete;
+    TRecoveryFolder& operator=(const TRecoveryFolder&) = delete;
+    int EntryCount() const { return folder_.EntryCount(); }
+
+private:
+    ScratchFolder folder_;
+};
+
 class InPlaceWrite : public testing::Test
 {
 protected:
@@ -88,6 +104,7 @@ protected:
             GTEST_SKIP() << closed->Reason();
     }
 
+    TRecoveryFolder recovery;
     ScratchFolder folder;
     String file = folder.File("options.ini");
     std::unique_ptr<TClosedFolder> closed;
@@ -133,6 +150,62 @@ TEST_F(InPlaceWrite, AReplacingStreamReadsBackItsBytes)
         stream.Commit();
     }
     EXPECT_EQ(ReadWholeFile(file), "new");
+}
+
+// A kill in the middle of the copy over the old bytes (here: as soon as the first new bytes
+// are in the file) leaves the old bytes in the recovery folder; the next read puts them back,
+// so the file holds its old or its new bytes, never a mix.
+TEST_F(InPlaceWrite, AKillDuringTheCopyLeavesTheOldBytesRecoverable)
+{
+    const std::string older = Bytes(48 << 20, 'o'), newer = Bytes(48 << 20, 'n');
+    ASSERT_TRUE(WriteFileAtomic(file, older));
+    ASSERT_EQ(recovery.EntryCount(), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(WriteFileAtomic(file, newer) ? 0 : 1);
+    const int fd = ::open(ToUtf8(file).c_str(), O_RDONLY | O_CLOEXEC);
+    char first = 'o';
+    while (::pread(fd, &first, 1, 0) == 1 && first == 'o')
+    {
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(fd);
+    std::string now;
+    ASSERT_TRUE(ReadFileBytes(file, now));
+    EXPECT_TRUE(now == older || now == newer)
+        << std::count(now.begin(), now.end(), 'n') << " new bytes of " << now.size();
+    EXPECT_EQ(recovery.EntryCount(), 0) << "the copy outlived the recovery";
+}
+
+// Without a recovery folder a rewrite in place is refused as the folder refused the new file.
+TEST_F(InPlaceWrite, WithoutARecoveryFolderTheRewriteIsRefused)
+{
+    SetRewriteRecoveryFolder(String());
+    errno = 0;
+    EXPECT_FALSE(WriteFileAtomic(file, "new"));
+    EXPECT_TRUE(errno == EACCES || errno == EPERM) << std::strerror(errno);
+    EXPECT_EQ(ReadWholeFile(file), "old contents");
+}
+
+// A temporary file that a killed writer left beside the file goes at the next save, at once;
+// one a running writer holds stays.
+TEST(AtomicWriteLeftovers, AKilledWritersTemporaryGoesAtTheNextSave)
+{
+    ScratchFolder folder;
+    const String file = folder.File("result.xlsx");
+    ASSERT_TRUE(WriteFileAtomic(file, "old"));
+    TAtomicFile running;
+    ASSERT_TRUE(running.Open(file));
+    WriteWholeFile(folder.File(".result.xlsx.Ab12Cd"), "left by a kill");
+    ASSERT_EQ(folder.EntryCount(), 3);
+    ASSERT_TRUE(WriteFileAtomic(file, "new"));
+    EXPECT_EQ(folder.EntryCount(), 2) << "the leftover stayed, or the running writer's file went";
+    EXPECT_FALSE(std::filesystem::exists(folder.Native() / ".result.xlsx.Ab12Cd"));
+    ASSERT_TRUE(WriteAllBytes(running.Descriptor(), "later"));
+    EXPECT_TRUE(running.Commit());
+    EXPECT_EQ(ReadWholeFile(file), "later");
 }
 
 // A small file system of its own, so that it can be filled; null where the test may not mount.
@@ -187,6 +260,7 @@ void ExpectRefusedAndOldFileWhole(const String& file)
 
 TEST(InPlaceWriteOnAFullDisk, RefusedBeforeAnOldByteChanges)
 {
+    const TRecoveryFolder recovery;
     ScratchFolder folder;
     std::string reason;
     const std::filesystem::path at = folder.Native() / "disk";
@@ -205,6 +279,7 @@ TEST(InPlaceWriteOnAFullDisk, RefusedBeforeAnOldByteChanges)
 
 TEST(InPlaceWriteOverTheFileSizeLimit, RefusedBeforeAnOldByteChanges)
 {
+    const TRecoveryFolder recovery;
     ScratchFolder folder;
     const String file = folder.File("marked.bmp");
     ASSERT_TRUE(WriteFileAtomic(file, OldPicture));
