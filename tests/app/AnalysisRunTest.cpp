@@ -139,6 +139,9 @@ TEST_F(AnalysisRun, WhileRunningNothingFreesThePictures)
         FormMain->ActionOptLoadDefaultExecute(nullptr);
         EXPECT_EQ(FormMain->AnalysisImage.get(), analysed);
         EXPECT_FALSE(FormMain->CloseQuery());
+        // The close itself follows once the run has ended (CloseDuringRun); not wanted here.
+        EXPECT_TRUE(FormMain->CloseAfterRun);
+        FormMain->CloseAfterRun = false;
     };
     FormMain->ActionStart->Execute();
     ASSERT_TRUE(checked);

@@ -543,11 +543,11 @@ TEST_F(ProgramDialogs, InclusionAndExclusionAreSpelledOneWay)
     FormLanguage->ApplyLanguageFileToForm(FormMain->LanguageFilePath, &region);
     EXPECT_EQ(region.CheckBoxInclusion->Caption(), L"Einschluss verwenden");
     EXPECT_EQ(region.CheckBoxExclusion->Caption(), L"Ausschluss verwenden");
-    std::vector<TComponent*> forms{&region};
+    std::vector<TComponent*> shown{&region};
     for (int i = 0; i < Application->ComponentCount(); ++i)
-        forms.push_back(Application->Components(i));
+        shown.push_back(Application->Components(i));
     int texts = 0;
-    for (TComponent* form : forms)
+    for (TComponent* form : shown)
         for (int i = 0; i < form->ComponentCount(); ++i)
             for (const wchar_t* property : {L"Caption", L"Hint", L"Text"})
             {
