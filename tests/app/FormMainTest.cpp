@@ -389,8 +389,9 @@ TEST_F(ProgramDialogs, OkAndCancelButtonsShowTheIconsOfTheMainWindowsList)
     }
 }
 
-// The options dialog opens centred on the screen and inside its work area, wherever the
-// options file put it: the samples' files hold a window of 1288 x 1002 at (-4, -4).
+// Without a place of its own (a first start), the options dialog opens centred on the screen and
+// inside its work area, wherever the options file put it: the samples' files hold a window of
+// 1288 x 1002 at (-4, -4).
 struct OptionsPlacementCase
 {
     const char* name;
@@ -406,6 +407,8 @@ TEST_P(OptionsPlacement, TheDialogOpensCentredOnTheScreen)
 {
     const OptionsPlacementCase& c = GetParam();
     screen.SetWorkArea(c.workArea);
+    // The place an earlier case's close saved in this test program.
+    DeleteFile(TFormOptions::FormPositionsFile());
     Start(c.sample);
     TRect shown;
     forms.QueueModal([&](TCustomForm* form) { shown = form->BoundsRect(); });
