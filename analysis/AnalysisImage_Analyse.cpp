@@ -220,16 +220,16 @@ struct TSplitKind
 };
 
 // The pieces of one region: the region itself, or its parts when it is separated. The regions
-// are objects of the labelling, each one 8-connected component already.
+// are objects of the labelling, each one 8-connected component already; frame is the picture's.
 std::vector<TQROIL*> SeparateRegion(std::unique_ptr<TQROIL> region, const TSeparationLimits& limits,
-                                    TSplitKind& kind)
+                                    const TRect& frame, TSplitKind& kind)
 {
     if (!limits.Separates(*region))
         return {region.release()};
     kind.StartsStopwatch = !kind.Exact;
     std::unique_ptr<TQListROIL> parts =
-        kind.Exact ? SplitComponentExact(region.get(), 0, 1, kind.Fraction)
-                   : SplitTouchingObjectsQuietly(region.get(), 100, 0, 1, kind.Fraction);
+        kind.Exact ? SplitComponentExact(region.get(), 0, 1, kind.Fraction, frame)
+                   : SplitTouchingObjectsQuietly(region.get(), 100, 0, 1, kind.Fraction, frame);
     return ReleaseItems(*parts);
 }
 
@@ -568,6 +568,7 @@ bool TAnalysisImage::SeparateObjects()
 
     const int count = regions.Count();
     const TSeparationLimits limits = TSeparationLimits::FromOptions(count);
+    const TRect frame = Rect(0, 0, RegionData->Width, RegionData->Height);
     const double step = count > 0 ? 20.0 / count : 1.0;
     std::vector<TSplitKind> kinds(static_cast<size_t>(count));
     // Each region's pieces, owned also when the loop stops early.
@@ -583,8 +584,8 @@ bool TAnalysisImage::SeparateObjects()
         [&](int i)
         {
             const auto at = static_cast<size_t>(i);
-            for (TQROIL* piece :
-                 SeparateRegion(std::make_unique<TQROIL>(regions.Item(i)), limits, kinds[at]))
+            for (TQROIL* piece : SeparateRegion(std::make_unique<TQROIL>(regions.Item(i)), limits,
+                                                frame, kinds[at]))
                 parts[at].emplace_back(piece);
         });
     // The workers split without the stopwatch, which the fast split starts on this thread.

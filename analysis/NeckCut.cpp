@@ -325,10 +325,22 @@ std::optional<size_t> NearestAcross(const std::vector<TPoint>& contour, size_t i
     return nearest;
 }
 
+// The piece's point p lies on the edge of the frame, where the picture cut the object.
+bool OnFrameEdge(const TQROIL& piece, TPoint p, const TRect& frame)
+{
+    if (frame.Width() <= 0 || frame.Height() <= 0)
+        return false;
+    const int x = piece.X0 + p.x;
+    const int y = piece.Y0 + p.y;
+    return x == frame.Left || y == frame.Top || x == frame.Right - 1 || y == frame.Bottom - 1;
+}
+
 // The dents of the region's outline that face the nearest point across the piece as a neck: deep
 // enough on their own for the chord to it, and with parts wide enough by their areas, least
-// ratio first.
-std::vector<TCandidate> OneSidedCandidates(const std::vector<TPoint>& contour,
+// ratio first. A point across on the frame's edge is no outline of the object, which goes on
+// beyond the picture: a sliver the edge cut off an object tapers to a neck there.
+std::vector<TCandidate> OneSidedCandidates(const TQROIL& piece, const TRect& frame,
+                                           const std::vector<TPoint>& contour,
                                            const TOutlineAreas& outline,
                                            const std::vector<TDent>& dents)
 {
@@ -341,7 +353,7 @@ std::vector<TCandidate> OneSidedCandidates(const std::vector<TPoint>& contour,
         // Beyond the reach the dent is not deep enough for the chord.
         const double reach = dent.Depth / DepthPerChord + 0.01;
         const std::optional<size_t> across = NearestAcross(contour, dent.Index, reach);
-        if (!across)
+        if (!across || OnFrameEdge(piece, contour[*across], frame))
             continue;
         const double chord = Distance(contour[dent.Index], contour[*across]);
         if (chord < MinOneSidedChord || dent.Depth < DepthPerChord * chord)
@@ -361,9 +373,13 @@ std::vector<TCandidate> OneSidedCandidates(const std::vector<TPoint>& contour,
 class TCutRegion
 {
 public:
-    TCutRegion(const TQROIL& region, double fraction) : Region(region), fraction_(fraction) {}
+    TCutRegion(const TQROIL& region, double fraction, const TRect& frame)
+        : Region(region), Frame(frame), fraction_(fraction)
+    {
+    }
 
     const TQROIL& Region;
+    const TRect Frame;
 
     const TQROID& Distances()
     {
@@ -505,7 +521,7 @@ TCut NarrowestCut(const TQROIL& piece, TCutRegion& cutRegion,
                 firstCut || candidate.First.FirstLineEnd || candidate.Second.FirstLineEnd, reach);
         });
     if (!narrowest.Found())
-        narrowest.Search(OneSidedCandidates(contour, outline, dents),
+        narrowest.Search(OneSidedCandidates(piece, cutRegion.Frame, contour, outline, dents),
                          [](const TCandidate&, double reach) { return OneSidedNeckRatio(reach); });
     return narrowest.Cut();
 }
@@ -533,10 +549,10 @@ void AppendParts(TQListROIL& parts, const std::vector<TLineEnd>& firstLineEnds, 
 
 } // namespace
 
-std::unique_ptr<TQListROIL> CutAtNecks(const TQROIL& region, double fraction)
+std::unique_ptr<TQListROIL> CutAtNecks(const TQROIL& region, double fraction, const TRect& frame)
 {
     auto result = std::make_unique<TQListROIL>();
-    TCutRegion cutRegion(region, fraction);
+    TCutRegion cutRegion(region, fraction, frame);
     if (const TCut cut = NarrowestCut(region, cutRegion); cut.Parts)
         AppendParts(*cut.Parts, cut.Ends, cutRegion, MaxCutDepth - 1, *result);
     return result;

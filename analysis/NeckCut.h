@@ -5,6 +5,8 @@
 // peak of its own (it sits on the shoulder of its neighbour); its outline still shows the dents,
 // or one of them where the threshold filled the notch on the other side.
 
+#include "platform/core/Types.h"
+
 #include <memory>
 
 class TQROIL;
@@ -14,5 +16,8 @@ class TQListROIL;
 // as plain regions at their boxes in the region's frame plus its offset; the pixels of a cut line
 // belong to no part. Empty when no neck qualifies. With fraction below 1 the separation clips the
 // distance map at that percentile; a neck whose middle lies as far from the background as the
-// clipped top, which would join the tops into one plateau, is not cut either.
-std::unique_ptr<TQListROIL> CutAtNecks(const TQROIL& region, double fraction);
+// clipped top, which would join the tops into one plateau, is not cut either. Frame is the
+// picture's bounds in the region's coordinates (none when empty): where the picture's edge cut
+// the object, its outline is not the object's, and a dent facing it is no neck.
+std::unique_ptr<TQListROIL> CutAtNecks(const TQROIL& region, double fraction,
+                                       const TRect& frame = {});

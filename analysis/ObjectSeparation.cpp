@@ -64,9 +64,9 @@ void MoveItems(TQListROIL& from, TQListROIL& to)
 // distance peak of its own to open a piece, but the outline still pinches between them.
 // separate gets each part and the component it was cut from (null for the component itself).
 template <class Separate>
-void ForNeckParts(const TQROIL& component, double fraction, Separate separate)
+void ForNeckParts(const TQROIL& component, double fraction, const TRect& frame, Separate separate)
 {
-    const std::unique_ptr<TQListROIL> parts = CutAtNecks(component, fraction);
+    const std::unique_ptr<TQListROIL> parts = CutAtNecks(component, fraction, frame);
     if (parts->Items.empty())
         separate(component, nullptr);
     for (const TQROIL* part : parts->Items)
@@ -427,9 +427,9 @@ std::unique_ptr<TQROII> FastPieceLabels(const TQROIL& component, int sizeLimit, 
 }
 
 void SeparateComponentFast(const TQROIL& component, int sizeLimit, int metric, double fraction,
-                           TQListROIL& result)
+                           const TRect& frame, TQListROIL& result)
 {
-    ForNeckParts(component, fraction,
+    ForNeckParts(component, fraction, frame,
                  [&](const TQROIL& part, const TQROIL* cutFrom)
                  {
                      const std::unique_ptr<TQROII> labels =
@@ -441,9 +441,10 @@ void SeparateComponentFast(const TQROIL& component, int sizeLimit, int metric, d
                  });
 }
 
-void AppendExactPieces(const TQROIL& component, int metric, double fraction, TQListROIL& result)
+void AppendExactPieces(const TQROIL& component, int metric, double fraction, const TRect& frame,
+                       TQListROIL& result)
 {
-    ForNeckParts(component, fraction,
+    ForNeckParts(component, fraction, frame,
                  [&](const TQROIL& part, const TQROIL* cutFrom)
                  {
                      const std::unique_ptr<TQROII> labels =
@@ -476,16 +477,16 @@ std::unique_ptr<TQListROIL> SplitComponentsExact(const TQListROIL* components, i
     if (!components)
         return result;
     for (const TQROIL* component : components->Items)
-        AppendExactPieces(*component, metric, fraction, *result);
+        AppendExactPieces(*component, metric, fraction, {}, *result);
     return result;
 }
 
 std::unique_ptr<TQListROIL> SplitComponentExact(const TQROIL* component, int metric, int /*radius*/,
-                                                double fraction)
+                                                double fraction, const TRect& frame)
 {
     auto result = std::make_unique<TQListROIL>();
     if (component)
-        AppendExactPieces(*component, metric, fraction, *result);
+        AppendExactPieces(*component, metric, fraction, frame, *result);
     return result;
 }
 
@@ -497,14 +498,15 @@ std::unique_ptr<TQListROIL> SplitTouchingObjects(const TQROIL* region, int sizeL
 }
 
 std::unique_ptr<TQListROIL> SplitTouchingObjectsQuietly(const TQROIL* region, int sizeLimit,
-                                                        int metric, int /*radius*/, double fraction)
+                                                        int metric, int /*radius*/, double fraction,
+                                                        const TRect& frame)
 {
     auto result = std::make_unique<TQListROIL>();
     if (!region)
         return result;
     const std::unique_ptr<TQListROIL> components = ComponentsOf(*region);
     for (const TQROIL* component : components->Items)
-        SeparateComponentFast(*component, sizeLimit, metric, fraction, *result);
+        SeparateComponentFast(*component, sizeLimit, metric, fraction, frame, *result);
     return result;
 }
 

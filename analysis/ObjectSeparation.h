@@ -13,6 +13,7 @@
 // progress or looks at the abort flag.
 
 #include "analysis/Watershed.h"
+#include "platform/core/Types.h"
 
 #include <memory>
 
@@ -39,9 +40,10 @@ std::unique_ptr<TQListROIL> SplitComponentsExact(const TQListROIL* components, i
                                                  int radius, double fraction);
 
 // SplitComponentsExact of a region that is one 8-connected component already (an object of the
-// labelling), without cutting it into components again. Empty without a region.
+// labelling), without cutting it into components again; frame is the picture's bounds for the
+// cut at the necks (CutAtNecks). Empty without a region.
 std::unique_ptr<TQListROIL> SplitComponentExact(const TQROIL* component, int metric, int radius,
-                                                double fraction);
+                                                double fraction, const TRect& frame = {});
 
 // The fast form: each 8-connected component is cut at its necks like the exact form; each part
 // is reduced by sizeLimit / width when wider than sizeLimit, else by sizeLimit / height when
@@ -53,9 +55,10 @@ std::unique_ptr<TQListROIL> SplitComponentExact(const TQROIL* component, int met
 std::unique_ptr<TQListROIL> SplitTouchingObjects(const TQROIL* region, int sizeLimit, int metric,
                                                  int radius, double fraction);
 // The same without starting the stopwatch, which is process-wide: for workers, whose caller
-// starts it once on its own thread.
+// starts it once on its own thread; frame is the picture's bounds for the cut at the necks.
 std::unique_ptr<TQListROIL> SplitTouchingObjectsQuietly(const TQROIL* region, int sizeLimit,
-                                                        int metric, int radius, double fraction);
+                                                        int metric, int radius, double fraction,
+                                                        const TRect& frame = {});
 
 // How the separation floods a negated distance map: at levels finer than whole steps, with only
 // the peaks that stand well above the pass to a higher one opening basins (measured in heights,

@@ -746,7 +746,11 @@ INSTANTIATE_TEST_SUITE_P(
         TSeparatedSampleCase{"MilletExact", "Hirse", true, L"1"},
         TSeparatedSampleCase{"MilletExactClipped", "Hirse", true, L"0.97"},
         TSeparatedSampleCase{"MilletFast", "Hirse", false, L"1"},
-        TSeparatedSampleCase{"MilletFastClipped", "Hirse", false, L"0.97"}),
+        TSeparatedSampleCase{"MilletFastClipped", "Hirse", false, L"0.97"},
+        TSeparatedSampleCase{"FoamExact", "Schaum", true, L"1"},
+        TSeparatedSampleCase{"FoamExactClipped", "Schaum", true, L"0.97"},
+        TSeparatedSampleCase{"FoamFast", "Schaum", false, L"1"},
+        TSeparatedSampleCase{"FoamFastClipped", "Schaum", false, L"0.97"}),
     TCaseName());
 
 } // namespace

@@ -190,6 +190,37 @@ TEST(CutAtNecks, CutsOffNoPartThinnerThanAnObject)
     }
 }
 
+// The sliver of a cell that the picture's top edge cut off (foam, row 0 of a 1024 x 768
+// picture): it tapers to three pixels where the outline meets the edge, which passes for a neck
+// pinched on one side unless the edge counts as no outline. Also flipped onto the bottom edge.
+TEST(CutAtNecks, ASliverTheFrameCutOffStaysWhole)
+{
+    const std::vector<std::string> rows = {
+        "######################################", "#####################################.",
+        "###################################...", "###############################.......",
+        "###########################...........", "########################..............",
+        ".####################.................", "..##############......................",
+        "...########...........................",
+    };
+    const TRect frame = Rect(0, 0, 1024, 768);
+    for (const bool onBottom : {false, true})
+    {
+        TQROIL sliver(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
+        for (int y = 0; y < sliver.Height; ++y)
+            for (int x = 0; x < sliver.Width; ++x)
+            {
+                const std::string& row =
+                    rows[static_cast<size_t>(onBottom ? sliver.Height - 1 - y : y)];
+                sliver.Mask[x][y] = row[static_cast<size_t>(x)] == '#' ? 1 : 0;
+            }
+        sliver.X0 = 614;
+        sliver.Y0 = onBottom ? frame.Bottom - sliver.Height : frame.Top;
+        EXPECT_EQ(CutAtNecks(sliver, 1.0, frame)->Count(), 0) << "on the bottom " << onBottom;
+        // Without the frame the same outline is cut: the edge alone keeps it whole.
+        EXPECT_EQ(CutAtNecks(sliver, 1.0)->Count(), 2) << "on the bottom " << onBottom;
+    }
+}
+
 TEST(CutAtNecks, AnEmptyRegionStaysWhole)
 {
     const TQROIL empty(5, 5);
