@@ -8,6 +8,7 @@
 #include "platform/xlsx/XlsxWorkbook.h"
 #include "platform/xlsx/XlsxXml.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -18,6 +19,11 @@ struct TXlsxSheet::TLayout
     bool hasSheetPr = false;
     int lastContentRow = 0;
     int minRow = 0, maxRow = 0, minColumn = 0, maxColumn = 0; // the box of every cell
+    int lastRow = 0; // of the last row element, with or without cells
+    // Where the one <dimension> (with its content) and the end tag of the one <sheetData> lie
+    // in the part, so that rows written after every stored one are spliced in without a scan.
+    int dimensions = 0, sheetDatas = 0, sheetDataEnds = 0;
+    uint64_t dimensionBegin = 0, dimensionEnd = 0, sheetDataEnd = 0;
 };
 
 namespace
@@ -227,7 +233,7 @@ protected:
     void OnTag(const TXmlTag& tag) override
     {
         if (tag.kind == TXmlTag::End)
-            return;
+            return OnEndTag(tag);
         if (Depth() == 0)
             layout_.prefix = TagPrefix(tag.raw);
         else if (Depth() == 1)
@@ -235,7 +241,16 @@ protected:
             layout_.hasDimension |= tag.localName == "dimension";
             layout_.hasSheetPr |= tag.localName == "sheetPr";
             sawSheetData_ |= tag.localName == "sheetData";
+            if (tag.localName == "dimension")
+            {
+                ++layout_.dimensions;
+                layout_.dimensionBegin = tag.offset;
+                layout_.dimensionEnd = tag.offset + tag.raw.size();
+            }
+            layout_.sheetDatas += tag.localName == "sheetData" ? 1 : 0;
         }
+        else if (Depth() == 2 && Row() > 0 && tag.localName == "row")
+            layout_.lastRow = Row();
         else if (Depth() == 3 && Row() > 0 && tag.localName == "c")
         {
             if (layout_.minRow == 0)
@@ -250,6 +265,19 @@ protected:
     }
 
 private:
+    void OnEndTag(const TXmlTag& tag)
+    {
+        if (Depth() != 1)
+            return;
+        if (tag.localName == "dimension")
+            layout_.dimensionEnd = tag.offset + tag.raw.size();
+        else if (tag.localName == "sheetData")
+        {
+            ++layout_.sheetDataEnds;
+            layout_.sheetDataEnd = tag.offset;
+        }
+    }
+
     TXlsxSheet::TLayout& layout_;
     bool sawSheetData_ = false;
 };
@@ -540,6 +568,32 @@ int TXlsxSheet::LastRow() const
 namespace
 {
 
+// The <dimension> of the stored cells with the written ones.
+std::string DimensionXml(const TXlsxSheet::TLayout& layout,
+                         const std::map<int, std::map<int, TXlsxSheet::TCell>>& written)
+{
+    int minRow = layout.minRow, maxRow = layout.maxRow;
+    int minColumn = layout.minColumn, maxColumn = layout.maxColumn;
+    for (const auto& [row, cells] : written)
+        for (const auto& [column, cell] : cells)
+        {
+            if (minRow == 0)
+                minRow = maxRow = row, minColumn = maxColumn = column;
+            minRow = std::min(minRow, row);
+            maxRow = std::max(maxRow, row);
+            minColumn = std::min(minColumn, column);
+            maxColumn = std::max(maxColumn, column);
+        }
+    std::string ref = "A1";
+    if (minRow != 0)
+    {
+        const std::string first = CellName(minRow, minColumn);
+        const std::string last = CellName(maxRow, maxColumn);
+        ref = first == last ? first : first + ":" + last;
+    }
+    return "<" + layout.prefix + "dimension ref=\"" + ref + "\"/>";
+}
+
 // The second pass: the stored XML with the written rows in place, handed out piece by piece.
 class TRewriteWalk : public TSheetWalk
 {
@@ -575,7 +629,7 @@ protected:
         }
         if (Depth() == 1 && tag.localName == "dimension" && tag.kind != TXmlTag::End)
         {
-            out += DimensionXml();
+            out += DimensionXml(layout_, written_);
             skipping_ = tag.kind == TXmlTag::Start;
             return;
         }
@@ -604,7 +658,7 @@ protected:
         if (!layout_.hasDimension &&
             ((Depth() == 0 && tag.kind == TXmlTag::Start && !layout_.hasSheetPr) ||
              (Depth() == 1 && tag.localName == "sheetPr" && tag.kind != TXmlTag::Start)))
-            out += DimensionXml();
+            out += DimensionXml(layout_, written_);
     }
 
 private:
@@ -619,30 +673,6 @@ private:
             MergedRowXml(capture_.Take(), layout_.prefix, next_->first, next_->second, PartName());
         ++next_;
     }
-    std::string DimensionXml() const
-    {
-        int minRow = layout_.minRow, maxRow = layout_.maxRow;
-        int minColumn = layout_.minColumn, maxColumn = layout_.maxColumn;
-        for (const auto& [row, cells] : written_)
-            for (const auto& [column, cell] : cells)
-            {
-                if (minRow == 0)
-                    minRow = maxRow = row, minColumn = maxColumn = column;
-                minRow = std::min(minRow, row);
-                maxRow = std::max(maxRow, row);
-                minColumn = std::min(minColumn, column);
-                maxColumn = std::max(maxColumn, column);
-            }
-        std::string ref = "A1";
-        if (minRow != 0)
-        {
-            const std::string first = CellName(minRow, minColumn);
-            const std::string last = CellName(maxRow, maxColumn);
-            ref = first == last ? first : first + ":" + last;
-        }
-        return "<" + layout_.prefix + "dimension ref=\"" + ref + "\"/>";
-    }
-
     const TXlsxSheet::TLayout& layout_;
     const std::map<int, std::map<int, TXlsxSheet::TCell>>& written_;
     std::map<int, std::map<int, TXlsxSheet::TCell>>::const_iterator next_;
@@ -691,6 +721,90 @@ private:
     bool ended_ = false;
 };
 
+// Rows written after every stored row of a sheet whose one <dimension> and one <sheetData> are
+// known by place go in without a second scan: the stored XML is copied with the new dimension
+// in place of the old one and the rows before the end of the sheet data, as the rewriting walk
+// would write it.
+bool CanSplice(const TXlsxSheet::TLayout& layout,
+               const std::map<int, std::map<int, TXlsxSheet::TCell>>& written)
+{
+    return layout.dimensions == 1 && layout.sheetDatas == 1 && layout.sheetDataEnds == 1 &&
+           layout.dimensionEnd <= layout.sheetDataEnd && !written.empty() &&
+           written.begin()->first > layout.lastRow;
+}
+
+class TSpliceReader : public TXlsxPackage::TReader
+{
+public:
+    TSpliceReader(TXlsxPackage& package, const std::string& partName,
+                  const TXlsxSheet::TLayout& layout,
+                  const std::map<int, std::map<int, TXlsxSheet::TCell>>& written)
+        : stored_(package.OpenPart(partName)), partName_(partName)
+    {
+        std::string rows;
+        for (const auto& [row, cells] : written)
+            rows += RowXml(layout.prefix, row, cells);
+        cuts_[0] = {layout.dimensionBegin, layout.dimensionEnd, DimensionXml(layout, written)};
+        cuts_[1] = {layout.sheetDataEnd, layout.sheetDataEnd, std::move(rows)};
+    }
+    bool Next(std::string& out) override
+    {
+        if (ended_)
+            return false;
+        piece_.clear();
+        if (!stored_->Next(piece_))
+        {
+            if (nextCut_ < cuts_.size())
+                throw EXlsxError(L"Der Teil " + FromUtf8(partName_) + L" ist kein gültiges XML");
+            ended_ = true;
+            return true;
+        }
+        std::string_view rest = piece_;
+        while (!rest.empty())
+        {
+            if (skipTo_ > position_)
+            {
+                const size_t skipped =
+                    static_cast<size_t>(std::min<uint64_t>(rest.size(), skipTo_ - position_));
+                rest.remove_prefix(skipped);
+                position_ += skipped;
+                continue;
+            }
+            size_t kept = rest.size();
+            const bool cutHere =
+                nextCut_ < cuts_.size() && cuts_[nextCut_].begin < position_ + kept;
+            if (cutHere)
+                kept = static_cast<size_t>(cuts_[nextCut_].begin - position_);
+            out.append(rest.substr(0, kept));
+            rest.remove_prefix(kept);
+            position_ += kept;
+            if (cutHere)
+            {
+                out.append(cuts_[nextCut_].text);
+                skipTo_ = cuts_[nextCut_].end;
+                ++nextCut_;
+            }
+        }
+        return true;
+    }
+
+private:
+    struct TCut
+    {
+        uint64_t begin = 0, end = 0; // the stored bytes it replaces
+        std::string text;
+    };
+
+    std::unique_ptr<TXlsxPackage::TReader> stored_;
+    std::string partName_;
+    std::array<TCut, 2> cuts_;
+    size_t nextCut_ = 0;
+    uint64_t position_ = 0; // in the stored part, of the first byte of the piece
+    uint64_t skipTo_ = 0;
+    std::string piece_;
+    bool ended_ = false;
+};
+
 } // namespace
 
 void TXlsxSheet::StageForSave()
@@ -699,8 +813,13 @@ void TXlsxSheet::StageForSave()
         return;
     const TLayout& layout = Layout();
     package_->SetPartWriter(
-        partName_, [this, &layout]
-        { return std::make_unique<TRewriteReader>(*package_, partName_, layout, written_); });
+        partName_,
+        [this, &layout]() -> std::unique_ptr<TXlsxPackage::TReader>
+        {
+            if (CanSplice(layout, written_))
+                return std::make_unique<TSpliceReader>(*package_, partName_, layout, written_);
+            return std::make_unique<TRewriteReader>(*package_, partName_, layout, written_);
+        });
 }
 
 std::string XlsxColumnName(int column)

@@ -269,4 +269,66 @@ TEST(XlsxWorkbook, OfficeLockFileBesideTheWorkbook)
     EXPECT_TRUE(IsWorkbookLockedByOffice(file));
 }
 
+// A stored sheet around its <dimension> and rows: what comes before the dimension, between it
+// and <sheetData>, and inside that.
+std::string SheetAround(const std::string& before, const std::string& dimension,
+                        const std::string& between, const std::string& rows)
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?>)"
+           R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" +
+           before + dimension + between + "<sheetData>" + rows + "</sheetData></worksheet>";
+}
+
+struct AppendCase
+{
+    const char* label;
+    std::string storedSheet;
+    std::string writtenSheet; // after 2 is written to A2
+};
+
+const std::string A1 = R"(<row r="1"><c r="A1"><v>1</v></c></row>)";
+const std::string A2 = R"(<row r="2"><c r="A2"><v>2</v></c></row>)";
+const std::string NewDimension = R"(<dimension ref="A1:A2"/>)";
+// A comment long enough that the stored XML comes in several pieces, each edit in another;
+// its digits vary so that it does not pack beyond what a real workbook does.
+std::string Padding()
+{
+    std::string digits;
+    for (uint64_t i = 1; digits.size() < 700000; ++i)
+        digits += std::to_string(i * 2654435761u % 1000003u) + " ";
+    return "<!--" + digits + "-->";
+}
+
+const AppendCase appendCases[] = {
+    {"dimension_with_content",
+     SheetAround("", R"(<dimension ref="A1"><!--old--></dimension>)", "", A1),
+     SheetAround("", NewDimension, "", A1 + A2)},
+    {"edits_far_into_the_part",
+     SheetAround(Padding(), R"(<dimension ref="A1"/>)", Padding(), A1 + Padding()),
+     SheetAround(Padding(), NewDimension, Padding(), A1 + Padding() + A2)},
+    {"before_a_stored_row_without_cells",
+     SheetAround("", R"(<dimension ref="A1"/>)", "", A1 + R"(<row r="5"/>)"),
+     SheetAround("", NewDimension, "", A1 + A2 + R"(<row r="5"/>)")},
+};
+
+class XlsxAppendedRow : public testing::TestWithParam<AppendCase>
+{
+};
+
+// A row written after the stored ones lands in its place, with the dimension renewed and every
+// other byte as stored.
+TEST_P(XlsxAppendedRow, GoesInPlaceAndTheRestStays)
+{
+    ScratchFolder folder;
+    const String file = folder.File("append.xlsx");
+    WriteWorkbookWithSheetXml(file, L"Tabelle1", GetParam().storedSheet);
+    auto workbook = TXlsxWorkbook::Open(file);
+    workbook->Sheet(L"Tabelle1")->WriteInt(2, 1, 2);
+    workbook->SaveAs(file);
+    EXPECT_EQ(PartsOf(file)["xl/worksheets/sheet1.xml"], GetParam().writtenSheet);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, XlsxAppendedRow, testing::ValuesIn(appendCases),
+                         [](const auto& p) { return std::string(p.param.label); });
+
 } // namespace
