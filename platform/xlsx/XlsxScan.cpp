@@ -62,6 +62,11 @@ size_t TXmlTagScanner::CompleteTagLength(std::string_view text) const
     return end == std::string_view::npos ? 0 : end;
 }
 
+void TXmlTagScanner::RefuseOversizedElement() const
+{
+    throw EXlsxError(L"Der Teil " + FromUtf8(partName_) + L" enthält ein übergroßes Element");
+}
+
 void TXmlTagScanner::Emit(std::string_view raw, TXmlTagHandler& handler)
 {
     TXmlTag tag;
@@ -101,8 +106,7 @@ void TXmlTagScanner::Feed(std::string_view piece, TXmlTagHandler& handler)
             if (length == 0)
             {
                 if (carry_.size() > MaxTagBytes)
-                    throw EXlsxError(L"Der Teil " + FromUtf8(partName_) +
-                                     L" enthält ein übergroßes Element");
+                    RefuseOversizedElement();
                 piece.remove_prefix(look);
                 continue;
             }
@@ -125,8 +129,7 @@ void TXmlTagScanner::Feed(std::string_view piece, TXmlTagHandler& handler)
         if (length == 0)
         {
             if (piece.size() > MaxTagBytes)
-                throw EXlsxError(L"Der Teil " + FromUtf8(partName_) +
-                                 L" enthält ein übergroßes Element");
+                RefuseOversizedElement();
             carry_.assign(piece);
             return;
         }

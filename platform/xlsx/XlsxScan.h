@@ -51,6 +51,7 @@ private:
     // The length of the complete tag at the start of text, or 0 when it is incomplete.
     size_t CompleteTagLength(std::string_view text) const;
     void Emit(std::string_view raw, TXmlTagHandler& handler);
+    [[noreturn]] void RefuseOversizedElement() const;
 
     std::string partName_;
     std::string carry_; // an incomplete tag from the previous piece

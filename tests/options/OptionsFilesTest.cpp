@@ -306,21 +306,20 @@ TEST_F(OptionsFiles, LoadingSaysWhyAFileIsNoOptionsFile)
     ASSERT_EQ(::truncate(ToUtf8(huge).c_str(), 64 << 20), 0);
     for (const String& path : {missing, fifo, huge})
         EXPECT_FALSE(form->IsValidOptionsFile(path)) << ToUtf8(path);
-    boxes.Clear();
-    EXPECT_FALSE(form->LoadOptionsFromFile(huge));
-    EXPECT_EQ(Messages(), std::vector<String>{L"Die Datei " + huge +
-                                              L" kann nicht gelesen werden. Sie ist 67108864 "
-                                              L"Bytes gro\u00df; eine Datei dieser Art hat "
-                                              L"h\u00f6chstens 4194304 Bytes."});
-    boxes.Clear();
-    EXPECT_FALSE(form->LoadOptionsFromFile(fifo));
-    EXPECT_EQ(Messages(), std::vector<String>{L"Die Datei " + fifo +
-                                              L" kann nicht gelesen werden. Sie ist keine "
-                                              L"gew\u00f6hnliche Datei, sondern eine Pipe, ein "
-                                              L"Ger\u00e4t oder ein Socket."});
-    boxes.Clear();
-    EXPECT_FALSE(form->LoadOptionsFromFile(missing));
-    EXPECT_EQ(Messages(), std::vector<String>{Text(&L::OptionsIniTempWrong, missing)});
+    const std::pair<String, String> refusals[] = {
+        {huge, L"Die Datei " + huge +
+                   L" kann nicht gelesen werden. Sie ist 67108864 Bytes gro\u00df; eine Datei "
+                   L"dieser Art hat h\u00f6chstens 4194304 Bytes."},
+        {fifo, L"Die Datei " + fifo +
+                   L" kann nicht gelesen werden. Sie ist keine gew\u00f6hnliche Datei, sondern "
+                   L"eine Pipe, ein Ger\u00e4t oder ein Socket."},
+        {missing, Text(&L::OptionsIniTempWrong, missing)}};
+    for (const auto& [path, message] : refusals)
+    {
+        boxes.Clear();
+        EXPECT_FALSE(form->LoadOptionsFromFile(path));
+        EXPECT_EQ(Messages(), std::vector<String>{message});
+    }
     EXPECT_EQ(form->EditMaxSize->Text(), L"10000");
 }
 
