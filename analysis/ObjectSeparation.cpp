@@ -44,12 +44,12 @@ namespace
 constexpr int32_t NoPiece = -9999;
 
 // The lifted and smoothed distance map floods in levels of a sixteenth of a step, and a peak
-// opens its own piece when it stands above the pass to a higher one by at least 0.15 and by 1 %
-// of the higher peak: the bumps of a large object's edge stand out by more the larger it is,
-// while the smaller of two small touching discs stands out by a few tenths only.
+// opens its own piece when it stands above the pass to a higher one by 4.5 % of its own height:
+// the neck where two objects touch is narrower than the smaller of them by more than that, while
+// the pixels of an outline leave bumps on the flat ridge along a long grain that are shallower
+// relative to the grain's width at every size.
 constexpr int SeparationLevelsPerStep = 16;
-constexpr double SeparationPeakDepth = 0.15;
-constexpr double SeparationRelativeDepth = 0.01;
+constexpr double SeparationPeakDepth = 0.045;
 
 // Moves every region of from to the end of to.
 void MoveItems(TQListROIL& from, TQListROIL& to)
@@ -515,7 +515,6 @@ TFloodRepairs SeparationFlooding(bool linesBetweenAllBasins, const TQROID* heigh
     TFloodRepairs repairs;
     repairs.LevelsPerStep = SeparationLevelsPerStep;
     repairs.PeakDepth = SeparationPeakDepth;
-    repairs.RelativeDepth = SeparationRelativeDepth;
     repairs.Heights = heights;
     repairs.LineBetweenAllBasins = linesBetweenAllBasins;
     return repairs;

@@ -193,10 +193,10 @@ struct TLevelPixel
 
 // The minima of a level map deep enough to open a basin of their own. The pixels are joined
 // into parts in ascending level order; when two parts meet, the one whose peak is lower ends
-// there, and it counts as deep when its peak stands above the pass by the depth and by the
-// relative depth of the other part's peak: a bump on the side of a large object ends as a
-// ripple of it. The part left at the end of every connected region always counts. Heights are
-// what the peaks are measured in (the distances before any clipping), passes are the map's own.
+// there, and it counts as deep when its peak stands above the pass by the depth times its own
+// height: a ripple along a long object's ridge ends as part of it. The part left at the end of
+// every connected region always counts. Heights are what the peaks are measured in (the distances
+// before any clipping), passes are the map's own.
 class TDeepMinima
 {
 public:
@@ -204,9 +204,8 @@ public:
     TDeepMinima(const std::vector<double>& heights, const std::vector<double>& passes,
                 const std::array<int, 8>& steps, TFloodRepairs repairs)
         : heights_(heights), passes_(passes), steps_(steps), depth_(repairs.PeakDepth),
-          relative_(repairs.RelativeDepth), part_(heights.size(), NoPart),
-          first_(new int32_t[heights.size()]), peak_(new double[heights.size()]),
-          seeds_(heights.size(), 0)
+          part_(heights.size(), NoPart), first_(new int32_t[heights.size()]),
+          peak_(new double[heights.size()]), seeds_(heights.size(), 0)
     {
     }
 
@@ -253,7 +252,7 @@ private:
         if (peak_[static_cast<size_t>(a)] < peak_[static_cast<size_t>(b)])
             std::swap(a, b);
         const double peak = peak_[static_cast<size_t>(b)];
-        if (peak - pass >= std::max(depth_, relative_ * peak_[static_cast<size_t>(a)]))
+        if (peak - pass >= depth_ * peak)
             seeds_[static_cast<size_t>(first_[static_cast<size_t>(b)])] = 1;
         part_[static_cast<size_t>(b)] = a;
     }
@@ -262,7 +261,6 @@ private:
     const std::vector<double>& passes_;
     const std::array<int, 8>& steps_;
     double depth_ = 0.0;
-    double relative_ = 0.0;
     // The part of every joined pixel, by a pixel nearer its root; NoPart until joined.
     std::vector<int32_t> part_;
     // By root: the part's first pixel in level order, and its highest height (set when the

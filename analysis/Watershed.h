@@ -52,12 +52,11 @@ struct TFloodRepairs
     // When PeakDepth is above 0 only deep minima open basins, and the pixels of the others wait
     // until a basin floods them, so the ripples of a distance map (at a neck, along an object,
     // at a bump of its edge) open neither slivers nor splits. Where two minima's regions meet,
-    // the one whose peak is lower is deep when its peak stands above the pass by PeakDepth and
-    // by RelativeDepth times the other peak; the last of every connected region always is.
-    // Peaks are measured in Heights (of the map's size; the distances before a clipping), or
-    // in the map's values negated without it; passes in the map's values negated.
+    // the one whose peak is lower is deep when its peak stands above the pass by PeakDepth times
+    // its own height, a measure of the same meaning at every size; the last of every connected
+    // region always is. Peaks are measured in Heights (of the map's size; the distances before
+    // a clipping), or in the map's values negated without it; passes in the map's values negated.
     double PeakDepth = 0.0;
-    double RelativeDepth = 0.0;
     const TQROID* Heights = nullptr;
     // A pixel labelled next to a pixel of another basin becomes a line pixel. The plain steps
     // look only at pixels reached before the current front, and let a line pixel take the basin

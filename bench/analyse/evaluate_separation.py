@@ -73,9 +73,19 @@ def write_options(out, prefix, text):
     (out / f"{prefix}unseparated.ini").write_text(set_keys(text, {"CheckBoxSeparation": 0}))
 
 
+def option_keys(arguments):
+    """The options a drawn picture's line sets (Key=Value) for its own analysis."""
+    return dict(a.split("=", 1) for a in arguments if "=" in a and not a.startswith("-"))
+
+
+def drawing_arguments(arguments):
+    return [a for a in arguments if "=" not in a or a.startswith("-")]
+
+
 def options_path(out, picture, mode):
-    name, kind, _ = picture
-    return out / (f"{name}.{mode}.ini" if kind == SAMPLE else f"{mode}.ini")
+    name, kind, arguments = picture
+    own = kind == SAMPLE or option_keys(arguments)
+    return out / (f"{name}.{mode}.ini" if own else f"{mode}.ini")
 
 
 def picture_path(out, picture):
@@ -88,7 +98,10 @@ def draw(build, out, picture):
     if kind == SAMPLE:
         write_options(out, f"{name}.", (SAMPLES / f"{name}.ini").read_text())
         return
-    width, height, count, seed, low, high, *options = arguments
+    if option_keys(arguments):
+        write_options(out, f"{name}.",
+                      set_keys((HERE / "separation.ini").read_text(), option_keys(arguments)))
+    width, height, count, seed, low, high, *options = drawing_arguments(arguments)
     subprocess.run([str(build / "bench/analyse/analyse-discs"), str(out / f"{name}.bmp"), width,
                     height, count, seed, low, high, str(out / f"{name}.discs.tsv"), *options],
                    check=True, stdout=subprocess.DEVNULL)
@@ -178,6 +191,13 @@ def sample_counts(out, name, mode):
     return [len(truth), one, merged, small, sum(1 for h in held if not h)]
 
 
+def unseparated_one_to_one(out, picture):
+    """A drawn picture's discs one to one with the separation off; None for a sample."""
+    if picture[1] == SAMPLE:
+        return None
+    return picture_counts(out, picture, "unseparated")[1]
+
+
 def picture_counts(out, picture, mode):
     name, kind, arguments = picture
     if kind == SAMPLE:
@@ -264,7 +284,7 @@ def row_text(values, baseline, same=None):
 def table(out, pictures, baseline_dir):
     results = {}
     lines = []
-    header = f"{'picture':8} {'kind':8} {'drawn':>6}"
+    header = f"{'picture':8} {'kind':8} {'drawn':>6} {'unsep':>6}"
     for mode, _, _ in SETTINGS:
         header += f" | {mode + ' 1:1':>13} merg  cut" + (" delta  cmp" if baseline_dir else "")
     lines.append(header)
@@ -281,7 +301,10 @@ def table(out, pictures, baseline_dir):
                 same = filecmp.cmp(out / f"{name}.{mode}.records.tsv",
                                    baseline_dir / f"{name}.{mode}.records.tsv", shallow=False)
             if mode == SETTINGS[0][0]:
-                text += f" {values[0]:6}"
+                unseparated = unseparated_one_to_one(out, picture)
+                text += f" {values[0]:6} {unseparated if unseparated is not None else '':>6}"
+                totals[(kind, "unseparated")] = totals.get((kind, "unseparated"), 0) + (
+                    unseparated or 0)
             text += " | " + row_text(values, base, same)
             total = totals.setdefault((kind, mode), [[0] * 5, [0] * 5])
             for k in range(5):
@@ -289,7 +312,8 @@ def table(out, pictures, baseline_dir):
                 total[1][k] += base[k] if base else 0
         lines.append(text)
     for kind in dict.fromkeys(kind for _, kind, _ in pictures):
-        text = f"{'total':8} {kind:8} {totals[(kind, SETTINGS[0][0])][0][0]:6}"
+        text = (f"{'total':8} {kind:8} {totals[(kind, SETTINGS[0][0])][0][0]:6}"
+                f" {totals[(kind, 'unseparated')] if kind != SAMPLE else '':>6}")
         for mode, _, _ in SETTINGS:
             values, base = totals[(kind, mode)]
             text += " | " + row_text(values, base if baseline_dir else None)
@@ -320,9 +344,8 @@ def main():
         list(pool.map(lambda picture: draw(build, out, picture), pictures))
         runs = [(picture, mode, picture[1] == SAMPLE) for picture in pictures
                 for mode, _, _ in SETTINGS]
-        if args.merges:
-            runs += [(picture, "unseparated", True) for picture in pictures
-                     if picture[1] != SAMPLE]
+        runs += [(picture, "unseparated", args.merges) for picture in pictures
+                 if picture[1] != SAMPLE]
         if not all(pool.map(lambda run: analyse(build, out, *run), runs)):
             return 1
     results = table(out, pictures, args.baseline.resolve() if args.baseline else None)

@@ -750,7 +750,11 @@ INSTANTIATE_TEST_SUITE_P(
         TSeparatedSampleCase{"FoamExact", "Schaum", true, L"1"},
         TSeparatedSampleCase{"FoamExactClipped", "Schaum", true, L"0.97"},
         TSeparatedSampleCase{"FoamFast", "Schaum", false, L"1"},
-        TSeparatedSampleCase{"FoamFastClipped", "Schaum", false, L"0.97"}),
+        TSeparatedSampleCase{"FoamFastClipped", "Schaum", false, L"0.97"},
+        TSeparatedSampleCase{"OatsExact", "Hafer", true, L"1"},
+        TSeparatedSampleCase{"OatsExactClipped", "Hafer", true, L"0.97"},
+        TSeparatedSampleCase{"OatsFast", "Hafer", false, L"1"},
+        TSeparatedSampleCase{"OatsFastClipped", "Hafer", false, L"0.97"}),
     TCaseName());
 
 } // namespace

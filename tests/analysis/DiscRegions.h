@@ -31,9 +31,10 @@ inline std::unique_ptr<TQROIL> DiscsRegion(int width, int height, const std::vec
 }
 
 // A size x size region holding the filled ellipse of the semi-axes centred in it, its major axis
-// turned by degrees from the x axis.
+// turned by degrees from the x axis; with a wobble its edge wanders in and out by up to that many
+// pixels along the outline, as a thresholded grain's does.
 inline std::unique_ptr<TQROIL> EllipseRegion(int size, double semiMajor, double semiMinor,
-                                             double degrees)
+                                             double degrees, double wobble = 0.0)
 {
     auto region = std::make_unique<TQROIL>(size, size);
     const double angle = degrees * std::numbers::pi / 180.0;
@@ -43,7 +44,11 @@ inline std::unique_ptr<TQROIL> EllipseRegion(int size, double semiMajor, double 
         {
             const double along = (x - centre) * std::cos(angle) + (y - centre) * std::sin(angle);
             const double across = (y - centre) * std::cos(angle) - (x - centre) * std::sin(angle);
-            if (std::pow(along / semiMajor, 2) + std::pow(across / semiMinor, 2) <= 1.0)
+            const double around = std::atan2(across, along);
+            const double edge = wobble * (std::sin(9 * around) + std::cos(13 * around + 1)) / 2;
+            if (std::pow(along / (semiMajor + edge), 2) +
+                    std::pow(across / (semiMinor + edge), 2) <=
+                1.0)
                 region->Mask[x][y] = 1;
         }
     return region;

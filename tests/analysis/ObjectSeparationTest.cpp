@@ -540,6 +540,30 @@ TEST_P(SeparationRoutine, SlantedGrainsStayWhole)
     }
 }
 
+TEST_P(SeparationRoutine, LargeGrainsWithRippledSidesStayWhole)
+{
+    // The ridge along a long grain is nearly flat, and every ripple of its sides puts a bump on
+    // it; at this size a bump stands out by a few tenths, as deep as the neck between two small
+    // touching discs, but by a few percent of the grain's width only.
+    struct TGrain
+    {
+        double SemiMajor;
+        double SemiMinor;
+        double Degrees;
+    };
+    for (const TGrain& grain : {TGrain{40, 14, 0}, TGrain{40, 14, 35}, TGrain{36, 18, 70},
+                                TGrain{30, 12, 120}, TGrain{45, 16, 160}})
+    {
+        SCOPED_TRACE(testing::Message() << grain.SemiMajor << " x " << grain.SemiMinor << " at "
+                                        << grain.Degrees << " degrees");
+        const auto region =
+            EllipseRegion(100, grain.SemiMajor, grain.SemiMinor, grain.Degrees, 0.8);
+        const auto pieces = GetParam().Split(region.get(), 1.0);
+        ASSERT_EQ(pieces->Count(), 1);
+        EXPECT_EQ(CoveredCount(*pieces), PicturePixels(*region).size());
+    }
+}
+
 TEST_P(SeparationRoutine, RingsStayWhole)
 {
     // A ring has no neck, however its wall's width ripples along it: its distances rise along

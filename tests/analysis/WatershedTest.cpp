@@ -259,14 +259,13 @@ class FloodRepairs : public testing::TestWithParam<TRepairCase>
 {
 };
 
-// Quarter levels; a peak opens its basin when it stands 0.5 and a tenth of the higher peak
-// above the pass between them.
+// Quarter levels; a peak opens its basin when it stands above the pass to a higher one by 0.15
+// of its own height.
 TFloodRepairs QuarterLevelsDeepPeaks()
 {
     TFloodRepairs repairs;
     repairs.LevelsPerStep = 4;
-    repairs.PeakDepth = 0.5;
-    repairs.RelativeDepth = 0.1;
+    repairs.PeakDepth = 0.15;
     repairs.LineBetweenAllBasins = true;
     return repairs;
 }
@@ -287,13 +286,13 @@ TEST_P(FloodRepairs, PlainStepsAndRepairedFlooding)
 INSTANTIATE_TEST_SUITE_P(
     FloodFromMarkers, FloodRepairs,
     testing::Values(
-        // A dip one step deep between two tops of 20: the plain steps open a sliver basin there;
-        // against tops that high it is a ripple, flooded by the two basins.
+        // A dip half a step deep at a height of 6 between two higher tops: the plain steps open a
+        // sliver basin there; for its height it is a ripple, flooded by the two basins.
         TRepairCase{"RippleBetweenTwoHighTops",
-                    {-20, -15, -10, -5, -6, -5, -10, -15, -19},
+                    {-20, -15, -10, -5.5, -6, -5.5, -10, -15, -19},
                     "111030222",
                     "111102222"},
-        // The same dip between tops of 6 is an object of its own.
+        // A dip a step deep at a height of 5 is an object of its own.
         TRepairCase{"SmallObjectBetweenTwoLowTops",
                     {-6, -5.5, -5, -4, -5, -4, -5, -5.5, -5.8},
                     "111030222",
@@ -304,9 +303,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {-5, -4.5, -4, -3.3, -3.9, -3, -2, -1},
                     "11111111",
                     "11102222"},
-        // Two tops (3 and 2.9) over a pass of 2, with a dip between them too shallow for the
-        // absolute depth: the plain steps see one level; the repaired flooding two basins and
-        // no third one at the dip.
+        // Two tops (3 and 2.9) over a pass of 2, with a dip between them too shallow for its
+        // height: the plain steps see one level; the repaired flooding two basins and no third
+        // one at the dip.
         TRepairCase{
             "TwoTopsAndAShallowDip", {-3, -2.5, -2, -2.3, -2, -2.6, -2.9}, "1111111", "1110222"},
         // Two fronts reaching neighbouring pixels at once: no line in the plain steps.
