@@ -9,7 +9,9 @@ and matches the records to the discs drawn, one to one as match_discs.py does (t
 elongated disc is its long half axis). A line of the list of kind "sample" names a picture of
 resources/samples instead: it is analysed with its own options with separation on in the same
 four settings, and each true object of its list is matched to the object that holds its
-centroid. Prints a table per picture and totals per kind, merged (missing or oversized) and cut
+centroid. Words Key=Value on a drawn picture's line set those options for its analysis (the
+large grains need a background window wider than they are). Each drawn picture is analysed with
+the separation off too, and its one to one then is the column unsep. Prints a table per picture and totals per kind, merged (missing or oversized) and cut
 (split; for a sample also an object on no true one) apart; keeps pictures, records and table in
 <out>. With --baseline, the out folder of another build: the change in one to one and whether
 each records file is the same bytes. With --merges: every
