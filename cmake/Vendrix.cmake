@@ -84,6 +84,11 @@ set(VX_TEST_FLAGS -O1 -g1 -fPIC)
 # precompile than the few Qt test files spend parsing them.)
 function(vx_test_compile_options name)
     target_compile_options(${name} PRIVATE ${VX_TEST_FLAGS})
+    if(VX_SANITIZE)
+        # The sanitizers watch the program's code, which every test runs; instrumenting the
+        # tests' own code as well tripled the time of compiling them.
+        target_compile_options(${name} PRIVATE -fno-sanitize=all)
+    endif()
     get_property(owner GLOBAL PROPERTY VX_TEST_PCH_OWNER)
     if(owner)
         target_precompile_headers(${name} REUSE_FROM ${owner})
