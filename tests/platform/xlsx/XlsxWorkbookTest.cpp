@@ -87,15 +87,6 @@ TEST(XlsxCell, WrittenCellsReadBack)
     EXPECT_EQ(ReadWithIndependentReader(file), expected);
 }
 
-std::map<std::string, std::string> PartsOf(const String& fileName)
-{
-    std::map<std::string, std::string> parts;
-    const auto package = TXlsxPackage::Read(fileName);
-    for (const std::string& name : package->PartNames())
-        parts[name] = package->ReadPart(name);
-    return parts;
-}
-
 TEST(XlsxWorkbook, CalcSavedWorkbookReadsEveryKindOfCell)
 {
     auto workbook = TXlsxWorkbook::Open(CalcFixture);
