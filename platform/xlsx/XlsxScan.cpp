@@ -78,14 +78,15 @@ void TXmlTagScanner::Emit(std::string_view raw, TXmlTagHandler& handler)
         handler.Tag(tag);
         return;
     }
+    // One pass over the name finds its prefix too: this runs for every tag of a sheet.
     const bool end = raw[1] == '/';
-    size_t nameEnd = end ? 2 : 1;
-    while (nameEnd < raw.size() && !IsNameEnd(raw[nameEnd]))
-        ++nameEnd;
-    std::string_view name = raw.substr(end ? 2 : 1, nameEnd - (end ? 2 : 1));
-    tag.name = name;
-    const size_t colon = name.find(':');
-    tag.localName = colon == std::string_view::npos ? name : name.substr(colon + 1);
+    const size_t nameStart = end ? 2 : 1;
+    size_t nameEnd = nameStart, localStart = nameStart;
+    for (; nameEnd < raw.size() && !IsNameEnd(raw[nameEnd]); ++nameEnd)
+        if (raw[nameEnd] == ':' && localStart == nameStart)
+            localStart = nameEnd + 1;
+    tag.name = raw.substr(nameStart, nameEnd - nameStart);
+    tag.localName = raw.substr(localStart, nameEnd - localStart);
     tag.kind = end                                      ? TXmlTag::End
                : raw.size() >= 2 && raw.ends_with("/>") ? TXmlTag::Empty
                                                         : TXmlTag::Start;
