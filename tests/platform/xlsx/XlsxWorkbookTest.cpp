@@ -297,6 +297,13 @@ const AppendCase appendCases[] = {
     {"edits_far_into_the_part",
      SheetAround(Padding(), R"(<dimension ref="A1"/>)", Padding(), A1 + Padding()),
      SheetAround(Padding(), NewDimension, Padding(), A1 + Padding() + A2)},
+    {"elements_with_a_prefix",
+     R"(<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+     R"(<x:dimension ref="A1"/><x:sheetData><x:row r="1"><x:c r="A1"><x:v>1</x:v></x:c></x:row>)"
+     R"(</x:sheetData></x:worksheet>)",
+     R"(<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+     R"(<x:dimension ref="A1:A2"/><x:sheetData><x:row r="1"><x:c r="A1"><x:v>1</x:v></x:c></x:row>)"
+     R"(<x:row r="2"><x:c r="A2"><x:v>2</x:v></x:c></x:row></x:sheetData></x:worksheet>)"},
     {"before_a_stored_row_without_cells",
      SheetAround("", R"(<dimension ref="A1"/>)", "", A1 + R"(<row r="5"/>)"),
      SheetAround("", NewDimension, "", A1 + A2 + R"(<row r="5"/>)")},
