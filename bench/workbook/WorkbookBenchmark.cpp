@@ -1,8 +1,8 @@
 // One results row (a file name, a count and a double) appended to a workbook that already holds
 // that many such rows (argument), through the result store as a results save does it: the
 // workbook opened, the row written after the last one, the workbook saved. The workbook is
-// written once, outside the timed loop; each iteration adds its row to the same file.
-// peak_MB is the highest resident memory while the timed loop ran (the setup's is reset).
+// written once, outside the timed loop and in a child process; each iteration adds its row to
+// the same file. peak_MB is the highest resident memory while the timed loop ran.
 // Run on one core for the figures: taskset -c 0 bench_workbook.
 
 #include "platform/core/Services.h"
@@ -14,6 +14,8 @@
 #include <benchmark/benchmark.h>
 #include <fstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -23,9 +25,8 @@ const ScratchFolder& Folder()
     return folder;
 }
 
-String WriteWorkbookOfRows(int rows)
+void WriteRows(const String& file, int rows)
 {
-    const String file = Folder().File("rows" + std::to_string(rows) + ".xlsx");
     auto workbook = TXlsxWorkbook::CreateNew(L"Tabelle1");
     TXlsxSheet* sheet = workbook->Sheet(L"Tabelle1");
     sheet->WriteText(1, 1, L"File");
@@ -38,6 +39,30 @@ String WriteWorkbookOfRows(int rows)
         sheet->WriteNumber(row, 3, row * 0.37 + 0.125);
     }
     workbook->SaveAs(file);
+}
+
+// The workbook is written by a child process: the memory the writing took stays out of the
+// peak of the appends (the allocator would keep much of it resident in this process).
+String WriteWorkbookOfRows(int rows)
+{
+    const String file = Folder().File("rows" + std::to_string(rows) + ".xlsx");
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        try
+        {
+            WriteRows(file, rows);
+        }
+        catch (...)
+        {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return String();
     return file;
 }
 
@@ -60,6 +85,8 @@ void ResetPeakResident()
 void AppendOneRow(benchmark::State& state)
 {
     const String file = WriteWorkbookOfRows(static_cast<int>(state.range(0)));
+    if (file.empty())
+        return state.SkipWithError("the workbook was not written");
     TInstalledScriptedMessageBoxes boxes;
     ResetPeakResident();
     int row = 0;

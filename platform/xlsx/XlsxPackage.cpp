@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <zip.h>
 
 namespace
@@ -82,31 +83,34 @@ struct TXlsxPackage::TEntry
     std::string name;
     zip_int64_t source = -1; // index in the read archive; -1 for a new part
     uint64_t compressedSize = 0;
-    bool hasBytes = false; // bytes replace the stored part
+    bool deflated = false; // stored deflated and not encrypted: we inflate it ourselves
+    bool hasCrc = false;
+    uint32_t crc = 0;
+    std::unique_ptr<TDeflateIndex> index; // once the stored part was read to its end
+    bool hasBytes = false;                // bytes replace the stored part
     std::string bytes;
-    TXlsxPackage::TWriter writer; // replaces both at save
+    TXlsxPackage::TWriter writer;                   // replaces both at save
+    std::optional<std::vector<TDeflateEdit>> edits; // or these edits of them
 };
 
 namespace
 {
 
-// A part of the read archive, inflated by libzip in pieces and counted against the limits.
-class TEntryReader : public TXlsxPackage::TReader
+// A stored entry as libzip reads it, in pieces.
+class TZipFileReader : public TXlsxPackage::TReader
 {
 public:
-    TEntryReader(zip_file_t* file, std::string name, uint64_t allowed, uint64_t& inflated,
-                 std::function<void(const String&)> fail)
-        : file_(file), name_(std::move(name)), allowed_(allowed), inflated_(inflated),
-          fail_(std::move(fail))
+    TZipFileReader(zip_file_t* file, std::string name, uint64_t compressedSize,
+                   std::function<void(const String&)> fail)
+        : file_(file), name_(std::move(name)), fail_(std::move(fail)),
+          pieceBytes_(static_cast<size_t>(std::clamp<uint64_t>(compressedSize, 4096, PieceBytes)))
     {
     }
 
     bool Next(std::string& out) override
     {
-        if (ended_)
-            return false;
         if (buffer_.empty())
-            buffer_.resize(PieceBytes);
+            buffer_.resize(pieceBytes_);
         const zip_int64_t n = zip_fread(file_.get(), buffer_.data(), buffer_.size());
         if (n < 0)
         {
@@ -115,23 +119,88 @@ public:
                             zip_file_strerror(file_.get())));
         }
         out.append(buffer_.data(), static_cast<size_t>(n));
-        read_ += static_cast<uint64_t>(n);
-        inflated_ += static_cast<uint64_t>(n);
-        if (read_ > allowed_)
-            fail_(L"Der Teil " + FromUtf8(name_) + L" entpackt sich auf mehr als " + MiB(allowed_) +
-                  L" und damit weit mehr, als eine Arbeitsmappe dieser Größe enthalten kann");
-        ended_ = n == 0;
-        return !ended_;
+        return n != 0;
     }
 
 private:
     std::unique_ptr<zip_file_t, ZipFileCloser> file_;
     std::string name_;
+    std::function<void(const String&)> fail_;
+    size_t pieceBytes_; // as much as the compressed part, if that is less
+    std::vector<char> buffer_;
+};
+
+// A part of the read archive, inflated in pieces and counted against the limits; ended runs
+// once it was read to its end.
+class TEntryReader : public TXlsxPackage::TReader
+{
+public:
+    TEntryReader(std::unique_ptr<TXlsxPackage::TReader> inflated, std::string name,
+                 uint64_t allowed, uint64_t& total, std::function<void(const String&)> fail,
+                 std::function<void()> ended)
+        : inflated_(std::move(inflated)), name_(std::move(name)), allowed_(allowed), total_(total),
+          fail_(std::move(fail)), ended_(std::move(ended))
+    {
+    }
+
+    bool Next(std::string& out) override
+    {
+        if (done_)
+            return false;
+        const size_t before = out.size();
+        done_ = !inflated_->Next(out);
+        const uint64_t n = out.size() - before;
+        read_ += n;
+        total_ += n;
+        if (read_ > allowed_)
+            fail_(L"Der Teil " + FromUtf8(name_) + L" entpackt sich auf mehr als " + MiB(allowed_) +
+                  L" und damit weit mehr, als eine Arbeitsmappe dieser Größe enthalten kann");
+        if (done_ && ended_)
+            ended_();
+        return !done_;
+    }
+
+private:
+    std::unique_ptr<TXlsxPackage::TReader> inflated_;
+    std::string name_;
     uint64_t allowed_;
     uint64_t read_ = 0;
-    uint64_t& inflated_;
+    uint64_t& total_;
     std::function<void(const String&)> fail_;
-    std::vector<char> buffer_;
+    std::function<void()> ended_;
+    bool done_ = false;
+};
+
+// The stored bytes of a part with edits applied, for a part that cannot be continued.
+class TEditingReader : public TXlsxPackage::TReader
+{
+public:
+    TEditingReader(std::unique_ptr<TXlsxPackage::TReader> stored,
+                   const std::vector<TDeflateEdit>& edits, std::string name)
+        : stored_(std::move(stored)), edited_(edits, 0), name_(std::move(name))
+    {
+    }
+    bool Next(std::string& out) override
+    {
+        if (ended_)
+            return false;
+        piece_.clear();
+        if (stored_->Next(piece_))
+        {
+            edited_.Add(piece_, out);
+            return true;
+        }
+        if (!edited_.Finish(out))
+            throw EXlsxError(L"Der Teil " + FromUtf8(name_) + L" ist kein gültiges XML");
+        ended_ = true;
+        return true;
+    }
+
+private:
+    std::unique_ptr<TXlsxPackage::TReader> stored_;
+    TEditedBytes edited_;
+    std::string name_;
+    std::string piece_;
     bool ended_ = false;
 };
 
@@ -206,6 +275,11 @@ std::unique_ptr<TXlsxPackage> TXlsxPackage::Read(const String& fileName)
         entry->name = stat.name;
         entry->source = i;
         entry->compressedSize = stat.comp_size;
+        entry->deflated =
+            (stat.valid & ZIP_STAT_COMP_METHOD) != 0 && stat.comp_method == ZIP_CM_DEFLATE &&
+            (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && stat.encryption_method == ZIP_EM_NONE;
+        entry->hasCrc = (stat.valid & ZIP_STAT_CRC) != 0;
+        entry->crc = stat.crc;
         package->entries_.push_back(std::move(entry));
     }
     return package;
@@ -237,6 +311,18 @@ std::vector<std::string> TXlsxPackage::PartNames() const
     return names;
 }
 
+std::unique_ptr<TXlsxPackage::TReader> TXlsxPackage::OpenStored(const TEntry& entry,
+                                                                bool compressed)
+{
+    zip_file_t* file = zip_fopen_index(archive_->zip.get(), static_cast<zip_uint64_t>(entry.source),
+                                       compressed ? ZIP_FL_COMPRESSED : 0);
+    if (file == nullptr)
+        Fail(L"Der Teil " + FromUtf8(entry.name) + L" kann nicht gelesen werden: " +
+             ZipReason(archive_->zip.get()));
+    return std::make_unique<TZipFileReader>(file, entry.name, entry.compressedSize,
+                                            [this](const String& reason) { Fail(reason); });
+}
+
 std::unique_ptr<TXlsxPackage::TReader> TXlsxPackage::OpenPart(std::string_view name)
 {
     TEntry* entry = Find(name);
@@ -244,20 +330,25 @@ std::unique_ptr<TXlsxPackage::TReader> TXlsxPackage::OpenPart(std::string_view n
         Fail(L"Der Teil " + FromUtf8(std::string(name)) + L" fehlt");
     if (entry->hasBytes)
         return std::make_unique<TBytesReader>(entry->bytes);
-    zip_file_t* file =
-        zip_fopen_index(archive_->zip.get(), static_cast<zip_uint64_t>(entry->source), 0);
-    if (file == nullptr)
-        Fail(L"Der Teil " + FromUtf8(entry->name) + L" kann nicht gelesen werden: " +
-             ZipReason(archive_->zip.get()));
     const uint64_t byRatio = std::max(MinAllowance, entry->compressedSize * MaxRatio);
     const uint64_t left = TotalBudget - std::min(TotalBudget, inflated_);
     if (left == 0)
-    {
-        zip_fclose(file);
         Fail(L"Die Arbeitsmappe entpackt sich auf mehr als " + MiB(TotalBudget));
-    }
-    return std::make_unique<TEntryReader>(file, entry->name, std::min(byRatio, left), inflated_,
-                                          [this](const String& reason) { Fail(reason); });
+    const auto fail = [this](const String& reason) { Fail(reason); };
+    if (!entry->deflated)
+        return std::make_unique<TEntryReader>(OpenStored(*entry, false), entry->name,
+                                              std::min(byRatio, left), inflated_, fail, nullptr);
+    auto inflating = std::make_unique<TInflatingReader>(OpenStored(*entry, true), entry->name);
+    TInflatingReader* inflater = inflating.get();
+    return std::make_unique<TEntryReader>(
+        std::move(inflating), entry->name, std::min(byRatio, left), inflated_, fail,
+        [this, entry, inflater]()
+        {
+            if (entry->hasCrc && inflater->Crc() != entry->crc)
+                Fail(L"Der Teil " + FromUtf8(entry->name) + L" ist beschädigt: " +
+                     ZipReason(ZIP_ER_CRC, ""));
+            entry->index = inflater->TakeIndex();
+        });
 }
 
 std::string TXlsxPackage::ReadPart(std::string_view name)
@@ -282,6 +373,7 @@ void TXlsxPackage::SetPart(std::string name, std::string bytes)
     }
     entry->hasBytes = true;
     entry->writer = nullptr;
+    entry->edits.reset();
     entry->bytes = std::move(bytes);
 }
 
@@ -291,15 +383,29 @@ void TXlsxPackage::SetPartWriter(std::string_view name, TWriter writer)
     if (entry == nullptr)
         Fail(L"Der Teil " + FromUtf8(std::string(name)) + L" fehlt");
     entry->writer = std::move(writer);
+    entry->edits.reset();
+}
+
+void TXlsxPackage::SetPartEdits(std::string_view name, std::vector<TDeflateEdit> edits)
+{
+    TEntry* entry = Find(name);
+    if (entry == nullptr)
+        Fail(L"Der Teil " + FromUtf8(std::string(name)) + L" fehlt");
+    entry->writer = nullptr;
+    entry->edits = std::move(edits);
 }
 
 namespace
 {
 
-// The libzip source of a part whose bytes a writer hands out while the archive is written.
+// The libzip source of a part whose bytes a writer hands out while the archive is written:
+// its data, or its deflated data of the size and CRC-32 stated.
 struct TWriterSource
 {
     TXlsxPackage::TWriter writer;
+    bool deflated = false;
+    uint64_t size = 0, compressedSize = 0;
+    uint32_t crc = 0;
     std::unique_ptr<TXlsxPackage::TReader> reader;
     std::string pending;
     size_t offset = 0;
@@ -357,6 +463,16 @@ zip_int64_t WriterSourceCallback(void* state, void* data, zip_uint64_t length, z
     {
         auto* stat = static_cast<zip_stat_t*>(data);
         zip_stat_init(stat);
+        if (source->deflated)
+        {
+            stat->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD |
+                           ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
+            stat->size = source->size;
+            stat->comp_size = source->compressedSize;
+            stat->comp_method = ZIP_CM_DEFLATE;
+            stat->encryption_method = ZIP_EM_NONE;
+            stat->crc = source->crc;
+        }
         return sizeof(zip_stat_t);
     }
     case ZIP_SOURCE_ERROR:
@@ -392,17 +508,44 @@ std::string TXlsxPackage::ZipBytes()
 
     // The writers' states live until the archive is closed; libzip frees only its sources.
     std::vector<std::unique_ptr<TWriterSource>> writers;
+    std::vector<std::unique_ptr<TContinuedStream>> continued;
     for (const auto& entry : entries_)
     {
         zip_source_t* data = nullptr;
         bool fast = false;
-        if (entry->writer)
+        if (entry->writer || entry->edits)
         {
             writers.push_back(std::make_unique<TWriterSource>());
-            writers.back()->writer = entry->writer;
-            zip_error_init(&writers.back()->error);
-            data = zip_source_function(archive.get(), &WriterSourceCallback, writers.back().get());
-            fast = true;
+            TWriterSource& writer = *writers.back();
+            zip_error_init(&writer.error);
+            writer.writer = entry->writer;
+            if (entry->edits)
+            {
+                TEntry* edited = entry.get();
+                const TCompressedBytes stored = [this, edited]
+                { return OpenStored(*edited, true); };
+                std::optional<TContinuedStream> stream;
+                if (!edited->hasBytes && edited->index)
+                    stream = ContinueStream(*edited->index, *edited->edits, stored, edited->name);
+                if (stream)
+                {
+                    continued.push_back(std::make_unique<TContinuedStream>(std::move(*stream)));
+                    const TContinuedStream* next = continued.back().get();
+                    writer.writer = [next, stored, edited]
+                    { return ContinuedStreamReader(*next, stored, edited->name); };
+                    writer.deflated = true;
+                    writer.size = next->size;
+                    writer.compressedSize = next->CompressedSize();
+                    writer.crc = next->crc;
+                }
+                else
+                    writer.writer = [this, edited]() -> std::unique_ptr<TReader> {
+                        return std::make_unique<TEditingReader>(OpenPart(edited->name),
+                                                                *edited->edits, edited->name);
+                    };
+            }
+            data = zip_source_function(archive.get(), &WriterSourceCallback, &writer);
+            fast = !writer.deflated;
         }
         else if (entry->hasBytes)
             data = zip_source_buffer(archive.get(), entry->bytes.data(), entry->bytes.size(), 0);

@@ -5,8 +5,11 @@
 // most MaxRatio times its compressed size (or MinAllowance), everything read from one package
 // to at most TotalBudget, and a part parsed as a whole tree to at most MaxTreeBytes; the
 // directory's stated sizes are never trusted, parts are read in pieces to their real end.
+// A deflated part read to its end is indexed (XlsxDeflate.h), so that a few edits of it are
+// saved with its untouched blocks copied as stored.
 
 #include "platform/core/Exceptions.h"
+#include "platform/xlsx/XlsxDeflate.h"
 
 #include <cstdint>
 #include <functional>
@@ -41,7 +44,7 @@ public:
     // The whole part for parsing as a tree: at most MaxTreeBytes.
     std::string ReadPart(std::string_view name);
     // The part's bytes as stored (or as last set by SetPart), in pieces of a few hundred KB.
-    class TReader;
+    using TReader = TPieceReader;
     std::unique_ptr<TReader> OpenPart(std::string_view name);
     // Makes a reader of a part's new bytes, once for every save.
     using TWriter = std::function<std::unique_ptr<TReader>()>;
@@ -50,6 +53,8 @@ public:
     void SetPart(std::string name, std::string bytes);
     // Replaces a part's bytes by what writer hands out while the package is saved.
     void SetPartWriter(std::string_view name, TWriter writer);
+    // Saves a part as its bytes with these edits.
+    void SetPartEdits(std::string_view name, std::vector<TDeflateEdit> edits);
     // The zip file of every part in order: unchanged parts as they were stored, new ones
     // compressed.
     std::string ZipBytes();
@@ -62,6 +67,8 @@ public:
 private:
     TEntry* Find(std::string_view name);
     const TEntry* Find(std::string_view name) const;
+    // The entry's stored bytes as libzip reads them: inflated, or as compressed.
+    std::unique_ptr<TReader> OpenStored(const TEntry& entry, bool compressed);
     [[noreturn]] void Fail(const String& reason) const;
 
     String fileName_;
@@ -70,13 +77,4 @@ private:
     std::unique_ptr<TArchive> archive_;
     std::vector<std::unique_ptr<TEntry>> entries_;
     uint64_t inflated_ = 0; // bytes read from all parts so far, for TotalBudget
-};
-
-class TXlsxPackage::TReader
-{
-public:
-    virtual ~TReader() = default;
-    // Appends the next piece of the part to out (possibly nothing); false when the part has
-    // ended. Raises EXlsxError on failure.
-    virtual bool Next(std::string& out) = 0;
 };

@@ -3,6 +3,7 @@
 
 #include "platform/xlsx/XlsxScan.h"
 
+#include <array>
 #include <cstring>
 
 namespace
@@ -11,6 +12,18 @@ namespace
 bool IsNameEnd(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>';
+}
+
+// A quote or '>', by table: this runs for every byte of a sheet's tags.
+bool IsTagDelimiter(char c)
+{
+    static constexpr auto delimiters = []
+    {
+        std::array<bool, 256> is{};
+        is['"'] = is['\''] = is['>'] = true;
+        return is;
+    }();
+    return delimiters[static_cast<unsigned char>(c)];
 }
 
 // Where a markup construct that starts at text[0] ends (one past its last byte); npos when it
@@ -44,15 +57,18 @@ size_t TXmlTagScanner::CompleteTagLength(std::string_view text) const
     }
     else
     {
+        // Most bytes are neither a quote nor '>'.
         char quote = 0;
         for (size_t i = 1; i < text.size(); ++i)
         {
             const char c = text[i];
+            if (!IsTagDelimiter(c))
+                continue;
             if (quote != 0)
                 quote = c == quote ? 0 : quote;
-            else if (c == '"' || c == '\'')
+            else if (c != '>')
                 quote = c;
-            else if (c == '>')
+            else
             {
                 end = i + 1;
                 break;
@@ -78,14 +94,15 @@ void TXmlTagScanner::Emit(std::string_view raw, TXmlTagHandler& handler)
         handler.Tag(tag);
         return;
     }
+    // One pass over the name finds its prefix too: this runs for every tag of a sheet.
     const bool end = raw[1] == '/';
-    size_t nameEnd = end ? 2 : 1;
-    while (nameEnd < raw.size() && !IsNameEnd(raw[nameEnd]))
-        ++nameEnd;
-    std::string_view name = raw.substr(end ? 2 : 1, nameEnd - (end ? 2 : 1));
-    tag.name = name;
-    const size_t colon = name.find(':');
-    tag.localName = colon == std::string_view::npos ? name : name.substr(colon + 1);
+    const size_t nameStart = end ? 2 : 1;
+    size_t nameEnd = nameStart, localStart = nameStart;
+    for (; nameEnd < raw.size() && !IsNameEnd(raw[nameEnd]); ++nameEnd)
+        if (raw[nameEnd] == ':' && localStart == nameStart)
+            localStart = nameEnd + 1;
+    tag.name = raw.substr(nameStart, nameEnd - nameStart);
+    tag.localName = raw.substr(localStart, nameEnd - localStart);
     tag.kind = end                                      ? TXmlTag::End
                : raw.size() >= 2 && raw.ends_with("/>") ? TXmlTag::Empty
                                                         : TXmlTag::Start;

@@ -8,7 +8,6 @@
 #include "platform/xlsx/XlsxWorkbook.h"
 #include "platform/xlsx/XlsxXml.h"
 
-#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -722,9 +721,9 @@ private:
 };
 
 // Rows written after every stored row of a sheet whose one <dimension> and one <sheetData> are
-// known by place go in without a second scan: the stored XML is copied with the new dimension
-// in place of the old one and the rows before the end of the sheet data, as the rewriting walk
-// would write it.
+// known by place go in without a second scan: the stored XML is saved with two edits, the new
+// dimension in place of the old one and the rows before the end of the sheet data, as the
+// rewriting walk would write it.
 bool CanSplice(const TXlsxSheet::TLayout& layout,
                const std::map<int, std::map<int, TXlsxSheet::TCell>>& written)
 {
@@ -733,77 +732,16 @@ bool CanSplice(const TXlsxSheet::TLayout& layout,
            written.begin()->first > layout.lastRow;
 }
 
-class TSpliceReader : public TXlsxPackage::TReader
+std::vector<TDeflateEdit>
+SpliceEdits(const TXlsxSheet::TLayout& layout,
+            const std::map<int, std::map<int, TXlsxSheet::TCell>>& written)
 {
-public:
-    TSpliceReader(TXlsxPackage& package, const std::string& partName,
-                  const TXlsxSheet::TLayout& layout,
-                  const std::map<int, std::map<int, TXlsxSheet::TCell>>& written)
-        : stored_(package.OpenPart(partName)), partName_(partName)
-    {
-        std::string rows;
-        for (const auto& [row, cells] : written)
-            rows += RowXml(layout.prefix, row, cells);
-        cuts_[0] = {layout.dimensionBegin, layout.dimensionEnd, DimensionXml(layout, written)};
-        cuts_[1] = {layout.sheetDataEnd, layout.sheetDataEnd, std::move(rows)};
-    }
-    bool Next(std::string& out) override
-    {
-        if (ended_)
-            return false;
-        piece_.clear();
-        if (!stored_->Next(piece_))
-        {
-            if (nextCut_ < cuts_.size())
-                throw EXlsxError(L"Der Teil " + FromUtf8(partName_) + L" ist kein gültiges XML");
-            ended_ = true;
-            return true;
-        }
-        std::string_view rest = piece_;
-        while (!rest.empty())
-        {
-            if (skipTo_ > position_)
-            {
-                const size_t skipped =
-                    static_cast<size_t>(std::min<uint64_t>(rest.size(), skipTo_ - position_));
-                rest.remove_prefix(skipped);
-                position_ += skipped;
-                continue;
-            }
-            size_t kept = rest.size();
-            const bool cutHere =
-                nextCut_ < cuts_.size() && cuts_[nextCut_].begin < position_ + kept;
-            if (cutHere)
-                kept = static_cast<size_t>(cuts_[nextCut_].begin - position_);
-            out.append(rest.substr(0, kept));
-            rest.remove_prefix(kept);
-            position_ += kept;
-            if (cutHere)
-            {
-                out.append(cuts_[nextCut_].text);
-                skipTo_ = cuts_[nextCut_].end;
-                ++nextCut_;
-            }
-        }
-        return true;
-    }
-
-private:
-    struct TCut
-    {
-        uint64_t begin = 0, end = 0; // the stored bytes it replaces
-        std::string text;
-    };
-
-    std::unique_ptr<TXlsxPackage::TReader> stored_;
-    std::string partName_;
-    std::array<TCut, 2> cuts_;
-    size_t nextCut_ = 0;
-    uint64_t position_ = 0; // in the stored part, of the first byte of the piece
-    uint64_t skipTo_ = 0;
-    std::string piece_;
-    bool ended_ = false;
-};
+    std::string rows;
+    for (const auto& [row, cells] : written)
+        rows += RowXml(layout.prefix, row, cells);
+    return {{layout.dimensionBegin, layout.dimensionEnd, DimensionXml(layout, written)},
+            {layout.sheetDataEnd, layout.sheetDataEnd, std::move(rows)}};
+}
 
 } // namespace
 
@@ -812,14 +750,12 @@ void TXlsxSheet::StageForSave()
     if (!Changed())
         return;
     const TLayout& layout = Layout();
+    if (CanSplice(layout, written_))
+        return package_->SetPartEdits(partName_, SpliceEdits(layout, written_));
     package_->SetPartWriter(
         partName_,
         [this, &layout]() -> std::unique_ptr<TXlsxPackage::TReader>
-        {
-            if (CanSplice(layout, written_))
-                return std::make_unique<TSpliceReader>(*package_, partName_, layout, written_);
-            return std::make_unique<TRewriteReader>(*package_, partName_, layout, written_);
-        });
+        { return std::make_unique<TRewriteReader>(*package_, partName_, layout, written_); });
 }
 
 std::string XlsxColumnName(int column)

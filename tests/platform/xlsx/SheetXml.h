@@ -4,6 +4,7 @@
 #include "platform/xlsx/XlsxWorkbook.h"
 #include "tests/testing/ScratchFolder.h"
 
+#include <map>
 #include <string>
 
 // A worksheet of the given rows (the contents of <sheetData>).
@@ -23,4 +24,14 @@ inline void WriteWorkbookWithSheetXml(const String& fileName, const String& shee
     const auto package = TXlsxPackage::Read(fileName);
     package->SetPart("xl/worksheets/sheet1.xml", sheetXml);
     WriteWholeFile(fileName, package->ZipBytes());
+}
+
+// Every part of a workbook by name, inflated by our reader.
+inline std::map<std::string, std::string> PartsOf(const String& fileName)
+{
+    std::map<std::string, std::string> parts;
+    const auto package = TXlsxPackage::Read(fileName);
+    for (const std::string& name : package->PartNames())
+        parts[name] = package->ReadPart(name);
+    return parts;
 }

@@ -180,6 +180,34 @@ TEST(XlsxBounds, StatedSizesAreNotTrusted)
     }
 }
 
+// A sheet takes appended rows in whatever method it is stored: a deflated one is continued, one
+// stored uncompressed or packed with bzip2 goes through the edits anew; each reads back.
+TEST(XlsxBounds, SheetsStoredInEveryMethodTakeRows)
+{
+    std::string rows;
+    for (int row = 1; row <= 6000; ++row)
+        rows += "<row r=\"" + std::to_string(row) + "\"><c r=\"A" + std::to_string(row) + "\"><v>" +
+                std::to_string(row) + "</v></c></row>";
+    const std::string sheet = SheetHead.substr(0, SheetHead.size() - 11) +
+                              R"(<dimension ref="A1:A6000"/><sheetData>)" + rows + SheetTail;
+    for (const zip_int32_t method : {ZIP_CM_STORE, ZIP_CM_BZIP2, ZIP_CM_DEFLATE})
+    {
+        ScratchFolder folder;
+        const String file = folder.File("methods.xlsx");
+        WriteZip(file, WorkbookParts({{"xl/worksheets/sheet1.xml", sheet, method}}));
+        for (int i = 0; i < 3; ++i)
+            AppendRow(file);
+        const auto workbook = TXlsxWorkbook::Open(file);
+        TXlsxSheet* appended = workbook->Sheet(L"Tabelle1");
+        EXPECT_EQ(appended->LastRow(), 6003) << method;
+        EXPECT_EQ(appended->ReadText(6000, 1, TFormatSettings::Invariant()), L"6000") << method;
+        EXPECT_EQ(appended->ReadText(6003, 1, TFormatSettings::Invariant()), L"neu") << method;
+        EXPECT_NE(PartsOf(file)["xl/worksheets/sheet1.xml"].find(R"(<dimension ref="A1:A6003"/>)"),
+                  std::string::npos)
+            << method;
+    }
+}
+
 // A part the program does not read is written back as it was stored, however it inflates, and
 // so is a table of shared strings no cell we touch needs.
 TEST(XlsxBounds, PartsNotReadAreCopiedAsStored)

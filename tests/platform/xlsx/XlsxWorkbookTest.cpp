@@ -87,15 +87,6 @@ TEST(XlsxCell, WrittenCellsReadBack)
     EXPECT_EQ(ReadWithIndependentReader(file), expected);
 }
 
-std::map<std::string, std::string> PartsOf(const String& fileName)
-{
-    std::map<std::string, std::string> parts;
-    const auto package = TXlsxPackage::Read(fileName);
-    for (const std::string& name : package->PartNames())
-        parts[name] = package->ReadPart(name);
-    return parts;
-}
-
 TEST(XlsxWorkbook, CalcSavedWorkbookReadsEveryKindOfCell)
 {
     auto workbook = TXlsxWorkbook::Open(CalcFixture);
@@ -306,6 +297,18 @@ const AppendCase appendCases[] = {
     {"edits_far_into_the_part",
      SheetAround(Padding(), R"(<dimension ref="A1"/>)", Padding(), A1 + Padding()),
      SheetAround(Padding(), NewDimension, Padding(), A1 + Padding() + A2)},
+    {"elements_with_a_prefix",
+     R"(<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+     R"(<x:dimension ref="A1"/><x:sheetData><x:row r="1"><x:c r="A1"><x:v>1</x:v></x:c></x:row>)"
+     R"(</x:sheetData></x:worksheet>)",
+     R"(<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+     R"(<x:dimension ref="A1:A2"/><x:sheetData><x:row r="1"><x:c r="A1"><x:v>1</x:v></x:c></x:row>)"
+     R"(<x:row r="2"><x:c r="A2"><x:v>2</x:v></x:c></x:row></x:sheetData></x:worksheet>)"},
+    {"quotes_and_brackets_in_attribute_values",
+     SheetAround("", R"(<dimension ref="A1"/>)", "",
+                 R"(<row r="1" note='a/>"b' other="c/>'d"><c r="A1"><v>1</v></c></row>)"),
+     SheetAround("", NewDimension, "",
+                 R"(<row r="1" note='a/>"b' other="c/>'d"><c r="A1"><v>1</v></c></row>)" + A2)},
     {"before_a_stored_row_without_cells",
      SheetAround("", R"(<dimension ref="A1"/>)", "", A1 + R"(<row r="5"/>)"),
      SheetAround("", NewDimension, "", A1 + A2 + R"(<row r="5"/>)")},
