@@ -518,3 +518,13 @@ std::unique_ptr<TPieceReader> ContinuedStreamReader(const TContinuedStream& stre
 {
     return std::make_unique<TContinuedReader>(stream, compressed, name);
 }
+
+bool TBytesReader::Next(std::string& out)
+{
+    if (done_ >= bytes_.size())
+        return false;
+    const size_t n = std::min(pieceBytes_, bytes_.size() - done_);
+    out.append(bytes_, done_, n);
+    done_ += n;
+    return true;
+}

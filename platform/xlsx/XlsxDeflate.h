@@ -29,6 +29,22 @@ public:
     virtual bool Next(std::string& out) = 0;
 };
 
+// Bytes in memory, handed out in pieces of at most pieceBytes.
+class TBytesReader : public TPieceReader
+{
+public:
+    TBytesReader(const std::string& bytes, size_t pieceBytes)
+        : bytes_(bytes), pieceBytes_(pieceBytes)
+    {
+    }
+    bool Next(std::string& out) override;
+
+private:
+    const std::string& bytes_;
+    size_t pieceBytes_ = 0;
+    size_t done_ = 0;
+};
+
 // A new reader of a stream's compressed bytes from their start, for each pass over them.
 using TCompressedBytes = std::function<std::unique_ptr<TPieceReader>()>;
 

@@ -204,26 +204,6 @@ private:
     bool ended_ = false;
 };
 
-// A part that is already in memory.
-class TBytesReader : public TXlsxPackage::TReader
-{
-public:
-    explicit TBytesReader(const std::string& bytes) : bytes_(bytes) {}
-    bool Next(std::string& out) override
-    {
-        if (done_ >= bytes_.size())
-            return false;
-        const size_t n = std::min(PieceBytes, bytes_.size() - done_);
-        out.append(bytes_, done_, n);
-        done_ += n;
-        return true;
-    }
-
-private:
-    const std::string& bytes_;
-    size_t done_ = 0;
-};
-
 } // namespace
 
 TXlsxPackage::TXlsxPackage() : archive_(std::make_unique<TArchive>())
@@ -329,7 +309,7 @@ std::unique_ptr<TXlsxPackage::TReader> TXlsxPackage::OpenPart(std::string_view n
     if (entry == nullptr)
         Fail(L"Der Teil " + FromUtf8(std::string(name)) + L" fehlt");
     if (entry->hasBytes)
-        return std::make_unique<TBytesReader>(entry->bytes);
+        return std::make_unique<TBytesReader>(entry->bytes, PieceBytes);
     const uint64_t byRatio = std::max(MinAllowance, entry->compressedSize * MaxRatio);
     const uint64_t left = TotalBudget - std::min(TotalBudget, inflated_);
     if (left == 0)

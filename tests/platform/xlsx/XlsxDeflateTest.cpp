@@ -82,25 +82,11 @@ std::string Inflated(const std::string& raw)
     return out;
 }
 
-// Hands out bytes in small pieces, so that block ends fall across them.
-class TPieces : public TPieceReader
+// Small pieces, so that block ends fall across them.
+std::unique_ptr<TPieceReader> Pieces(const std::string& bytes)
 {
-public:
-    explicit TPieces(const std::string& bytes) : bytes_(bytes) {}
-    bool Next(std::string& out) override
-    {
-        if (done_ == bytes_.size())
-            return false;
-        const size_t n = std::min<size_t>(1000, bytes_.size() - done_);
-        out.append(bytes_, done_, n);
-        done_ += n;
-        return true;
-    }
-
-private:
-    const std::string& bytes_;
-    size_t done_ = 0;
-};
+    return std::make_unique<TBytesReader>(bytes, 1000);
+}
 
 std::string ReadAll(TPieceReader& reader)
 {
@@ -159,13 +145,13 @@ TEST_P(DeflateContinued, InflatesToTheEditedDataWithTheRunCopied)
     const std::string data = SheetLikeData(Size);
     const std::string stored = Deflated(data, GetParam().marks);
     EXPECT_TRUE(Inflated(stored) == data);
-    TInflatingReader reader(std::make_unique<TPieces>(stored), "sheet.xml");
+    TInflatingReader reader(Pieces(stored), "sheet.xml");
     ASSERT_TRUE(ReadAll(reader) == data);
     EXPECT_EQ(reader.Crc(), crc32(0, reinterpret_cast<const Bytef*>(data.data()),
                                   static_cast<uInt>(data.size())));
     const std::unique_ptr<TDeflateIndex> index = reader.TakeIndex();
     ASSERT_NE(index, nullptr);
-    const TCompressedBytes bytes = [&stored] { return std::make_unique<TPieces>(stored); };
+    const TCompressedBytes bytes = [&stored] { return Pieces(stored); };
 
     const auto continued = ContinueStream(*index, GetParam().edits, bytes, "sheet.xml");
     ASSERT_TRUE(continued.has_value());
@@ -191,16 +177,16 @@ TEST(DeflateContinued, ShortOrDamagedStreams)
 {
     const std::string data = SheetLikeData(20000);
     const std::string stored = Deflated(data, {});
-    TInflatingReader reader(std::make_unique<TPieces>(stored), "sheet.xml");
+    TInflatingReader reader(Pieces(stored), "sheet.xml");
     ReadAll(reader);
-    const TCompressedBytes bytes = [&stored] { return std::make_unique<TPieces>(stored); };
+    const TCompressedBytes bytes = [&stored] { return Pieces(stored); };
     EXPECT_FALSE(ContinueStream(*reader.TakeIndex(), {Dimension, {19000, 19000, "<r/>"}}, bytes,
                                 "sheet.xml"));
 
     for (const std::string& damaged :
          {stored.substr(0, stored.size() / 2), std::string(1, '\xff') + stored.substr(1)})
     {
-        TInflatingReader broken(std::make_unique<TPieces>(damaged), "sheet.xml");
+        TInflatingReader broken(Pieces(damaged), "sheet.xml");
         try
         {
             ReadAll(broken);
