@@ -26,8 +26,7 @@ using TPoint = TDeflateIndex::TPoint;
 
 [[noreturn]] void Damaged(const std::string& name)
 {
-    throw EXlsxError(L"Der Teil " + FromUtf8(name) +
-                     L" ist beschädigt: Ein Teil der Arbeitsmappe ist beschädigt");
+    throw EXlsxError(DamagedPartMessage(name, XlsxDamagedReason));
 }
 
 // The last WindowBytes of a followed by b.
@@ -48,6 +47,20 @@ template <typename T> void DropEveryOther(std::vector<T>& items)
     items.resize(kept);
 }
 
+// A raw (headerless) inflate stream.
+struct TRawInflate
+{
+    z_stream z{};
+    TRawInflate()
+    {
+        if (inflateInit2(&z, -15) != Z_OK)
+            throw EXlsxError(XlsxNoMemoryReason);
+    }
+    ~TRawInflate() { inflateEnd(&z); }
+    TRawInflate(const TRawInflate&) = delete;
+    TRawInflate& operator=(const TRawInflate&) = delete;
+};
+
 Bytef* Bytes(const char* data)
 {
     return reinterpret_cast<Bytef*>(const_cast<char*>(data));
@@ -61,7 +74,7 @@ public:
     {
         if (deflateInit2(&z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) !=
             Z_OK)
-            throw EXlsxError(L"Der Arbeitsspeicher reicht nicht aus");
+            throw EXlsxError(XlsxNoMemoryReason);
     }
     ~TDeflater() { deflateEnd(&z_); }
     TDeflater(const TDeflater&) = delete;
@@ -120,16 +133,7 @@ bool InflateFrom(const TDeflateIndex::TWindow& from, const TCompressedBytes& com
                  const std::string& name, uint64_t byteWanted, int& byte,
                  const std::function<bool(uint64_t offset, std::string_view piece)>& sink)
 {
-    struct TInflate
-    {
-        z_stream z{};
-        TInflate()
-        {
-            if (inflateInit2(&z, -15) != Z_OK)
-                throw EXlsxError(L"Der Arbeitsspeicher reicht nicht aus");
-        }
-        ~TInflate() { inflateEnd(&z); }
-    } inflater;
+    TRawInflate inflater;
     z_stream& z = inflater.z;
     const std::unique_ptr<TPieceReader> reader = compressed();
     const uint64_t firstByte = from.point.bit / 8;
@@ -244,18 +248,14 @@ bool TEditedBytes::Finish(std::string& out)
     return next_ == edits_.size() && skipTo_ <= position_;
 }
 
-struct TInflatingReader::TStream
+struct TInflatingReader::TStream : TRawInflate
 {
-    z_stream z{};
-    ~TStream() { inflateEnd(&z); }
 };
 
 TInflatingReader::TInflatingReader(std::unique_ptr<TPieceReader> compressed, std::string name)
     : stream_(std::make_unique<TStream>()), compressed_(std::move(compressed)),
       name_(std::move(name)), span_(FirstSpan), index_(std::make_unique<TDeflateIndex>())
 {
-    if (inflateInit2(&stream_->z, -15) != Z_OK)
-        throw EXlsxError(L"Der Arbeitsspeicher reicht nicht aus");
     index_->points.emplace_back();
     index_->windows.emplace_back();
 }

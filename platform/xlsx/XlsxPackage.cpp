@@ -37,18 +37,18 @@ String ZipReason(int code, const char* fallback)
     case ZIP_ER_INCONS:
         return L"Das ZIP-Archiv der Arbeitsmappe ist in sich widersprüchlich";
     case ZIP_ER_CRC:
-        return L"Ein Teil der Arbeitsmappe ist beschädigt (Prüfsumme falsch)";
+        return String(XlsxDamagedReason) + L" (Prüfsumme falsch)";
     case ZIP_ER_COMPNOTSUPP:
         return L"Ein Teil der Arbeitsmappe ist mit einem unbekannten Verfahren gepackt";
     case ZIP_ER_ENCRNOTSUPP:
     case ZIP_ER_NOPASSWD:
         return L"Die Arbeitsmappe ist verschlüsselt";
     case ZIP_ER_MEMORY:
-        return L"Der Arbeitsspeicher reicht nicht aus";
+        return XlsxNoMemoryReason;
     case ZIP_ER_READ:
     case ZIP_ER_EOF:
     case ZIP_ER_ZLIB:
-        return L"Ein Teil der Arbeitsmappe ist beschädigt";
+        return XlsxDamagedReason;
     default:
         return FromUtf8(fallback);
     }
@@ -114,9 +114,9 @@ public:
         const zip_int64_t n = zip_fread(file_.get(), buffer_.data(), buffer_.size());
         if (n < 0)
         {
-            fail_(L"Der Teil " + FromUtf8(name_) + L" ist beschädigt: " +
-                  ZipReason(zip_error_code_zip(zip_file_get_error(file_.get())),
-                            zip_file_strerror(file_.get())));
+            fail_(DamagedPartMessage(name_,
+                                     ZipReason(zip_error_code_zip(zip_file_get_error(file_.get())),
+                                               zip_file_strerror(file_.get()))));
         }
         out.append(buffer_.data(), static_cast<size_t>(n));
         return n != 0;
@@ -205,6 +205,11 @@ private:
 };
 
 } // namespace
+
+String DamagedPartMessage(const std::string& name, const String& reason)
+{
+    return L"Der Teil " + FromUtf8(name) + L" ist beschädigt: " + reason;
+}
 
 TXlsxPackage::TXlsxPackage() : archive_(std::make_unique<TArchive>())
 {
@@ -325,8 +330,7 @@ std::unique_ptr<TXlsxPackage::TReader> TXlsxPackage::OpenPart(std::string_view n
         [this, entry, inflater]()
         {
             if (entry->hasCrc && inflater->Crc() != entry->crc)
-                Fail(L"Der Teil " + FromUtf8(entry->name) + L" ist beschädigt: " +
-                     ZipReason(ZIP_ER_CRC, ""));
+                Fail(DamagedPartMessage(entry->name, ZipReason(ZIP_ER_CRC, "")));
             entry->index = inflater->TakeIndex();
         });
 }

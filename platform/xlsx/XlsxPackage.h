@@ -21,6 +21,12 @@
 // A workbook that cannot be read or written; the message names the file and the reason.
 VX_EXCEPTION(EXlsxError, Exception)
 
+// Why a part cannot be read, in the words of the package and of its streams alike.
+inline constexpr const wchar_t* XlsxDamagedReason = L"Ein Teil der Arbeitsmappe ist beschädigt";
+inline constexpr const wchar_t* XlsxNoMemoryReason = L"Der Arbeitsspeicher reicht nicht aus";
+// "Der Teil NAME ist beschädigt: REASON".
+String DamagedPartMessage(const std::string& name, const String& reason);
+
 class TXlsxPackage
 {
 public:
