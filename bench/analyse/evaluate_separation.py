@@ -291,6 +291,7 @@ def table(out, pictures, baseline_dir):
         header += f" | {mode + ' 1:1':>13} merg  cut" + (" delta  cmp" if baseline_dir else "")
     lines.append(header)
     totals = {}
+    unseparated_totals = Counter()
     for picture in pictures:
         name, kind, _ = picture
         text = f"{name:8} {kind:8}"
@@ -305,8 +306,7 @@ def table(out, pictures, baseline_dir):
             if mode == SETTINGS[0][0]:
                 unseparated = unseparated_one_to_one(out, picture)
                 text += f" {values[0]:6} {unseparated if unseparated is not None else '':>6}"
-                totals[(kind, "unseparated")] = totals.get((kind, "unseparated"), 0) + (
-                    unseparated or 0)
+                unseparated_totals[kind] += unseparated or 0
             text += " | " + row_text(values, base, same)
             total = totals.setdefault((kind, mode), [[0] * 5, [0] * 5])
             for k in range(5):
@@ -315,7 +315,7 @@ def table(out, pictures, baseline_dir):
         lines.append(text)
     for kind in dict.fromkeys(kind for _, kind, _ in pictures):
         text = (f"{'total':8} {kind:8} {totals[(kind, SETTINGS[0][0])][0][0]:6}"
-                f" {totals[(kind, 'unseparated')] if kind != SAMPLE else '':>6}")
+                f" {unseparated_totals[kind] if kind != SAMPLE else '':>6}")
         for mode, _, _ in SETTINGS:
             values, base = totals[(kind, mode)]
             text += " | " + row_text(values, base if baseline_dir else None)
