@@ -7,6 +7,8 @@
 // Fast: the same on a copy of each part reduced to at most sizeLimit pixels on its deciding
 // side; the lines are widened so no two basins touch, then the labels are mapped back to full
 // resolution and every part pixel left without one takes the nearest label.
+// Both leave a digitally convex component whole and join pieces that are convex together with
+// the lines between them (ObjectSeparation_Convex.cpp): the lattice shows no neck there.
 // Cost: linear in the component's box for every step except the quicksort of the clipping
 // (n log n, only when clipping) and the nearest-label rings on the mapped-back lines (a few rings
 // per line pixel).
@@ -426,35 +428,55 @@ std::unique_ptr<TQROII> FastPieceLabels(const TQROIL& component, int sizeLimit, 
     return RestoreLabels(*ObjectMap(component), *labels, scale);
 }
 
+// A digitally convex component is one object and stays whole. Any other is cut at its necks,
+// appendPieces(part, cutFrom, pieces) floods each part, and the pieces that are convex together
+// are joined again.
+template <class AppendPieces>
+void SeparateComponent(const TQROIL& component, double fraction, const TRect& frame,
+                       TQListROIL& result, AppendPieces appendPieces)
+{
+    if (IsDigitallyConvex(component))
+    {
+        result.Add(new TQROIL(&component));
+        return;
+    }
+    TQListROIL pieces;
+    ForNeckParts(component, fraction, frame,
+                 [&](const TQROIL& part, const TQROIL* cutFrom)
+                 { appendPieces(part, cutFrom, pieces); });
+    JoinConvexPieces(component, pieces);
+    MoveItems(pieces, result);
+}
+
 void SeparateComponentFast(const TQROIL& component, int sizeLimit, int metric, double fraction,
                            const TRect& frame, TQListROIL& result)
 {
-    ForNeckParts(component, fraction, frame,
-                 [&](const TQROIL& part, const TQROIL* cutFrom)
-                 {
-                     const std::unique_ptr<TQROII> labels =
-                         FastPieceLabels(part, sizeLimit, metric, fraction, cutFrom);
-                     if (!labels)
-                         return;
-                     const std::unique_ptr<TQListROIL> pieces = SplitLabelImage(labels.get());
-                     AppendPiecesAt(*pieces, part.X0, part.Y0, result);
-                 });
+    SeparateComponent(component, fraction, frame, result,
+                      [&](const TQROIL& part, const TQROIL* cutFrom, TQListROIL& pieces)
+                      {
+                          const std::unique_ptr<TQROII> labels =
+                              FastPieceLabels(part, sizeLimit, metric, fraction, cutFrom);
+                          if (!labels)
+                              return;
+                          const std::unique_ptr<TQListROIL> parts = SplitLabelImage(labels.get());
+                          AppendPiecesAt(*parts, part.X0, part.Y0, pieces);
+                      });
 }
 
 void AppendExactPieces(const TQROIL& component, int metric, double fraction, const TRect& frame,
                        TQListROIL& result)
 {
-    ForNeckParts(component, fraction, frame,
-                 [&](const TQROIL& part, const TQROIL* cutFrom)
-                 {
-                     const std::unique_ptr<TQROII> labels =
-                         FloodDistanceMap(part, metric, fraction, true, cutFrom);
-                     if (!labels)
-                         return;
-                     // Split by the basin numbers themselves: squeezing them into a byte range
-                     // would merge touching basins once there are more than 256.
-                     MoveItems(*EqualValueParts(*labels), result);
-                 });
+    SeparateComponent(component, fraction, frame, result,
+                      [&](const TQROIL& part, const TQROIL* cutFrom, TQListROIL& pieces)
+                      {
+                          const std::unique_ptr<TQROII> labels =
+                              FloodDistanceMap(part, metric, fraction, true, cutFrom);
+                          if (!labels)
+                              return;
+                          // Split by the basin numbers themselves: squeezing them into a byte
+                          // range would merge touching basins once there are more than 256.
+                          MoveItems(*EqualValueParts(*labels), pieces);
+                      });
 }
 
 } // namespace

@@ -89,6 +89,16 @@ void KeepSeparatePeaks(TQROID* clipped, const TQROID* distances);
 std::unique_ptr<TQROIL> WithWideHolesFilled(const TQROIL& component);
 void ClearHoles(const TQROIL& component, TQROII& labels);
 
+// True when every lattice point of the convex hull of the region's pixel centres is one of its
+// pixels: a region without a notch anywhere, which the separation leaves whole.
+bool IsDigitallyConvex(const TQROIL& region);
+
+// Joins pieces of the component (plain regions at the picture's coordinates, as the separation
+// gives them) that together with the lines between them are digitally convex: such a line
+// crossed one object. A joined piece takes the place of its first part and the line pixels that
+// touch only its parts; the other pieces stay as they are.
+void JoinConvexPieces(const TQROIL& component, TQListROIL& pieces);
+
 // One grey region (TQROIU) per distinct value of the mask pixels, in ascending order of value:
 // placed at the bounding box of that value's pixels in the map's own coordinates (not the
 // picture's), mask 1 and the value's low byte there, 0 elsewhere. Empty without a map.

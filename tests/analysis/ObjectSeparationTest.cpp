@@ -723,6 +723,154 @@ TEST_P(SeparationRoutine, SmallElongatedGrainsStayWhole)
     ExpectAPiecePerDisc(grains);
 }
 
+TEST_P(SeparationRoutine, ConvexGrainsWithAColumnAPixelShortStayWhole)
+{
+    // Thresholded from pictures of small grains with noise and blur: where the outline steps on
+    // both sides in one column, that column is a pixel shorter than its neighbours and the
+    // distances dip there as at a neck, though no lattice point of the hull is missing.
+    const std::vector<TPictureMask> grains = {
+        {{
+             ".............####",
+             "...........######",
+             ".........########",
+             "........########.",
+             "......#########..",
+             ".....##########..",
+             "....##########...",
+             "...##########....",
+             "..#########......",
+             ".#########.......",
+             ".########........",
+             "########.........",
+             ".####............",
+         },
+         {{8, 6, 0}}},
+        {{
+             ".........#.",
+             "........###",
+             ".......####",
+             "......#####",
+             ".....######",
+             "....#######",
+             "....######.",
+             "...######..",
+             "..######...",
+             "..######...",
+             "..#####....",
+             ".#####.....",
+             ".#####.....",
+             "####.......",
+             ".##........",
+         },
+         {{5, 7, 0}}},
+        {{
+             ".........##",
+             ".......####",
+             "......#####",
+             ".....######",
+             ".....######",
+             "....######.",
+             "...######..",
+             "..#######..",
+             "..######...",
+             ".######....",
+             ".######....",
+             "######.....",
+             "#####......",
+             "###........",
+         },
+         {{5, 7, 0}}},
+        {{
+             "..##...",
+             ".####..",
+             ".####..",
+             ".####..",
+             ".#####.",
+             "######.",
+             "######.",
+             "######.",
+             ".#####.",
+             ".#####.",
+             ".######",
+             ".######",
+             ".#####.",
+             ".#####.",
+             "..####.",
+             "..####.",
+             "..####.",
+             "...##..",
+         },
+         {{3, 9, 0}}},
+    };
+    ExpectAPiecePerDisc(grains);
+}
+
+TEST_P(SeparationRoutine, TouchingGrainsWithAColumnAPixelShortComeOutAPieceEach)
+{
+    // As above, with a second grain touching: the grain's own pieces and the line between them
+    // are convex, the grain and its neighbour are not.
+    const std::vector<TPictureMask> pairs = {
+        {{
+             "...........##..",
+             "..........####.",
+             "..........#####",
+             "..........#####",
+             ".........######",
+             ".........######",
+             ".........######",
+             ".........######",
+             ".........######",
+             "........#######",
+             "###############",
+             "###############",
+             "###############",
+             "###############",
+             ".##############",
+             "..############.",
+             "....##########.",
+             "........#####..",
+         },
+         {{12, 8, 0}, {6, 13, 0}}},
+        {{
+             ".......#........", "......###.......", "......####......", "......#####.....",
+             "......#####.....", "......######....", "......######....", "......######....",
+             ".......######...", ".......######...", ".......#######..", "........######..",
+             "........######..", ".......#######..", ".#############..", "###############.",
+             "################", "################", "..##############", ".....##########.",
+         },
+         {{10, 9, 0}, {7, 16, 0}}},
+        {{
+             ".......##.....",
+             "......####....",
+             ".....#####....",
+             "....######....",
+             "...#######....",
+             "...######.....",
+             "..######......",
+             "..######......",
+             ".########.....",
+             "#############.",
+             "##############",
+             ".#############",
+             "....##########",
+             ".......######.",
+         },
+         {{7, 10, 0}, {5, 5, 0}}},
+        {{
+             ".........###.......", "........#####......", "......#######......",
+             ".....#######.......", "....########.......", "...########........",
+             "..#########........", "..########.........", ".#########.........",
+             "##########.........", "###########........", "############.......",
+             "#####..######......", ".#......######.....", ".........######....",
+             ".........#######...", ".........#######...", "..........#######..",
+             "...........#######.", "...........#######.", "............######.",
+             ".............######", "..............#####", "................##.",
+         },
+         {{6, 6, 0}, {13, 16, 0}}},
+    };
+    ExpectAPiecePerDisc(pairs);
+}
+
 TEST_P(SeparationRoutine, ThreeDiscsSharingANotchComeOutAPieceEach)
 {
     // Thresholded from pictures with noise and blur: three discs of radius 5-7 meet at one notch of
@@ -1036,16 +1184,28 @@ TEST(SplitTouchingObjectsExact, MoreThan256TouchingBasinsStayApart)
     const auto pieces = SplitTouchingObjectsExact(region.get(), 0, 1, 1.0);
     ExpectDisjointInside(*pieces, *region);
     ExpectNoPiecesTouch(*pieces);
-    std::set<std::pair<size_t, int>> seen;
-    for (const TQROIL* piece : pieces->Items)
+    // A piece is one basin, or basins joined with the lines between them into a convex piece.
+    std::map<std::pair<size_t, int>, int> pieceOf;
+    int joinedBasins = 0;
+    for (size_t k = 0; k < pieces->Items.size(); ++k)
     {
+        const TQROIL& piece = *pieces->Items[k];
         std::set<std::pair<size_t, int>> labels;
-        for (const auto& [x, y] : PicturePixels(*piece))
-            labels.insert(basinAt(x, y));
-        ASSERT_EQ(labels.size(), 1u) << "a piece spans basins";
-        seen.insert(*labels.begin());
+        for (const auto& [x, y] : PicturePixels(piece))
+            if (basinAt(x, y).second > 0)
+                labels.insert(basinAt(x, y));
+        ASSERT_FALSE(labels.empty());
+        if (labels.size() > 1)
+        {
+            EXPECT_TRUE(IsDigitallyConvex(piece)) << "piece " << k << " spans basins";
+            joinedBasins += static_cast<int>(labels.size());
+        }
+        for (const auto& label : labels)
+            EXPECT_TRUE(pieceOf.emplace(label, static_cast<int>(k)).second)
+                << "a basin in two pieces";
     }
-    EXPECT_EQ(seen.size(), static_cast<size_t>(count)) << "every basin gives a piece";
+    EXPECT_EQ(pieceOf.size(), static_cast<size_t>(count)) << "every basin lies in a piece";
+    EXPECT_LT(joinedBasins, count / 20) << "joins are for pieces of one object";
 }
 
 TEST(SplitTouchingObjectsExact, PiecesAreEachBasinsComponentsInValueOrder)

@@ -1,0 +1,398 @@
+// Digitally convex regions stay whole: a region is digitally convex when every lattice point of
+// the convex hull of its pixel centres is one of its pixels. Such a region has no neck at any
+// scale the lattice can show, so it is one object. Where a grain's outline steps up on one side in
+// the same column as it steps down on the other, that column is a pixel short and its distances
+// dip as at a neck, but the hull holds no point the grain lacks; touching objects leave a notch
+// at their neck. The same holds for two pieces the separation made: when they and the line
+// between them form a convex region, the line crossed one object.
+// Algorithm: each column must be one run; the hull's side towards lower rows is the convex
+// minorant of the runs' first rows, the other side the concave majorant of their last rows, and
+// at every column the run must reach the nearest lattice point inside each side.
+// Cost: linear in the box of the region tested; for pieces, one test per pair of neighbours and
+// per join.
+#include "analysis/ObjectSeparation.h"
+#include "imaging/QListROIL.h"
+#include "imaging/QROIL.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <numeric>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+struct TColumnEnd
+{
+    int64_t X = 0;
+    int64_t Y = 0;
+};
+
+// z-component of (b - a) x (c - a).
+int64_t Cross(const TColumnEnd& a, const TColumnEnd& b, const TColumnEnd& c)
+{
+    return (b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X);
+}
+
+// The corners of the hull side below the ends (sign 1: the convex minorant) or above them
+// (sign -1: the concave majorant), by column.
+std::vector<TColumnEnd> HullSide(const std::vector<TColumnEnd>& ends, int64_t sign)
+{
+    std::vector<TColumnEnd> corners;
+    for (const TColumnEnd& end : ends)
+    {
+        while (corners.size() >= 2 &&
+               sign * Cross(corners[corners.size() - 2], corners.back(), end) <= 0)
+            corners.pop_back();
+        corners.push_back(end);
+    }
+    return corners;
+}
+
+// How many lattice points lie between the hull side and the ends. sign as for HullSide.
+int64_t PointsOffSide(const std::vector<TColumnEnd>& ends, int64_t sign)
+{
+    const std::vector<TColumnEnd> corners = HullSide(ends, sign);
+    if (corners.size() < 2)
+        return 0; // a single column: its ends are the corners
+    size_t edge = 0;
+    int64_t missing = 0;
+    for (const TColumnEnd& end : ends)
+    {
+        while (edge + 2 < corners.size() && corners[edge + 1].X < end.X)
+            ++edge;
+        const TColumnEnd& a = corners[edge];
+        const TColumnEnd& b = corners[edge + 1];
+        const int64_t dx = b.X - a.X;
+        // The side's row at end.X, times dx; the innermost lattice row at or inside it.
+        const int64_t side = sign * (a.Y * dx + (b.Y - a.Y) * (end.X - a.X));
+        const int64_t inner = side >= 0 ? (side + dx - 1) / dx : -((-side) / dx);
+        missing += sign * end.Y - inner;
+    }
+    return missing;
+}
+
+// A box of pixels, its sides included.
+struct TBox
+{
+    int Left = 0;
+    int Top = 0;
+    int Right = -1;
+    int Bottom = -1;
+
+    TBox Joined(const TBox& other) const
+    {
+        return {std::min(Left, other.Left), std::min(Top, other.Top), std::max(Right, other.Right),
+                std::max(Bottom, other.Bottom)};
+    }
+};
+
+// Whether the pixels of the box that inside(x, y) holds for are digitally convex.
+template <class Inside> bool ConvexInBox(const TBox& box, Inside inside)
+{
+    std::vector<TColumnEnd> firsts;
+    std::vector<TColumnEnd> lasts;
+    bool ended = false;
+    for (int x = box.Left; x <= box.Right; ++x)
+    {
+        int y = box.Top;
+        while (y <= box.Bottom && !inside(x, y))
+            ++y;
+        if (y > box.Bottom)
+        {
+            ended = !firsts.empty();
+            continue;
+        }
+        if (ended)
+            return false; // columns resume after a gap
+        const int first = y;
+        while (y <= box.Bottom && inside(x, y))
+            ++y;
+        const int last = y - 1;
+        while (y <= box.Bottom && !inside(x, y))
+            ++y;
+        if (y <= box.Bottom)
+            return false; // a second run in one column
+        firsts.push_back({x, first});
+        lasts.push_back({x, last});
+    }
+    return PointsOffSide(firsts, 1) == 0 && PointsOffSide(lasts, -1) == 0;
+}
+
+// The pieces near a pixel (within two pixels at most), each once.
+struct TNextPieces
+{
+    std::array<int32_t, 24> Pieces{};
+    size_t Count = 0;
+
+    const int32_t* begin() const { return Pieces.data(); }
+    const int32_t* end() const { return Pieces.data() + Count; }
+    bool Empty() const { return Count == 0; }
+    void Add(int32_t piece)
+    {
+        if (std::find(begin(), end(), piece) == end())
+            Pieces[Count++] = piece;
+    }
+};
+
+// The pieces of one component on a map of its box: 0 for its pixels in no piece (the lines), the
+// piece's number from 1 for its own, -1 off the component.
+class TPieceMap
+{
+public:
+    TPieceMap(const TQROIL& component, const TQListROIL& pieces)
+        : width_(component.Width), height_(component.Height),
+          owner_(static_cast<size_t>(width_) * static_cast<size_t>(height_), -1)
+    {
+        for (int x = 0; x < width_; ++x)
+            for (int y = 0; y < height_; ++y)
+                if (component.Mask[x][y] == 1)
+                    At(x, y) = 0;
+        boxes_.emplace_back();
+        for (size_t k = 0; k < pieces.Items.size(); ++k)
+        {
+            const TQROIL& piece = *pieces.Items[k];
+            const int dx = piece.X0 - component.X0;
+            const int dy = piece.Y0 - component.Y0;
+            // With the lines round it, which lie a pixel off.
+            boxes_.push_back({dx - 1, dy - 1, dx + piece.Width, dy + piece.Height});
+            for (int x = 0; x < piece.Width; ++x)
+                for (int y = 0; y < piece.Height; ++y)
+                    if (piece.Mask[x][y] == 1 && Holds(x + dx, y + dy))
+                        At(x + dx, y + dy) = static_cast<int32_t>(k + 1);
+        }
+    }
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    bool Holds(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+    int32_t Owner(int x, int y) const { return Holds(x, y) ? owner_[Index(x, y)] : -1; }
+    // The box of a piece and the lines round it.
+    const TBox& BoxOf(int32_t piece) const { return boxes_[static_cast<size_t>(piece)]; }
+
+    TNextPieces Neighbours(int x, int y) const
+    {
+        TNextPieces found;
+        for (int nx = x - 1; nx <= x + 1; ++nx)
+            for (int ny = y - 1; ny <= y + 1; ++ny)
+                if (Owner(nx, ny) > 0)
+                    found.Add(Owner(nx, ny));
+        return found;
+    }
+
+private:
+    size_t Index(int x, int y) const
+    {
+        return static_cast<size_t>(x) * static_cast<size_t>(height_) + static_cast<size_t>(y);
+    }
+    int32_t& At(int x, int y) { return owner_[Index(x, y)]; }
+
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<int32_t> owner_;
+    std::vector<TBox> boxes_;
+};
+
+// Joins pieces whose union with the lines between them is convex, greedily pair by pair.
+class TConvexJoins
+{
+public:
+    TConvexJoins(const TPieceMap& map, size_t pieces) : map_(map), group_(pieces + 1)
+    {
+        std::iota(group_.begin(), group_.end(), 0);
+        for (size_t k = 0; k <= pieces; ++k)
+            boxes_.push_back(map.BoxOf(static_cast<int32_t>(k)));
+    }
+
+    // Pairs are tried again only when one of their groups grew in the pass before.
+    void Run()
+    {
+        const std::set<std::pair<int32_t, int32_t>> pairs = NeighbourPairs();
+        std::vector<bool> grew(group_.size(), true);
+        bool joined = true;
+        while (joined)
+        {
+            joined = false;
+            std::vector<bool> growing(group_.size(), false);
+            for (const auto& [a, b] : pairs)
+            {
+                const int32_t kept = Group(a);
+                const int32_t ended = Group(b);
+                if (kept == ended ||
+                    !(grew[static_cast<size_t>(kept)] || grew[static_cast<size_t>(ended)]) ||
+                    !JoinedConvex(kept, ended))
+                    continue;
+                boxes_[static_cast<size_t>(kept)] =
+                    boxes_[static_cast<size_t>(kept)].Joined(boxes_[static_cast<size_t>(ended)]);
+                group_[static_cast<size_t>(ended)] = kept;
+                growing[static_cast<size_t>(kept)] = true;
+                joined = true;
+            }
+            grew = std::move(growing);
+        }
+    }
+
+    // The box of a group's pieces and the lines round them.
+    const TBox& BoxOf(int32_t group) const { return boxes_[static_cast<size_t>(group)]; }
+
+    int32_t Group(int32_t piece) const
+    {
+        while (group_[static_cast<size_t>(piece)] != piece)
+            piece = group_[static_cast<size_t>(piece)];
+        return piece;
+    }
+
+    // The group a line pixel joins: the one group all pieces next to it belong to, else 0.
+    int32_t LineGroup(int x, int y) const
+    {
+        int32_t only = 0;
+        for (const int32_t piece : map_.Neighbours(x, y))
+        {
+            if (only != 0 && Group(piece) != only)
+                return 0;
+            only = Group(piece);
+        }
+        return only;
+    }
+
+private:
+    // Pieces are neighbours across a line pixel: within two pixels of it, as the fast routine's
+    // widened lines are up to two pixels wide.
+    std::set<std::pair<int32_t, int32_t>> NeighbourPairs() const
+    {
+        std::set<std::pair<int32_t, int32_t>> pairs;
+        for (int x = 0; x < map_.Width(); ++x)
+            for (int y = 0; y < map_.Height(); ++y)
+            {
+                if (map_.Owner(x, y) != 0)
+                    continue;
+                TNextPieces near;
+                for (int nx = x - 2; nx <= x + 2; ++nx)
+                    for (int ny = y - 2; ny <= y + 2; ++ny)
+                        if (map_.Owner(nx, ny) > 0)
+                            near.Add(map_.Owner(nx, ny));
+                for (const int32_t a : near)
+                    for (const int32_t b : near)
+                        if (a < b)
+                            pairs.insert({a, b});
+            }
+        return pairs;
+    }
+
+    // Whether groups a and b with the lines only they touch form a convex region.
+    bool JoinedConvex(int32_t a, int32_t b) const
+    {
+        const auto inGroups = [&](int32_t piece)
+        { return piece > 0 && (Group(piece) == a || Group(piece) == b); };
+        const TBox box = boxes_[static_cast<size_t>(a)].Joined(boxes_[static_cast<size_t>(b)]);
+        return ConvexInBox(box,
+                           [&](int x, int y)
+                           {
+                               const int32_t own = map_.Owner(x, y);
+                               if (own != 0)
+                                   return inGroups(own);
+                               const TNextPieces next = map_.Neighbours(x, y);
+                               return !next.Empty() &&
+                                      std::all_of(next.begin(), next.end(), inGroups);
+                           });
+    }
+
+    const TPieceMap& map_;
+    std::vector<int32_t> group_;
+    // By group: the box of its pieces and the lines round them.
+    std::vector<TBox> boxes_;
+};
+
+// The group that takes each pixel of the component's box (by column): a piece's pixels go to
+// its group, a line pixel to a joined group that alone touches it, unless a line pixel beside it
+// goes to another one: the line between two joined groups keeps them apart. 0 for the others.
+std::vector<int32_t> PixelGroups(const TPieceMap& map, const TConvexJoins& joins,
+                                 const std::vector<bool>& joined)
+{
+    const size_t height = static_cast<size_t>(map.Height());
+    std::vector<int32_t> groups(static_cast<size_t>(map.Width()) * height, 0);
+    const auto at = [&](int x, int y) -> int32_t&
+    { return groups[static_cast<size_t>(x) * height + static_cast<size_t>(y)]; };
+    for (int x = 0; x < map.Width(); ++x)
+        for (int y = 0; y < map.Height(); ++y)
+        {
+            const int32_t own = map.Owner(x, y);
+            const int32_t line = own == 0 ? joins.LineGroup(x, y) : 0;
+            at(x, y) = own > 0 ? joins.Group(own) : joined[static_cast<size_t>(line)] ? line : 0;
+        }
+    std::vector<int32_t> settled = groups;
+    for (int x = 0; x < map.Width(); ++x)
+        for (int y = 0; y < map.Height(); ++y)
+            if (map.Owner(x, y) == 0 && at(x, y) != 0)
+                for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, map.Width() - 1); ++nx)
+                    for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, map.Height() - 1); ++ny)
+                        if (at(nx, ny) != 0 && at(nx, ny) != at(x, y))
+                            settled[static_cast<size_t>(x) * height + static_cast<size_t>(y)] = 0;
+    return settled;
+}
+
+// The pixels of a group, as a region at its own box.
+TQROIL* GroupRegion(const TQROIL& component, const TPieceMap& map, const TConvexJoins& joins,
+                    const std::vector<int32_t>& groups, int32_t group)
+{
+    const size_t height = static_cast<size_t>(map.Height());
+    const auto in = [&](int x, int y)
+    { return groups[static_cast<size_t>(x) * height + static_cast<size_t>(y)] == group; };
+    const TBox& reach = joins.BoxOf(group);
+    TBox box{map.Width(), map.Height(), -1, -1};
+    for (int x = std::max(reach.Left, 0); x <= std::min(reach.Right, map.Width() - 1); ++x)
+        for (int y = std::max(reach.Top, 0); y <= std::min(reach.Bottom, map.Height() - 1); ++y)
+            if (in(x, y))
+                box = box.Joined({x, y, x, y});
+    auto* region = new TQROIL(box.Right - box.Left + 1, box.Bottom - box.Top + 1);
+    region->X0 = component.X0 + box.Left;
+    region->Y0 = component.Y0 + box.Top;
+    for (int x = box.Left; x <= box.Right; ++x)
+        for (int y = box.Top; y <= box.Bottom; ++y)
+            region->Mask[x - box.Left][y - box.Top] = in(x, y) ? 1 : 0;
+    return region;
+}
+
+} // namespace
+
+bool IsDigitallyConvex(const TQROIL& region)
+{
+    return ConvexInBox({0, 0, region.Width - 1, region.Height - 1},
+                       [&](int x, int y) { return region.Mask[x][y] == 1; });
+}
+
+void JoinConvexPieces(const TQROIL& component, TQListROIL& pieces)
+{
+    if (pieces.Items.size() < 2)
+        return;
+    const TPieceMap map(component, pieces);
+    TConvexJoins joins(map, pieces.Items.size());
+    joins.Run();
+    const size_t count = pieces.Items.size();
+    std::vector<size_t> members(count + 1, 0);
+    for (size_t k = 1; k <= count; ++k)
+        ++members[static_cast<size_t>(joins.Group(static_cast<int32_t>(k)))];
+    std::vector<bool> joined(count + 1, false);
+    for (size_t g = 1; g <= count; ++g)
+        joined[g] = members[g] > 1;
+    const std::vector<int32_t> groups = PixelGroups(map, joins, joined);
+    std::vector<TQROIL*> kept;
+    std::vector<bool> placed(count + 1, false);
+    for (size_t k = 0; k < count; ++k)
+    {
+        const auto group = static_cast<size_t>(joins.Group(static_cast<int32_t>(k + 1)));
+        if (!joined[group])
+        {
+            kept.push_back(pieces.Items[k]);
+            continue;
+        }
+        if (!placed[group])
+            kept.push_back(GroupRegion(component, map, joins, groups, static_cast<int32_t>(group)));
+        placed[group] = true;
+        delete pieces.Items[k];
+    }
+    pieces.Items = std::move(kept);
+}
