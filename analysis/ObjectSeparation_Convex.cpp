@@ -5,9 +5,10 @@
 // dip as at a neck, but the hull holds no point the grain lacks; touching objects leave a notch
 // at their neck. The same holds for two pieces the separation made: when they and the line
 // between them form a convex region, the line crossed one object.
-// Algorithm: each column must be one run; the hull's side towards lower rows is the convex
-// minorant of the runs' first rows, the other side the concave majorant of their last rows, and
-// at every column the run must reach the nearest lattice point inside each side.
+// Algorithm: the hull's side towards lower rows is the convex minorant of the columns' first
+// pixels, the other side the concave majorant of their last ones, and every lattice point between
+// the two sides must be set. Pieces are tried pair by pair in the pair's box, greedily; a pair is
+// tried again when one of its pieces grew in the pass before, until none joins.
 // Cost: linear in the box of the region tested; for pieces, one test per pair of neighbours and
 // per join.
 #include "analysis/ObjectSeparation.h"
@@ -52,28 +53,38 @@ std::vector<TColumnEnd> HullSide(const std::vector<TColumnEnd>& ends, int64_t si
     return corners;
 }
 
-// How many lattice points lie between the hull side and the ends. sign as for HullSide.
-int64_t PointsOffSide(const std::vector<TColumnEnd>& ends, int64_t sign)
+// One side of a hull, walked column by column from left to right.
+class THullSideWalk
 {
-    const std::vector<TColumnEnd> corners = HullSide(ends, sign);
-    if (corners.size() < 2)
-        return 0; // a single column: its ends are the corners
-    size_t edge = 0;
-    int64_t missing = 0;
-    for (const TColumnEnd& end : ends)
+public:
+    // sign as for HullSide; ends not empty.
+    THullSideWalk(const std::vector<TColumnEnd>& ends, int64_t sign)
+        : corners_(HullSide(ends, sign)), sign_(sign)
     {
-        while (edge + 2 < corners.size() && corners[edge + 1].X < end.X)
-            ++edge;
-        const TColumnEnd& a = corners[edge];
-        const TColumnEnd& b = corners[edge + 1];
-        const int64_t dx = b.X - a.X;
-        // The side's row at end.X, times dx; the innermost lattice row at or inside it.
-        const int64_t side = sign * (a.Y * dx + (b.Y - a.Y) * (end.X - a.X));
-        const int64_t inner = side >= 0 ? (side + dx - 1) / dx : -((-side) / dx);
-        missing += sign * end.Y - inner;
     }
-    return missing;
-}
+
+    // The innermost lattice row on or inside the side at column x, which never decreases from
+    // one call to the next.
+    int64_t InnerRow(int64_t x)
+    {
+        if (corners_.size() < 2)
+            return corners_.front().Y; // a single column: its ends are the corners
+        while (edge_ + 2 < corners_.size() && corners_[edge_ + 1].X < x)
+            ++edge_;
+        const TColumnEnd& a = corners_[edge_];
+        const TColumnEnd& b = corners_[edge_ + 1];
+        const int64_t dx = b.X - a.X;
+        // The side's row at x, times dx and turned inward by the sign, rounded up.
+        const int64_t side = sign_ * (a.Y * dx + (b.Y - a.Y) * (x - a.X));
+        const int64_t inner = side >= 0 ? (side + dx - 1) / dx : -((-side) / dx);
+        return sign_ * inner;
+    }
+
+private:
+    std::vector<TColumnEnd> corners_;
+    int64_t sign_ = 1;
+    size_t edge_ = 0;
+};
 
 // A box of pixels, its sides included.
 struct TBox
@@ -90,36 +101,36 @@ struct TBox
     }
 };
 
-// Whether the pixels of the box that inside(x, y) holds for are digitally convex.
-template <class Inside> bool ConvexInBox(const TBox& box, Inside inside)
+// Whether every lattice point of the hull of the pixels of the box that inside(x, y) holds for is
+// such a pixel or one that either(x, y) lets count as one.
+template <class Inside, class Either>
+bool ConvexInBox(const TBox& box, Inside inside, Either either)
 {
     std::vector<TColumnEnd> firsts;
     std::vector<TColumnEnd> lasts;
-    bool ended = false;
     for (int x = box.Left; x <= box.Right; ++x)
     {
-        int y = box.Top;
-        while (y <= box.Bottom && !inside(x, y))
-            ++y;
-        if (y > box.Bottom)
-        {
-            ended = !firsts.empty();
+        int first = box.Top;
+        while (first <= box.Bottom && !inside(x, first))
+            ++first;
+        if (first > box.Bottom)
             continue;
-        }
-        if (ended)
-            return false; // columns resume after a gap
-        const int first = y;
-        while (y <= box.Bottom && inside(x, y))
-            ++y;
-        const int last = y - 1;
-        while (y <= box.Bottom && !inside(x, y))
-            ++y;
-        if (y <= box.Bottom)
-            return false; // a second run in one column
+        int last = box.Bottom;
+        while (!inside(x, last))
+            --last;
         firsts.push_back({x, first});
         lasts.push_back({x, last});
     }
-    return PointsOffSide(firsts, 1) == 0 && PointsOffSide(lasts, -1) == 0;
+    if (firsts.empty())
+        return true;
+    THullSideWalk top(firsts, 1);
+    THullSideWalk bottom(lasts, -1);
+    for (int64_t x = firsts.front().X; x <= firsts.back().X; ++x)
+        for (int64_t y = top.InnerRow(x), end = bottom.InnerRow(x); y <= end; ++y)
+            if (!inside(static_cast<int>(x), static_cast<int>(y)) &&
+                !either(static_cast<int>(x), static_cast<int>(y)))
+                return false;
+    return true;
 }
 
 // The pieces near a pixel (within two pixels at most), each once.
@@ -282,22 +293,29 @@ private:
         return pairs;
     }
 
-    // Whether groups a and b with the lines only they touch form a convex region.
+    // Whether groups a and b with the lines only they touch form a convex region. A line pixel
+    // that one of them shares with a third piece lies between the pair and that piece, where the
+    // boundary between them runs through the line: it counts either way.
     bool JoinedConvex(int32_t a, int32_t b) const
     {
-        const auto inGroups = [&](int32_t piece)
-        { return piece > 0 && (Group(piece) == a || Group(piece) == b); };
-        const TBox box = boxes_[static_cast<size_t>(a)].Joined(boxes_[static_cast<size_t>(b)]);
-        return ConvexInBox(box,
-                           [&](int x, int y)
-                           {
-                               const int32_t own = map_.Owner(x, y);
-                               if (own != 0)
-                                   return inGroups(own);
-                               const TNextPieces next = map_.Neighbours(x, y);
-                               return !next.Empty() &&
-                                      std::all_of(next.begin(), next.end(), inGroups);
-                           });
+        const auto inPair = [&](int32_t piece) { return Group(piece) == a || Group(piece) == b; };
+        const auto inside = [&](int x, int y)
+        {
+            const int32_t own = map_.Owner(x, y);
+            if (own != 0)
+                return own > 0 && inPair(own);
+            const TNextPieces next = map_.Neighbours(x, y);
+            return !next.Empty() && std::all_of(next.begin(), next.end(), inPair);
+        };
+        const auto either = [&](int x, int y)
+        {
+            if (map_.Owner(x, y) != 0)
+                return false;
+            const TNextPieces next = map_.Neighbours(x, y);
+            return std::any_of(next.begin(), next.end(), inPair);
+        };
+        return ConvexInBox(boxes_[static_cast<size_t>(a)].Joined(boxes_[static_cast<size_t>(b)]),
+                           inside, either);
     }
 
     const TPieceMap& map_;
@@ -360,8 +378,9 @@ TQROIL* GroupRegion(const TQROIL& component, const TPieceMap& map, const TConvex
 
 bool IsDigitallyConvex(const TQROIL& region)
 {
-    return ConvexInBox({0, 0, region.Width - 1, region.Height - 1},
-                       [&](int x, int y) { return region.Mask[x][y] == 1; });
+    return ConvexInBox(
+        {0, 0, region.Width - 1, region.Height - 1},
+        [&](int x, int y) { return region.Mask[x][y] == 1; }, [](int, int) { return false; });
 }
 
 void JoinConvexPieces(const TQROIL& component, TQListROIL& pieces)

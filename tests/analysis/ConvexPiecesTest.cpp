@@ -154,6 +154,40 @@ TEST(JoinConvexPieces, AGrainCutBesideItsNeighbourJoinsAndKeepsTheLineToIt)
     EXPECT_EQ(drawing.Pieces->Items[1], disc);
 }
 
+TEST(JoinConvexPieces, TheLineToANeighbourMayCrossTheGrainsHull)
+{
+    // Pieces 1 and 2 are one grain whose straight side a disc (3) touches: the line between
+    // them runs inside the grain's hull and belongs to neither.
+    TPieceDrawing drawing = DrawPieces(
+        {
+            "111111....",
+            "111111....",
+            "11111#.33.",
+            "11111#3333",
+            "######3333",
+            "22222#3333",
+            "22222#.33.",
+            "222222....",
+            "222222....",
+            "222222....",
+        },
+        0, 0);
+    JoinConvexPieces(*drawing.Component, *drawing.Pieces);
+    ASSERT_EQ(drawing.Pieces->Count(), 2);
+    EXPECT_EQ(OnComponent(*drawing.Pieces->Items[0], *drawing.Component), TMaskRows({
+                                                                              "######....",
+                                                                              "######....",
+                                                                              "#####.....",
+                                                                              "#####.....",
+                                                                              "#####.....",
+                                                                              "#####.....",
+                                                                              "#####.....",
+                                                                              "######....",
+                                                                              "######....",
+                                                                              "######....",
+                                                                          }));
+}
+
 TEST(JoinConvexPieces, FewerThanTwoPiecesAreLeftAlone)
 {
     TPieceDrawing drawing = DrawPieces({"11#"}, 0, 0);

@@ -871,6 +871,22 @@ TEST_P(SeparationRoutine, TouchingGrainsWithAColumnAPixelShortComeOutAPieceEach)
     ExpectAPiecePerDisc(pairs);
 }
 
+TEST_P(SeparationRoutine, AGrainCutBesideTheLineToItsNeighbourComesOutWhole)
+{
+    // Thresholded from a picture of small grains: a slanted grain touching the side of an upright
+    // one, which is cut across at a column a pixel short next to the line between the two.
+    const std::vector<TPictureMask> pairs = {
+        {{
+             "####......", "#####.....", "######....", "#######...", ".#######..", "..#######.",
+             "..#######.", "..########", ".#########", ".########.", ".#######..", ".######...",
+             ".######...", ".######...", ".######...", ".######...", ".######...", "..#####...",
+             "..#####...", "..#####...", "...###....",
+         },
+         {{4, 4, 0}, {3, 13, 0}}},
+    };
+    ExpectAPiecePerDisc(pairs);
+}
+
 TEST_P(SeparationRoutine, ThreeDiscsSharingANotchComeOutAPieceEach)
 {
     // Thresholded from pictures with noise and blur: three discs of radius 5-7 meet at one notch of
@@ -1184,7 +1200,7 @@ TEST(SplitTouchingObjectsExact, MoreThan256TouchingBasinsStayApart)
     const auto pieces = SplitTouchingObjectsExact(region.get(), 0, 1, 1.0);
     ExpectDisjointInside(*pieces, *region);
     ExpectNoPiecesTouch(*pieces);
-    // A piece is one basin, or basins joined with the lines between them into a convex piece.
+    // A piece is one basin, or a few basins that meet, joined with the lines between them.
     std::map<std::pair<size_t, int>, int> pieceOf;
     int joinedBasins = 0;
     for (size_t k = 0; k < pieces->Items.size(); ++k)
@@ -1197,7 +1213,8 @@ TEST(SplitTouchingObjectsExact, MoreThan256TouchingBasinsStayApart)
         ASSERT_FALSE(labels.empty());
         if (labels.size() > 1)
         {
-            EXPECT_TRUE(IsDigitallyConvex(piece)) << "piece " << k << " spans basins";
+            const std::unique_ptr<TQListROIL> parts(const_cast<TQROIL&>(piece).SplitComponents(1));
+            EXPECT_EQ(parts->Count(), 1) << "piece " << k << " joins basins that do not meet";
             joinedBasins += static_cast<int>(labels.size());
         }
         for (const auto& label : labels)
