@@ -3,6 +3,7 @@
 // with hole filling, the Feret diameters and the analysis-region mask of the options.
 
 #include "analysis/VxImageData.h"
+#include "platform/core/Types.h"
 
 #include <memory>
 
@@ -25,6 +26,9 @@ public:
     bool InitFeretTables(int N);
     // Clears the mask outside the analysis region of the options, then finds the contour.
     void ApplyAnalysisRegion();
+    // The rectangle the exclusion margins of the options leave: where the analysis region cuts
+    // an object off (with the inclusion circle, also along its arc).
+    TRect AnalysisFrame() const;
 
     // The tables while InitFeretTables' result is kept, else null.
     const double* CosineTable() const { return cosineTable_.get(); }

@@ -220,7 +220,8 @@ struct TSplitKind
 };
 
 // The pieces of one region: the region itself, or its parts when it is separated. The regions
-// are objects of the labelling, each one 8-connected component already; frame is the picture's.
+// are objects of the labelling, each one 8-connected component already; frame is the rectangle
+// the analysis region's margins leave, where the region ends an object's outline.
 std::vector<TQROIL*> SeparateRegion(std::unique_ptr<TQROIL> region, const TSeparationLimits& limits,
                                     const TRect& frame, TSplitKind& kind)
 {
@@ -568,7 +569,7 @@ bool TAnalysisImage::SeparateObjects()
 
     const int count = regions.Count();
     const TSeparationLimits limits = TSeparationLimits::FromOptions(count);
-    const TRect frame = Rect(0, 0, RegionData->Width, RegionData->Height);
+    const TRect frame = RegionData->AnalysisFrame();
     const double step = count > 0 ? 20.0 / count : 1.0;
     std::vector<TSplitKind> kinds(static_cast<size_t>(count));
     // Each region's pieces, owned also when the loop stops early.

@@ -57,6 +57,15 @@ int MarginLines(int margin, int count)
 
 } // namespace
 
+TRect TAnalysisData::AnalysisFrame() const
+{
+    const TFormOptions& options = *FormOptions;
+    const int left = MarginLines(options.ExclLeft(), Width);
+    const int top = MarginLines(options.ExclUp(), Height);
+    return Rect(left, top, std::max(left, Width - MarginLines(options.ExclRight(), Width)),
+                std::max(top, Height - MarginLines(options.ExclDown(), Height)));
+}
+
 void TAnalysisData::ApplyAnalysisRegion()
 {
     const TFormOptions& options = *FormOptions;

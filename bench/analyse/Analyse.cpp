@@ -236,6 +236,8 @@ int Run(int argc, char** argv)
         }
         host.Start();
         const TClock::time_point loaded = TClock::now();
+        // The main window cuts its working data to the analysis region before the run.
+        image->WorkData->ApplyAnalysisRegion();
         if (!AnalyseWithinMemory(*image))
             return 1;
         const TClock::time_point end = TClock::now();

@@ -616,6 +616,26 @@ struct TRegionCase
 
 class AnalysisRegion : public TAnalysisImageTest, public testing::WithParamInterface<TRegionCase>
 {
+protected:
+    // Without a circle the frame is the box of the pixels the margins leave, empty with none.
+    static void ExpectFrameBoundsTheMask(const TRect& frame, const std::vector<std::string>& rows)
+    {
+        TRect box(6, 4, 0, 0);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 6; ++x)
+                if (rows[static_cast<size_t>(y)][static_cast<size_t>(x)] == '#')
+                    box = TRect(std::min(box.Left, x), std::min(box.Top, y),
+                                std::max(box.Right, x + 1), std::max(box.Bottom, y + 1));
+        if (box.Width() <= 0)
+        {
+            EXPECT_TRUE(frame.Width() <= 0 || frame.Height() <= 0);
+            return;
+        }
+        EXPECT_EQ(frame.Left, box.Left);
+        EXPECT_EQ(frame.Top, box.Top);
+        EXPECT_EQ(frame.Right, box.Right);
+        EXPECT_EQ(frame.Bottom, box.Bottom);
+    }
 };
 
 TEST_P(AnalysisRegion, ClearsTheMaskOutsideMarginsAndCircle)
@@ -656,6 +676,8 @@ TEST_P(AnalysisRegion, ClearsTheMaskOutsideMarginsAndCircle)
     for (int i = 0; i < region.Contour.Count; ++i)
         EXPECT_EQ(region.Mask[region.Contour.X.Items[i]][region.Contour.Y.Items[i]], 1);
     EXPECT_EQ(image->WorkData->Mask[0][0], 1); // the working data keeps its mask
+    if (!circle)
+        ExpectFrameBoundsTheMask(region.AnalysisFrame(), c.Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AnalysisRegion,

@@ -103,6 +103,8 @@ protected:
         auto image = std::make_unique<TAnalysisImage>(Control.get(), 1, name);
         EXPECT_FALSE(image->LoadFailed);
         Boxes.Clear();
+        // As the main window's run: the working data cut to the analysis region first.
+        image->WorkData->ApplyAnalysisRegion();
         image->Analyse();
         return image;
     }
