@@ -325,7 +325,7 @@ std::optional<size_t> NearestAcross(const std::vector<TPoint>& contour, size_t i
     return nearest;
 }
 
-// The piece's point p lies on the edge of the frame, where the picture cut the object.
+// The piece's point p lies on the edge of the frame, where the analysis region cut the object.
 bool OnFrameEdge(const TQROIL& piece, TPoint p, const TRect& frame)
 {
     if (frame.Width() <= 0 || frame.Height() <= 0)
@@ -338,7 +338,7 @@ bool OnFrameEdge(const TQROIL& piece, TPoint p, const TRect& frame)
 // The dents of the region's outline that face the nearest point across the piece as a neck: deep
 // enough on their own for the chord to it, and with parts wide enough by their areas, least
 // ratio first. A point across on the frame's edge is no outline of the object, which goes on
-// beyond the picture: a sliver the edge cut off an object tapers to a neck there.
+// beyond the analysis region: a sliver the edge cut off an object tapers to a neck there.
 std::vector<TCandidate> OneSidedCandidates(const TQROIL& piece, const TRect& frame,
                                            const std::vector<TPoint>& contour,
                                            const TOutlineAreas& outline,

@@ -17,7 +17,7 @@ class TQListROIL;
 // belong to no part. Empty when no neck qualifies. With fraction below 1 the separation clips the
 // distance map at that percentile; a neck whose middle lies as far from the background as the
 // clipped top, which would join the tops into one plateau, is not cut either. Frame is the
-// picture's bounds in the region's coordinates (none when empty): where the picture's edge cut
-// the object, its outline is not the object's, and a dent facing it is no neck.
+// analysis region's bounds in the region's coordinates (none when empty): where its edge cut the
+// object, the outline is not the object's, and a dent facing it is no neck.
 std::unique_ptr<TQListROIL> CutAtNecks(const TQROIL& region, double fraction,
                                        const TRect& frame = {});

@@ -40,8 +40,8 @@ std::unique_ptr<TQListROIL> SplitComponentsExact(const TQListROIL* components, i
                                                  int radius, double fraction);
 
 // SplitComponentsExact of a region that is one 8-connected component already (an object of the
-// labelling), without cutting it into components again; frame is the picture's bounds for the
-// cut at the necks (CutAtNecks). Empty without a region.
+// labelling), without cutting it into components again; frame is the analysis region's bounds for
+// the cut at the necks (CutAtNecks). Empty without a region.
 std::unique_ptr<TQListROIL> SplitComponentExact(const TQROIL* component, int metric, int radius,
                                                 double fraction, const TRect& frame = {});
 
@@ -55,7 +55,8 @@ std::unique_ptr<TQListROIL> SplitComponentExact(const TQROIL* component, int met
 std::unique_ptr<TQListROIL> SplitTouchingObjects(const TQROIL* region, int sizeLimit, int metric,
                                                  int radius, double fraction);
 // The same without starting the stopwatch, which is process-wide: for workers, whose caller
-// starts it once on its own thread; frame is the picture's bounds for the cut at the necks.
+// starts it once on its own thread; frame is the analysis region's bounds for the cut at the
+// necks.
 std::unique_ptr<TQListROIL> SplitTouchingObjectsQuietly(const TQROIL* region, int sizeLimit,
                                                         int metric, int radius, double fraction,
                                                         const TRect& frame = {});
