@@ -91,7 +91,8 @@ std::unique_ptr<TQROIL> WithWideHolesFilled(const TQROIL& component);
 void ClearHoles(const TQROIL& component, TQROII& labels);
 
 // True when every lattice point of the convex hull of the region's pixel centres is one of its
-// pixels: a region without a notch anywhere, which the separation leaves whole.
+// pixels: a region without a notch anywhere, which the separation leaves whole. False for a
+// region without pixels.
 bool IsDigitallyConvex(const TQROIL& region);
 
 // Joins pieces of the component (plain regions at the picture's coordinates, as the separation

@@ -102,7 +102,7 @@ struct TBox
 };
 
 // Whether every lattice point of the hull of the pixels of the box that inside(x, y) holds for is
-// such a pixel or one that either(x, y) lets count as one.
+// such a pixel or one that either(x, y) lets count as one; false without such pixels.
 template <class Inside, class Either>
 bool ConvexInBox(const TBox& box, Inside inside, Either either)
 {
@@ -122,7 +122,7 @@ bool ConvexInBox(const TBox& box, Inside inside, Either either)
         lasts.push_back({x, last});
     }
     if (firsts.empty())
-        return true;
+        return false; // no pixel, no object
     THullSideWalk top(firsts, 1);
     THullSideWalk bottom(lasts, -1);
     for (int64_t x = firsts.front().X; x <= firsts.back().X; ++x)

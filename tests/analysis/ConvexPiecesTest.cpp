@@ -21,6 +21,7 @@ struct TConvexCase
 TEST(IsDigitallyConvex, HoldsWhenEveryLatticePointOfTheHullIsSet)
 {
     const std::vector<TConvexCase> cases = {
+        {"no pixel", {"..", ".."}, false},
         {"one pixel", {"#"}, true},
         {"a row", {"#####"}, true},
         {"a rectangle without a corner", {".####", "#####", "#####"}, true},

@@ -1045,6 +1045,8 @@ TEST_P(SeparationRoutine, EmptyOrMissingRegionGivesNoPiece)
     EXPECT_EQ(GetParam().Split(nullptr, 1.0)->Count(), 0);
     TQROIL empty(10, 10);
     EXPECT_EQ(GetParam().Split(&empty, 1.0)->Count(), 0);
+    // Taken as one component already, as the analysis passes its objects.
+    EXPECT_EQ(SplitComponentExact(&empty, 0, 1, 1.0)->Count(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(ObjectSeparation, SeparationRoutine,
