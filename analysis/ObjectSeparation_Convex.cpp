@@ -184,15 +184,17 @@ public:
     // The box of a piece and the lines round it.
     const TBox& BoxOf(int32_t piece) const { return boxes_[static_cast<size_t>(piece)]; }
 
-    TNextPieces Neighbours(int x, int y) const
+    // The pieces within reach pixels of (x, y) along rows and columns (at most 2).
+    TNextPieces PiecesWithin(int x, int y, int reach) const
     {
         TNextPieces found;
-        for (int nx = x - 1; nx <= x + 1; ++nx)
-            for (int ny = y - 1; ny <= y + 1; ++ny)
+        for (int nx = x - reach; nx <= x + reach; ++nx)
+            for (int ny = y - reach; ny <= y + reach; ++ny)
                 if (Owner(nx, ny) > 0)
                     found.Add(Owner(nx, ny));
         return found;
     }
+    TNextPieces Neighbours(int x, int y) const { return PiecesWithin(x, y, 1); }
 
 private:
     size_t Index(int x, int y) const
@@ -280,11 +282,7 @@ private:
             {
                 if (map_.Owner(x, y) != 0)
                     continue;
-                TNextPieces near;
-                for (int nx = x - 2; nx <= x + 2; ++nx)
-                    for (int ny = y - 2; ny <= y + 2; ++ny)
-                        if (map_.Owner(nx, ny) > 0)
-                            near.Add(map_.Owner(nx, ny));
+                const TNextPieces near = map_.PiecesWithin(x, y, 2);
                 for (const int32_t a : near)
                     for (const int32_t b : near)
                         if (a < b)
