@@ -109,7 +109,7 @@ private:
     // number).
     bool CorrectBackgroundAndFilter();
     bool RemoveArtefacts(int automatic);
-    bool SeparateObjects();
+    bool SeparateObjects(int level);
     void CreateRecords();
     bool MeasureRecords();
     void ClassifyRecords();

@@ -221,16 +221,19 @@ struct TSplitKind
 
 // The pieces of one region: the region itself, or its parts when it is separated. The regions
 // are objects of the labelling, each one 8-connected component already; frame is the rectangle
-// the analysis region's margins leave, where the region ends an object's outline.
+// the analysis region's margins leave, where the region ends an object's outline, and values
+// the grey values the regions were thresholded from.
 std::vector<TQROIL*> SeparateRegion(std::unique_ptr<TQROIL> region, const TSeparationLimits& limits,
-                                    const TRect& frame, TSplitKind& kind)
+                                    const TRect& frame, const TThresholdedValues& values,
+                                    TSplitKind& kind)
 {
     if (!limits.Separates(*region))
         return {region.release()};
     kind.StartsStopwatch = !kind.Exact;
     std::unique_ptr<TQListROIL> parts =
-        kind.Exact ? SplitComponentExact(region.get(), 0, 1, kind.Fraction, frame)
-                   : SplitTouchingObjectsQuietly(region.get(), 100, 0, 1, kind.Fraction, frame);
+        kind.Exact
+            ? SplitComponentExact(region.get(), 0, 1, kind.Fraction, frame, &values)
+            : SplitTouchingObjectsQuietly(region.get(), 100, 0, 1, kind.Fraction, frame, &values);
     return ReleaseItems(*parts);
 }
 
@@ -450,7 +453,7 @@ void TAnalysisImage::Analyse()
     if (PumpAborted())
         return;
 
-    if (FormOptions->CheckBoxSeparation->Checked() && !SeparateObjects())
+    if (FormOptions->CheckBoxSeparation->Checked() && !SeparateObjects(level))
         return;
     if (PumpAborted())
         return;
@@ -560,7 +563,7 @@ bool TAnalysisImage::RemoveArtefacts(int automatic)
     return true;
 }
 
-bool TAnalysisImage::SeparateObjects()
+bool TAnalysisImage::SeparateObjects(int level)
 {
     ShowObjects(Objects.get(), true);
     TQListROIL regions;
@@ -570,6 +573,7 @@ bool TAnalysisImage::SeparateObjects()
     const int count = regions.Count();
     const TSeparationLimits limits = TSeparationLimits::FromOptions(count);
     const TRect frame = RegionData->AnalysisFrame();
+    const TThresholdedValues values{&WorkData->Values, WorkData->Width, WorkData->Height, level};
     const double step = count > 0 ? 20.0 / count : 1.0;
     std::vector<TSplitKind> kinds(static_cast<size_t>(count));
     // Each region's pieces, owned also when the loop stops early.
@@ -586,7 +590,7 @@ bool TAnalysisImage::SeparateObjects()
         {
             const auto at = static_cast<size_t>(i);
             for (TQROIL* piece : SeparateRegion(std::make_unique<TQROIL>(regions.Item(i)), limits,
-                                                frame, kinds[at]))
+                                                frame, values, kinds[at]))
                 parts[at].emplace_back(piece);
         });
     // The workers split without the stopwatch, which the fast split starts on this thread.

@@ -8,7 +8,8 @@
 // side; the lines are widened so no two basins touch, then the labels are mapped back to full
 // resolution and every part pixel left without one takes the nearest label.
 // Both leave a digitally convex component whole and join pieces that are convex together with
-// the lines between them (ObjectSeparation_Convex.cpp): the lattice shows no neck there.
+// the lines between them (ObjectSeparation_Convex.cpp): the lattice shows no neck there. Given
+// the grey values, a dent of one pixel just below the threshold keeps no such pieces apart.
 // Cost: linear in the component's box for every step except the quicksort of the clipping
 // (n log n, only when clipping) and the nearest-label rings on the mapped-back lines (a few rings
 // per line pixel).
@@ -430,10 +431,11 @@ std::unique_ptr<TQROII> FastPieceLabels(const TQROIL& component, int sizeLimit, 
 
 // A digitally convex component is one object and stays whole. Any other is cut at its necks,
 // appendPieces(part, cutFrom, pieces) floods each part, and the pieces that are convex together
-// are joined again.
+// are joined again, with values (when given) for the dents that noise left.
 template <class AppendPieces>
 void SeparateComponent(const TQROIL& component, double fraction, const TRect& frame,
-                       TQListROIL& result, AppendPieces appendPieces)
+                       const TThresholdedValues* values, TQListROIL& result,
+                       AppendPieces appendPieces)
 {
     if (IsDigitallyConvex(component))
     {
@@ -444,14 +446,14 @@ void SeparateComponent(const TQROIL& component, double fraction, const TRect& fr
     ForNeckParts(component, fraction, frame,
                  [&](const TQROIL& part, const TQROIL* cutFrom)
                  { appendPieces(part, cutFrom, pieces); });
-    JoinConvexPieces(component, pieces);
+    JoinConvexPieces(component, pieces, values ? TNearLevel(*values, component) : TNearLevel());
     MoveItems(pieces, result);
 }
 
 void SeparateComponentFast(const TQROIL& component, int sizeLimit, int metric, double fraction,
-                           const TRect& frame, TQListROIL& result)
+                           const TRect& frame, const TThresholdedValues* values, TQListROIL& result)
 {
-    SeparateComponent(component, fraction, frame, result,
+    SeparateComponent(component, fraction, frame, values, result,
                       [&](const TQROIL& part, const TQROIL* cutFrom, TQListROIL& pieces)
                       {
                           const std::unique_ptr<TQROII> labels =
@@ -464,9 +466,9 @@ void SeparateComponentFast(const TQROIL& component, int sizeLimit, int metric, d
 }
 
 void AppendExactPieces(const TQROIL& component, int metric, double fraction, const TRect& frame,
-                       TQListROIL& result)
+                       const TThresholdedValues* values, TQListROIL& result)
 {
-    SeparateComponent(component, fraction, frame, result,
+    SeparateComponent(component, fraction, frame, values, result,
                       [&](const TQROIL& part, const TQROIL* cutFrom, TQListROIL& pieces)
                       {
                           const std::unique_ptr<TQROII> labels =
@@ -499,16 +501,17 @@ std::unique_ptr<TQListROIL> SplitComponentsExact(const TQListROIL* components, i
     if (!components)
         return result;
     for (const TQROIL* component : components->Items)
-        AppendExactPieces(*component, metric, fraction, {}, *result);
+        AppendExactPieces(*component, metric, fraction, {}, nullptr, *result);
     return result;
 }
 
 std::unique_ptr<TQListROIL> SplitComponentExact(const TQROIL* component, int metric, int /*radius*/,
-                                                double fraction, const TRect& frame)
+                                                double fraction, const TRect& frame,
+                                                const TThresholdedValues* values)
 {
     auto result = std::make_unique<TQListROIL>();
     if (component)
-        AppendExactPieces(*component, metric, fraction, frame, *result);
+        AppendExactPieces(*component, metric, fraction, frame, values, *result);
     return result;
 }
 
@@ -521,14 +524,15 @@ std::unique_ptr<TQListROIL> SplitTouchingObjects(const TQROIL* region, int sizeL
 
 std::unique_ptr<TQListROIL> SplitTouchingObjectsQuietly(const TQROIL* region, int sizeLimit,
                                                         int metric, int /*radius*/, double fraction,
-                                                        const TRect& frame)
+                                                        const TRect& frame,
+                                                        const TThresholdedValues* values)
 {
     auto result = std::make_unique<TQListROIL>();
     if (!region)
         return result;
     const std::unique_ptr<TQListROIL> components = ComponentsOf(*region);
     for (const TQROIL* component : components->Items)
-        SeparateComponentFast(*component, sizeLimit, metric, fraction, frame, *result);
+        SeparateComponentFast(*component, sizeLimit, metric, fraction, frame, values, *result);
     return result;
 }
 

@@ -15,13 +15,26 @@
 #include "analysis/Watershed.h"
 #include "platform/core/Types.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
+class TBytePlane;
 class TQListROIL;
 class TQROID;
 class TQROII;
 class TQROIL;
 template <class T> class TQListTemplate;
+
+// The grey values a mask was thresholded from, [x][y] at the picture's coordinates: a pixel is
+// in the mask when its value lies above Level.
+struct TThresholdedValues
+{
+    const TBytePlane* Values = nullptr;
+    int Width = 0;
+    int Height = 0;
+    int Level = 0;
+};
 
 // ---- the separation of the analysis ----------------------------------------------------------
 // Metric and radius name the distance map the caller asks for (the program asks 0 and 1, the
@@ -41,9 +54,11 @@ std::unique_ptr<TQListROIL> SplitComponentsExact(const TQListROIL* components, i
 
 // SplitComponentsExact of a region that is one 8-connected component already (an object of the
 // labelling), without cutting it into components again; frame is the analysis region's bounds for
-// the cut at the necks (CutAtNecks). Empty without a region.
+// the cut at the necks (CutAtNecks), values the grey values the mask was thresholded from, for
+// the join of convex pieces (JoinConvexPieces). Empty without a region.
 std::unique_ptr<TQListROIL> SplitComponentExact(const TQROIL* component, int metric, int radius,
-                                                double fraction, const TRect& frame = {});
+                                                double fraction, const TRect& frame = {},
+                                                const TThresholdedValues* values = nullptr);
 
 // The fast form: each 8-connected component is cut at its necks like the exact form; each part
 // is reduced by sizeLimit / width when wider than sizeLimit, else by sizeLimit / height when
@@ -55,11 +70,11 @@ std::unique_ptr<TQListROIL> SplitComponentExact(const TQROIL* component, int met
 std::unique_ptr<TQListROIL> SplitTouchingObjects(const TQROIL* region, int sizeLimit, int metric,
                                                  int radius, double fraction);
 // The same without starting the stopwatch, which is process-wide: for workers, whose caller
-// starts it once on its own thread; frame is the analysis region's bounds for the cut at the
-// necks.
+// starts it once on its own thread; frame and values as for SplitComponentExact.
 std::unique_ptr<TQListROIL> SplitTouchingObjectsQuietly(const TQROIL* region, int sizeLimit,
                                                         int metric, int radius, double fraction,
-                                                        const TRect& frame = {});
+                                                        const TRect& frame = {},
+                                                        const TThresholdedValues* values = nullptr);
 
 // How the separation floods a negated distance map: at levels finer than whole steps, with only
 // the peaks that stand well above the pass to a higher one opening basins (measured in heights,
@@ -90,6 +105,32 @@ void KeepSeparatePeaks(TQROID* clipped, const TQROID* distances);
 std::unique_ptr<TQROIL> WithWideHolesFilled(const TQROIL& component);
 void ClearHoles(const TQROIL& component, TQROII& labels);
 
+// Where a dent of a component's outline may be noise: a pixel off its mask whose value lies
+// within a small share of the component's contrast below the level (the median value of its
+// inner pixels above the level). Without values there is none. The component lies on the
+// values' picture, and both outlive this.
+class TNearLevel
+{
+public:
+    TNearLevel() = default;
+    TNearLevel(const TThresholdedValues& values, const TQROIL& component);
+
+    // (x, y) at the picture's coordinates, here and below.
+    bool JustBelow(int x, int y) const;
+    // The value at (x, y) smoothed binomially over its 3 x 3 neighbourhood, against noise;
+    // the picture's edge repeats its last pixels.
+    double Smoothed(int x, int y) const;
+
+private:
+    int ValueAt(int x, int y) const;
+    // The lowest value just below the level, found when first asked: most components never ask.
+    int Lowest() const;
+
+    const TThresholdedValues* values_ = nullptr;
+    const TQROIL* component_ = nullptr;
+    mutable std::optional<int> lowest_;
+};
+
 // True when every lattice point of the convex hull of the region's pixel centres is one of its
 // pixels: a region without a notch anywhere, which the separation leaves whole. False for a
 // region without pixels.
@@ -97,9 +138,11 @@ bool IsDigitallyConvex(const TQROIL& region);
 
 // Joins pieces of the component (plain regions at the picture's coordinates, as the separation
 // gives them) that together with the lines between them are digitally convex: such a line
-// crossed one object. A joined piece takes the place of its first part and the line pixels that
-// touch only its parts; the other pieces stay as they are.
-void JoinConvexPieces(const TQROIL& component, TQListROIL& pieces);
+// crossed one object. One pixel of that region's hull may lie just below the level (near) when
+// the line between the two is as bright as the dimmer of them: a pixel of noise left that dent,
+// while the blur darkens a neck between two objects. A joined piece takes the place of its first
+// part and the line pixels that touch only its parts; the other pieces stay as they are.
+void JoinConvexPieces(const TQROIL& component, TQListROIL& pieces, const TNearLevel& near = {});
 
 // One grey region (TQROIU) per distinct value of the mask pixels, in ascending order of value:
 // placed at the bounding box of that value's pixels in the map's own coordinates (not the

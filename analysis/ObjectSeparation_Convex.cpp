@@ -9,22 +9,61 @@
 // pixels, the other side the concave majorant of their last ones, and every lattice point between
 // the two sides must be set. Pieces are tried pair by pair in the pair's box, greedily; a pair is
 // tried again when one of its pieces grew in the pass before, until none joins.
+// With the grey values, one pixel of the pair's hull may lie just below the threshold when the
+// line between them is as bright as the dimmer piece (TNearLevel): a pixel of noise left a dent.
 // Cost: linear in the box of the region tested; for pieces, one test per pair of neighbours and
-// per join.
+// per join; with grey values also a selection over the component's inner values, a smoothing of
+// its pixels, and a pass over the pair's box for a pair that a pixel below the level keeps apart.
 #include "analysis/ObjectSeparation.h"
+#include "analysis/VxImageData.h"
 #include "imaging/QListROIL.h"
 #include "imaging/QROIL.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
 
 namespace
 {
+
+// The share of a component's contrast below the level within which a pixel off its mask may be
+// noise: the noise of a picture is a few hundredths of the contrast between its objects and
+// their background, and a notch between two objects lies deeper.
+constexpr double NearLevelShare = 0.08;
+
+// The values of the component's pixels whose eight neighbours are its pixels too, or of all its
+// pixels when none is: the outline's pixels are partly background.
+std::vector<uint8_t> InnerValues(const TThresholdedValues& values, const TQROIL& component)
+{
+    const auto valueAt = [&](int x, int y)
+    { return (*values.Values)[component.X0 + x][component.Y0 + y]; };
+    const auto innerAt = [&](int x, int y)
+    {
+        for (int nx = x - 1; nx <= x + 1; ++nx)
+            if (component.Mask[nx][y - 1] != 1 || component.Mask[nx][y] != 1 ||
+                component.Mask[nx][y + 1] != 1)
+                return false;
+        return true;
+    };
+    std::vector<uint8_t> found;
+    for (int x = 1; x + 1 < component.Width; ++x)
+        for (int y = 1; y + 1 < component.Height; ++y)
+            if (innerAt(x, y))
+                found.push_back(valueAt(x, y));
+    if (!found.empty())
+        return found;
+    for (int x = 0; x < component.Width; ++x)
+        for (int y = 0; y < component.Height; ++y)
+            if (component.Mask[x][y] == 1)
+                found.push_back(valueAt(x, y));
+    return found;
+}
 
 struct TColumnEnd
 {
@@ -213,7 +252,9 @@ private:
 class TConvexJoins
 {
 public:
-    TConvexJoins(const TPieceMap& map, size_t pieces) : map_(map), group_(pieces + 1)
+    // The map's (0, 0) lies at (x0, y0) of the picture that near reads.
+    TConvexJoins(const TPieceMap& map, size_t pieces, const TNearLevel& near, int x0, int y0)
+        : map_(map), near_(near), x0_(x0), y0_(y0), group_(pieces + 1)
     {
         std::iota(group_.begin(), group_.end(), 0);
         for (size_t k = 0; k <= pieces; ++k)
@@ -293,7 +334,8 @@ private:
 
     // Whether groups a and b with the lines only they touch form a convex region. A line pixel
     // that one of them shares with a third piece lies between the pair and that piece, where the
-    // boundary between them runs through the line: it counts either way.
+    // boundary between them runs through the line: it counts either way. So does the first pixel
+    // off the component just below the threshold, when the line between them is not darker.
     bool JoinedConvex(int32_t a, int32_t b) const
     {
         const auto inPair = [&](int32_t piece) { return Group(piece) == a || Group(piece) == b; };
@@ -305,19 +347,80 @@ private:
             const TNextPieces next = map_.Neighbours(x, y);
             return !next.Empty() && std::all_of(next.begin(), next.end(), inPair);
         };
+        const TBox box = boxes_[static_cast<size_t>(a)].Joined(boxes_[static_cast<size_t>(b)]);
+        bool nearTaken = false;
+        std::optional<bool> darker;
         const auto either = [&](int x, int y)
         {
+            if (map_.Owner(x, y) < 0)
+            {
+                if (nearTaken || !near_.JustBelow(x0_ + x, y0_ + y))
+                    return false;
+                nearTaken = true;
+                if (!darker)
+                    darker = LineDarker(a, b, box);
+                return !*darker;
+            }
             if (map_.Owner(x, y) != 0)
                 return false;
             const TNextPieces next = map_.Neighbours(x, y);
             return std::any_of(next.begin(), next.end(), inPair);
         };
-        return ConvexInBox(boxes_[static_cast<size_t>(a)].Joined(boxes_[static_cast<size_t>(b)]),
-                           inside, either);
+        return ConvexInBox(box, inside, either);
+    }
+
+    bool Touches(const TNextPieces& next, int32_t group) const
+    {
+        return std::any_of(next.begin(), next.end(),
+                           [&](int32_t piece) { return Group(piece) == group; });
+    }
+
+    // Whether the brightest (smoothed) pixel of the line between groups a and b in the box is
+    // darker than the dimmer group's brightest, or there is no such pixel: the blur darkens a
+    // neck between two objects, while a line across one object runs as bright as the object.
+    bool LineDarker(int32_t a, int32_t b, const TBox& box) const
+    {
+        double line = -1.0;
+        for (int x = std::max(box.Left, 0); x <= std::min(box.Right, map_.Width() - 1); ++x)
+            for (int y = std::max(box.Top, 0); y <= std::min(box.Bottom, map_.Height() - 1); ++y)
+                if (map_.Owner(x, y) == 0)
+                {
+                    const TNextPieces next = map_.Neighbours(x, y);
+                    if (Touches(next, a) && Touches(next, b))
+                        line = std::max(line, near_.Smoothed(x0_ + x, y0_ + y));
+                }
+        return line < 0.0 || line < std::min(GroupPeak(a), GroupPeak(b));
+    }
+
+    // The brightest smoothed value of the group's pieces; the pieces' values are found the first
+    // time, as few pairs ask.
+    double GroupPeak(int32_t group) const
+    {
+        if (peaks_.empty())
+        {
+            peaks_.assign(group_.size(), 0.0);
+            for (int x = 0; x < map_.Width(); ++x)
+                for (int y = 0; y < map_.Height(); ++y)
+                    if (map_.Owner(x, y) > 0)
+                    {
+                        double& peak = peaks_[static_cast<size_t>(map_.Owner(x, y))];
+                        peak = std::max(peak, near_.Smoothed(x0_ + x, y0_ + y));
+                    }
+        }
+        double peak = 0.0;
+        for (size_t piece = 1; piece < group_.size(); ++piece)
+            if (Group(static_cast<int32_t>(piece)) == group)
+                peak = std::max(peak, peaks_[piece]);
+        return peak;
     }
 
     const TPieceMap& map_;
+    const TNearLevel& near_;
+    int x0_ = 0;
+    int y0_ = 0;
     std::vector<int32_t> group_;
+    // By piece, once a pair asks: the brightest smoothed value of its pixels.
+    mutable std::vector<double> peaks_;
     // By group: the box of its pieces and the lines round them.
     std::vector<TBox> boxes_;
 };
@@ -374,6 +477,52 @@ TQROIL* GroupRegion(const TQROIL& component, const TPieceMap& map, const TConvex
 
 } // namespace
 
+TNearLevel::TNearLevel(const TThresholdedValues& values, const TQROIL& component)
+    : values_(&values), component_(&component)
+{
+}
+
+int TNearLevel::Lowest() const
+{
+    if (lowest_)
+        return *lowest_;
+    lowest_ = values_->Level + 1;
+    std::vector<uint8_t> inner = InnerValues(*values_, *component_);
+    if (inner.empty())
+        return *lowest_;
+    const auto middle = inner.begin() + static_cast<std::ptrdiff_t>(inner.size() / 2);
+    std::nth_element(inner.begin(), middle, inner.end());
+    const double contrast = static_cast<double>(*middle) - values_->Level;
+    *lowest_ -= static_cast<int>(NearLevelShare * std::max(contrast, 0.0));
+    return *lowest_;
+}
+
+int TNearLevel::ValueAt(int x, int y) const
+{
+    x = std::clamp(x, 0, values_->Width - 1);
+    y = std::clamp(y, 0, values_->Height - 1);
+    return (*values_->Values)[x][y];
+}
+
+double TNearLevel::Smoothed(int x, int y) const
+{
+    if (!values_)
+        return 0.0;
+    int sum = 0;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            sum += (2 - std::abs(dx)) * (2 - std::abs(dy)) * ValueAt(x + dx, y + dy);
+    return sum / 16.0;
+}
+
+bool TNearLevel::JustBelow(int x, int y) const
+{
+    if (!values_ || x < 0 || y < 0 || x >= values_->Width || y >= values_->Height)
+        return false;
+    const int value = (*values_->Values)[x][y];
+    return value <= values_->Level && value >= Lowest();
+}
+
 bool IsDigitallyConvex(const TQROIL& region)
 {
     return ConvexInBox(
@@ -381,12 +530,12 @@ bool IsDigitallyConvex(const TQROIL& region)
         [&](int x, int y) { return region.Mask[x][y] == 1; }, [](int, int) { return false; });
 }
 
-void JoinConvexPieces(const TQROIL& component, TQListROIL& pieces)
+void JoinConvexPieces(const TQROIL& component, TQListROIL& pieces, const TNearLevel& near)
 {
     if (pieces.Items.size() < 2)
         return;
     const TPieceMap map(component, pieces);
-    TConvexJoins joins(map, pieces.Items.size());
+    TConvexJoins joins(map, pieces.Items.size(), near, component.X0, component.Y0);
     joins.Run();
     const size_t count = pieces.Items.size();
     std::vector<size_t> members(count + 1, 0);

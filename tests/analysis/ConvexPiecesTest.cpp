@@ -1,8 +1,10 @@
 #include "analysis/ObjectSeparation.h"
+#include "analysis/VxImageData.h"
 #include "imaging/QListROIL.h"
 #include "tests/analysis/DiscRegions.h"
 #include "tests/imaging/MaskText.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -199,3 +201,146 @@ TEST(JoinConvexPieces, FewerThanTwoPiecesAreLeftAlone)
 }
 
 } // namespace
+
+// Grey values for a drawing: its component's pixels bright and the rest dark, but for the pixels
+// given (at the component's coordinates), on a picture a little larger than the component.
+struct TGreyPixel
+{
+    int X = 0;
+    int Y = 0;
+    uint8_t Value = 0;
+};
+
+constexpr int GreyLevel = 100;
+constexpr uint8_t Bright = 200;
+constexpr uint8_t Dark = 20;
+// The contrast is 100 above the level, so values from 93 to the level lie just below it.
+constexpr uint8_t JustBelowLevel = 96;
+constexpr uint8_t FarBelowLevel = 60;
+// Still in the mask, but dimmer than the objects, as the blur leaves a neck.
+constexpr uint8_t DimLine = 150;
+
+struct TGreyPicture
+{
+    TBytePlane Plane;
+    TThresholdedValues Values;
+};
+
+std::unique_ptr<TGreyPicture> GreyOf(const TQROIL& component, const std::vector<TGreyPixel>& set)
+{
+    const int width = component.X0 + component.Width + 2;
+    const int height = component.Y0 + component.Height + 2;
+    auto picture = std::make_unique<TGreyPicture>(
+        TGreyPicture{TBytePlane(width, height), {nullptr, width, height, GreyLevel}});
+    picture->Values.Values = &picture->Plane;
+    picture->Plane.Fill(Dark);
+    for (int x = 0; x < component.Width; ++x)
+        for (int y = 0; y < component.Height; ++y)
+            if (component.Mask[x][y] == 1)
+                picture->Plane[component.X0 + x][component.Y0 + y] = Bright;
+    for (const TGreyPixel& pixel : set)
+        picture->Plane[component.X0 + pixel.X][component.Y0 + pixel.Y] = pixel.Value;
+    return picture;
+}
+
+std::vector<TGreyPixel> LineAt(int x, int fromY, int toY, uint8_t value)
+{
+    std::vector<TGreyPixel> line;
+    for (int y = fromY; y <= toY; ++y)
+        line.push_back({x, y, value});
+    return line;
+}
+
+struct TNoiseDentCase
+{
+    std::string Name;
+    TMaskRows Rows;
+    std::vector<TGreyPixel> Set;
+    bool Joined = false;
+};
+
+TEST(JoinConvexPieces, AGrainWithADentOfNoiseAtItsLineIsJoinedAgain)
+{
+    // One grain cut at a dent that its bottom row has below the line.
+    const TMaskRows oneDent = {
+        "..111111#22222..", ".1111111#222222.", "11111111#2222222",
+        "11111111#2222222", ".1111111#222222.", "..111111.22222..",
+    };
+    // The same grain with a dent above the line too.
+    TMaskRows twoDents = oneDent;
+    twoDents[0][8] = '.';
+    std::vector<TGreyPixel> dimLine = LineAt(8, 0, 4, DimLine);
+    dimLine.push_back({8, 5, JustBelowLevel});
+    const std::vector<TNoiseDentCase> cases = {
+        {"a dent just below the level", oneDent, {{8, 5, JustBelowLevel}}, true},
+        {"a dent far below the level", oneDent, {{8, 5, FarBelowLevel}}, false},
+        {"a dent just below, but a dimmer line", oneDent, dimLine, false},
+        {"two dents just below: more than a pixel of noise",
+         twoDents,
+         {{8, 0, JustBelowLevel}, {8, 5, JustBelowLevel}},
+         false},
+    };
+    for (const TNoiseDentCase& c : cases)
+    {
+        TPieceDrawing drawing = DrawPieces(c.Rows, 3, 2);
+        const std::unique_ptr<TGreyPicture> picture = GreyOf(*drawing.Component, c.Set);
+        JoinConvexPieces(*drawing.Component, *drawing.Pieces,
+                         TNearLevel(picture->Values, *drawing.Component));
+        ASSERT_EQ(drawing.Pieces->Count(), c.Joined ? 1 : 2) << c.Name;
+        if (c.Joined)
+            EXPECT_EQ(OnComponent(*drawing.Pieces->Items[0], *drawing.Component),
+                      MaskText(*drawing.Component))
+                << c.Name;
+    }
+    // Without grey values the mask alone decides, and the dent keeps the pieces apart.
+    TPieceDrawing drawing = DrawPieces(oneDent, 3, 2);
+    JoinConvexPieces(*drawing.Component, *drawing.Pieces);
+    EXPECT_EQ(drawing.Pieces->Count(), 2);
+}
+
+struct TNearCase
+{
+    std::string Name;
+    int X = 0;
+    int Y = 0;
+    bool JustBelow = false;
+};
+
+TEST(TNearLevel, APixelJustBelowTheLevelIsOneWithinTheShareOfTheContrast)
+{
+    // A 5 x 5 square of 200 at (2, 2) on 20, level 100: contrast 100, so 93 to 100.
+    TPieceDrawing drawing = DrawPieces({"11111", "11111", "11111", "11111", "11111"}, 2, 2);
+    const std::unique_ptr<TGreyPicture> picture = GreyOf(
+        *drawing.Component, {{-1, 0, 100}, {-1, 1, 93}, {-1, 2, 92}, {-1, 3, 101}, {5, 0, 97}});
+    const TNearLevel near(picture->Values, *drawing.Component);
+    const std::vector<TNearCase> cases = {
+        {"at the level", 1, 2, true},
+        {"at the share's bound", 1, 3, true},
+        {"below it", 1, 4, false},
+        {"above the level", 1, 5, false},
+        {"beside the other side", 7, 2, true},
+        {"background", 0, 0, false},
+        {"off the picture", -1, 2, false},
+        {"off the picture's far side", 9, 2, false},
+    };
+    for (const TNearCase& c : cases)
+        EXPECT_EQ(near.JustBelow(c.X, c.Y), c.JustBelow) << c.Name;
+    EXPECT_FALSE(TNearLevel().JustBelow(1, 2));
+}
+
+TEST(TNearLevel, SmoothsBinomiallyAndRepeatsThePicturesEdge)
+{
+    TBytePlane plane(3, 3);
+    plane[1][1] = 160;
+    const TThresholdedValues values{&plane, 3, 3, 0};
+    TPieceDrawing drawing = DrawPieces({"1"}, 1, 1);
+    const TNearLevel near(values, *drawing.Component);
+    EXPECT_DOUBLE_EQ(near.Smoothed(1, 1), 40.0);
+    EXPECT_DOUBLE_EQ(near.Smoothed(1, 0), 20.0);
+    EXPECT_DOUBLE_EQ(near.Smoothed(0, 0), 10.0);
+    // A picture of one pixel repeats it all round.
+    TBytePlane one(1, 1);
+    one[0][0] = 80;
+    const TThresholdedValues onePixel{&one, 1, 1, 0};
+    EXPECT_DOUBLE_EQ(TNearLevel(onePixel, *DrawPieces({"1"}, 0, 0).Component).Smoothed(0, 0), 80.0);
+}
