@@ -4,6 +4,7 @@
 #include "options/FormOptions.h"
 #include "platform/core/Thread.h"
 #include "support/FormState.h"
+#include "tests/analysis/NoisyDentGrain.h"
 #include "tests/analysis/PictureTestSupport.h"
 #include "tests/imaging/CaseName.h"
 #include "tests/testing/DecimalSeparator.h"
@@ -421,6 +422,40 @@ TEST_P(TTouchingCircles, AreSeparatedIntoTwoObjects)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pipeline, TTouchingCircles,
+                         testing::Values(TSeparationCase{"Exact", true},
+                                         TSeparationCase{"Fast", false}),
+                         TCaseName());
+
+class TNoisyGrain : public TAnalysisPipelineTest,
+                    public testing::WithParamInterface<TSeparationCase>
+{
+};
+
+// The run hands the separation the working data's values and the final level: a grain whose
+// edge has one pixel of noise at the level is one object with either routine.
+TEST_P(TNoisyGrain, WithADentOfNoiseStaysOneObject)
+{
+    FormOptions->CheckBoxSeparation->SetChecked(true);
+    FormOptions->RadioButtonExactWS->SetChecked(GetParam().Exact);
+    FormOptions->RadioButtonFastWS->SetChecked(!GetParam().Exact);
+    SetText(FormOptions->EditThresFixed, IntToStr(NoisyDentGrainLevel));
+    constexpr int offset = 4;
+    const auto height = static_cast<int>(NoisyDentGrainValues.size());
+    const auto width = static_cast<int>(NoisyDentGrainValues[0].size());
+    auto image = Analyse(
+        width + 2 * offset, height + 2 * offset,
+        [&](int x, int y)
+        {
+            const int gx = x - offset;
+            const int gy = y - offset;
+            if (gx < 0 || gy < 0 || gx >= width || gy >= height)
+                return 130;
+            return int{NoisyDentGrainValues[static_cast<size_t>(gy)][static_cast<size_t>(gx)]};
+        });
+    EXPECT_EQ(image->Records->Items.Count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pipeline, TNoisyGrain,
                          testing::Values(TSeparationCase{"Exact", true},
                                          TSeparationCase{"Fast", false}),
                          TCaseName());

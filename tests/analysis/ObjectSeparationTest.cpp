@@ -1,17 +1,20 @@
 #include "analysis/ObjectSeparation.h"
 
 #include "analysis/NeckCut.h"
+#include "analysis/VxImageData.h"
 #include "analysis/Watershed.h"
 #include "imaging/QListROIL.h"
 #include "imaging/QROID.h"
 #include "imaging/QROII.h"
 #include "imaging/QROIU.h"
 #include "tests/analysis/DiscRegions.h"
+#include "tests/analysis/NoisyDentGrain.h"
 #include "tests/imaging/CaseName.h"
 #include "tests/imaging/MaskText.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -1526,6 +1529,33 @@ TEST(WatershedOfValuesMerged, FloodsTheRegionsOwnValues)
     const TQROIL plain(&region);
     EXPECT_EQ(WatershedOfValuesMerged(&plain), nullptr);
     EXPECT_EQ(SplitByValuesFlood(&plain)->Count(), 0);
+}
+
+using TSplitWithValues =
+    std::function<std::unique_ptr<TQListROIL>(const TQROIL*, const TThresholdedValues*)>;
+
+// Both routines as the analysis calls them with the grey values.
+TEST(SeparationWithGreyValues, AGrainWithADentOfNoiseComesOutWhole)
+{
+    const std::vector<std::pair<std::string, TSplitWithValues>> routines = {
+        {"exact", [](const TQROIL* r, const TThresholdedValues* v)
+         { return SplitComponentExact(r, 0, 1, 1.0, {}, v); }},
+        {"fast", [](const TQROIL* r, const TThresholdedValues* v)
+         { return SplitTouchingObjectsQuietly(r, 100, 0, 1, 1.0, {}, v); }},
+    };
+    const auto grain = MaskFromText(NoisyDentGrainRows);
+    TBytePlane plane(grain->Width, grain->Height);
+    for (int y = 0; y < grain->Height; ++y)
+        for (int x = 0; x < grain->Width; ++x)
+            plane[x][y] = NoisyDentGrainValues[static_cast<size_t>(y)][static_cast<size_t>(x)];
+    const TThresholdedValues values{&plane, grain->Width, grain->Height, NoisyDentGrainLevel};
+    for (const auto& [name, split] : routines)
+    {
+        EXPECT_EQ(split(grain.get(), nullptr)->Count(), 2) << name;
+        const auto pieces = split(grain.get(), &values);
+        ASSERT_EQ(pieces->Count(), 1) << name;
+        EXPECT_EQ(CoveredCount(*pieces), static_cast<size_t>(grain->CountPixels(false))) << name;
+    }
 }
 
 } // namespace
