@@ -66,6 +66,14 @@ protected:
 
     static void SetText(TCustomEdit* edit, const String& text) { edit->SetText(text); }
 
+    // Turns the separation on, with the exact routine or the fast one.
+    static void SeparateWith(bool exact)
+    {
+        FormOptions->CheckBoxSeparation->SetChecked(true);
+        FormOptions->RadioButtonExactWS->SetChecked(exact);
+        FormOptions->RadioButtonFastWS->SetChecked(!exact);
+    }
+
     static void SetRanges(const String& minSize, const String& maxSize, const String& minBright,
                           const String& maxBright, const String& minForm, const String& maxForm)
     {
@@ -407,9 +415,7 @@ class TTouchingCircles : public TAnalysisPipelineTest,
 
 TEST_P(TTouchingCircles, AreSeparatedIntoTwoObjects)
 {
-    FormOptions->CheckBoxSeparation->SetChecked(true);
-    FormOptions->RadioButtonExactWS->SetChecked(GetParam().Exact);
-    FormOptions->RadioButtonFastWS->SetChecked(!GetParam().Exact);
+    SeparateWith(GetParam().Exact);
     auto image = Analyse(60, 40,
                          [](int x, int y) {
                              return InDisc(x, y, 19, 20, 10) || InDisc(x, y, 37, 20, 10) ? 200 : 0;
@@ -435,9 +441,7 @@ class TNoisyGrain : public TAnalysisPipelineTest,
 // edge has one pixel of noise at the level is one object with either routine.
 TEST_P(TNoisyGrain, WithADentOfNoiseStaysOneObject)
 {
-    FormOptions->CheckBoxSeparation->SetChecked(true);
-    FormOptions->RadioButtonExactWS->SetChecked(GetParam().Exact);
-    FormOptions->RadioButtonFastWS->SetChecked(!GetParam().Exact);
+    SeparateWith(GetParam().Exact);
     SetText(FormOptions->EditThresFixed, IntToStr(NoisyDentGrainLevel));
     constexpr int offset = 4;
     const auto height = static_cast<int>(NoisyDentGrainValues.size());
@@ -573,9 +577,7 @@ protected:
         SetText(FormOptions->EditMedianBackground, L"10");
         FormOptions->ComboBoxThresholdKind->SetItemIndex(0);
         FormOptions->CheckBoxRemoveHoles->SetChecked(true);
-        FormOptions->CheckBoxSeparation->SetChecked(true);
-        FormOptions->RadioButtonExactWS->SetChecked(GetParam().Exact);
-        FormOptions->RadioButtonFastWS->SetChecked(!GetParam().Exact);
+        SeparateWith(GetParam().Exact);
         SetRanges(L"20", L"1000000", L"0", L"255", L"0", L"1");
     }
     void TearDown() override
@@ -744,9 +746,7 @@ TEST_P(TSeparatedSamples, GiveEveryTrueObjectOneToOne)
     const TSeparatedSampleCase& sample = GetParam();
     ASSERT_TRUE(LoadFormStateFromIni(FormOptions, 1,
                                      FromUtf8(SamplePath(std::string(sample.Sample) + ".ini"))));
-    FormOptions->CheckBoxSeparation->SetChecked(true);
-    FormOptions->RadioButtonExactWS->SetChecked(sample.Exact);
-    FormOptions->RadioButtonFastWS->SetChecked(!sample.Exact);
+    SeparateWith(sample.Exact);
     SetText(FormOptions->EditWaterShedPercentile, sample.Percentile);
     auto image = AnalyseFile(FromUtf8(SamplePath(std::string(sample.Sample) + ".bmp")));
     const std::vector<TTrueObject> truth = TrueObjects(sample.Sample);
