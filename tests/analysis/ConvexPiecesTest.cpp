@@ -288,9 +288,11 @@ TEST(JoinConvexPieces, AGrainWithADentOfNoiseAtItsLineIsJoinedAgain)
                          TNearLevel(picture->Values, *drawing.Component));
         ASSERT_EQ(drawing.Pieces->Count(), c.Joined ? 1 : 2) << c.Name;
         if (c.Joined)
+        {
             EXPECT_EQ(OnComponent(*drawing.Pieces->Items[0], *drawing.Component),
                       MaskText(*drawing.Component))
                 << c.Name;
+        }
     }
     // Without grey values the mask alone decides, and the dent keeps the pieces apart.
     TPieceDrawing drawing = DrawPieces(oneDent, 3, 2);
