@@ -123,7 +123,8 @@ public:
 
 private:
     int ValueAt(int x, int y) const;
-    // The lowest value just below the level, found when first asked: most components never ask.
+    // The lowest value just below the level, found when first asked: only components whose
+    // pieces a join test weighs ask.
     int Lowest() const;
 
     const TThresholdedValues* values_ = nullptr;
