@@ -194,7 +194,7 @@ class TPieceMap
 {
 public:
     TPieceMap(const TQROIL& component, const TQListROIL& pieces)
-        : width_(component.Width), height_(component.Height),
+        : x0_(component.X0), y0_(component.Y0), width_(component.Width), height_(component.Height),
           owner_(static_cast<size_t>(width_) * static_cast<size_t>(height_), -1)
     {
         for (int x = 0; x < width_; ++x)
@@ -216,6 +216,9 @@ public:
         }
     }
 
+    // The picture's coordinates of the map's (0, 0).
+    int X0() const { return x0_; }
+    int Y0() const { return y0_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
     bool Holds(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
@@ -242,6 +245,8 @@ private:
     }
     int32_t& At(int x, int y) { return owner_[Index(x, y)]; }
 
+    int x0_ = 0;
+    int y0_ = 0;
     int width_ = 0;
     int height_ = 0;
     std::vector<int32_t> owner_;
@@ -252,9 +257,8 @@ private:
 class TConvexJoins
 {
 public:
-    // The map's (0, 0) lies at (x0, y0) of the picture that near reads.
-    TConvexJoins(const TPieceMap& map, size_t pieces, const TNearLevel& near, int x0, int y0)
-        : map_(map), near_(near), x0_(x0), y0_(y0), group_(pieces + 1)
+    TConvexJoins(const TPieceMap& map, size_t pieces, const TNearLevel& near)
+        : map_(map), near_(near), group_(pieces + 1)
     {
         std::iota(group_.begin(), group_.end(), 0);
         for (size_t k = 0; k <= pieces; ++k)
@@ -354,7 +358,7 @@ private:
         {
             if (map_.Owner(x, y) < 0)
             {
-                if (nearTaken || !near_.JustBelow(x0_ + x, y0_ + y))
+                if (nearTaken || !near_.JustBelow(map_.X0() + x, map_.Y0() + y))
                     return false;
                 nearTaken = true;
                 if (!darker)
@@ -387,7 +391,7 @@ private:
                 {
                     const TNextPieces next = map_.Neighbours(x, y);
                     if (Touches(next, a) && Touches(next, b))
-                        line = std::max(line, near_.Smoothed(x0_ + x, y0_ + y));
+                        line = std::max(line, near_.Smoothed(map_.X0() + x, map_.Y0() + y));
                 }
         return line < 0.0 || line < std::min(GroupPeak(a), GroupPeak(b));
     }
@@ -404,7 +408,7 @@ private:
                     if (map_.Owner(x, y) > 0)
                     {
                         double& peak = peaks_[static_cast<size_t>(map_.Owner(x, y))];
-                        peak = std::max(peak, near_.Smoothed(x0_ + x, y0_ + y));
+                        peak = std::max(peak, near_.Smoothed(map_.X0() + x, map_.Y0() + y));
                     }
         }
         double peak = 0.0;
@@ -416,8 +420,6 @@ private:
 
     const TPieceMap& map_;
     const TNearLevel& near_;
-    int x0_ = 0;
-    int y0_ = 0;
     std::vector<int32_t> group_;
     // By piece, once a pair asks: the brightest smoothed value of its pixels.
     mutable std::vector<double> peaks_;
@@ -535,7 +537,7 @@ void JoinConvexPieces(const TQROIL& component, TQListROIL& pieces, const TNearLe
     if (pieces.Items.size() < 2)
         return;
     const TPieceMap map(component, pieces);
-    TConvexJoins joins(map, pieces.Items.size(), near, component.X0, component.Y0);
+    TConvexJoins joins(map, pieces.Items.size(), near);
     joins.Run();
     const size_t count = pieces.Items.size();
     std::vector<size_t> members(count + 1, 0);
