@@ -3,7 +3,7 @@
 // depth below the hull edge that spans it; the deepest point of each dent is a candidate end.
 // Two dents make a candidate when they are deep enough for the chord between them (a dent of the
 // region's outline on its own too; measured along the row or column nearer the hull edge's
-// normal where the region misses a few lattice points of its hull), far enough apart along the
+// normal), far enough apart along the
 // outline, and when Pick's count of the pixels on either side allows parts wide enough. The chord
 // is drawn as a 4-connected line, which parts the 8-connected pixels; the cut qualifies when it
 // leaves two parts (and at most crumbs besides), the thinner no filament, and the neck is not much
@@ -58,17 +58,16 @@ using NeckCutSteps::Distance;
 // than any: the pixels of a convex object lie less than a pixel below its hull.
 constexpr double MinDentDepth = 0.5;
 constexpr double MinNeckDentDepth = 1.0;
-// They also lie less than a step along the row or column nearer an edge's normal, a bound that
-// is the pixel only for edges along a row or column and 0.71 of it on a diagonal: where a region
-// misses this many lattice points of its hull, and so is no convex object with a stray pixel or
-// two, a neck's dents are measured that way, and two small discs touching on a diagonal are cut
-// as readily as two touching along a row.
-constexpr int64_t MinMissingHullPoints = 3;
+// A neck's dents are measured along the row or column nearer the hull edge's normal: the
+// pixels of a convex object lie less than a step below its hull that way whatever the edge's
+// direction (across, the bound is the pixel only along a row or column and 0.71 of it on a
+// diagonal), so two small discs touching on a diagonal are cut as readily as two along a row.
 // The two dents together are this deep for every pixel of chord between them. The steps of the
 // pixel outline of an elongated grain lie up to nearly a pixel below its hull on either side,
 // across a chord of four to six pixels, as deep as the notches the threshold leaves between two
-// small touching discs: a shallower pair would cut such grains in two.
-constexpr double DepthPerChord = 0.3;
+// small touching discs: such a cut is made, and the pieces of a grain it cut in two are joined
+// again as the ellipse they make together (JoinConvexPieces).
+constexpr double DepthPerChord = 0.2;
 // A dent on the region's outline is this deep at least for every pixel of chord: a chord from a
 // deep notch between two objects across a third one to a ripple of its outline is no neck. A dent
 // on an earlier cut's line may be shallow, as the line is straight where it meets a third object.
@@ -411,13 +410,9 @@ std::vector<TDent> PieceDents(const TQROIL& piece, const TQROIL& region,
 {
     const TDepthsBelowHull depths = DepthsBelowHull(piece, contour);
     std::vector<TDent> dents = Dents(depths.Across, MinDentDepth);
-    // Only a piece with dents is counted against its hull.
-    const bool alongLattice =
-        !dents.empty() && depths.HullPoints - piece.CountPixels(false) >= MinMissingHullPoints;
-    const std::vector<double>& neckDepths = alongLattice ? depths.AlongLattice : depths.Across;
     for (TDent& dent : dents)
     {
-        dent.NeckDepth = neckDepths[dent.Index];
+        dent.NeckDepth = depths.AlongLattice[dent.Index];
         const TPoint p = contour[dent.Index];
         dent.OnOutline = OnOutline(region, piece.X0 + p.x, piece.Y0 + p.y);
     }

@@ -3,12 +3,11 @@
 // Algorithm: the hull is taken of the topmost and bottommost contour point of each column (the
 // hull's corners are such extremes, and the contour passes every one); between two corners met one
 // after the other along the contour, each point's depth is its distance from the edge joining them,
-// across the edge and along the row or column nearer its normal, and the edges give the hull's
-// lattice points by Pick's theorem. A dent's deepest point is deeper than the two points before it
-// and at least as deep as the two after it, and the middle of its bottom where that is flat.
-// Cost: linear in the contour, plus the hull of at most two points per column.
-// Edges: a contour with fewer than two hull corners has no depth anywhere; one of five points or
-// fewer has no dent.
+// across the edge and along the row or column nearer its normal. A dent's deepest point is deeper
+// than the two points before it and at least as deep as the two after it, and the middle of its
+// bottom where that is flat. Cost: linear in the contour, plus the hull of at most two points per
+// column. Edges: a contour with fewer than two hull corners has no depth anywhere; one of five
+// points or fewer has no dent.
 
 #include "analysis/NeckCut_Steps.h"
 #include "imaging/QHull.h"
@@ -19,7 +18,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <numeric>
 #include <vector>
 
 using namespace NeckCutSteps;
@@ -111,8 +109,6 @@ TDepthsBelowHull DepthsBelowHull(const TQROIL& region, const std::vector<TPoint>
                             std::vector<double>(contour.size(), 0.0)};
     if (onHull.size() < 2)
         return depths;
-    int64_t twiceArea = 0;
-    int64_t onEdges = 0;
     for (size_t k = 0; k < onHull.size(); ++k)
     {
         const size_t from = onHull[k];
@@ -121,8 +117,6 @@ TDepthsBelowHull DepthsBelowHull(const TQROIL& region, const std::vector<TPoint>
         const TPoint b = contour[to];
         const int64_t dx = int64_t{b.x} - a.x;
         const int64_t dy = int64_t{b.y} - a.y;
-        twiceArea += int64_t{a.x} * b.y - int64_t{b.x} * a.y;
-        onEdges += std::gcd(std::llabs(dx), std::llabs(dy));
         const double length = Distance(a, b);
         if (length == 0.0)
             continue;
@@ -136,7 +130,6 @@ TDepthsBelowHull DepthsBelowHull(const TQROIL& region, const std::vector<TPoint>
             depths.AlongLattice[i] = std::abs(cross) / step;
         }
     }
-    depths.HullPoints = (std::llabs(twiceArea) + onEdges) / 2 + 1;
     return depths;
 }
 

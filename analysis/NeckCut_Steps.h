@@ -28,12 +28,11 @@ inline double Distance(TPoint a, TPoint b)
 // How far each point of the region's outer contour lies inside the region's convex hull:
 // between two corners met one after the other along the contour the points lie below the edge
 // joining them, at a distance across the edge and at one along the row or column nearer its
-// normal. Also how many lattice points the hull holds, by Pick's theorem.
+// normal.
 struct TDepthsBelowHull
 {
     std::vector<double> Across;
     std::vector<double> AlongLattice;
-    int64_t HullPoints = 0;
 };
 
 TDepthsBelowHull DepthsBelowHull(const TQROIL& region, const std::vector<TPoint>& contour);

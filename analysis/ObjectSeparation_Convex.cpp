@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <numeric>
@@ -36,6 +37,12 @@ namespace
 // noise: the noise of a picture is a few hundredths of the contrast between its objects and
 // their background, and a notch between two objects lies deeper.
 constexpr double NearLevelShare = 0.08;
+
+// The share of a region's pixels that the ellipse of its moments may leave out or add when the
+// region is one grain: a grain's pixels miss that ellipse by a few hundredths at every size and
+// elongation, while two discs touching at a neck miss it by a sixth or more, at the notches of
+// their neck and at both ends.
+constexpr double MostEllipseMisfit = 0.09;
 
 // The values of the component's pixels whose eight neighbours are its pixels too, or of all its
 // pixels when none is: the outline's pixels are partly background.
@@ -170,6 +177,54 @@ bool ConvexInBox(const TBox& box, Inside inside, Either either)
                 !either(static_cast<int>(x), static_cast<int>(y)))
                 return false;
     return true;
+}
+
+// How many pixels the ellipse of the moments of the pixels of the box that inside(x, y) holds
+// for leaves out or adds, as a share of them; 1 for fewer than three. That ellipse has the
+// pixels' centroid and second moments, each pixel counted as a unit square.
+template <class Inside> double EllipseMisfit(const TBox& box, Inside inside)
+{
+    double n = 0.0, sumX = 0.0, sumY = 0.0, sumXX = 0.0, sumYY = 0.0, sumXY = 0.0;
+    for (int x = box.Left; x <= box.Right; ++x)
+        for (int y = box.Top; y <= box.Bottom; ++y)
+            if (inside(x, y))
+            {
+                n += 1.0;
+                sumX += x;
+                sumY += y;
+                sumXX += static_cast<double>(x) * x;
+                sumYY += static_cast<double>(y) * y;
+                sumXY += static_cast<double>(x) * y;
+            }
+    if (n < 3.0)
+        return 1.0;
+    const double meanX = sumX / n;
+    const double meanY = sumY / n;
+    constexpr double squareSpread = 1.0 / 12.0;
+    const double xx = sumXX / n - meanX * meanX + squareSpread;
+    const double yy = sumYY / n - meanY * meanY + squareSpread;
+    const double xy = sumXY / n - meanX * meanY;
+    const double det = xx * yy - xy * xy;
+    // A uniform ellipse holds the points within 2 of its centre in the metric of its moments.
+    const auto inEllipse = [&](int x, int y)
+    {
+        const double dx = x - meanX;
+        const double dy = y - meanY;
+        return yy * dx * dx - 2.0 * xy * dx * dy + xx * dy * dy <= 4.0 * det;
+    };
+    const int reachX = static_cast<int>(std::ceil(2.0 * std::sqrt(xx)));
+    const int reachY = static_cast<int>(std::ceil(2.0 * std::sqrt(yy)));
+    const int left = static_cast<int>(std::floor(meanX)) - reachX;
+    const int top = static_cast<int>(std::floor(meanY)) - reachY;
+    const TBox around = box.Joined({left, top, left + 2 * reachX + 1, top + 2 * reachY + 1});
+    const auto inBox = [&](int x, int y)
+    { return x >= box.Left && x <= box.Right && y >= box.Top && y <= box.Bottom; };
+    double misfit = 0.0;
+    for (int x = around.Left; x <= around.Right; ++x)
+        for (int y = around.Top; y <= around.Bottom; ++y)
+            if (inEllipse(x, y) != (inBox(x, y) && inside(x, y)))
+                misfit += 1.0;
+    return misfit / n;
 }
 
 // The pieces near a pixel (within two pixels at most), each once.
@@ -336,7 +391,9 @@ private:
         return pairs;
     }
 
-    // Whether groups a and b with the lines only they touch form a convex region. A line pixel
+    // Whether groups a and b with the lines only they touch form a convex region, or one close
+    // to the ellipse of its moments: a grain cut across is that ellipse whatever its length,
+    // while touching objects are not, however their neck was filled in. A line pixel
     // that one of them shares with a third piece lies between the pair and that piece, where the
     // boundary between them runs through the line: it counts either way. So does the first pixel
     // off the component just below the threshold, when the line between them is not darker.
@@ -370,7 +427,7 @@ private:
             const TNextPieces next = map_.Neighbours(x, y);
             return std::any_of(next.begin(), next.end(), inPair);
         };
-        return ConvexInBox(box, inside, either);
+        return ConvexInBox(box, inside, either) || EllipseMisfit(box, inside) <= MostEllipseMisfit;
     }
 
     bool Touches(const TNextPieces& next, int32_t group) const

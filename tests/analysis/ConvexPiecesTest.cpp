@@ -261,10 +261,11 @@ struct TNoiseDentCase
 
 TEST(JoinConvexPieces, AGrainWithADentOfNoiseAtItsLineIsJoinedAgain)
 {
-    // One grain cut at a dent that its bottom row has below the line.
+    // A grain of square corners cut at a dent that its bottom row has below the line: no
+    // ellipse, so only the dent decides.
     const TMaskRows oneDent = {
-        "..111111#22222..", ".1111111#222222.", "11111111#2222222",
-        "11111111#2222222", ".1111111#222222.", "..111111.22222..",
+        "11111111#2222222", "11111111#2222222", "11111111#2222222",
+        "11111111#2222222", "11111111#2222222", "11111111.2222222",
     };
     // The same grain with a dent above the line too.
     TMaskRows twoDents = oneDent;

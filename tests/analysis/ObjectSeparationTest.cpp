@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <random>
 #include <set>
 #include <string>
@@ -62,17 +63,6 @@ std::map<TPixelAt, int> Coverage(const TQListROIL& pieces)
     return count;
 }
 
-bool Touch(const TQROIL& a, const TQROIL& b)
-{
-    const TPixelSet pb = PicturePixels(b);
-    for (const auto& [x, y] : PicturePixels(a))
-        for (int dx = -1; dx <= 1; ++dx)
-            for (int dy = -1; dy <= 1; ++dy)
-                if (pb.count({x + dx, y + dy}))
-                    return true;
-    return false;
-}
-
 // No pixel of one piece is among the eight neighbours of a pixel of another.
 void ExpectNoPiecesTouch(const TQListROIL& pieces)
 {
@@ -89,6 +79,25 @@ void ExpectNoPiecesTouch(const TQListROIL& pieces)
                     << "pieces " << piece << " and " << other->second << " touch at ("
                     << pixel.first << ", " << pixel.second << ")";
             }
+}
+
+// count discs of radii in the range at random, their centres in the position range on both axes.
+std::vector<TDisc> RandomDiscs(unsigned seed, int count, std::pair<int, int> positions,
+                               std::pair<int, int> radii)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> position(positions.first, positions.second);
+    std::uniform_int_distribution<int> radius(radii.first, radii.second);
+    std::vector<TDisc> discs;
+    for (int i = 0; i < count; ++i)
+        discs.push_back({position(random), position(random), radius(random)});
+    return discs;
+}
+
+// 120 small discs on 120 x 120 pixels, many touching and overlapping.
+std::vector<TDisc> SmallTouchingDiscs()
+{
+    return RandomDiscs(5, 120, {8, 111}, {2, 8});
 }
 
 // Every piece lies inside the region and no pixel is in two pieces.
@@ -537,6 +546,75 @@ TEST_P(SeparationRoutine, SlantedGrainsStayWhole)
         SCOPED_TRACE(testing::Message() << grain.SemiMajor << " x " << grain.SemiMinor << " at "
                                         << grain.Degrees << " degrees");
         const auto region = EllipseRegion(37, grain.SemiMajor, grain.SemiMinor, grain.Degrees);
+        const auto pieces = GetParam().Split(region.get(), 1.0);
+        ASSERT_EQ(pieces->Count(), 1);
+        EXPECT_EQ(CoveredCount(*pieces), PicturePixels(*region).size());
+    }
+}
+
+TEST_P(SeparationRoutine, TouchingDiscsOfEverySizeComeApart)
+{
+    // Two discs that overlap by a share of their radius leave a notch at each side of their
+    // neck and stand out beyond the ellipse of the pair's moments at both ends.
+    for (const int radius : {5, 8, 14, 25})
+        for (const double overlap : {0.15, 0.3, 0.45})
+        {
+            SCOPED_TRACE(testing::Message() << "radius " << radius << ", overlap " << overlap);
+            const int apart = static_cast<int>(std::lround((2.0 - overlap) * radius));
+            const auto region = DiscsRegion(
+                apart + 2 * radius + 3, 2 * radius + 3,
+                {{radius + 1, radius + 1, radius}, {radius + 1 + apart, radius + 1, radius}});
+            const auto pieces = GetParam().Split(region.get(), 1.0);
+            ASSERT_EQ(pieces->Count(), 2);
+            EXPECT_NE(PieceAt(*pieces, radius + 1, radius + 1),
+                      PieceAt(*pieces, radius + 1 + apart, radius + 1));
+        }
+}
+
+// Takes off the grain's outermost pixel on each side of its major axis, across from the point
+// at that share of the semi-major axis from the centre: a pixel of noise on either side.
+void BiteBothSides(TQROIL& grain, double semiMajor, double degrees, double at)
+{
+    const double angle = degrees * std::numbers::pi / 180.0;
+    const double x = grain.Width / 2.0 + at * semiMajor * std::cos(angle);
+    const double y = grain.Height / 2.0 + at * semiMajor * std::sin(angle);
+    for (const double side : {-1.0, 1.0})
+    {
+        const auto pixelAt = [&](double out)
+        {
+            return std::pair<int, int>{
+                static_cast<int>(std::floor(x - side * out * std::sin(angle))),
+                static_cast<int>(std::floor(y + side * out * std::cos(angle)))};
+        };
+        double out = 0.0;
+        for (auto next = pixelAt(out + 0.25); grain.Mask[next.first][next.second] == 1;
+             next = pixelAt(out + 0.25))
+            out += 0.25;
+        const auto [bx, by] = pixelAt(out);
+        grain.Mask[bx][by] = 0;
+    }
+}
+
+TEST_P(SeparationRoutine, SmallGrainsWithDentsOfNoiseStayWhole)
+{
+    // A pixel of noise bites into each side of a thin grain at the same place: the outline
+    // pinches there and the ridge dips as at the neck of two touching discs, but the pieces a
+    // cut leaves make the grain's ellipse again.
+    struct TGrain
+    {
+        double SemiMajor;
+        double SemiMinor;
+        double Degrees;
+        double At;
+    };
+    for (const TGrain& grain :
+         {TGrain{8, 2.5, 30, 0.0}, TGrain{10, 3.0, 60, 0.3}, TGrain{12, 3.5, 15, -0.4},
+          TGrain{7, 2.6, 100, 0.2}, TGrain{11, 2.8, 0, 0.0}, TGrain{9, 3.0, 135, -0.2}})
+    {
+        SCOPED_TRACE(testing::Message() << grain.SemiMajor << " x " << grain.SemiMinor << " at "
+                                        << grain.Degrees << " degrees");
+        auto region = EllipseRegion(37, grain.SemiMajor, grain.SemiMinor, grain.Degrees);
+        BiteBothSides(*region, grain.SemiMajor, grain.Degrees, grain.At);
         const auto pieces = GetParam().Split(region.get(), 1.0);
         ASSERT_EQ(pieces->Count(), 1);
         EXPECT_EQ(CoveredCount(*pieces), PicturePixels(*region).size());
@@ -1168,13 +1246,7 @@ std::vector<std::unique_ptr<TQROII>> PartBasins(const TQROIL& component)
 TEST(SplitTouchingObjectsExact, MoreThan256TouchingBasinsStayApart)
 {
     // One component of many overlapping random discs; the flooding of its parts is the oracle.
-    std::mt19937 random(11);
-    std::uniform_int_distribution<int> position(10, 369);
-    std::uniform_int_distribution<int> radius(3, 7);
-    std::vector<TDisc> discs;
-    for (int i = 0; i < 2200; ++i)
-        discs.push_back({position(random), position(random), radius(random)});
-    auto region = DiscsRegion(380, 380, discs);
+    auto region = DiscsRegion(380, 380, RandomDiscs(11, 2200, {10, 369}, {3, 7}));
     ASSERT_TRUE(region->KeepLargestComponent(1));
     const std::vector<std::unique_ptr<TQROII>> basins = PartBasins(*region);
     // A basin is known by its part and its number there.
@@ -1233,13 +1305,7 @@ TEST(SplitTouchingObjectsExact, MoreThan256TouchingBasinsStayApart)
 TEST(SplitTouchingObjectsExact, PiecesAreEachBasinsComponentsInValueOrder)
 {
     // The oracle: the steps spelled out with the library's splitting.
-    std::mt19937 random(5);
-    std::uniform_int_distribution<int> position(8, 111);
-    std::uniform_int_distribution<int> radius(2, 8);
-    std::vector<TDisc> discs;
-    for (int i = 0; i < 120; ++i)
-        discs.push_back({position(random), position(random), radius(random)});
-    const auto region = DiscsRegion(120, 120, discs, 30, 40);
+    const auto region = DiscsRegion(120, 120, SmallTouchingDiscs(), 30, 40);
     TQListROIL expected;
     const std::unique_ptr<TQListROIL> components(region->SplitComponents(1));
     for (const TQROIL* component : components->Items)
@@ -1275,11 +1341,12 @@ TEST(SplitTouchingObjectsExact, PiecesAreEachBasinsComponentsInValueOrder)
 
 TEST(SplitTouchingObjects, UnreducedPiecesDoNotTouchEvenDiagonally)
 {
-    // Overlapping so deeply that the outline has no neck: the flooding parts them.
-    const auto region = DiscsRegion(65, 42, {{21, 21, 20}, {43, 21, 20}});
+    // Where the flooding parts touching discs, a line lies between them; two discs whose outline
+    // has no neck to cut are an ellipse, which stays one object.
+    const auto region = DiscsRegion(120, 120, SmallTouchingDiscs());
     const auto pieces = SplitTouchingObjects(region.get(), 100, 0, 1, 1.0);
-    ASSERT_EQ(pieces->Count(), 2);
-    EXPECT_FALSE(Touch(*pieces->Items[0], *pieces->Items[1]));
+    ASSERT_GT(pieces->Count(), 20);
+    ExpectNoPiecesTouch(*pieces);
 
     const auto exact = SplitTouchingObjectsExact(region.get(), 0, 1, 1.0);
     EXPECT_LT(CoveredCount(*pieces), CoveredCount(*exact)) << "the lines are widened";
@@ -1287,13 +1354,14 @@ TEST(SplitTouchingObjects, UnreducedPiecesDoNotTouchEvenDiagonally)
 
 TEST(SplitTouchingObjects, ReducedPiecesCoverEveryPixel)
 {
-    // Three times that pair: 190 wide, reduced by 100 / 190 before the flooding.
-    const auto pair = DiscsRegion(190, 124, {{62, 62, 60}, {128, 62, 60}}, 40, 50);
+    // Two discs overlapping so deeply that the outline has no neck, 176 wide, reduced by
+    // 100 / 176 before the flooding, which parts them: no line lies between the pieces.
+    const auto pair = DiscsRegion(176, 124, {{62, 62, 60}, {118, 62, 60}}, 40, 50);
     const auto pieces = SplitTouchingObjects(pair.get(), 100, 0, 1, 1.0);
     ASSERT_EQ(pieces->Count(), 2);
     ExpectDisjointInside(*pieces, *pair);
     EXPECT_EQ(CoveredCount(*pieces), PicturePixels(*pair).size());
-    EXPECT_NE(PieceAt(*pieces, 40 + 62, 50 + 62), PieceAt(*pieces, 40 + 128, 50 + 62));
+    EXPECT_NE(PieceAt(*pieces, 40 + 62, 50 + 62), PieceAt(*pieces, 40 + 118, 50 + 62));
 
     // 300 x 50 is reduced by 1/3 to 100 x 16.
     const auto bar = FilledRegion(300, 50, 5, 6);
