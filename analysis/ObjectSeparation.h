@@ -138,8 +138,9 @@ private:
 bool IsDigitallyConvex(const TQROIL& region);
 
 // Joins pieces of the component (plain regions at the picture's coordinates, as the separation
-// gives them) that together with the lines between them are digitally convex: such a line
-// crossed one object. One pixel of that region's hull may lie just below the level (near) when
+// gives them) that together with the lines between them are digitally convex, or miss the
+// ellipse of their moments by a few hundredths of their pixels: such a line crossed one object.
+// One pixel of that region's hull may lie just below the level (near) when
 // the line between the two is as bright as the dimmer of them: a pixel of noise left that dent,
 // while the blur darkens a neck between two objects. A joined piece takes the place of its first
 // part and the line pixels that touch only its parts; the other pieces stay as they are.

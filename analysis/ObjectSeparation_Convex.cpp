@@ -4,7 +4,8 @@
 // the same column as it steps down on the other, that column is a pixel short and its distances
 // dip as at a neck, but the hull holds no point the grain lacks; touching objects leave a notch
 // at their neck. The same holds for two pieces the separation made: when they and the line
-// between them form a convex region, the line crossed one object.
+// between them form a convex region, the line crossed one object; so did it when they come
+// close to the ellipse of their moments, as a grain cut across does and touching objects don't.
 // Algorithm: the hull's side towards lower rows is the convex minorant of the columns' first
 // pixels, the other side the concave majorant of their last ones, and every lattice point between
 // the two sides must be set. Pieces are tried pair by pair in the pair's box, greedily; a pair is
@@ -12,8 +13,9 @@
 // With the grey values, one pixel of the pair's hull may lie just below the threshold when the
 // line between them is as bright as the dimmer piece (TNearLevel): a pixel of noise left a dent.
 // Cost: linear in the box of the region tested; for pieces, one test per pair of neighbours and
-// per join; with grey values also a selection over the component's inner values, a smoothing of
-// its pixels, and a pass over the pair's box for a pair that a pixel below the level keeps apart.
+// per join, and for a pair that is not convex a pass over its box and its ellipse's; with grey
+// values also a selection over the component's inner values, a smoothing of its pixels, and a pass
+// over the pair's box for a pair that a pixel below the level keeps apart.
 #include "analysis/ObjectSeparation.h"
 #include "analysis/VxImageData.h"
 #include "imaging/QListROIL.h"
