@@ -341,7 +341,8 @@ bool OnFrameEdge(const TQROIL& piece, TPoint p, const TRect& frame)
 std::vector<TCandidate> OneSidedCandidates(const TQROIL& piece, const TRect& frame,
                                            const std::vector<TPoint>& contour,
                                            const TOutlineAreas& outline,
-                                           const std::vector<TDent>& dents)
+                                           const std::vector<TDent>& dents,
+                                           double mostRatio = MostOneSidedNeckRatio)
 {
     std::vector<TCandidate> candidates;
     for (const TDent& dent : dents)
@@ -360,7 +361,7 @@ std::vector<TCandidate> OneSidedCandidates(const TQROIL& piece, const TRect& fra
         const double leastRatio =
             NeckWidthRatio(chord, outline.WidestPart(std::min(dent.Index, *across),
                                                      std::max(dent.Index, *across)));
-        if (leastRatio <= MostOneSidedNeckRatio)
+        if (leastRatio <= mostRatio)
             candidates.push_back({dent, {*across, 0.0}, leastRatio});
     }
     SortByLeastRatio(candidates);
@@ -435,12 +436,15 @@ public:
     // thinner part reaches that far from the background.
     template <class Allowed> void Search(const std::vector<TCandidate>& candidates, Allowed allowed)
     {
-        for (const TCandidate& candidate : candidates)
-        {
-            if (candidate.LeastRatio >= narrowest_)
-                break;
-            Try(candidate, allowed);
-        }
+        Search(candidates, allowed, false);
+    }
+
+    // Any neck that leaves no filament, when both parts are ellipses (IsEllipse).
+    void SearchEllipses(const std::vector<TCandidate>& candidates)
+    {
+        const auto allowed = [](const TCandidate&, double reach)
+        { return reach >= SmallPartMinReach ? std::numeric_limits<double>::infinity() : 0.0; };
+        Search(candidates, allowed, true);
     }
 
     bool Found() const { return !line_.empty(); }
@@ -453,7 +457,18 @@ public:
     }
 
 private:
-    template <class Allowed> void Try(const TCandidate& candidate, Allowed allowed)
+    template <class Allowed>
+    void Search(const std::vector<TCandidate>& candidates, Allowed allowed, bool ellipses)
+    {
+        for (const TCandidate& candidate : candidates)
+        {
+            if (candidate.LeastRatio >= narrowest_)
+                break;
+            Try(candidate, allowed, ellipses);
+        }
+    }
+
+    template <class Allowed> void Try(const TCandidate& candidate, Allowed allowed, bool ellipses)
     {
         const TPoint a = contour_[candidate.First.Index];
         const TPoint b = contour_[candidate.Second.Index];
@@ -467,13 +482,21 @@ private:
         if (!reach)
             return;
         const double ratio = NeckWidthRatio(chord, *reach);
-        if (ratio <= allowed(candidate, *reach) && ratio < narrowest_)
+        if (ratio <= allowed(candidate, *reach) && ratio < narrowest_ &&
+            (!ellipses || PartsAreEllipses(line)))
         {
             narrowest_ = ratio;
             line_ = std::move(line);
             ends_ = {{{piece_.X0 + a.x, piece_.Y0 + a.y}, candidate.First.Depth},
                      {{piece_.X0 + b.x, piece_.Y0 + b.y}, candidate.Second.Depth}};
         }
+    }
+
+    bool PartsAreEllipses(const std::vector<TPoint>& line)
+    {
+        const std::unique_ptr<TQListROIL> parts = trial_->Parts(line);
+        return parts && parts->Items.size() == 2 && IsEllipse(*parts->Items[0]) &&
+               IsEllipse(*parts->Items[1]);
     }
 
     // The region's own map serves the region; a part of its cuts needs one of its own.
@@ -495,9 +518,27 @@ private:
     double narrowest_ = std::numeric_limits<double>::infinity();
 };
 
+// Every neck of either kind however wide, least ratio first: two touching grains that meet at an
+// angle, side by side or across each other leave a neck wider than either, but each part of the
+// cut between them is an ellipse, and the piece is none.
+std::vector<TCandidate> EllipseCandidates(const TQROIL& piece, const TRect& frame,
+                                          const std::vector<TPoint>& contour,
+                                          const TOutlineAreas& outline,
+                                          const std::vector<TDent>& dents)
+{
+    constexpr double anyRatio = std::numeric_limits<double>::infinity();
+    std::vector<TCandidate> candidates = Candidates(contour, outline, dents, anyRatio);
+    const std::vector<TCandidate> oneSided =
+        OneSidedCandidates(piece, frame, contour, outline, dents, anyRatio);
+    candidates.insert(candidates.end(), oneSided.begin(), oneSided.end());
+    SortByLeastRatio(candidates);
+    return candidates;
+}
+
 // The narrowest cut of the piece that qualifies, the piece being the region or a part of its
 // cuts; no parts when none does. A neck pinched on one side only is cut when no neck pinched on
-// both sides qualifies.
+// both sides qualifies, and a wider neck of either kind when none does, the piece is no ellipse
+// and the cut leaves two.
 TCut NarrowestCut(const TQROIL& piece, TCutRegion& cutRegion,
                   const std::vector<TLineEnd>& firstLineEnds = {})
 {
@@ -518,6 +559,9 @@ TCut NarrowestCut(const TQROIL& piece, TCutRegion& cutRegion,
     if (!narrowest.Found())
         narrowest.Search(OneSidedCandidates(piece, cutRegion.Frame, contour, outline, dents),
                          [](const TCandidate&, double reach) { return OneSidedNeckRatio(reach); });
+    if (!narrowest.Found() && !IsEllipse(piece))
+        narrowest.SearchEllipses(
+            EllipseCandidates(piece, cutRegion.Frame, contour, outline, dents));
     return narrowest.Cut();
 }
 

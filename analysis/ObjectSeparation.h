@@ -137,6 +137,12 @@ private:
 // region without pixels.
 bool IsDigitallyConvex(const TQROIL& region);
 
+// True when the region's pixels miss the ellipse of their own moments (centroid and second
+// moments, each pixel a unit square) by at most a few hundredths of their number, counted both
+// ways, as a grain's do at any size and elongation; two touching objects miss it at their neck
+// and at both ends. False for fewer than three pixels.
+bool IsEllipse(const TQROIL& region);
+
 // Joins pieces of the component (plain regions at the picture's coordinates, as the separation
 // gives them) that together with the lines between them are digitally convex, or miss the
 // ellipse of their moments by a few hundredths of their pixels: such a line crossed one object.

@@ -584,6 +584,13 @@ bool TNearLevel::JustBelow(int x, int y) const
     return value <= values_->Level && value >= Lowest();
 }
 
+bool IsEllipse(const TQROIL& region)
+{
+    const auto inside = [&](int x, int y)
+    { return x >= 0 && y >= 0 && x < region.Width && y < region.Height && region.Mask[x][y] == 1; };
+    return EllipseMisfit({0, 0, region.Width - 1, region.Height - 1}, inside) <= MostEllipseMisfit;
+}
+
 bool IsDigitallyConvex(const TQROIL& region)
 {
     return ConvexInBox(

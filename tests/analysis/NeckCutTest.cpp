@@ -6,6 +6,7 @@
 #include "imaging/QROID.h"
 #include "tests/analysis/DiscRegions.h"
 #include "tests/imaging/CaseName.h"
+#include "tests/imaging/MaskText.h"
 
 #include <algorithm>
 #include <functional>
@@ -220,6 +221,28 @@ TEST(CutAtNecks, ASliverTheFrameCutOffStaysWhole)
         // Without the frame the same outline is cut: the edge alone keeps it whole.
         EXPECT_GE(CutAtNecks(sliver, 1.0)->Count(), 2) << "on the bottom " << onBottom;
     }
+}
+
+TEST(CutAtNecks, GrainsTouchingAtAWideNeckAreCutIntoTheirEllipses)
+{
+    // Two small grains of a drawn picture, one's end on the other's side: the neck between them
+    // is wider than either, which no ratio of neck to part allows; but the piece is no ellipse,
+    // and the cut leaves two.
+    const auto region = MaskFromText({
+        "...........######.........", ".........##########..####.", ".......###################",
+        "......####################", "....######################", "...#######################",
+        "..########################", "..########################", ".#########################",
+        ".#########################", "#########################.", "#########################.",
+        "#########################.", "###########..###########..", "##########....##########..",
+        ".#######......#########...", "..............########....", "...............######.....",
+        "...............#####......", "................###.......",
+    });
+    ASSERT_FALSE(IsEllipse(*region));
+    const auto parts = CutAtNecks(*region, 1.0);
+    ASSERT_EQ(parts->Count(), 2);
+    for (const TQROIL* part : parts->Items)
+        EXPECT_TRUE(IsEllipse(*part));
+    EXPECT_NE(PartAt(*parts, 9, 8), PartAt(*parts, 20, 10));
 }
 
 TEST(CutAtNecks, AnEmptyRegionStaysWhole)
