@@ -13,15 +13,17 @@
 // cut again up to a few times.
 // When no pair of dents qualifies, a dent facing the nearest outline point across the piece may
 // make a cut that parts a small object: the threshold can fill the notch on one side of a neck.
+// When neither does and the piece is no ellipse, a neck of either kind however wide is cut when
+// both its parts are ellipses: two grains touching one's end to the other's side.
 // Cost: the contour, the hull of its column extremes and the depths are linear in the contour; a
 // region with candidates pays for one distance map, and each candidate tried for a labelling of the
 // runs of its columns and its distances to the line from the few pixels that can be widest; only
-// the cut made becomes regions. Candidates are tried from the least bound on and no further than
-// the best cut found, so that usually one or two are; a dent's nearest point across costs a pass
-// over the contour.
-// Edges: a region without a dent stays whole; the line's pixels and crumbs belong to no part.
-// The depths below the hull and the dents are found in NeckCut_Dents.cpp, the line of a cut and
-// its trial in NeckCut_Trial.cpp.
+// the cut made becomes regions, but for a cut into ellipses, whose candidates' parts are measured.
+// Candidates are tried from the least bound on and no further than the best cut found, so that
+// usually one or two are; a dent's nearest point across costs a pass over the contour. Edges: a
+// region without a dent stays whole; the line's pixels and crumbs belong to no part. The depths
+// below the hull and the dents are found in NeckCut_Dents.cpp, the line of a cut and its trial in
+// NeckCut_Trial.cpp.
 
 #include "analysis/NeckCut.h"
 
