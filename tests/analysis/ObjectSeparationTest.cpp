@@ -600,16 +600,17 @@ TEST_P(SeparationRoutine, SmallGrainsWithDentsOfNoiseStayWhole)
     // A pixel of noise bites into each side of a thin grain at the same place: the outline
     // pinches there and the ridge dips as at the neck of two touching discs, but the pieces a
     // cut leaves make the grain's ellipse again.
-    struct TGrain
+    struct TDentedGrain
     {
         double SemiMajor;
         double SemiMinor;
         double Degrees;
         double At;
     };
-    for (const TGrain& grain :
-         {TGrain{8, 2.5, 30, 0.0}, TGrain{10, 3.0, 60, 0.3}, TGrain{12, 3.5, 15, -0.4},
-          TGrain{7, 2.6, 100, 0.2}, TGrain{11, 2.8, 0, 0.0}, TGrain{9, 3.0, 135, -0.2}})
+    for (const TDentedGrain& grain :
+         {TDentedGrain{8, 2.5, 30, 0.0}, TDentedGrain{10, 3.0, 60, 0.3},
+          TDentedGrain{12, 3.5, 15, -0.4}, TDentedGrain{7, 2.6, 100, 0.2},
+          TDentedGrain{11, 2.8, 0, 0.0}, TDentedGrain{9, 3.0, 135, -0.2}})
     {
         SCOPED_TRACE(testing::Message() << grain.SemiMajor << " x " << grain.SemiMinor << " at "
                                         << grain.Degrees << " degrees");
