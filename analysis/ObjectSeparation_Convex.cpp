@@ -9,7 +9,8 @@
 // Algorithm: the hull's side towards lower rows is the convex minorant of the columns' first
 // pixels, the other side the concave majorant of their last ones, and every lattice point between
 // the two sides must be set. Pieces are tried pair by pair in the pair's box, greedily; a pair is
-// tried again when one of its pieces grew in the pass before, until none joins.
+// tried again when one of its pieces grew in the pass before, until none joins; then a piece
+// between exactly two others may join both, and the pairs are tried again.
 // With the grey values, one pixel of the pair's hull may lie just below the threshold when the
 // line between them is as bright as the dimmer piece (TNearLevel): a pixel of noise left a dent.
 // Cost: linear in the box of the region tested; for pieces, one test per pair of neighbours and
@@ -322,7 +323,8 @@ public:
             boxes_.push_back(map.BoxOf(static_cast<int32_t>(k)));
     }
 
-    // Pairs are tried again only when one of their groups grew in the pass before.
+    // Pairs are tried again only when one of their groups grew in the pass before; when none
+    // joins, a group between two others may join both.
     void Run()
     {
         const std::set<std::pair<int32_t, int32_t>> pairs = NeighbourPairs();
@@ -347,6 +349,8 @@ public:
                 joined = true;
             }
             grew = std::move(growing);
+            if (!joined)
+                joined = JoinMiddle(pairs, grew);
         }
     }
 
@@ -393,6 +397,64 @@ private:
         return pairs;
     }
 
+    // Whether (x, y) holds a pixel of a piece member(piece) holds for, or a line pixel that only
+    // such pieces touch.
+    template <class Member> auto Inside(Member member) const
+    {
+        return [this, member](int x, int y)
+        {
+            const int32_t own = map_.Owner(x, y);
+            if (own != 0)
+                return own > 0 && member(own);
+            const TNextPieces next = map_.Neighbours(x, y);
+            return !next.Empty() && std::all_of(next.begin(), next.end(), member);
+        };
+    }
+
+    // The groups next to each group across the lines.
+    std::vector<std::set<int32_t>>
+    NextGroups(const std::set<std::pair<int32_t, int32_t>>& pairs) const
+    {
+        std::vector<std::set<int32_t>> next(group_.size());
+        for (const auto& [a, b] : pairs)
+            if (Group(a) != Group(b))
+            {
+                next[static_cast<size_t>(Group(a))].insert(Group(b));
+                next[static_cast<size_t>(Group(b))].insert(Group(a));
+            }
+        return next;
+    }
+
+    // Joins the first group that lies between exactly two others with both when the three make
+    // an ellipse: a grain cut twice, whose pieces make no ellipse two by two. Only the joined
+    // group has grown then.
+    bool JoinMiddle(const std::set<std::pair<int32_t, int32_t>>& pairs, std::vector<bool>& grew)
+    {
+        const std::vector<std::set<int32_t>> next = NextGroups(pairs);
+        for (size_t middle = 1; middle < group_.size(); ++middle)
+        {
+            const auto g = static_cast<int32_t>(middle);
+            if (Group(g) != g || next[middle].size() != 2)
+                continue;
+            const int32_t a = *next[middle].begin();
+            const int32_t b = *next[middle].rbegin();
+            const auto inThree = [&](int32_t piece)
+            { return Group(piece) == g || Group(piece) == a || Group(piece) == b; };
+            const TBox box = boxes_[middle]
+                                 .Joined(boxes_[static_cast<size_t>(a)])
+                                 .Joined(boxes_[static_cast<size_t>(b)]);
+            if (EllipseMisfit(box, Inside(inThree)) > MostEllipseMisfit)
+                continue;
+            boxes_[middle] = box;
+            group_[static_cast<size_t>(a)] = g;
+            group_[static_cast<size_t>(b)] = g;
+            grew.assign(group_.size(), false);
+            grew[middle] = true;
+            return true;
+        }
+        return false;
+    }
+
     // Whether groups a and b with the lines only they touch form a convex region, or one close
     // to the ellipse of its moments: a grain cut across is that ellipse whatever its length,
     // while touching objects are not, however their neck was filled in. A line pixel
@@ -402,14 +464,7 @@ private:
     bool JoinedConvex(int32_t a, int32_t b) const
     {
         const auto inPair = [&](int32_t piece) { return Group(piece) == a || Group(piece) == b; };
-        const auto inside = [&](int x, int y)
-        {
-            const int32_t own = map_.Owner(x, y);
-            if (own != 0)
-                return own > 0 && inPair(own);
-            const TNextPieces next = map_.Neighbours(x, y);
-            return !next.Empty() && std::all_of(next.begin(), next.end(), inPair);
-        };
+        const auto inside = Inside(inPair);
         const TBox box = boxes_[static_cast<size_t>(a)].Joined(boxes_[static_cast<size_t>(b)]);
         bool nearTaken = false;
         std::optional<bool> darker;

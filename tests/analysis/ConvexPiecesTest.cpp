@@ -191,6 +191,27 @@ TEST(JoinConvexPieces, TheLineToANeighbourMayCrossTheGrainsHull)
                                                                           }));
 }
 
+TEST(JoinConvexPieces, AGrainCutTwiceIsJoinedWhenItsThreePiecesMakeItsEllipse)
+{
+    // A small grain of a drawn picture that the fast separation cut twice: no two of its pieces
+    // make a convex region or an ellipse, the three together make the grain.
+    TPieceDrawing drawing = DrawPieces(
+        {
+            ".111...............", "11111..............", "1111111............",
+            ".1111111...........", ".11111111..........", ".1111111##2........",
+            "..11111##222.......", "...11###22222......", "....##22222222.....",
+            "....222222222#.....", ".....2222222##3....", ".....222222##333...",
+            "......2222##33333..", ".......22##333333..", ".........#33333333.",
+            "..........33333333.", "..........333333333", "............3333333",
+            ".............333333", "..............33333", "................33.",
+        },
+        898, 343);
+    JoinConvexPieces(*drawing.Component, *drawing.Pieces);
+    ASSERT_EQ(drawing.Pieces->Count(), 1);
+    EXPECT_EQ(OnComponent(*drawing.Pieces->Items[0], *drawing.Component),
+              MaskText(*drawing.Component));
+}
+
 TEST(JoinConvexPieces, FewerThanTwoPiecesAreLeftAlone)
 {
     TPieceDrawing drawing = DrawPieces({"11#"}, 0, 0);
