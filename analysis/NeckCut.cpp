@@ -3,14 +3,13 @@
 // depth below the hull edge that spans it; the deepest point of each dent is a candidate end.
 // Two dents make a candidate when they are deep enough for the chord between them (a dent of the
 // region's outline on its own too; measured along the row or column nearer the hull edge's
-// normal), far enough apart along the
-// outline, and when Pick's count of the pixels on either side allows parts wide enough. The chord
-// is drawn as a 4-connected line, which parts the 8-connected pixels; the cut qualifies when it
-// leaves two parts (and at most crumbs besides), the thinner no filament, and the neck is not much
-// wider than the thinner part, measured by the largest distance to the background within it (a
-// little wider when that part is small, at the region's first cut and at a cut of its parts from
-// where the first line met the outline). The narrowest qualifying cut is made, and each part is
-// cut again up to a few times.
+// normal), far enough apart along the outline, and when Pick's count of the pixels on either side
+// allows parts wide enough. The chord is drawn as a 4-connected line, which parts the 8-connected
+// pixels; the cut qualifies when it leaves two parts (and at most crumbs besides), the thinner no
+// filament, and the neck is not much wider than the thinner part, measured by the largest
+// distance to the background within it (a little wider when that part is small, at the region's
+// first cut and at a cut of its parts from where the first line met the outline). The narrowest
+// qualifying cut is made, and each part is cut again up to a few times.
 // When no pair of dents qualifies, a dent facing the nearest outline point across the piece may
 // make a cut that parts a small object: the threshold can fill the notch on one side of a neck.
 // When neither does and the piece is no ellipse, a neck of either kind however wide is cut when
@@ -18,12 +17,12 @@
 // Cost: the contour, the hull of its column extremes and the depths are linear in the contour; a
 // region with candidates pays for one distance map, and each candidate tried for a labelling of the
 // runs of its columns and its distances to the line from the few pixels that can be widest; only
-// the cut made becomes regions, but for a cut into ellipses, whose candidates' parts are measured.
+// the cut made becomes regions, and the parts of the candidates for a cut into ellipses.
 // Candidates are tried from the least bound on and no further than the best cut found, so that
-// usually one or two are; a dent's nearest point across costs a pass over the contour. Edges: a
-// region without a dent stays whole; the line's pixels and crumbs belong to no part. The depths
-// below the hull and the dents are found in NeckCut_Dents.cpp, the line of a cut and its trial in
-// NeckCut_Trial.cpp.
+// usually one or two are; a dent's nearest point across costs a pass over the contour.
+// Edges: a region without a dent stays whole; the line's pixels and crumbs belong to no part.
+// The depths below the hull and the dents are found in NeckCut_Dents.cpp, the line of a cut and
+// its trial in NeckCut_Trial.cpp.
 
 #include "analysis/NeckCut.h"
 
