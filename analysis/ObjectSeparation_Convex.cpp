@@ -340,11 +340,9 @@ public:
                 const int32_t ended = Group(b);
                 if (kept == ended ||
                     !(grew[static_cast<size_t>(kept)] || grew[static_cast<size_t>(ended)]) ||
-                    !JoinedConvex(kept, ended))
+                    !JoinsAsOne(kept, ended))
                     continue;
-                boxes_[static_cast<size_t>(kept)] =
-                    boxes_[static_cast<size_t>(kept)].Joined(boxes_[static_cast<size_t>(ended)]);
-                group_[static_cast<size_t>(ended)] = kept;
+                Merge(ended, kept);
                 growing[static_cast<size_t>(kept)] = true;
                 joined = true;
             }
@@ -411,6 +409,14 @@ private:
         };
     }
 
+    // Group ended becomes part of group kept, whose box takes in its own.
+    void Merge(int32_t ended, int32_t kept)
+    {
+        boxes_[static_cast<size_t>(kept)] =
+            boxes_[static_cast<size_t>(kept)].Joined(boxes_[static_cast<size_t>(ended)]);
+        group_[static_cast<size_t>(ended)] = kept;
+    }
+
     // The groups next to each group across the lines.
     std::vector<std::set<int32_t>>
     NextGroups(const std::set<std::pair<int32_t, int32_t>>& pairs) const
@@ -445,9 +451,8 @@ private:
                                  .Joined(boxes_[static_cast<size_t>(b)]);
             if (EllipseMisfit(box, Inside(inThree)) > MostEllipseMisfit)
                 continue;
-            boxes_[middle] = box;
-            group_[static_cast<size_t>(a)] = g;
-            group_[static_cast<size_t>(b)] = g;
+            Merge(a, g);
+            Merge(b, g);
             grew.assign(group_.size(), false);
             grew[middle] = true;
             return true;
@@ -461,7 +466,7 @@ private:
     // that one of them shares with a third piece lies between the pair and that piece, where the
     // boundary between them runs through the line: it counts either way. So does the first pixel
     // off the component just below the threshold, when the line between them is not darker.
-    bool JoinedConvex(int32_t a, int32_t b) const
+    bool JoinsAsOne(int32_t a, int32_t b) const
     {
         const auto inPair = [&](int32_t piece) { return Group(piece) == a || Group(piece) == b; };
         const auto inside = Inside(inPair);
@@ -641,8 +646,8 @@ bool TNearLevel::JustBelow(int x, int y) const
 
 bool IsEllipse(const TQROIL& region)
 {
-    const auto inside = [&](int x, int y)
-    { return x >= 0 && y >= 0 && x < region.Width && y < region.Height && region.Mask[x][y] == 1; };
+    // The misfit asks only inside the box.
+    const auto inside = [&](int x, int y) { return region.Mask[x][y] == 1; };
     return EllipseMisfit({0, 0, region.Width - 1, region.Height - 1}, inside) <= MostEllipseMisfit;
 }
 
