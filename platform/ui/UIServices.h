@@ -223,6 +223,7 @@ public:
     void QueueColor(TColor color);
     // "open", "save" or "color", one per dialog executed.
     const std::vector<String>& Asked() const { return asked_; }
+    int PendingAnswers() const { return static_cast<int>(answers_.size()); }
 
 private:
     struct TAnswer

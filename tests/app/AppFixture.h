@@ -48,7 +48,7 @@ protected:
     TScriptedTimerService timers;
     TScriptedWindowFinderService windows;
     TScriptedShellService shell;
-    TScriptedDialogService dialogs;
+    TCheckedDialogService dialogs;
     TScriptedScreenService screen;
     TScriptedPlatformLanguageService language;
     std::vector<int> progress;

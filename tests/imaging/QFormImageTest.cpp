@@ -9,6 +9,7 @@
 #include "tests/imaging/CaseName.h"
 #include "tests/imaging/MaskText.h"
 #include "tests/testing/ScratchFolder.h"
+#include "tests/testing/ScriptedServices.h"
 
 #include <gtest/gtest.h>
 
@@ -263,7 +264,7 @@ TEST_F(Viewers, DraggingScrollsTheViewWithTheMouse)
 TEST_F(Viewers, CopyAndSaveTakeTheShownPicture)
 {
     ScratchFolder folder;
-    TScriptedDialogService dialogs;
+    TCheckedDialogService dialogs;
     IDialogService* previous = SetDialogService(&dialogs);
     const auto picture = Picture(30, 20);
     TQFormImage* viewer = ShowInWindow(picture.get(), L"Out");

@@ -8,6 +8,7 @@
 #include "tests/imaging/CaseName.h"
 #include "tests/options/OptionsFixture.h"
 #include "tests/testing/ScratchFolder.h"
+#include "tests/testing/ScriptedServices.h"
 
 #include <filesystem>
 #include <fstream>
@@ -40,7 +41,7 @@ protected:
         return form->ImageOpt->Picture()->Bitmap()->PixelColor(x, y);
     }
 
-    TScriptedDialogService dialogs;
+    TCheckedDialogService dialogs;
 
 private:
     IDialogService* previousDialogs_ = nullptr;

@@ -15,6 +15,7 @@
 #include "tests/platform/core/FileSizeLimit.h"
 #include "tests/platform/xlsx/IndependentReader.h"
 #include "tests/testing/ScratchFolder.h"
+#include "tests/testing/ScriptedServices.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -142,7 +143,7 @@ protected:
         return host;
     }
 
-    TScriptedDialogService dialogs;
+    TCheckedDialogService dialogs;
     IDialogService* previousDialogs = nullptr;
     TFormatSettings saved;
     ScratchFolder folder;

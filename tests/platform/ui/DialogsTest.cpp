@@ -8,9 +8,11 @@
 #include "platform/core/IniFiles.h"
 #include "platform/ui/UIServices.h"
 #include "tests/testing/ScratchFolder.h"
+#include "tests/testing/ScriptedServices.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -23,7 +25,7 @@ protected:
     void SetUp() override { previous_ = SetDialogService(&dialogs); }
     void TearDown() override { SetDialogService(previous_); }
 
-    TScriptedDialogService dialogs;
+    TCheckedDialogService dialogs;
 
 private:
     IDialogService* previous_ = nullptr;
@@ -283,6 +285,41 @@ TEST_F(Dialogs, CancelLeavesTheNameAndTheColourDialogAnswers)
     ASSERT_TRUE(colour.Execute());
     EXPECT_EQ(colour.Color(), clRed);
     EXPECT_EQ(dialogs.Asked(), (std::vector<String>{L"save", L"save", L"color"}));
+}
+
+// A queued answer that no dialog took fails the test, whatever its kind; the names the dialogs
+// opened with are kept in order.
+TEST(CheckedDialogs, AnAnswerNoDialogTookFailsTheTest)
+{
+    EXPECT_NONFATAL_FAILURE(
+        {
+            TCheckedDialogService unused;
+            unused.QueueFileName(L"/t/r.txt");
+        },
+        "dialogs never opened");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            TCheckedDialogService unused;
+            unused.QueueCancel();
+        },
+        "dialogs never opened");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            TCheckedDialogService unused;
+            unused.QueueColor(clRed);
+        },
+        "dialogs never opened");
+
+    TCheckedDialogService used;
+    IDialogService* previous = SetDialogService(&used);
+    TSaveDialog save(nullptr);
+    save.SetFileName(L"/t/first.txt");
+    used.QueueFileName(L"/t/second.txt");
+    used.QueueCancel();
+    EXPECT_TRUE(save.Execute());
+    EXPECT_FALSE(save.Execute());
+    SetDialogService(previous);
+    EXPECT_EQ(used.Offered(), (std::vector<String>{L"/t/first.txt", L"/t/second.txt"}));
 }
 
 TEST(PlatformLanguage, TheInstalledServiceIsAskedAndTheBuiltInOneComesBack)
