@@ -5,10 +5,13 @@
 
 #include "results/Sha2.h"
 
+#include "platform/core/FileIO.h"
 #include "results/Sha256_Blocks.h"
 
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -426,19 +429,22 @@ private:
 
 String HashFile(const String& path, int bits)
 {
-    FILE* file = std::fopen(ToFileName(path).c_str(), "rb");
-    if (file == nullptr)
+    // Only a regular file, opened without waiting: a FIFO would block until its writer comes.
+    const int fd = OpenRegularFile(path, O_RDONLY);
+    if (fd < 0)
         return String();
-    // Our blocks are the reads: no second copy through the stream's buffer.
-    std::setvbuf(file, nullptr, _IONBF, 0);
     TSelectedDigest digest(bits);
     uint8_t block[HashBlockBytes];
-    size_t read;
-    while ((read = std::fread(block, 1, sizeof block, file)) > 0)
-        digest.Update(block, read);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return failed ? String() : digest.FinalHex();
+    ssize_t read = 0;
+    while ((read = ::read(fd, block, sizeof block)) != 0)
+    {
+        if (read > 0)
+            digest.Update(block, static_cast<size_t>(read));
+        else if (errno != EINTR)
+            break;
+    }
+    ::close(fd);
+    return read < 0 ? String() : digest.FinalHex();
 }
 
 String HashBuffer(const void* data, int32_t length, int bits)

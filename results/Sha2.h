@@ -56,7 +56,8 @@ void Sha512Hex(const void* data, uint64_t length, char* text);
 
 // bits selects the digest: 384 SHA-384, 512 SHA-512, any other value SHA-256.
 // The digest text of a file's bytes, read in blocks of 16 KiB; "" when the file cannot be
-// opened or a read fails (the digest of a part would pass for the file's).
+// opened, is no regular file (a FIFO, a device: never waited on) or a read fails (the digest
+// of a part would pass for the file's).
 String HashFile(const String& path, int bits);
 // The digest text of the first length bytes; length 0 or less gives the empty message's.
 String HashBuffer(const void* data, int32_t length, int bits);

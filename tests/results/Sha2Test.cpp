@@ -3,9 +3,15 @@
 #include "results/Sha256_Blocks.h"
 #include "tests/testing/ScratchFolder.h"
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -200,6 +206,35 @@ TEST(Sha2, UnreadableFilesGiveEmptyText)
     const String empty = folder.File("empty.bin");
     WriteWholeFile(empty, "");
     EXPECT_EQ(HashFile(empty, 16), HashBuffer(nullptr, 0, 16));
+}
+
+// A FIFO is no file to digest: it gives "" at once. Should the open wait for a writer, the
+// writer that comes lets it go on with nothing to read, and the digest of no bytes shows it.
+TEST(Sha2, AFifoGivesEmptyTextWithoutWaitingForAWriter)
+{
+    ScratchFolder folder;
+    const String fifo = folder.File("pipe");
+    ASSERT_EQ(::mkfifo(ToUtf8(fifo).c_str(), 0600), 0);
+    std::atomic<bool> done{false};
+    std::thread writer(
+        [&]
+        {
+            // Opens only while a reader waits in its open.
+            while (!done)
+            {
+                const int fd = ::open(ToUtf8(fifo).c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                {
+                    ::close(fd);
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    const String digest = HashFile(fifo, 16);
+    done = true;
+    writer.join();
+    EXPECT_EQ(digest, L"");
 }
 
 // Final wipes the context, also without a digest buffer; null contexts are ignored.
