@@ -162,7 +162,8 @@ void TFormMain::ActionOptChangeExecute(TObject* /*Sender*/)
 {
     if (analysisRunning_)
         return;
-    if (FormOptions->ShowModal() != mrOk)
+    // Options left as they were keep the results and the corrections made by hand.
+    if (FormOptions->ShowModal() != mrOk || !FormOptions->ChangedInDialog())
         return;
     FormOptions->SetOptionsModified(true);
     UpdateOptionSaveActions();

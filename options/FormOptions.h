@@ -161,6 +161,8 @@ public:
     int TestState() const { return FTestState; }
     void SetTestState(int value) { FTestState = value; }
     bool OptionsModified() const { return FOptionsModified; }
+    // Whether the last OK of the dialog left options other than those it opened with.
+    bool ChangedInDialog() const { return FChangedInDialog; }
     const String& CurrentOptionsFile() const { return FCurrentOptionsFile; }
     double HistogramMin() const { return FHistogramMin; }
     double HistogramMax() const { return FHistogramMax; }
@@ -533,6 +535,7 @@ private:
     int FLanguageSetting = 2;
     // The modified flag when the dialog opened, which Cancel restores.
     bool FModifiedAtShow = false;
+    bool FChangedInDialog = false;
 };
 
 // The one options form, created at start-up with the other forms.

@@ -35,6 +35,19 @@ void DeleteIfExists(const String& path)
         DeleteFile(path);
 }
 
+// The options a file of the program holds, as text: the dialog's place is no option.
+String OptionsText(const String& path)
+{
+    if (!FileExists(path))
+        return String();
+    TMemIniFile ini(path);
+    for (const wchar_t* bound : {L"Left", L"Top", L"Width", L"Height", L"WindowState"})
+        ini.DeleteKey(Section, Section + bound);
+    TStringList lines;
+    ini.GetStrings(lines);
+    return lines.Text();
+}
+
 // Real options files hold a few KB; a far larger one is refused before it is read.
 constexpr int64_t MaxOptionsFileBytes = 4 << 20;
 
@@ -329,6 +342,7 @@ void TFormOptions::FormShow(TObject* /*Sender*/)
     // Return takes the options as they are (the default button), whatever had the focus.
     SetActiveControl(BitBtnOk);
     FModifiedAtShow = FOptionsModified;
+    FChangedInDialog = false;
     FBackupOptionsFile = GetUniqueTempFileName(L"KvVxQ_BACKUP", L"ini");
     WriteOptionsFile(FBackupOptionsFile);
     WriteOptionsFile(FWorkingOptionsFile);
@@ -368,7 +382,9 @@ void TFormOptions::FormCloseQuery(TObject* /*Sender*/, bool& CanClose)
             return;
         }
         WriteOptionsFile(FWorkingOptionsFile);
-        SetOptionsModified(true);
+        // OK on the options as they came in changes nothing, their mark included.
+        FChangedInDialog = OptionsText(FWorkingOptionsFile) != OptionsText(FBackupOptionsFile);
+        SetOptionsModified(FChangedInDialog || FModifiedAtShow);
         RestoreTestPreview();
         return;
     }

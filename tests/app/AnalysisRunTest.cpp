@@ -451,7 +451,12 @@ TEST_F(AnalysisRun, ChangedSampleOptionsAreSavedWhereTheUserSaysOnClose)
 TEST_F(AnalysisRun, ASampleLoadedAfterChangedOptionsClearsTheirMark)
 {
     Start(Hafer);
-    forms.QueueModalResult(mrOk);
+    forms.QueueModal(
+        [](TCustomForm* form)
+        {
+            FormOptions->EditMaxSize->SetText(L"50000");
+            form->SetModalResult(mrOk);
+        });
     FormMain->ActionOptChange->Execute();
     TStatusPanel* options = FormMain->StatusBarMain->Panels()->Items(4);
     ASSERT_TRUE(options->Text().starts_with(L"* VxDemo_")) << ToUtf8(options->Text());

@@ -4,6 +4,7 @@
 
 #include "analysis/AnalysisImage.h"
 #include "app/FormManualSelection.h"
+#include "options/FormOptions.h"
 #include "platform/core/SysUtils.h"
 #include "results/ResultStore.h"
 #include "tests/app/AppFixture.h"
@@ -274,6 +275,53 @@ TEST_F(ManualSelection, CancelAfterAddingLeavesRecordsAndResultsUnchanged)
     EXPECT_EQ(Statuses(), analysed);
     FormMain->ComputeResults();
     EXPECT_EQ(FormMain->ResultStore->GetString(L"Count"), count);
+}
+
+// "Übernehmen" on the options as they came in keeps the results with the corrections made by
+// hand, and the mark of the options; a changed option starts over from the picture.
+TEST_F(ManualSelection, OptionsConfirmedUnchangedKeepTheCorrectionsAChangeDropsThem)
+{
+    ShowDetail(
+        TFormManualSelection::ModeInclExcl,
+        [&]
+        {
+            Click(PointOf(FirstWithStatus(osAuto)));
+            Click(EmptyGround());
+        },
+        mrOk);
+    const std::vector<int> corrected = Statuses();
+    const String count = FormMain->ResultStore->GetString(L"Count");
+    const int histogramBars = FormMain->sp_SpectrLinesSize->Count();
+    const String mark = FormMain->StatusBarMain->Panels()->Items(4)->Text();
+    const int stored = FormMain->ResultStore->Count();
+    ASSERT_GT(stored, 0);
+    ASSERT_GT(histogramBars, 0);
+
+    forms.QueueModal([](TCustomForm* form)
+                     { static_cast<TFormOptions*>(form)->BitBtnOk->Click(); });
+    FormMain->ActionOptChange->Execute();
+    EXPECT_EQ(FormMain->UIState, 3);
+    EXPECT_EQ(Statuses(), corrected);
+    EXPECT_EQ(Records().CountManualExcluded(), 1);
+    EXPECT_EQ(Records().CountManualIncluded(), 1);
+    EXPECT_EQ(FormMain->ResultStore->GetString(L"Count"), count);
+    EXPECT_EQ(FormMain->ResultStore->Count(), stored);
+    EXPECT_EQ(FormMain->sp_SpectrLinesSize->Count(), histogramBars);
+    EXPECT_EQ(FormMain->StatusBarMain->Panels()->Items(4)->Text(), mark);
+    EXPECT_FALSE(FormOptions->OptionsModified());
+
+    forms.QueueModal(
+        [](TCustomForm* form)
+        {
+            FormOptions->EditMaxSize->SetText(L"50000");
+            static_cast<TFormOptions*>(form)->BitBtnOk->Click();
+        });
+    FormMain->ActionOptChange->Execute();
+    EXPECT_EQ(FormMain->UIState, 1);
+    EXPECT_EQ(FormMain->ResultStore->GetString(L"Count"), L"");
+    EXPECT_EQ(FormMain->sp_SpectrLinesSize->Count(), 0);
+    EXPECT_TRUE(FormMain->StatusBarMain->Panels()->Items(4)->Text().starts_with(L'*'));
+    EXPECT_TRUE(FormOptions->OptionsModified());
 }
 
 // The measures of all result features are more rows than the detail grid shows: a vertical bar

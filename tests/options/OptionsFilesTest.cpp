@@ -9,6 +9,7 @@
 #include "tests/testing/DecimalSeparator.h"
 #include "tests/testing/ScriptedServices.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -227,17 +228,54 @@ TEST_F(OptionsFiles, OkWithABadValueStaysOpenUntilTheValueIsGood)
             auto* options = static_cast<TFormOptions*>(shown);
             workingExisted = FileExists(options->WorkingOptionsFile());
             EXPECT_EQ(options->ActiveControl(), options->EditMedianBackground);
+            EXPECT_EQ(options->EditMedianBackground->Text(), L"0");
+            options->EditMedianBackground->SetText(L"3");
             options->BitBtnOk->Click();
         });
 
     EXPECT_EQ(form->ShowModal(), mrOk);
     EXPECT_EQ(forms.PendingModal(), 0);
-    EXPECT_EQ(form->EditMedianBackground->Text(), L"0");
+    EXPECT_EQ(form->EditMedianBackground->Text(), L"3");
     EXPECT_EQ(Messages(), std::vector<String>{Text(&L::SettinigsBackgroundMedian)});
     EXPECT_TRUE(form->OptionsModified());
     EXPECT_TRUE(workingExisted);
     EXPECT_FALSE(FileExists(form->WorkingOptionsFile()));
     EXPECT_FALSE(FileExists(form->BackupOptionsFile()));
+}
+
+// OK on options left as they came in (the dialog moved, a value typed and put back) changes
+// nothing, neither the flag nor its mark; a value changed is a change.
+TEST_F(OptionsFiles, OkOnTheOptionsOfTheOpeningKeepsTheirFlag)
+{
+    form->InitOptions(NewScratchFolder() + L"none.ini");
+    auto ok = [](std::function<void(TFormOptions&)> edit)
+    {
+        return [=](TCustomForm* shown)
+        {
+            edit(*static_cast<TFormOptions*>(shown));
+            shown->SetModalResult(mrOk);
+        };
+    };
+    const auto leftAsItCame = [](TFormOptions& options)
+    {
+        options.SetLeft(options.Left() + 40);
+        options.EditMaxSize->SetText(L"700");
+        options.EditMaxSize->SetText(L"10000");
+    };
+    for (const bool modified : {false, true})
+    {
+        form->SetOptionsModified(modified);
+        forms.QueueModal(ok(leftAsItCame));
+        EXPECT_EQ(form->ShowModal(), mrOk);
+        EXPECT_FALSE(form->ChangedInDialog());
+        EXPECT_EQ(form->OptionsModified(), modified);
+    }
+    form->SetOptionsModified(false);
+    forms.QueueModal(ok([](TFormOptions& options) { options.EditMaxSize->SetText(L"700"); }));
+    form->ShowModal();
+    EXPECT_TRUE(form->ChangedInDialog());
+    EXPECT_TRUE(form->OptionsModified());
+    EXPECT_EQ(form->MaxSize(), 700);
 }
 
 TEST_F(OptionsFiles, CancelRestoresTheOptionsAndTheFlagOfTheOpening)
