@@ -259,12 +259,10 @@ bool IsDetailImageName(const String& path)
 
 void TFormMain::ActionSaveImageExecute(TObject* /*Sender*/)
 {
-    if (!SavePictureDialog1->Execute())
+    if (!ExecuteForFileType(*SavePictureDialog1, LanguageFilePath, IsDetailImageName))
         return;
     const String path = SavePictureDialog1->FileName();
-    if (!IsDetailImageName(path))
-        ShowInvalidFileType(LanguageFilePath, path, SavePictureDialog1->Filter());
-    else if (!SaveDetailImage(path))
+    if (!SaveDetailImage(path))
         FormLanguage->ShowLanguageMessage(FormLanguage->LSaveImageError, path);
 }
 

@@ -97,9 +97,9 @@ void WriteDetails(const TSaveResultsHost& host, const String& fileName, bool wor
 // The kind the name's extension is of, or -1. The extension decides whichever filter was
 // chosen: a name typed, or picked from a list remembered from a save of the other kind, is
 // still of its own kind.
-int ChosenKind(const TSaveDialog& dialog)
+int ChosenKind(const String& fileName)
 {
-    const String extension = ExtractFileExt(dialog.FileName());
+    const String extension = ExtractFileExt(fileName);
     if (extension == TextExtension)
         return TextKind;
     if (extension == WorkbookExtension)
@@ -107,15 +107,14 @@ int ChosenKind(const TSaveDialog& dialog)
     return -1;
 }
 
-// Runs the dialog; the kind it agreed on, or -1 (cancelled or refused, the refusal shown).
+// Runs the dialog; the kind it agreed on, or -1 (cancelled, or no workbooks).
 int ChooseFile(TSaveResultsHost& host, TSaveDialog& dialog)
 {
-    if (!dialog.Execute())
+    if (!ExecuteForFileType(dialog, host.LanguageFilePath,
+                            [](const String& name) { return ChosenKind(name) >= 0; }))
         return -1;
-    const int kind = ChosenKind(dialog);
-    if (kind < 0)
-        ShowInvalidFileType(host.LanguageFilePath, dialog.FileName(), dialog.Filter());
-    else if (kind == WorkbookKind && !TestWorkbook(host))
+    const int kind = ChosenKind(dialog.FileName());
+    if (kind == WorkbookKind && !TestWorkbook(host))
         return -1;
     return kind;
 }
@@ -202,4 +201,17 @@ bool IsExcelAvailable()
 {
     TExcelOLE excel;
     return excel.StartExcel(false);
+}
+
+bool ExecuteForFileType(TSaveDialog& dialog, const String& languageFilePath,
+                        const std::function<bool(const String& fileName)>& ofItsTypes)
+{
+    // The name stays in the dialog, so the user puts it right instead of typing it again.
+    while (dialog.Execute())
+    {
+        if (ofItsTypes(dialog.FileName()))
+            return true;
+        ShowInvalidFileType(languageFilePath, dialog.FileName(), dialog.Filter());
+    }
+    return false;
 }

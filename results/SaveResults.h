@@ -9,7 +9,7 @@
 // line in the detail file.
 // Workbook names end in ".xlsx", text names in ".txt" (case as written); under a chosen name
 // the extension decides the kind, whichever filter was chosen, and any other is refused as an
-// invalid file type.
+// invalid file type, with the dialog offered again.
 
 #include "platform/core/String.h"
 
@@ -53,6 +53,11 @@ bool IsExcelAvailable();
 // language file), naming the file and the types its filter offers.
 void ShowInvalidFileType(const String& languageFilePath, const String& fileName,
                          const String& filter);
+// Runs the save dialog until the name chosen is of its types (ofItsTypes) or the user cancels;
+// a name of another type is refused with ShowInvalidFileType and offered again. True when a
+// name was chosen.
+bool ExecuteForFileType(TSaveDialog& dialog, const String& languageFilePath,
+                        const std::function<bool(const String& fileName)>& ofItsTypes);
 
 // What the save actions use of the main window.
 struct TSaveResultsHost

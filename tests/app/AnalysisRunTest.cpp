@@ -231,17 +231,24 @@ TEST_F(AnalysisRun, TheMarkedPictureIsSavedByItsExtensionOnlyAsBmpOrJpg)
         SCOPED_TRACE(ToUtf8(row.Name));
         boxes.Clear();
         const String path = folder + row.Name;
+        const String corrected = path + L".bmp";
+        DeleteFile(corrected);
         dialogs.QueueFileName(path);
+        if (row.Magic.empty())
+            dialogs.QueueFileName(corrected);
         FormMain->ActionSaveImage->Execute();
         if (row.Magic.empty())
         {
-            // The refusal names the file and the types the dialog offers.
+            // The refusal names the file and the types the dialog offers; the dialog then
+            // comes again with the name, and the name put right is saved.
             EXPECT_FALSE(FileExists(path));
             ASSERT_EQ(Messages().size(), 1u);
             const String message = Messages().front();
             EXPECT_EQ(message.find(FormLanguage->InvalidFiletype->Caption()), 0u);
             for (const String& part : {path, String(L"(*.jpg)"), String(L"(*.bmp)")})
                 EXPECT_NE(message.find(part), String::npos) << ToUtf8(part);
+            EXPECT_EQ(dialogs.Offered().back(), path);
+            EXPECT_TRUE(FileExists(corrected));
             continue;
         }
         ASSERT_TRUE(FileExists(path));

@@ -595,6 +595,8 @@ TEST_P(SaveAsChoices, WriteByTheExtensionAndNameTheOfferedTypesOtherwise)
         boxes.Clear();
         DeleteFile(target);
         dialogs.QueueFileName(file, c.FilterIndex);
+        if (!written)
+            dialogs.QueueCancel();
         action(host);
         EXPECT_EQ(FileExists(target), written);
         if (written)
@@ -602,6 +604,8 @@ TEST_P(SaveAsChoices, WriteByTheExtensionAndNameTheOfferedTypesOtherwise)
             EXPECT_EQ(Messages(), std::vector<String>());
             continue;
         }
+        // Refused, the dialog comes again with the name to be put right.
+        EXPECT_EQ(dialogs.Offered().back(), file);
         ASSERT_EQ(Messages().size(), 1u);
         const String message = Messages().front();
         EXPECT_EQ(message.find(FormLanguage->InvalidFiletype->Caption()), 0u);
