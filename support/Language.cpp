@@ -5,6 +5,7 @@
 #include "platform/core/SysUtils.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <span>
@@ -26,6 +27,14 @@ TMessageArgs Args(const String& a1, const String& a2, const String& a3, const St
 String CaptionOf(const TLabel* label)
 {
     return label ? label->Caption() : String();
+}
+
+// Bytes as MB with at most one decimal, rounded up: a size above a limit never shows as the
+// limit.
+String MegabyteText(int64_t bytes)
+{
+    constexpr double megabyte = 1 << 20;
+    return FloatToStr(std::ceil(static_cast<double>(bytes) * 10.0 / megabyte) / 10.0);
 }
 
 // The web addresses are settings of this installation.
@@ -166,7 +175,7 @@ const TMessageLabel LastLabels[] = {
     {&TFormLanguage::LFileUnreadable, L"LFileUnreadable",
      L"Die Datei %s kann nicht gelesen werden. %s"},
     {&TFormLanguage::LFileTooLarge, L"LFileTooLarge",
-     L"Sie ist %s Bytes groß; eine Datei dieser Art hat höchstens %s Bytes."},
+     L"Sie ist %s MB groß; eine Datei dieser Art hat höchstens %s MB."},
     {&TFormLanguage::LFileReadOnly, L"LFileReadOnly", L"Die Datei ist schreibgeschützt."},
     {&TFormLanguage::LFileDiskFull, L"LFileDiskFull",
      L"Auf dem Datenträger ist nicht genug Platz frei."},
@@ -251,7 +260,7 @@ String FileFaultReason(const String& fileName, int error)
 
 String FileTooLargeReason(int64_t size, int64_t limit)
 {
-    return MessageLabelText(&TFormLanguage::LFileTooLarge, IntToStr(size), IntToStr(limit));
+    return MessageLabelText(&TFormLanguage::LFileTooLarge, MegabyteText(size), MegabyteText(limit));
 }
 
 String ReadableFileFault(const String& fileName, int64_t maxBytes)

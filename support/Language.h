@@ -41,7 +41,7 @@ String MessageLabelText(TLabel* TFormLanguage::*label, const String& a1 = L"",
 // is read-only, a missing name tells the missing folder from the missing file. EFBIG is a full
 // disk here; a read refused for its size takes FileTooLargeReason.
 String FileFaultReason(const String& fileName, int error);
-// The reason for a file of size bytes where its kind has at most limit.
+// The reason for a file of size bytes where its kind has at most limit, both in MB.
 String FileTooLargeReason(int64_t size, int64_t limit);
 // The message that a file the program is to read cannot be read (LFileUnreadable naming it, and
 // the reason) when it is no regular file, cannot be opened or holds more than maxBytes; empty

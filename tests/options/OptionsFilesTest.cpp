@@ -147,13 +147,12 @@ TEST_F(OptionsFiles, StartUpRefusesAHugeDefaultFileUnread)
     const String huge = NewFile("[FormOptions]\nEditProgram=KvQ001\nEditMaxSize=5\n");
     ASSERT_EQ(::truncate(ToUtf8(huge).c_str(), 3LL << 30), 0);
     EXPECT_FALSE(form->InitOptions(huge));
-    EXPECT_EQ(Messages(), (std::vector<String>{
-                              L"Die Datei " + huge +
-                                  L" kann nicht gelesen werden. Sie ist 3221225472 Bytes "
-                                  L"gro\u00df; eine Datei dieser Art hat h\u00f6chstens 4194304 "
-                                  L"Bytes.",
-                              Text(&L::LNoDefaultOptionFile, huge), Text(&L::LUseLastOptions),
-                              Text(&L::OptionsIniTempWrong, form->WorkingOptionsFile())}));
+    EXPECT_EQ(Messages(),
+              (std::vector<String>{L"Die Datei " + huge +
+                                       L" kann nicht gelesen werden. Sie ist 3072 MB "
+                                       L"gro\u00df; eine Datei dieser Art hat h\u00f6chstens 4 MB.",
+                                   Text(&L::LNoDefaultOptionFile, huge), Text(&L::LUseLastOptions),
+                                   Text(&L::OptionsIniTempWrong, form->WorkingOptionsFile())}));
     EXPECT_EQ(form->EditMaxSize->Text(), L"10000");
 }
 
@@ -308,8 +307,8 @@ TEST_F(OptionsFiles, LoadingSaysWhyAFileIsNoOptionsFile)
         EXPECT_FALSE(form->IsValidOptionsFile(path)) << ToUtf8(path);
     const std::pair<String, String> refusals[] = {
         {huge, L"Die Datei " + huge +
-                   L" kann nicht gelesen werden. Sie ist 67108864 Bytes gro\u00df; eine Datei "
-                   L"dieser Art hat h\u00f6chstens 4194304 Bytes."},
+                   L" kann nicht gelesen werden. Sie ist 64 MB gro\u00df; eine Datei "
+                   L"dieser Art hat h\u00f6chstens 4 MB."},
         {fifo, L"Die Datei " + fifo +
                    L" kann nicht gelesen werden. Sie ist keine gew\u00f6hnliche Datei, sondern "
                    L"eine Pipe, ein Ger\u00e4t oder ein Socket."},
