@@ -79,9 +79,9 @@ std::vector<TCustomEdit*> TFormOptions::SeparatorEdits() const
     return edits;
 }
 
-bool TFormOptions::CheckOptionsFileValues(const String& path)
+bool TFormOptions::CheckOptionsFileValues(TCustomIniFile& ini)
 {
-    TMemIniFile ini(path);
+    const String path = ini.FileName();
     auto stored = [&](const TComponent* control, String& text)
     {
         if (!ini.ValueExists(ValuesSection, control->Name()))

@@ -3,14 +3,13 @@
 #include "platform/core/FileIO.h"
 #include "platform/core/Services.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/TextCodec.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
 #include <span>
 #include <sys/stat.h>
-#include <unistd.h>
 
 TFormLanguage* FormLanguage = nullptr;
 
@@ -263,19 +262,17 @@ String FileTooLargeReason(int64_t size, int64_t limit)
     return MessageLabelText(&TFormLanguage::LFileTooLarge, MegabyteText(size), MegabyteText(limit));
 }
 
-String ReadableFileFault(const String& fileName, int64_t maxBytes)
+std::unique_ptr<TMemIniFile> ReadIniFileWithin(const String& fileName, int64_t maxBytes,
+                                               String& fault)
 {
-    const int fd = OpenRegularFile(fileName, O_RDONLY);
-    struct stat st = {};
-    String reason;
-    if (fd < 0 || ::fstat(fd, &st) != 0)
-        reason = FileFaultReason(fileName, errno);
-    else if (st.st_size > maxBytes)
-        reason = FileTooLargeReason(st.st_size, maxBytes);
-    if (fd >= 0)
-        ::close(fd);
-    return reason.empty() ? String()
-                          : MessageLabelText(&TFormLanguage::LFileUnreadable, fileName, reason);
+    std::string bytes;
+    int64_t size = 0;
+    if (ReadFileBytes(fileName, bytes, static_cast<size_t>(maxBytes), &size))
+        return std::make_unique<TMemIniFile>(fileName, DecodeText(bytes).Text);
+    const String reason =
+        errno == EFBIG ? FileTooLargeReason(size, maxBytes) : FileFaultReason(fileName, errno);
+    fault = MessageLabelText(&TFormLanguage::LFileUnreadable, fileName, reason);
+    return nullptr;
 }
 
 String SaveFaultText(const String& fileName, const String& reason, int linesWritten, int lineCount)

@@ -7,8 +7,10 @@
 #include "tests/options/OptionsFormControls.h"
 #include "tests/support/KvUtil_TestFolders.h"
 #include "tests/testing/DecimalSeparator.h"
+#include "tests/testing/FileOpenCounter.h"
 #include "tests/testing/ScriptedServices.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -358,6 +360,52 @@ TEST_F(OptionsFiles, ALoadThatFailsTheChecksPutsEverythingBack)
     EXPECT_EQ(form->CurrentOptionsFile(), good);
     TMemIniFile working(form->WorkingOptionsFile());
     EXPECT_EQ(working.ReadString(L"FormOptions", L"EditMaxSize", L""), L"700");
+}
+
+// ---- A file read once -----------------------------------------------------------------------
+
+// Its size, its tag, its values and what is loaded come from one read: a file opened again by
+// name for each of them could be another file each time.
+TEST_F(OptionsFiles, LoadAndStartUpOpenTheirFileOnce)
+{
+    const String path = NewFile("[FormOptions]\nEditProgram=KvQ001\nEditMaxSize=5000\n"
+                                "ColorAutoIncl=255\nCheckListResults3=1\n");
+    {
+        TFileOpenCounter counter(path);
+        ASSERT_TRUE(counter.Watching());
+        EXPECT_TRUE(form->InitOptions(path));
+        EXPECT_EQ(counter.Opens(), 1) << "start-up";
+    }
+    TFileOpenCounter counter(path);
+    EXPECT_TRUE(form->LoadOptionsFromFile(path));
+    EXPECT_EQ(counter.Opens(), 1) << "load";
+    EXPECT_EQ(form->EditMaxSize->Text(), L"5000");
+    EXPECT_EQ(form->ColorAutoIncl(), 255);
+    EXPECT_EQ(CheckedFeatures(), std::vector<int>{3});
+}
+
+// The handlers that run while the controls are read (a region switch prepares its preview, a
+// message runs the message loop) leave time for another program to put a new file in place:
+// the load still takes the file as it was checked, not the new one with a value no check saw.
+TEST_F(OptionsFiles, AFileReplacedWhileItLoadsIsLoadedAsItWasChecked)
+{
+    form->InitOptions(NewScratchFolder() + L"none.ini");
+    boxes.Clear();
+    const String path = NewFile("[FormOptions]\nEditProgram=KvQ001\nCheckBoxActivateCircle=1\n"
+                                "EditThresFixed=100\nEditMaxSize=5000\nColorAutoIncl=255\n");
+    const String replacement = ExtractFilePath(path) + L"replacement.ini";
+    WriteWholeFile(replacement, "[FormOptions]\nEditProgram=KvQ001\nCheckBoxActivateCircle=1\n"
+                                "EditThresFixed=nan\nEditMaxSize=7\nColorAutoIncl=0\n");
+    bool replaced = false;
+    form->CheckBoxActivateCircle->SetChecked(false);
+    form->CheckBoxActivateCircle->OnClick = [&](TObject*)
+    { replaced = std::rename(ToUtf8(replacement).c_str(), ToUtf8(path).c_str()) == 0; };
+    EXPECT_TRUE(form->LoadValidatedOptionsFile(path));
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(form->EditThresFixed->Text(), L"100");
+    EXPECT_EQ(form->EditMaxSize->Text(), L"5000");
+    EXPECT_EQ(form->ColorAutoIncl(), 255);
+    EXPECT_TRUE(Messages().empty());
 }
 
 // ---- Values of an options file --------------------------------------------------------------

@@ -6,7 +6,9 @@
 #include "platform/ui/ExtControls.h"
 #include "tests/support/TestFormBuilder.h"
 #include "tests/testing/DecimalSeparator.h"
+#include "tests/testing/FileOpenCounter.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -186,6 +188,25 @@ TEST_F(Language, AFileThatIsNoLanguageFileIsRefusedUnreadAndNamed)
                                          L"4 MB.");
     DeleteFile(fifo);
     DeleteFile(huge);
+}
+
+// The size check and the texts come from one read of the file: a file opened again by name
+// after its size was looked at could be another, far larger file.
+TEST_F(Language, EachWayToALanguageFileOpensItOnce)
+{
+    const std::function<bool()> reads[] = {
+        [&] { return language->ApplyLanguageFile(LanguageFixture); },
+        [&] { return language->ApplyLanguageFileToForm(LanguageFixture, form); },
+        [&] { return language->OpenLanguageFile(LanguageFixture) != nullptr; },
+    };
+    for (const auto& read : reads)
+    {
+        TFileOpenCounter counter(LanguageFixture);
+        ASSERT_TRUE(counter.Watching());
+        EXPECT_TRUE(read());
+        EXPECT_EQ(counter.Opens(), 1) << &read - reads;
+    }
+    EXPECT_EQ(form->Caption(), L"Test form");
 }
 
 TEST_F(Language, MessageUsesTheTranslatedCaption)
