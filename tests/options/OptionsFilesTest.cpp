@@ -496,7 +496,7 @@ TEST_P(NumberSeparator, NumbersReadFromAFileShowTheProgramSeparator)
     const String path =
         NewFile("[FormOptions]\nEditProgram=KvQ001\nEditRelThresCol=1.70\nEditConvexity=0,95\n"
                 "EditMeasure=2.20\nLabeledEditHistogramMax=100.5\nEditMaxSize=10000\n"
-                "EditResultFile=2.5\n");
+                "EditResultFile=2.5\nEditThresFixed=1.5e2\n");
     ASSERT_TRUE(form->LoadOptionsFromFile(path));
     EXPECT_EQ(form->EditRelThresCol->Text(), Shown(L"1.70"));
     EXPECT_EQ(form->EditConvexity->Text(), Shown(L"0.95"));
@@ -504,6 +504,7 @@ TEST_P(NumberSeparator, NumbersReadFromAFileShowTheProgramSeparator)
     EXPECT_EQ(form->LabeledEditHistogramMax->Text(), Shown(L"100.5"));
     EXPECT_EQ(form->EditMaxSize->Text(), L"10000");
     EXPECT_EQ(form->EditResultFile->Text(), L"2.5") << "a file name is no number";
+    EXPECT_EQ(form->EditThresFixed->Text(), Shown(L"1.5e2"));
     form->OptionsFromControls();
     EXPECT_FLOAT_EQ(form->RelThresCol(), 1.7f);
     EXPECT_DOUBLE_EQ(form->Scale(), 2.2);
@@ -517,6 +518,7 @@ TEST_P(NumberSeparator, NumbersTypedInEitherFormAreStoredWithAPoint)
     form->EditMaxBright->SetText(L"200.25");
     form->EditMeasure->SetText(Shown(L"15.00"));
     form->EditResultFile->SetText(L"3,5");
+    form->EditThresFixed->SetText(L"1,5e2");
     const String path = NewScratchFolder() + L"typed.ini";
     ASSERT_TRUE(form->WriteOptionsFile(path));
     TMemIniFile ini(path);
@@ -526,6 +528,7 @@ TEST_P(NumberSeparator, NumbersTypedInEitherFormAreStoredWithAPoint)
     EXPECT_EQ(stored(L"EditMeasure"), L"15.00");
     EXPECT_EQ(stored(L"EditRelThresCol"), L"1.0");
     EXPECT_EQ(stored(L"EditResultFile"), L"3,5");
+    EXPECT_EQ(stored(L"EditThresFixed"), L"1.5e2");
 }
 
 TEST_P(NumberSeparator, DesignNumbersAndCorrectionsShowTheProgramSeparator)
