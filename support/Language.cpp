@@ -169,6 +169,10 @@ const TMessageLabel LastLabels[] = {
     {&TFormLanguage::LOptionsFileBadChoice, L"LOptionsFileBadChoice",
      L"Optionsdatei %s: %s enthält \"%s\", keine Auswahl von 0 "
      L"bis %s."},
+    {&TFormLanguage::LOptionsFileOutOfRange, L"LOptionsFileOutOfRange",
+     L"Optionsdatei %s: %s enthält \"%s\", keine Zahl von %s bis %s."},
+    {&TFormLanguage::LOptionsFileNotAbove, L"LOptionsFileNotAbove",
+     L"Optionsdatei %s: %s enthält \"%s\", keine Zahl größer als %s und höchstens %s."},
     {&TFormLanguage::LOptionsFileForeign, L"LOptionsFileForeign",
      L"Die Datei %s ist keine Optionsdatei dieses Programms. Werte können nicht gesetzt werden."},
     {&TFormLanguage::LFileUnreadable, L"LFileUnreadable",

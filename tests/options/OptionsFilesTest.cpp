@@ -415,15 +415,19 @@ struct TBadValueCase
     const char* Name;
     const char* Key;
     const char* Value;
-    const char* Last; // the last choice for a list, nullptr for a number
+    TLabel* TFormLanguage::*Message;
+    const char* Low = ""; // the range (the last choice of a list), "" for none
+    const char* High = "";
+    const char* More = ""; // further lines of the file
 };
 
 class BadOptionsValue : public OptionsFiles, public ::testing::WithParamInterface<TBadValueCase>
 {
 };
 
-// A value the analysis cannot use is named once, with the file and the key, and the options
-// stay as they were.
+// A value the analysis cannot use, or that its field cannot hold, or outside the bounds of its
+// option check, is named once, with the file, the key and what it may hold, and the options
+// stay as they were: none is set to 0 by the checks, nor written back so.
 TEST_P(BadOptionsValue, IsNamedOnceAndTheFileIsNotLoaded)
 {
     const TBadValueCase& c = GetParam();
@@ -433,31 +437,58 @@ TEST_P(BadOptionsValue, IsNamedOnceAndTheFileIsNotLoaded)
     boxes.Clear();
     const std::vector<String> before = ControlStates(*form);
     const String path =
-        NewFile(std::string("[FormOptions]\nEditProgram=KvQ001\nEditMaxSize=5000\n") + c.Key + "=" +
-                c.Value + "\n");
+        NewFile(std::string("[FormOptions]\nEditProgram=KvQ001\nEditMaxSize=5000\n") + c.More +
+                c.Key + "=" + c.Value + "\n");
     EXPECT_FALSE(form->LoadValidatedOptionsFile(path));
     TMessageArgs args;
     args[0] = path;
     args[1] = FromUtf8(c.Key);
     args[2] = FromUtf8(c.Value);
-    args[3] = c.Last ? FromUtf8(c.Last) : String();
-    TLabel* label =
-        c.Last ? FormLanguage->LOptionsFileBadChoice : FormLanguage->LOptionsFileNoNumber;
-    EXPECT_EQ(Messages(), std::vector<String>{FormatLanguageText(label->Caption(), args)});
+    const bool choice = c.Message == &TFormLanguage::LOptionsFileBadChoice;
+    args[3] = FromUtf8(choice ? c.High : c.Low);
+    args[4] = choice ? String() : FromUtf8(c.High);
+    EXPECT_EQ(Messages(),
+              std::vector<String>{FormatLanguageText((FormLanguage->*c.Message)->Caption(), args)});
     EXPECT_EQ(ControlStates(*form), before);
 }
 
+constexpr auto NoNumber = &TFormLanguage::LOptionsFileNoNumber;
+constexpr auto BadChoice = &TFormLanguage::LOptionsFileBadChoice;
+constexpr auto OutOfRange = &TFormLanguage::LOptionsFileOutOfRange;
+constexpr auto NotAbove = &TFormLanguage::LOptionsFileNotAbove;
+constexpr const char* Units = "CheckBoxUseUnit=1\n";
+
 INSTANTIATE_TEST_SUITE_P(
     OptionsFiles, BadOptionsValue,
-    ::testing::Values(TBadValueCase{"NotANumber", "EditMinBright", "NaN", nullptr},
-                      TBadValueCase{"Infinite", "EditRelThresCol", "inf", nullptr},
-                      TBadValueCase{"TooLarge", "LabeledEditHistogramMax", "1e400", nullptr},
-                      TBadValueCase{"Text", "EditExclDiam", "abc", nullptr},
-                      TBadValueCase{"ThresholdKind", "ComboBoxThresholdKind", "7", "3"},
-                      TBadValueCase{"NoColour", "RadioGroupColor", "-1", "3"},
-                      TBadValueCase{"UnitBelowNone", "ComboBoxMeasureUnit", "-2", "5"},
-                      TBadValueCase{"Statistic", "ComboBoxStatistic", "Median", "1"},
-                      TBadValueCase{"HistogramKind", "ComboBoxHistogramKind", "22", "21"}),
+    ::testing::Values(
+        TBadValueCase{"NotANumber", "EditMinBright", "NaN", NoNumber},
+        TBadValueCase{"Infinite", "EditRelThresCol", "inf", NoNumber},
+        TBadValueCase{"TooLarge", "LabeledEditHistogramMax", "1e400", NoNumber},
+        TBadValueCase{"Text", "EditExclDiam", "abc", NoNumber},
+        TBadValueCase{"FixedThresholdFarAbove", "EditThresFixed", "1e20", OutOfRange, "0", "255"},
+        TBadValueCase{"FixedThresholdLargestDouble", "EditThresFixed", "1,7976931348623157e308",
+                      OutOfRange, "0", "255"},
+        TBadValueCase{"FixedThresholdAbove", "EditThresFixed", "255.5", OutOfRange, "0", "255"},
+        TBadValueCase{"PercentileAbove", "EditWaterShedPercentile", "1.01", OutOfRange, "0", "1"},
+        TBadValueCase{"NegativeMedian", "EditMedian", "-3", OutOfRange, "0", "2147483647"},
+        TBadValueCase{"SizeBelowInt", "EditMinSize", "-2147483649", OutOfRange, "-2147483648",
+                      "2147483647"},
+        TBadValueCase{"MarginAboveInt", "EditExclLeft", "2147483648", OutOfRange, "-2147483648",
+                      "2147483647"},
+        TBadValueCase{"DiameterWhoseRadiusIsNoInt", "EditMedianBackground", "4294967296",
+                      OutOfRange, "0", "4294967294"},
+        TBadValueCase{"FactorBeyondFloat", "EditMaxBright", "-1e39", OutOfRange,
+                      "-3.40282346638529E38", "3.40282346638529E38"},
+        TBadValueCase{"ScaleInThousands", "EditMeasure", "2.200,0", NoNumber, "", "", Units},
+        TBadValueCase{"ScaleNaN", "EditMeasure", "nan", NoNumber, "", "", Units},
+        TBadValueCase{"ScaleEmpty", "EditMeasure", "", NoNumber, "", "", Units},
+        TBadValueCase{"ScaleZero", "EditMeasure", "0", NotAbove, "0", "1.79769313486232E308",
+                      Units},
+        TBadValueCase{"ThresholdKind", "ComboBoxThresholdKind", "7", BadChoice, "", "3"},
+        TBadValueCase{"NoColour", "RadioGroupColor", "-1", BadChoice, "", "3"},
+        TBadValueCase{"UnitBelowNone", "ComboBoxMeasureUnit", "-2", BadChoice, "", "5"},
+        TBadValueCase{"Statistic", "ComboBoxStatistic", "Median", BadChoice, "", "1"},
+        TBadValueCase{"HistogramKind", "ComboBoxHistogramKind", "22", BadChoice, "", "21"}),
     [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 // Numbers in either notation, an unset scale (no number, no unit) and every choice of a list
@@ -469,12 +500,22 @@ TEST_F(OptionsFiles, GoodValuesOfEveryKindAreLoaded)
     const String path =
         NewFile("[FormOptions]\nEditProgram=KvQ001\nEditRelThresCol=1,5\n"
                 "EditMinBright=1e1\nEditMeasure=-   \nComboBoxMeasureUnit=-1\n"
-                "ComboBoxThresholdKind=3\nRadioGroupColor=3\nComboBoxStatistic=1\n");
+                "ComboBoxThresholdKind=3\nRadioGroupColor=3\nComboBoxStatistic=1\n"
+                "EditThresFixed=2,55e2\nEditMinSize=-2147483648\nEditConvexity=0\n");
     EXPECT_TRUE(form->LoadValidatedOptionsFile(path));
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(form->ComboBoxThresholdKind->ItemIndex(), 3);
     EXPECT_EQ(form->ComboBoxMeasureUnit->ItemIndex(), -1);
     EXPECT_EQ(form->EditRelThresCol->Text(), L"1.5") << "shown with the program's separator";
+    EXPECT_EQ(form->EditThresFixed->Text(), L"2.55e2");
+    EXPECT_EQ(form->EditMinSize->Text(), L"-2147483648");
+
+    const String withUnits = NewFile("[FormOptions]\nEditProgram=KvQ001\nCheckBoxUseUnit=1\n"
+                                     "EditMeasure=2,5\nComboBoxMeasureUnit=2\n");
+    EXPECT_TRUE(form->LoadValidatedOptionsFile(withUnits));
+    EXPECT_TRUE(Messages().empty());
+    form->OptionsFromControls();
+    EXPECT_DOUBLE_EQ(form->Scale(), 2.5);
 }
 
 // ---- Number texts ---------------------------------------------------------------------------
