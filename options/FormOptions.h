@@ -17,6 +17,7 @@
 // The analysed picture lives in the analysis layer above the store; the store only keeps the
 // test pictures that the dialog's test analysis builds.
 class TAnalysisImage;
+class TCustomIniFile;
 
 class TFormOptions : public TForm
 {
@@ -61,10 +62,12 @@ public:
     bool IsValidOptionsFile(const String& path) const;
     // Reads an options file the caller has checked into the controls, colours and checks.
     void ReadOptionsFile(const String& path);
-    // True when every number option the file holds is a finite number (the scale may be
-    // empty) and every list choice an item of its list; otherwise the first bad value is shown
-    // once, with the file, its key and the value (FormOptions_FileValues.cpp).
-    bool CheckOptionsFileValues(const String& path);
+    void ReadOptionsFile(TCustomIniFile& ini);
+    // True when every number option the file holds is a number its field can hold, within the
+    // bounds its option check keeps it to (the scale only while units are used), and every
+    // list choice an item of its list; otherwise the first bad value is shown once, with the
+    // file, its key and the value (FormOptions_FileValues.cpp).
+    bool CheckOptionsFileValues(TCustomIniFile& ini);
     // Writes the options into path (created or updated); false when a write failed.
     bool WriteOptionsFile(const String& path);
     // Checks and reads a file; a file that cannot be read leaves the options, the modified
@@ -469,6 +472,7 @@ private:
     void BindDialogHandlers();
     // The marking colours under their file keys.
     std::array<std::pair<const wchar_t*, TColor*>, 6> MarkingColours();
+    bool ReadOptionsFileSafely(TCustomIniFile& ini);
     bool ReadOptionsFileSafely(const String& path);
     // The plain edits of the analysis's numbers, and with the histogram limits the edits whose
     // text is a number in every options file.
@@ -478,7 +482,9 @@ private:
     // separator, in the options files with a point, as every stored options file has them.
     std::vector<TCustomEdit*> SeparatorEdits() const;
     void ShowNumbersWithProgramSeparator();
-    void ReadStartOptions(bool defaultValid);
+    // The default options (null when they are no options file, with why in defaultsFault),
+    // else the working copy.
+    void ReadStartOptions(TCustomIniFile* defaults, const String& defaultsFault);
     void EnableStartControls();
     void RestoreTestPreview();
     void BindPreviewHandlers();

@@ -51,26 +51,26 @@ String OptionsText(const String& path)
 // Real options files hold a few KB; a far larger one is refused before it is read.
 constexpr int64_t MaxOptionsFileBytes = 4 << 20;
 
-// Why path is no options file of this program (tagged with programTag), as the message to show;
-// empty when it is one. A missing file keeps the old message, which says "missing or invalid".
-String OptionsFileFault(const String& path, const String& programTag)
+// path read once as an options file of this program (tagged with programTag): every check and
+// the load look at this one copy, whatever happens to the file meanwhile. Null, with fault the
+// message to show, when it is none; a missing file keeps the old message, which says "missing
+// or invalid".
+std::unique_ptr<TMemIniFile> ReadOptionsFileOnce(const String& path, const String& programTag,
+                                                 String& fault)
 {
     if (path.empty() || !FileExists(path))
-        return MessageLabelText(&TFormLanguage::OptionsIniTempWrong, path);
-    String fault = ReadableFileFault(path, MaxOptionsFileBytes);
-    if (!fault.empty())
-        return fault;
-    try
     {
-        TMemIniFile ini(path);
-        const String tag = ini.ReadString(Section, L"EditProgram", L"");
-        if (!tag.empty() && tag == programTag)
-            return String();
+        fault = MessageLabelText(&TFormLanguage::OptionsIniTempWrong, path);
+        return nullptr;
     }
-    catch (const std::exception&)
-    {
-    }
-    return MessageLabelText(&TFormLanguage::LOptionsFileForeign, path);
+    std::unique_ptr<TMemIniFile> ini = ReadIniFileWithin(path, MaxOptionsFileBytes, fault);
+    if (!ini)
+        return nullptr;
+    const String tag = ini->ReadString(Section, L"EditProgram", L"");
+    if (!tag.empty() && tag == programTag)
+        return ini;
+    fault = MessageLabelText(&TFormLanguage::LOptionsFileForeign, path);
+    return nullptr;
 }
 
 // The program's file version without its dots (1.2.3.4 gives 1234).
@@ -116,7 +116,8 @@ private:
 
 bool TFormOptions::IsValidOptionsFile(const String& path) const
 {
-    return OptionsFileFault(path, EditProgram->Text()).empty();
+    String fault;
+    return ReadOptionsFileOnce(path, EditProgram->Text(), fault) != nullptr;
 }
 
 std::array<std::pair<const wchar_t*, TColor*>, 6> TFormOptions::MarkingColours()
@@ -131,11 +132,16 @@ std::array<std::pair<const wchar_t*, TColor*>, 6> TFormOptions::MarkingColours()
 
 void TFormOptions::ReadOptionsFile(const String& path)
 {
+    TMemIniFile ini(path);
+    ReadOptionsFile(ini);
+}
+
+void TFormOptions::ReadOptionsFile(TCustomIniFile& ini)
+{
     // The controls only: the file's position keys hold the bounds of the screen it was saved
     // on (the samples' a window of 1288 x 1002 at -4, -4), and the dialog keeps its own place.
-    LoadFormStateFromIni(this, 1, path);
+    LoadFormStateFromIni(this, ini);
 
-    TMemIniFile ini(path);
     for (const auto& [key, field] : MarkingColours())
         *field = static_cast<TColor>(ini.ReadInteger(Section, key, static_cast<int>(*field)));
     for (TColorBox* box : {ColorBoxInclusion, ColorBoxExclusion, ColorBoxTest})
@@ -190,11 +196,11 @@ bool TFormOptions::WriteOptionsFile(const String& path)
     }
 }
 
-bool TFormOptions::ReadOptionsFileSafely(const String& path)
+bool TFormOptions::ReadOptionsFileSafely(TCustomIniFile& ini)
 {
     try
     {
-        ReadOptionsFile(path);
+        ReadOptionsFile(ini);
         return true;
     }
     catch (const std::exception&)
@@ -203,20 +209,27 @@ bool TFormOptions::ReadOptionsFileSafely(const String& path)
     }
 }
 
+bool TFormOptions::ReadOptionsFileSafely(const String& path)
+{
+    TMemIniFile ini(path);
+    return ReadOptionsFileSafely(ini);
+}
+
 bool TFormOptions::LoadOptionsFromFile(const String& path)
 {
     bool loaded = false;
     bool reported = false;
-    const String fault = OptionsFileFault(path, EditProgram->Text());
-    if (!fault.empty())
+    String fault;
+    const std::unique_ptr<TMemIniFile> ini = ReadOptionsFileOnce(path, EditProgram->Text(), fault);
+    if (!ini)
     {
         ShowMessage(fault);
         reported = true;
     }
-    else if (!(reported = !CheckOptionsFileValues(path)))
+    else if (!(reported = !CheckOptionsFileValues(*ini)))
     {
         TOptionsSnapshot before(*this);
-        loaded = ReadOptionsFileSafely(path);
+        loaded = ReadOptionsFileSafely(*ini);
         if (loaded)
         {
             SetCurrentOptionsFile(path);
@@ -277,8 +290,10 @@ bool TFormOptions::InitOptions(const String& defaultOptionsFile)
     FColorAutoExcl = ColorBoxExclusion->Selected();
     SetColorPanel(PanelButtonColorShape, FColorShape, 0x008000);
 
-    const bool valid = IsValidOptionsFile(FDefaultOptionsFile);
-    ReadStartOptions(valid);
+    String fault;
+    const std::unique_ptr<TMemIniFile> defaults =
+        ReadOptionsFileOnce(FDefaultOptionsFile, EditProgram->Text(), fault);
+    ReadStartOptions(defaults.get(), fault);
 
     OptionsFromControls();
     FTestState = 0;
@@ -290,24 +305,26 @@ bool TFormOptions::InitOptions(const String& defaultOptionsFile)
     ComboBoxThresholdKindChange(this);
 
     CheckBoxResultDetail->OnClick = detailClick;
-    return valid;
+    return defaults != nullptr;
 }
 
-void TFormOptions::ReadStartOptions(bool defaultValid)
+void TFormOptions::ReadStartOptions(TCustomIniFile* defaults, const String& defaultsFault)
 {
-    if (defaultValid && CheckOptionsFileValues(FDefaultOptionsFile) &&
-        ReadOptionsFileSafely(FDefaultOptionsFile))
+    if (defaults && CheckOptionsFileValues(*defaults) && ReadOptionsFileSafely(*defaults))
     {
         if (Host.ShowMainOptionsStatus)
             Host.ShowMainOptionsStatus(L" - DEFAULT OPTIONS - ");
         return;
     }
     // A default file that is there but no options file says first what is wrong with it.
-    if (!defaultValid && FileExists(FDefaultOptionsFile))
-        ShowMessage(OptionsFileFault(FDefaultOptionsFile, EditProgram->Text()));
+    if (!defaults && FileExists(FDefaultOptionsFile))
+        ShowMessage(defaultsFault);
     ShowMessageLabel(&TFormLanguage::LNoDefaultOptionFile, FDefaultOptionsFile);
     ShowMessageLabel(&TFormLanguage::LUseLastOptions);
-    if (!IsValidOptionsFile(FWorkingOptionsFile) || !ReadOptionsFileSafely(FWorkingOptionsFile))
+    String fault;
+    const std::unique_ptr<TMemIniFile> working =
+        ReadOptionsFileOnce(FWorkingOptionsFile, EditProgram->Text(), fault);
+    if (!working || !ReadOptionsFileSafely(*working))
         ShowMessageLabel(&TFormLanguage::OptionsIniTempWrong, FWorkingOptionsFile);
     if (Host.ShowMainOptionsStatus)
         Host.ShowMainOptionsStatus(L" ??? ");

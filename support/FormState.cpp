@@ -184,13 +184,18 @@ bool LoadFormStateFromIni(TComponent* form, int mode, const String& fileName)
     try
     {
         TIniFile ini(file);
-        ControlsState(form, ini, false);
+        LoadFormStateFromIni(form, ini);
     }
     catch (const std::exception&)
     {
         return false;
     }
     return mode == 1 || FormPositionToIni(DirectionRead, form, file);
+}
+
+void LoadFormStateFromIni(TComponent* form, TCustomIniFile& ini)
+{
+    ControlsState(form, ini, false);
 }
 
 bool FormPositionToIni(int direction, TComponent* form, const String& fileName)

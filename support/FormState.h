@@ -25,6 +25,9 @@
 // done before the failure stays.
 bool SaveFormStateToIni(TComponent* form, int mode, const String& fileName);
 bool LoadFormStateFromIni(TComponent* form, int mode, const String& fileName);
+// Reads the controls as mode 1 does from an ini file the caller has read (its file is not
+// looked at again). A control that refuses its value throws; what was done before stays.
+void LoadFormStateFromIni(TComponent* form, TCustomIniFile& ini);
 
 // Direction 1 saves the position, 0 restores it (the file must exist); any other direction or a
 // component that is not a form gives false. The file name is used unchanged.

@@ -114,15 +114,20 @@ bool TryStrToDouble(const String& text, double& value, double defaultValue)
 
 String NumberTextWithSeparator(const String& text, wchar_t separator)
 {
-    bool failed = true;
-    StrToDoubleDef(text, 0.0, &failed);
-    if (failed)
-        return text;
-    String result = text;
-    for (wchar_t& c : result)
-        if (!IsPlainNumberChar(c))
-            c = separator;
-    return result;
+    for (const wchar_t mark : {L'.', L','})
+    {
+        TFormatSettings settings = FormatSettings;
+        settings.DecimalSeparator = mark;
+        const size_t at = text.find(mark);
+        double value = 0;
+        if (at != String::npos && TryStrToFloat(text, value, settings))
+        {
+            String result = text;
+            result[at] = separator;
+            return result;
+        }
+    }
+    return text;
 }
 
 String FormatFloatWithSeparator(double value, int decimals, char separator)

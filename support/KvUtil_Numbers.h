@@ -14,9 +14,10 @@ double StrToDoubleDef(const String& text, double defaultValue, bool* failed,
                       const TFormatSettings& settings);
 // value := StrToDoubleDef(text, defaultValue); true when the conversion succeeded.
 bool TryStrToDouble(const String& text, double& value, double defaultValue);
-// A text that StrToDoubleDef reads as a number, with its decimal separator (a point or a comma)
-// made separator: "1.70" and "1,70" give "1,70" for ','. The digits stay as they are; any other
-// text (blanks, names, an exponent) comes back unchanged.
+// A number text with its decimal separator (a point or a comma) made separator: "1.70" and
+// "1,70" give "1,70" for ','; a number is what the options read as one (blanks around it and an
+// exponent allowed: "1,5e2" gives "1.5e2" for '.'). The digits stay as they are; any other text
+// (names, two separators) comes back unchanged.
 String NumberTextWithSeparator(const String& text, wchar_t separator);
 
 // Fixed-point text with 15 significant digits and decimals decimals; separator is the decimal

@@ -3,13 +3,13 @@
 #include "platform/core/FileIO.h"
 #include "platform/core/Services.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/TextCodec.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
-#include <fcntl.h>
 #include <span>
 #include <sys/stat.h>
-#include <unistd.h>
 
 TFormLanguage* FormLanguage = nullptr;
 
@@ -26,6 +26,14 @@ TMessageArgs Args(const String& a1, const String& a2, const String& a3, const St
 String CaptionOf(const TLabel* label)
 {
     return label ? label->Caption() : String();
+}
+
+// Bytes as MB with at most one decimal, rounded up: a size above a limit never shows as the
+// limit.
+String MegabyteText(int64_t bytes)
+{
+    constexpr double megabyte = 1 << 20;
+    return FloatToStr(std::ceil(static_cast<double>(bytes) * 10.0 / megabyte) / 10.0);
 }
 
 // The web addresses are settings of this installation.
@@ -161,12 +169,16 @@ const TMessageLabel LastLabels[] = {
     {&TFormLanguage::LOptionsFileBadChoice, L"LOptionsFileBadChoice",
      L"Optionsdatei %s: %s enthält \"%s\", keine Auswahl von 0 "
      L"bis %s."},
+    {&TFormLanguage::LOptionsFileOutOfRange, L"LOptionsFileOutOfRange",
+     L"Optionsdatei %s: %s enthält \"%s\", keine Zahl von %s bis %s."},
+    {&TFormLanguage::LOptionsFileNotAbove, L"LOptionsFileNotAbove",
+     L"Optionsdatei %s: %s enthält \"%s\", keine Zahl größer als %s und höchstens %s."},
     {&TFormLanguage::LOptionsFileForeign, L"LOptionsFileForeign",
      L"Die Datei %s ist keine Optionsdatei dieses Programms. Werte können nicht gesetzt werden."},
     {&TFormLanguage::LFileUnreadable, L"LFileUnreadable",
      L"Die Datei %s kann nicht gelesen werden. %s"},
     {&TFormLanguage::LFileTooLarge, L"LFileTooLarge",
-     L"Sie ist %s Bytes groß; eine Datei dieser Art hat höchstens %s Bytes."},
+     L"Sie ist %s MB groß; eine Datei dieser Art hat höchstens %s MB."},
     {&TFormLanguage::LFileReadOnly, L"LFileReadOnly", L"Die Datei ist schreibgeschützt."},
     {&TFormLanguage::LFileDiskFull, L"LFileDiskFull",
      L"Auf dem Datenträger ist nicht genug Platz frei."},
@@ -251,22 +263,20 @@ String FileFaultReason(const String& fileName, int error)
 
 String FileTooLargeReason(int64_t size, int64_t limit)
 {
-    return MessageLabelText(&TFormLanguage::LFileTooLarge, IntToStr(size), IntToStr(limit));
+    return MessageLabelText(&TFormLanguage::LFileTooLarge, MegabyteText(size), MegabyteText(limit));
 }
 
-String ReadableFileFault(const String& fileName, int64_t maxBytes)
+std::unique_ptr<TMemIniFile> ReadIniFileWithin(const String& fileName, int64_t maxBytes,
+                                               String& fault)
 {
-    const int fd = OpenRegularFile(fileName, O_RDONLY);
-    struct stat st = {};
-    String reason;
-    if (fd < 0 || ::fstat(fd, &st) != 0)
-        reason = FileFaultReason(fileName, errno);
-    else if (st.st_size > maxBytes)
-        reason = FileTooLargeReason(st.st_size, maxBytes);
-    if (fd >= 0)
-        ::close(fd);
-    return reason.empty() ? String()
-                          : MessageLabelText(&TFormLanguage::LFileUnreadable, fileName, reason);
+    std::string bytes;
+    int64_t size = 0;
+    if (ReadFileBytes(fileName, bytes, static_cast<size_t>(maxBytes), &size))
+        return std::make_unique<TMemIniFile>(fileName, DecodeText(bytes).Text);
+    const String reason =
+        errno == EFBIG ? FileTooLargeReason(size, maxBytes) : FileFaultReason(fileName, errno);
+    fault = MessageLabelText(&TFormLanguage::LFileUnreadable, fileName, reason);
+    return nullptr;
 }
 
 String SaveFaultText(const String& fileName, const String& reason, int linesWritten, int lineCount)

@@ -41,12 +41,15 @@ String MessageLabelText(TLabel* TFormLanguage::*label, const String& a1 = L"",
 // is read-only, a missing name tells the missing folder from the missing file. EFBIG is a full
 // disk here; a read refused for its size takes FileTooLargeReason.
 String FileFaultReason(const String& fileName, int error);
-// The reason for a file of size bytes where its kind has at most limit.
+// The reason for a file of size bytes where its kind has at most limit, both in MB.
 String FileTooLargeReason(int64_t size, int64_t limit);
-// The message that a file the program is to read cannot be read (LFileUnreadable naming it, and
-// the reason) when it is no regular file, cannot be opened or holds more than maxBytes; empty
-// when it can be read. Nothing is waited on and nothing is read.
-String ReadableFileFault(const String& fileName, int64_t maxBytes);
+// A file the program reads whole, read in one read of the file as it was opened, so that every
+// check and the parse see the same bytes however the file changes meanwhile. Null, with fault
+// the message that it cannot be read (LFileUnreadable naming it, and the reason), when it is no
+// regular file, cannot be opened or holds more than maxBytes (then nothing is read). Nothing is
+// waited on.
+std::unique_ptr<TMemIniFile> ReadIniFileWithin(const String& fileName, int64_t maxBytes,
+                                               String& fault);
 // The message of a text save that failed: LSaveResult naming the file, then the reason and
 // what became of the file (unchanged, or how many of lineCount lines went in before it).
 String SaveFaultText(const String& fileName, const String& reason, int linesWritten = 0,
@@ -89,6 +92,8 @@ public:
     String GetStrProperty(TComponent* component, const String& property);
 
     // ---- Language files by name and index, "Misc" texts, templates -------------------------
+    // The file read once, with the size bound of ApplyLanguageFile; null, without a message,
+    // when it is missing or cannot be read.
     std::unique_ptr<TMemIniFile> OpenLanguageFile(const String& fileName);
     std::unique_ptr<TMemIniFile> OpenLanguageFileByIndex(int index);
     int LanguageIndexOfFile(const String& name);
@@ -163,6 +168,8 @@ public:
     TLabel* LFileTypesAllowed = nullptr;
     TLabel* LOptionsFileNoNumber = nullptr;
     TLabel* LOptionsFileBadChoice = nullptr;
+    TLabel* LOptionsFileOutOfRange = nullptr;
+    TLabel* LOptionsFileNotAbove = nullptr;
     // Why a named file cannot be read or written: LFileUnreadable names the file, the others
     // are the reasons that follow a message naming it.
     TLabel* LOptionsFileForeign = nullptr;

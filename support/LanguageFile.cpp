@@ -117,13 +117,13 @@ std::unique_ptr<TMemIniFile> OpenUsableFile(const String& fileName)
 {
     if (!FileExists(fileName))
         return nullptr;
-    const String fault = ReadableFileFault(fileName, MaxLanguageFileBytes);
-    if (!fault.empty())
+    String fault;
+    std::unique_ptr<TMemIniFile> ini = ReadIniFileWithin(fileName, MaxLanguageFileBytes, fault);
+    if (!ini)
     {
         ShowMessage(fault);
         return nullptr;
     }
-    auto ini = std::make_unique<TMemIniFile>(fileName);
     TStringList sections;
     ini->ReadSections(sections);
     if (sections.Count() == 0)
@@ -291,9 +291,9 @@ String TFormLanguage::GetStrProperty(TComponent* component, const String& proper
 
 std::unique_ptr<TMemIniFile> TFormLanguage::OpenLanguageFile(const String& fileName)
 {
-    if (!FileExists(fileName))
-        return nullptr;
-    return std::make_unique<TMemIniFile>(fileName);
+    String fault;
+    return FileExists(fileName) ? ReadIniFileWithin(fileName, MaxLanguageFileBytes, fault)
+                                : nullptr;
 }
 
 std::unique_ptr<TMemIniFile> TFormLanguage::OpenLanguageFileByIndex(int index)

@@ -76,7 +76,8 @@ bool RecoverTarget(const std::string& path);
 
 // Refuses anything that is not a regular file before a byte is read, and one larger than
 // maxBytes.
-template <class Bytes> bool ReadWholeFile(const String& fileName, Bytes& bytes, size_t maxBytes)
+template <class Bytes>
+bool ReadWholeFile(const String& fileName, Bytes& bytes, size_t maxBytes, int64_t* sizeWhenOpened)
 {
     RecoverTarget(ToFileName(fileName));
     TDescriptor file{OpenRegularFile(fileName, O_RDONLY)};
@@ -85,6 +86,8 @@ template <class Bytes> bool ReadWholeFile(const String& fileName, Bytes& bytes, 
     struct stat st = {};
     if (::fstat(file.fd, &st) != 0)
         return false;
+    if (sizeWhenOpened != nullptr)
+        *sizeWhenOpened = st.st_size;
     if (static_cast<uint64_t>(st.st_size) > maxBytes)
     {
         errno = EFBIG;
@@ -462,14 +465,15 @@ bool IsReadOnlyMode(mode_t mode)
     return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-bool ReadFileBytes(const String& fileName, std::string& bytes, size_t maxBytes)
+bool ReadFileBytes(const String& fileName, std::string& bytes, size_t maxBytes,
+                   int64_t* sizeWhenOpened)
 {
-    return ReadWholeFile(fileName, bytes, maxBytes);
+    return ReadWholeFile(fileName, bytes, maxBytes, sizeWhenOpened);
 }
 
 bool ReadFileBytes(const String& fileName, TBulkBytes& bytes)
 {
-    return ReadWholeFile(fileName, bytes, SIZE_MAX);
+    return ReadWholeFile(fileName, bytes, SIZE_MAX, nullptr);
 }
 
 bool AppendFileBytes(const String& fileName, std::string_view bytes)

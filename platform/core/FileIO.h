@@ -24,8 +24,10 @@ bool IsReadOnlyMode(mode_t mode);
 // it cannot be opened or read, with errno set: EISDIR for a folder, EINVAL for anything else
 // that is not a regular file (a pipe, a device, a socket: never waited on nor read), EFBIG for
 // a file larger than maxBytes (refused before a byte is read). Raises EOutOfMemory when its
-// contents do not fit in memory.
-bool ReadFileBytes(const String& fileName, std::string& bytes, size_t maxBytes = SIZE_MAX);
+// contents do not fit in memory. sizeWhenOpened (may be null) takes the size the open file had,
+// also when it was refused for it.
+bool ReadFileBytes(const String& fileName, std::string& bytes, size_t maxBytes = SIZE_MAX,
+                   int64_t* sizeWhenOpened = nullptr);
 bool ReadFileBytes(const String& fileName, TBulkBytes& bytes);
 
 // Appends bytes that end a line to a text file, creating it (0666 less the umask) when it is

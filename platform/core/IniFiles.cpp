@@ -429,6 +429,11 @@ TMemIniFile::TMemIniFile(const String& fileName)
     : TCustomIniFile(fileName), document_(LoadDocument(fileName))
 {
 }
+TMemIniFile::TMemIniFile(const String& fileName, const String& text)
+    : TCustomIniFile(fileName), document_(std::make_unique<TIniDocument>())
+{
+    document_->Parse(text);
+}
 TMemIniFile::~TMemIniFile() = default;
 
 void TMemIniFile::UpdateFile()

@@ -83,6 +83,8 @@ class TMemIniFile : public TCustomIniFile
 public:
     // Reads the whole file now.
     explicit TMemIniFile(const String& fileName);
+    // The text of fileName as the caller has read it; the file is not looked at.
+    TMemIniFile(const String& fileName, const String& text);
     ~TMemIniFile() override;
     void UpdateFile() override;
     void Clear();

@@ -7,8 +7,10 @@
 #include "tests/options/OptionsFormControls.h"
 #include "tests/support/KvUtil_TestFolders.h"
 #include "tests/testing/DecimalSeparator.h"
+#include "tests/testing/FileOpenCounter.h"
 #include "tests/testing/ScriptedServices.h"
 
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -148,13 +150,12 @@ TEST_F(OptionsFiles, StartUpRefusesAHugeDefaultFileUnread)
     const String huge = NewFile("[FormOptions]\nEditProgram=KvQ001\nEditMaxSize=5\n");
     ASSERT_EQ(::truncate(ToUtf8(huge).c_str(), 3LL << 30), 0);
     EXPECT_FALSE(form->InitOptions(huge));
-    EXPECT_EQ(Messages(), (std::vector<String>{
-                              L"Die Datei " + huge +
-                                  L" kann nicht gelesen werden. Sie ist 3221225472 Bytes "
-                                  L"gro\u00df; eine Datei dieser Art hat h\u00f6chstens 4194304 "
-                                  L"Bytes.",
-                              Text(&L::LNoDefaultOptionFile, huge), Text(&L::LUseLastOptions),
-                              Text(&L::OptionsIniTempWrong, form->WorkingOptionsFile())}));
+    EXPECT_EQ(Messages(),
+              (std::vector<String>{L"Die Datei " + huge +
+                                       L" kann nicht gelesen werden. Sie ist 3072 MB "
+                                       L"gro\u00df; eine Datei dieser Art hat h\u00f6chstens 4 MB.",
+                                   Text(&L::LNoDefaultOptionFile, huge), Text(&L::LUseLastOptions),
+                                   Text(&L::OptionsIniTempWrong, form->WorkingOptionsFile())}));
     EXPECT_EQ(form->EditMaxSize->Text(), L"10000");
 }
 
@@ -346,8 +347,8 @@ TEST_F(OptionsFiles, LoadingSaysWhyAFileIsNoOptionsFile)
         EXPECT_FALSE(form->IsValidOptionsFile(path)) << ToUtf8(path);
     const std::pair<String, String> refusals[] = {
         {huge, L"Die Datei " + huge +
-                   L" kann nicht gelesen werden. Sie ist 67108864 Bytes gro\u00df; eine Datei "
-                   L"dieser Art hat h\u00f6chstens 4194304 Bytes."},
+                   L" kann nicht gelesen werden. Sie ist 64 MB gro\u00df; eine Datei "
+                   L"dieser Art hat h\u00f6chstens 4 MB."},
         {fifo, L"Die Datei " + fifo +
                    L" kann nicht gelesen werden. Sie ist keine gew\u00f6hnliche Datei, sondern "
                    L"eine Pipe, ein Ger\u00e4t oder ein Socket."},
@@ -399,6 +400,52 @@ TEST_F(OptionsFiles, ALoadThatFailsTheChecksPutsEverythingBack)
     EXPECT_EQ(working.ReadString(L"FormOptions", L"EditMaxSize", L""), L"700");
 }
 
+// ---- A file read once -----------------------------------------------------------------------
+
+// Its size, its tag, its values and what is loaded come from one read: a file opened again by
+// name for each of them could be another file each time.
+TEST_F(OptionsFiles, LoadAndStartUpOpenTheirFileOnce)
+{
+    const String path = NewFile("[FormOptions]\nEditProgram=KvQ001\nEditMaxSize=5000\n"
+                                "ColorAutoIncl=255\nCheckListResults3=1\n");
+    {
+        TFileOpenCounter counter(path);
+        ASSERT_TRUE(counter.Watching());
+        EXPECT_TRUE(form->InitOptions(path));
+        EXPECT_EQ(counter.Opens(), 1) << "start-up";
+    }
+    TFileOpenCounter counter(path);
+    EXPECT_TRUE(form->LoadOptionsFromFile(path));
+    EXPECT_EQ(counter.Opens(), 1) << "load";
+    EXPECT_EQ(form->EditMaxSize->Text(), L"5000");
+    EXPECT_EQ(form->ColorAutoIncl(), 255);
+    EXPECT_EQ(CheckedFeatures(), std::vector<int>{3});
+}
+
+// The handlers that run while the controls are read (a region switch prepares its preview, a
+// message runs the message loop) leave time for another program to put a new file in place:
+// the load still takes the file as it was checked, not the new one with a value no check saw.
+TEST_F(OptionsFiles, AFileReplacedWhileItLoadsIsLoadedAsItWasChecked)
+{
+    form->InitOptions(NewScratchFolder() + L"none.ini");
+    boxes.Clear();
+    const String path = NewFile("[FormOptions]\nEditProgram=KvQ001\nCheckBoxActivateCircle=1\n"
+                                "EditThresFixed=100\nEditMaxSize=5000\nColorAutoIncl=255\n");
+    const String replacement = ExtractFilePath(path) + L"replacement.ini";
+    WriteWholeFile(replacement, "[FormOptions]\nEditProgram=KvQ001\nCheckBoxActivateCircle=1\n"
+                                "EditThresFixed=nan\nEditMaxSize=7\nColorAutoIncl=0\n");
+    bool replaced = false;
+    form->CheckBoxActivateCircle->SetChecked(false);
+    form->CheckBoxActivateCircle->OnClick = [&](TObject*)
+    { replaced = std::rename(ToUtf8(replacement).c_str(), ToUtf8(path).c_str()) == 0; };
+    EXPECT_TRUE(form->LoadValidatedOptionsFile(path));
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(form->EditThresFixed->Text(), L"100");
+    EXPECT_EQ(form->EditMaxSize->Text(), L"5000");
+    EXPECT_EQ(form->ColorAutoIncl(), 255);
+    EXPECT_TRUE(Messages().empty());
+}
+
 // ---- Values of an options file --------------------------------------------------------------
 
 struct TBadValueCase
@@ -406,15 +453,19 @@ struct TBadValueCase
     const char* Name;
     const char* Key;
     const char* Value;
-    const char* Last; // the last choice for a list, nullptr for a number
+    TLabel* TFormLanguage::*Message;
+    const char* Low = ""; // the range (the last choice of a list), "" for none
+    const char* High = "";
+    const char* More = ""; // further lines of the file
 };
 
 class BadOptionsValue : public OptionsFiles, public ::testing::WithParamInterface<TBadValueCase>
 {
 };
 
-// A value the analysis cannot use is named once, with the file and the key, and the options
-// stay as they were.
+// A value the analysis cannot use, or that its field cannot hold, or outside the bounds of its
+// option check, is named once, with the file, the key and what it may hold, and the options
+// stay as they were: none is set to 0 by the checks, nor written back so.
 TEST_P(BadOptionsValue, IsNamedOnceAndTheFileIsNotLoaded)
 {
     const TBadValueCase& c = GetParam();
@@ -424,31 +475,58 @@ TEST_P(BadOptionsValue, IsNamedOnceAndTheFileIsNotLoaded)
     boxes.Clear();
     const std::vector<String> before = ControlStates(*form);
     const String path =
-        NewFile(std::string("[FormOptions]\nEditProgram=KvQ001\nEditMaxSize=5000\n") + c.Key + "=" +
-                c.Value + "\n");
+        NewFile(std::string("[FormOptions]\nEditProgram=KvQ001\nEditMaxSize=5000\n") + c.More +
+                c.Key + "=" + c.Value + "\n");
     EXPECT_FALSE(form->LoadValidatedOptionsFile(path));
     TMessageArgs args;
     args[0] = path;
     args[1] = FromUtf8(c.Key);
     args[2] = FromUtf8(c.Value);
-    args[3] = c.Last ? FromUtf8(c.Last) : String();
-    TLabel* label =
-        c.Last ? FormLanguage->LOptionsFileBadChoice : FormLanguage->LOptionsFileNoNumber;
-    EXPECT_EQ(Messages(), std::vector<String>{FormatLanguageText(label->Caption(), args)});
+    const bool choice = c.Message == &TFormLanguage::LOptionsFileBadChoice;
+    args[3] = FromUtf8(choice ? c.High : c.Low);
+    args[4] = choice ? String() : FromUtf8(c.High);
+    EXPECT_EQ(Messages(),
+              std::vector<String>{FormatLanguageText((FormLanguage->*c.Message)->Caption(), args)});
     EXPECT_EQ(ControlStates(*form), before);
 }
 
+constexpr auto NoNumber = &TFormLanguage::LOptionsFileNoNumber;
+constexpr auto BadChoice = &TFormLanguage::LOptionsFileBadChoice;
+constexpr auto OutOfRange = &TFormLanguage::LOptionsFileOutOfRange;
+constexpr auto NotAbove = &TFormLanguage::LOptionsFileNotAbove;
+constexpr const char* Units = "CheckBoxUseUnit=1\n";
+
 INSTANTIATE_TEST_SUITE_P(
     OptionsFiles, BadOptionsValue,
-    ::testing::Values(TBadValueCase{"NotANumber", "EditMinBright", "NaN", nullptr},
-                      TBadValueCase{"Infinite", "EditRelThresCol", "inf", nullptr},
-                      TBadValueCase{"TooLarge", "LabeledEditHistogramMax", "1e400", nullptr},
-                      TBadValueCase{"Text", "EditExclDiam", "abc", nullptr},
-                      TBadValueCase{"ThresholdKind", "ComboBoxThresholdKind", "7", "3"},
-                      TBadValueCase{"NoColour", "RadioGroupColor", "-1", "3"},
-                      TBadValueCase{"UnitBelowNone", "ComboBoxMeasureUnit", "-2", "5"},
-                      TBadValueCase{"Statistic", "ComboBoxStatistic", "Median", "1"},
-                      TBadValueCase{"HistogramKind", "ComboBoxHistogramKind", "22", "21"}),
+    ::testing::Values(
+        TBadValueCase{"NotANumber", "EditMinBright", "NaN", NoNumber},
+        TBadValueCase{"Infinite", "EditRelThresCol", "inf", NoNumber},
+        TBadValueCase{"TooLarge", "LabeledEditHistogramMax", "1e400", NoNumber},
+        TBadValueCase{"Text", "EditExclDiam", "abc", NoNumber},
+        TBadValueCase{"FixedThresholdFarAbove", "EditThresFixed", "1e20", OutOfRange, "0", "255"},
+        TBadValueCase{"FixedThresholdLargestDouble", "EditThresFixed", "1,7976931348623157e308",
+                      OutOfRange, "0", "255"},
+        TBadValueCase{"FixedThresholdAbove", "EditThresFixed", "255.5", OutOfRange, "0", "255"},
+        TBadValueCase{"PercentileAbove", "EditWaterShedPercentile", "1.01", OutOfRange, "0", "1"},
+        TBadValueCase{"NegativeMedian", "EditMedian", "-3", OutOfRange, "0", "2147483647"},
+        TBadValueCase{"SizeBelowInt", "EditMinSize", "-2147483649", OutOfRange, "-2147483648",
+                      "2147483647"},
+        TBadValueCase{"MarginAboveInt", "EditExclLeft", "2147483648", OutOfRange, "-2147483648",
+                      "2147483647"},
+        TBadValueCase{"DiameterWhoseRadiusIsNoInt", "EditMedianBackground", "4294967296",
+                      OutOfRange, "0", "4294967294"},
+        TBadValueCase{"FactorBeyondFloat", "EditMaxBright", "-1e39", OutOfRange,
+                      "-3.40282346638529E38", "3.40282346638529E38"},
+        TBadValueCase{"ScaleInThousands", "EditMeasure", "2.200,0", NoNumber, "", "", Units},
+        TBadValueCase{"ScaleNaN", "EditMeasure", "nan", NoNumber, "", "", Units},
+        TBadValueCase{"ScaleEmpty", "EditMeasure", "", NoNumber, "", "", Units},
+        TBadValueCase{"ScaleZero", "EditMeasure", "0", NotAbove, "0", "1.79769313486232E308",
+                      Units},
+        TBadValueCase{"ThresholdKind", "ComboBoxThresholdKind", "7", BadChoice, "", "3"},
+        TBadValueCase{"NoColour", "RadioGroupColor", "-1", BadChoice, "", "3"},
+        TBadValueCase{"UnitBelowNone", "ComboBoxMeasureUnit", "-2", BadChoice, "", "5"},
+        TBadValueCase{"Statistic", "ComboBoxStatistic", "Median", BadChoice, "", "1"},
+        TBadValueCase{"HistogramKind", "ComboBoxHistogramKind", "22", BadChoice, "", "21"}),
     [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 // Numbers in either notation, an unset scale (no number, no unit) and every choice of a list
@@ -460,12 +538,22 @@ TEST_F(OptionsFiles, GoodValuesOfEveryKindAreLoaded)
     const String path =
         NewFile("[FormOptions]\nEditProgram=KvQ001\nEditRelThresCol=1,5\n"
                 "EditMinBright=1e1\nEditMeasure=-   \nComboBoxMeasureUnit=-1\n"
-                "ComboBoxThresholdKind=3\nRadioGroupColor=3\nComboBoxStatistic=1\n");
+                "ComboBoxThresholdKind=3\nRadioGroupColor=3\nComboBoxStatistic=1\n"
+                "EditThresFixed=2,55e2\nEditMinSize=-2147483648\nEditConvexity=0\n");
     EXPECT_TRUE(form->LoadValidatedOptionsFile(path));
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(form->ComboBoxThresholdKind->ItemIndex(), 3);
     EXPECT_EQ(form->ComboBoxMeasureUnit->ItemIndex(), -1);
     EXPECT_EQ(form->EditRelThresCol->Text(), L"1.5") << "shown with the program's separator";
+    EXPECT_EQ(form->EditThresFixed->Text(), L"2.55e2");
+    EXPECT_EQ(form->EditMinSize->Text(), L"-2147483648");
+
+    const String withUnits = NewFile("[FormOptions]\nEditProgram=KvQ001\nCheckBoxUseUnit=1\n"
+                                     "EditMeasure=2,5\nComboBoxMeasureUnit=2\n");
+    EXPECT_TRUE(form->LoadValidatedOptionsFile(withUnits));
+    EXPECT_TRUE(Messages().empty());
+    form->OptionsFromControls();
+    EXPECT_DOUBLE_EQ(form->Scale(), 2.5);
 }
 
 // ---- Number texts ---------------------------------------------------------------------------
@@ -487,7 +575,7 @@ TEST_P(NumberSeparator, NumbersReadFromAFileShowTheProgramSeparator)
     const String path =
         NewFile("[FormOptions]\nEditProgram=KvQ001\nEditRelThresCol=1.70\nEditConvexity=0,95\n"
                 "EditMeasure=2.20\nLabeledEditHistogramMax=100.5\nEditMaxSize=10000\n"
-                "EditResultFile=2.5\n");
+                "EditResultFile=2.5\nEditThresFixed=1.5e2\n");
     ASSERT_TRUE(form->LoadOptionsFromFile(path));
     EXPECT_EQ(form->EditRelThresCol->Text(), Shown(L"1.70"));
     EXPECT_EQ(form->EditConvexity->Text(), Shown(L"0.95"));
@@ -495,6 +583,7 @@ TEST_P(NumberSeparator, NumbersReadFromAFileShowTheProgramSeparator)
     EXPECT_EQ(form->LabeledEditHistogramMax->Text(), Shown(L"100.5"));
     EXPECT_EQ(form->EditMaxSize->Text(), L"10000");
     EXPECT_EQ(form->EditResultFile->Text(), L"2.5") << "a file name is no number";
+    EXPECT_EQ(form->EditThresFixed->Text(), Shown(L"1.5e2"));
     form->OptionsFromControls();
     EXPECT_FLOAT_EQ(form->RelThresCol(), 1.7f);
     EXPECT_DOUBLE_EQ(form->Scale(), 2.2);
@@ -508,6 +597,7 @@ TEST_P(NumberSeparator, NumbersTypedInEitherFormAreStoredWithAPoint)
     form->EditMaxBright->SetText(L"200.25");
     form->EditMeasure->SetText(Shown(L"15.00"));
     form->EditResultFile->SetText(L"3,5");
+    form->EditThresFixed->SetText(L"1,5e2");
     const String path = NewScratchFolder() + L"typed.ini";
     ASSERT_TRUE(form->WriteOptionsFile(path));
     TMemIniFile ini(path);
@@ -517,6 +607,7 @@ TEST_P(NumberSeparator, NumbersTypedInEitherFormAreStoredWithAPoint)
     EXPECT_EQ(stored(L"EditMeasure"), L"15.00");
     EXPECT_EQ(stored(L"EditRelThresCol"), L"1.0");
     EXPECT_EQ(stored(L"EditResultFile"), L"3,5");
+    EXPECT_EQ(stored(L"EditThresFixed"), L"1.5e2");
 }
 
 TEST_P(NumberSeparator, DesignNumbersAndCorrectionsShowTheProgramSeparator)

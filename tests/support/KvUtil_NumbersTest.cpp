@@ -114,8 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TSeparatorCase{"placeholder", L"-       ", L"-       ", L"-       "},
                       TSeparatorCase{"name", L"KvQ001", L"KvQ001", L"KvQ001"},
                       TSeparatorCase{"fileName", L"2.5.txt", L"2.5.txt", L"2.5.txt"},
-                      TSeparatorCase{"exponent", L"1.5E3", L"1.5E3", L"1.5E3"},
-                      TSeparatorCase{"blankAround", L" 1.5", L" 1.5", L" 1.5"}),
+                      TSeparatorCase{"exponent", L"1,5e2", L"1,5e2", L"1.5e2"},
+                      TSeparatorCase{"exponentWithSign", L"1.5E-3", L"1,5E-3", L"1.5E-3"},
+                      TSeparatorCase{"blankAround", L" 1,5 ", L" 1,5 ", L" 1.5 "},
+                      TSeparatorCase{"twoSeparators", L"2.200,0", L"2.200,0", L"2.200,0"}),
     [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST(KvUtilFormatFloatWithSeparator, UsesTheGivenSeparatorAndLeavesTheProcessOne)

@@ -5,7 +5,10 @@
 #include "platform/core/SysUtils.h"
 #include "platform/ui/ExtControls.h"
 #include "tests/support/TestFormBuilder.h"
+#include "tests/testing/DecimalSeparator.h"
+#include "tests/testing/FileOpenCounter.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -161,14 +164,16 @@ TEST_F(Language, MissingOrBrokenFileChangesNothing)
 }
 
 // A FIFO would block the start for ever, a huge file would be read whole: both are refused
-// unread, with one message that names the file and the reason.
+// unread, with one message that names the file and the reason. Sizes are in MB, rounded up, so a
+// file a byte too large does not show the limit as its size.
 TEST_F(Language, AFileThatIsNoLanguageFileIsRefusedUnreadAndNamed)
 {
+    const TDecimalSeparatorScope separator(L',');
     const String fifo = PrivateTempFolder() + L"Fifo.ini";
     ASSERT_EQ(::mkfifo(ToUtf8(fifo).c_str(), 0600), 0);
     const String huge = PrivateTempFolder() + L"Huge.ini";
     ASSERT_TRUE(WriteNewFile(huge, "[LangForm]\nLangForm.Caption=Riesig\n"));
-    ASSERT_EQ(::truncate(ToUtf8(huge).c_str(), 5 << 20), 0);
+    ASSERT_EQ(::truncate(ToUtf8(huge).c_str(), (5 << 20) + 1), 0);
     EXPECT_FALSE(language->ApplyLanguageFile(fifo));
     EXPECT_FALSE(language->ApplyLanguageFileToForm(huge, form));
     EXPECT_EQ(form->Caption(), L"Testformular");
@@ -178,11 +183,30 @@ TEST_F(Language, AFileThatIsNoLanguageFileIsRefusedUnreadAndNamed)
                   L" kann nicht gelesen werden. Sie ist keine gew\u00f6hnliche Datei, sondern "
                   L"eine Pipe, ein Ger\u00e4t oder ein Socket.");
     EXPECT_EQ(boxes.Shown()[1].Text, L"Die Datei " + huge +
-                                         L" kann nicht gelesen werden. Sie ist 5242880 Bytes "
+                                         L" kann nicht gelesen werden. Sie ist 5,1 MB "
                                          L"gro\u00df; eine Datei dieser Art hat h\u00f6chstens "
-                                         L"4194304 Bytes.");
+                                         L"4 MB.");
     DeleteFile(fifo);
     DeleteFile(huge);
+}
+
+// The size check and the texts come from one read of the file: a file opened again by name
+// after its size was looked at could be another, far larger file.
+TEST_F(Language, EachWayToALanguageFileOpensItOnce)
+{
+    const std::function<bool()> reads[] = {
+        [&] { return language->ApplyLanguageFile(LanguageFixture); },
+        [&] { return language->ApplyLanguageFileToForm(LanguageFixture, form); },
+        [&] { return language->OpenLanguageFile(LanguageFixture) != nullptr; },
+    };
+    for (const auto& read : reads)
+    {
+        TFileOpenCounter counter(LanguageFixture);
+        ASSERT_TRUE(counter.Watching());
+        EXPECT_TRUE(read());
+        EXPECT_EQ(counter.Opens(), 1) << &read - reads;
+    }
+    EXPECT_EQ(form->Caption(), L"Test form");
 }
 
 TEST_F(Language, MessageUsesTheTranslatedCaption)
