@@ -1,12 +1,12 @@
 // The values of an options file are looked at before any of them reaches the controls: every
 // number option must hold a number that its field can hold (a finite double, a float, an int,
-// or twice an int for the filter diameters that become int radii) within the bounds its option
-// check keeps it to, and every list choice an item of its list. The scale is checked only while
-// units are used: otherwise a text that is no number leaves it unset, as a sample stores it
-// with no unit chosen (index -1), and the results are in pixels. The first value that fails is
-// named once, with the file, the key and what is wrong; the file is then not loaded at all, so
-// no value that the analysis cannot use (a choice outside its switch, a number that parses to
-// nothing or that its field cannot hold) reaches the option checks, which would set it to 0.
+// or twice an int for the filter diameters that become int radii), and every list choice an
+// item of its list. The scale is checked only while units are used: otherwise a text that is
+// no number leaves it unset, as a sample stores it with no unit chosen (index -1), and the
+// results are in pixels. The first value that fails is named once, with the file, the key and
+// what is wrong; the file is then not loaded at all, so no value that the analysis cannot use
+// (a choice outside its switch, a number that parses to nothing or that its field cannot hold)
+// reaches the option checks, whose corrections are meant for values the field holds.
 
 #include "options/FormOptions.h"
 #include "platform/core/IniFiles.h"
@@ -17,13 +17,11 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <limits>
 #include <utility>
 
 namespace
 {
 const String ValuesSection = L"FormOptions";
-constexpr double Unbounded = std::numeric_limits<double>::infinity();
 
 void ShowValueProblem(TLabel* TFormLanguage::*label, const String& file, const String& key,
                       const String& value, const String& a4 = L"", const String& a5 = L"")
@@ -58,25 +56,16 @@ std::pair<double, double> FieldRange(TNumberField field)
     return {-DBL_MAX, DBL_MAX};
 }
 
-// A number option's bounds: those of its option check (none when the check has none) within
-// those of its field.
+// What a number option's field holds.
 struct TNumberOption
 {
     const TCustomEdit* Edit = nullptr;
     TNumberField Field = TNumberField::Double;
-    double Low = -Unbounded;
-    double High = Unbounded;
-    bool LowIncluded = true;
 
-    void FitIntoField()
-    {
-        const auto [lowest, highest] = FieldRange(Field);
-        Low = std::max(Low, lowest);
-        High = std::min(High, highest);
-    }
     bool Holds(double value) const
     {
-        return (LowIncluded ? value >= Low : value > Low) && value <= High;
+        const auto [lowest, highest] = FieldRange(Field);
+        return value >= lowest && value <= highest;
     }
 };
 
@@ -87,30 +76,29 @@ bool IsFiniteNumber(const String& text, double& value)
 }
 
 // The number options a file is checked for, from the number edits of the form; an edit not
-// named here holds any finite number. The integer fields include the region's coordinates,
-// which its fitting reads as integers.
+// named here is a double. The integer fields include the region's coordinates, which its
+// fitting reads as integers. Values the field holds but the option checks do not take (a
+// negative median) are left to those checks, which correct them with their own message.
 std::vector<TNumberOption> NumberOptions(const TFormOptions& form,
                                          const std::vector<TCustomEdit*>& numberEdits,
                                          bool unitsUsed)
 {
     using F = TNumberField;
-    constexpr double none = Unbounded;
     std::vector<TNumberOption> options = {
-        {form.EditMedianBackground, F::HalfInt, 0, none},
-        {form.EditMeanFilter, F::HalfInt, 0, none},
-        {form.EditRelThresCol, F::Single, 0, none},
-        {form.EditMedian, F::Int, 0, none},
-        {form.EditThresFixed, F::Int, 0, 255},
-        {form.EditFormExcl, F::Single, 0, none},
-        {form.EditRelThresForm, F::Single, 0, none},
+        {form.EditMedianBackground, F::HalfInt},
+        {form.EditMeanFilter, F::HalfInt},
+        {form.EditRelThresCol, F::Single},
+        {form.EditMedian, F::Int},
+        {form.EditThresFixed, F::Int},
+        {form.EditFormExcl, F::Single},
+        {form.EditRelThresForm, F::Single},
         {form.EditMinSize, F::Int},
-        {form.EditMaxSize, F::Int, 0, none},
+        {form.EditMaxSize, F::Int},
         {form.EditMinFormFaktor, F::Single},
-        {form.EditMaxFormFaktor, F::Single, 0, none},
+        {form.EditMaxFormFaktor, F::Single},
         {form.EditMinBright, F::Single},
         {form.EditMaxBright, F::Single},
-        {form.EditWaterShedPercentile, F::Single, 0, 1},
-        {form.EditConvexity, F::Double, 0, 1},
+        {form.EditWaterShedPercentile, F::Single},
         {form.EditExclLeft, F::Int},
         {form.EditExclRight, F::Int},
         {form.EditExclUp, F::Int},
@@ -121,18 +109,15 @@ std::vector<TNumberOption> NumberOptions(const TFormOptions& form,
         {form.EditSmallHeight, F::Int},
         {form.EditExclX, F::Int},
         {form.EditExclY, F::Int},
-        {form.EditExclDiam, F::Int, 0, none},
+        {form.EditExclDiam, F::Int},
         {form.LabeledEditHistogramNumber, F::Int},
     };
     for (const TCustomEdit* edit : numberEdits)
         if (std::none_of(options.begin(), options.end(),
                          [edit](const TNumberOption& option) { return option.Edit == edit; }))
             options.push_back({edit});
-    // A scale divides the results: it must be above 0.
     if (unitsUsed)
-        options.push_back({form.EditMeasure, F::Double, 0, none, false});
-    for (TNumberOption& option : options)
-        option.FitIntoField();
+        options.push_back({form.EditMeasure});
     return options;
 }
 } // namespace
@@ -210,10 +195,9 @@ bool TFormOptions::CheckOptionsFileValues(TCustomIniFile& ini)
         }
         if (!option.Holds(value))
         {
-            ShowValueProblem(option.LowIncluded ? &TFormLanguage::LOptionsFileOutOfRange
-                                                : &TFormLanguage::LOptionsFileNotAbove,
-                             path, option.Edit->Name(), text, FloatToStr(option.Low),
-                             FloatToStr(option.High));
+            const auto [lowest, highest] = FieldRange(option.Field);
+            ShowValueProblem(&TFormLanguage::LOptionsFileOutOfRange, path, option.Edit->Name(),
+                             text, FloatToStr(lowest), FloatToStr(highest));
             return false;
         }
     }

@@ -171,8 +171,6 @@ const TMessageLabel LastLabels[] = {
      L"bis %s."},
     {&TFormLanguage::LOptionsFileOutOfRange, L"LOptionsFileOutOfRange",
      L"Optionsdatei %s: %s enthält \"%s\", keine Zahl von %s bis %s."},
-    {&TFormLanguage::LOptionsFileNotAbove, L"LOptionsFileNotAbove",
-     L"Optionsdatei %s: %s enthält \"%s\", keine Zahl größer als %s und höchstens %s."},
     {&TFormLanguage::LOptionsFileForeign, L"LOptionsFileForeign",
      L"Die Datei %s ist keine Optionsdatei dieses Programms. Werte können nicht gesetzt werden."},
     {&TFormLanguage::LFileUnreadable, L"LFileUnreadable",

@@ -169,7 +169,6 @@ public:
     TLabel* LOptionsFileNoNumber = nullptr;
     TLabel* LOptionsFileBadChoice = nullptr;
     TLabel* LOptionsFileOutOfRange = nullptr;
-    TLabel* LOptionsFileNotAbove = nullptr;
     // Why a named file cannot be read or written: LFileUnreadable names the file, the others
     // are the reasons that follow a message naming it.
     TLabel* LOptionsFileForeign = nullptr;

@@ -493,7 +493,6 @@ TEST_P(BadOptionsValue, IsNamedOnceAndTheFileIsNotLoaded)
 constexpr auto NoNumber = &TFormLanguage::LOptionsFileNoNumber;
 constexpr auto BadChoice = &TFormLanguage::LOptionsFileBadChoice;
 constexpr auto OutOfRange = &TFormLanguage::LOptionsFileOutOfRange;
-constexpr auto NotAbove = &TFormLanguage::LOptionsFileNotAbove;
 constexpr const char* Units = "CheckBoxUseUnit=1\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -503,31 +502,42 @@ INSTANTIATE_TEST_SUITE_P(
         TBadValueCase{"Infinite", "EditRelThresCol", "inf", NoNumber},
         TBadValueCase{"TooLarge", "LabeledEditHistogramMax", "1e400", NoNumber},
         TBadValueCase{"Text", "EditExclDiam", "abc", NoNumber},
-        TBadValueCase{"FixedThresholdFarAbove", "EditThresFixed", "1e20", OutOfRange, "0", "255"},
+        TBadValueCase{"FixedThresholdFarAbove", "EditThresFixed", "1e20", OutOfRange, "-2147483648",
+                      "2147483647"},
         TBadValueCase{"FixedThresholdLargestDouble", "EditThresFixed", "1,7976931348623157e308",
-                      OutOfRange, "0", "255"},
-        TBadValueCase{"FixedThresholdAbove", "EditThresFixed", "255.5", OutOfRange, "0", "255"},
-        TBadValueCase{"PercentileAbove", "EditWaterShedPercentile", "1.01", OutOfRange, "0", "1"},
-        TBadValueCase{"NegativeMedian", "EditMedian", "-3", OutOfRange, "0", "2147483647"},
+                      OutOfRange, "-2147483648", "2147483647"},
         TBadValueCase{"SizeBelowInt", "EditMinSize", "-2147483649", OutOfRange, "-2147483648",
                       "2147483647"},
         TBadValueCase{"MarginAboveInt", "EditExclLeft", "2147483648", OutOfRange, "-2147483648",
                       "2147483647"},
         TBadValueCase{"DiameterWhoseRadiusIsNoInt", "EditMedianBackground", "4294967296",
-                      OutOfRange, "0", "4294967294"},
+                      OutOfRange, "-4294967296", "4294967294"},
         TBadValueCase{"FactorBeyondFloat", "EditMaxBright", "-1e39", OutOfRange,
                       "-3.40282346638529E38", "3.40282346638529E38"},
         TBadValueCase{"ScaleInThousands", "EditMeasure", "2.200,0", NoNumber, "", "", Units},
         TBadValueCase{"ScaleNaN", "EditMeasure", "nan", NoNumber, "", "", Units},
         TBadValueCase{"ScaleEmpty", "EditMeasure", "", NoNumber, "", "", Units},
-        TBadValueCase{"ScaleZero", "EditMeasure", "0", NotAbove, "0", "1.79769313486232E308",
-                      Units},
         TBadValueCase{"ThresholdKind", "ComboBoxThresholdKind", "7", BadChoice, "", "3"},
         TBadValueCase{"NoColour", "RadioGroupColor", "-1", BadChoice, "", "3"},
         TBadValueCase{"UnitBelowNone", "ComboBoxMeasureUnit", "-2", BadChoice, "", "5"},
         TBadValueCase{"Statistic", "ComboBoxStatistic", "Median", BadChoice, "", "1"},
         TBadValueCase{"HistogramKind", "ComboBoxHistogramKind", "22", BadChoice, "", "21"}),
     [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+// A value its field holds but its option check does not take is loaded and corrected by that
+// check with its own message, as the options checks do for any hidden load.
+TEST_F(OptionsFiles, ValuesTheFieldHoldsAreLeftToTheOptionChecks)
+{
+    form->InitOptions(NewScratchFolder() + L"none.ini");
+    boxes.Clear();
+    const String path = NewFile("[FormOptions]\nEditProgram=KvQ001\nEditMaxSize=5000\n"
+                                "EditMedian=-3\nEditThresFixed=256\n");
+    EXPECT_TRUE(form->LoadValidatedOptionsFile(path));
+    EXPECT_EQ(Messages(),
+              (std::vector<String>{Text(&L::SettinigsBackgroundMedian), Text(&L::SettingsThres)}));
+    EXPECT_EQ(form->EditMedian->Text(), L"0");
+    EXPECT_EQ(form->EditThresFixed->Text(), L"0");
+}
 
 // Numbers in either notation, an unset scale (no number, no unit) and every choice of a list
 // are good values.
