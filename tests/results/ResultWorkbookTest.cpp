@@ -214,6 +214,15 @@ const RefusalCase refusalCases[] = {
      },
      {L"Fehler beim Ermitteln der Tabelle \"Tabelle1\": Zeile außerhalb der Tabelle oder nicht in "
       L"Reihenfolge: 99999999999."}},
+    {"row_that_is_no_xml",
+     [](const String& f)
+     {
+         WriteWorkbookWithSheetXml(f, L"Tabelle1",
+                                   SheetXmlOfRows(R"(<row r="1"><c r="A1"><v>1</v></c></row>)"
+                                                  R"(<row r=2><c r="A2"><v>2</v></c></row>)"));
+     },
+     {L"Fehler beim Ermitteln der Tabelle \"Tabelle1\": Der Teil xl/worksheets/sheet1.xml ist kein "
+      L"gültiges XML: Das Element <row r=2> ist falsch gebildet."}},
 };
 
 class ResultWorkbookRefusal : public ResultWorkbook, public testing::WithParamInterface<RefusalCase>
