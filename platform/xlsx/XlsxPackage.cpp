@@ -237,8 +237,14 @@ std::unique_ptr<TXlsxPackage> TXlsxPackage::Read(const String& fileName)
 {
     std::unique_ptr<TXlsxPackage> package(new TXlsxPackage());
     package->fileName_ = fileName;
-    if (!ReadFileBytes(fileName, package->fileBytes_))
+    if (!ReadFileBytes(fileName, package->fileBytes_, MaxFileBytes))
+    {
+        if (errno == EFBIG)
+            throw EXlsxError(L"Die Datei " + fileName + L" ist " +
+                             MiB(static_cast<uint64_t>(FileSize(fileName))) +
+                             L" groß; eine Arbeitsmappe hat höchstens " + MiB(MaxFileBytes));
         throw EXlsxError(L"Die Datei kann nicht gelesen werden", fileName, errno);
+    }
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source =

@@ -50,11 +50,14 @@ public:
     static constexpr uint64_t MinAllowance = uint64_t{1} << 20;
     static constexpr uint64_t TotalBudget = uint64_t{2} << 30;
     static constexpr uint64_t MaxTreeBytes = uint64_t{32} << 20;
+    // The file is held in memory while the package lives; a larger one holds more than its
+    // parts may inflate to, and is refused before a byte of it is read.
+    static constexpr uint64_t MaxFileBytes = TotalBudget;
 
     // An empty package.
     TXlsxPackage();
     // Reads the directory of a zip file (no part is inflated yet); EXlsxError when it is no
-    // readable zip.
+    // readable zip or larger than MaxFileBytes.
     static std::unique_ptr<TXlsxPackage> Read(const String& fileName);
     ~TXlsxPackage();
     TXlsxPackage(const TXlsxPackage&) = delete;

@@ -393,6 +393,15 @@ const FileFaultCase fileFaultCases[] = {
     {"two_parts_of_one_name", WriteWorkbookWithTwoPartsOfOneName, false, 0,
      L"Fehler beim oeffnen der Arbeitsmappe \"%s\": Die Arbeitsmappe enthält zwei Teile mit "
      L"demselben Namen."},
+    {"larger_than_a_workbook",
+     [](const String& f)
+     {
+         WriteWholeFile(f, "");
+         std::filesystem::resize_file(ToUtf8(f), uintmax_t{3} << 30); // sparse: costs no disk
+     },
+     false, 0,
+     L"Fehler beim oeffnen der Arbeitsmappe \"%s\": Die Datei %s ist 3072 MB groß; eine "
+     L"Arbeitsmappe hat höchstens 2048 MB."},
 };
 
 class WorkbookFileFault : public testing::TestWithParam<FileFaultCase>
