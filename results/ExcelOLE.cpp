@@ -3,6 +3,7 @@
 #include "platform/core/Services.h"
 #include "platform/core/SysUtils.h"
 #include "platform/xlsx/XlsxWorkbook.h"
+#include "support/Language.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +31,14 @@ String WithReason(const String& message, const String& reason)
     return message + L": " + reason + (last == L'.' || last == L'!' ? L"" : L".");
 }
 
+// The workbook layer's reason; a file the system refused is worded as the text saves word it.
+String XlsxReason(const EXlsxError& failure)
+{
+    if (failure.SystemError() == 0)
+        return failure.Message();
+    return failure.Message() + L": " + FileFaultReason(failure.FileName(), failure.SystemError());
+}
+
 // Runs one operation; any failure inside shows the operation's message, with the reason when
 // the workbook layer gave one, and gives false.
 template <typename Operation> bool Guarded(const String& message, Operation operation)
@@ -38,6 +47,11 @@ template <typename Operation> bool Guarded(const String& message, Operation oper
     {
         operation();
         return true;
+    }
+    catch (const EXlsxError& failure)
+    {
+        ShowError(WithReason(message, XlsxReason(failure)));
+        return false;
     }
     catch (const Exception& failure)
     {

@@ -27,8 +27,8 @@ struct ZipFileCloser
     void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
 
-// libzip's reasons in the program's language; the rare others in libzip's words.
-String ZipReason(int code, const char* fallback)
+// libzip's reasons in the program's language.
+String ZipReason(int code)
 {
     switch (code)
     {
@@ -36,34 +36,46 @@ String ZipReason(int code, const char* fallback)
         return L"Die Datei ist keine Arbeitsmappe (kein ZIP-Archiv)";
     case ZIP_ER_INCONS:
         return L"Das ZIP-Archiv der Arbeitsmappe ist in sich widersprüchlich";
+    case ZIP_ER_EXISTS:
+        return L"Die Arbeitsmappe enthält zwei Teile mit demselben Namen";
+    case ZIP_ER_MULTIDISK:
+        return L"Die Arbeitsmappe ist ein ZIP-Archiv, das auf mehrere Dateien verteilt ist";
+    case ZIP_ER_NOENT:
+        return L"Ein Teil der Arbeitsmappe fehlt";
     case ZIP_ER_CRC:
         return String(XlsxDamagedReason) + L" (Prüfsumme falsch)";
     case ZIP_ER_COMPNOTSUPP:
         return L"Ein Teil der Arbeitsmappe ist mit einem unbekannten Verfahren gepackt";
     case ZIP_ER_ENCRNOTSUPP:
     case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD:
         return L"Die Arbeitsmappe ist verschlüsselt";
     case ZIP_ER_MEMORY:
         return XlsxNoMemoryReason;
-    case ZIP_ER_READ:
     case ZIP_ER_EOF:
+        return String(XlsxDamagedReason) + L" (die Datei endet zu früh)";
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+    case ZIP_ER_TELL:
     case ZIP_ER_ZLIB:
+    case ZIP_ER_COMPRESSED_DATA:
         return XlsxDamagedReason;
     default:
-        return FromUtf8(fallback);
+        // The rest (a closed archive, a wrong argument, ...) are faults of our own use of it.
+        return L"Die ZIP-Bibliothek meldet einen inneren Fehler (Nummer " + IntToStr(code) + L")";
     }
 }
 
 String ZipReason(zip_error_t* error)
 {
-    const String reason = ZipReason(zip_error_code_zip(error), zip_error_strerror(error));
+    const String reason = ZipReason(zip_error_code_zip(error));
     zip_error_fini(error);
     return reason;
 }
 
 String ZipReason(zip_t* archive)
 {
-    return ZipReason(zip_error_code_zip(zip_get_error(archive)), zip_strerror(archive));
+    return ZipReason(zip_error_code_zip(zip_get_error(archive)));
 }
 
 String MiB(uint64_t bytes)
@@ -114,9 +126,8 @@ public:
         const zip_int64_t n = zip_fread(file_.get(), buffer_.data(), buffer_.size());
         if (n < 0)
         {
-            fail_(DamagedPartMessage(name_,
-                                     ZipReason(zip_error_code_zip(zip_file_get_error(file_.get())),
-                                               zip_file_strerror(file_.get()))));
+            fail_(DamagedPartMessage(
+                name_, ZipReason(zip_error_code_zip(zip_file_get_error(file_.get())))));
         }
         out.append(buffer_.data(), static_cast<size_t>(n));
         return n != 0;
@@ -226,8 +237,14 @@ std::unique_ptr<TXlsxPackage> TXlsxPackage::Read(const String& fileName)
 {
     std::unique_ptr<TXlsxPackage> package(new TXlsxPackage());
     package->fileName_ = fileName;
-    if (!ReadFileBytes(fileName, package->fileBytes_))
-        throw EXlsxError(L"Die Datei kann nicht gelesen werden (" + FileFaultText(errno) + L")");
+    if (!ReadFileBytes(fileName, package->fileBytes_, MaxFileBytes))
+    {
+        if (errno == EFBIG)
+            throw EXlsxError(L"Die Datei " + fileName + L" ist " +
+                             MiB(static_cast<uint64_t>(FileSize(fileName))) +
+                             L" groß; eine Arbeitsmappe hat höchstens " + MiB(MaxFileBytes));
+        throw EXlsxError(L"Die Datei kann nicht gelesen werden", fileName, errno);
+    }
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source =
@@ -330,7 +347,7 @@ std::unique_ptr<TXlsxPackage::TReader> TXlsxPackage::OpenPart(std::string_view n
         [this, entry, inflater]()
         {
             if (entry->hasCrc && inflater->Crc() != entry->crc)
-                Fail(DamagedPartMessage(entry->name, ZipReason(ZIP_ER_CRC, "")));
+                Fail(DamagedPartMessage(entry->name, ZipReason(ZIP_ER_CRC)));
             entry->index = inflater->TakeIndex();
         });
 }

@@ -18,8 +18,24 @@
 #include <string_view>
 #include <vector>
 
-// A workbook that cannot be read or written; the message names the file and the reason.
-VX_EXCEPTION(EXlsxError, Exception)
+// A workbook that cannot be read or written; the message names the file and the reason. When
+// the system refused the file itself, the message says what could not be done and SystemError
+// holds the errno: its reason is for the caller to word, in the user's language.
+class EXlsxError : public Exception
+{
+public:
+    using Exception::Exception;
+    EXlsxError(String message, String fileName, int systemError)
+        : Exception(std::move(message)), fileName_(std::move(fileName)), systemError_(systemError)
+    {
+    }
+    const String& FileName() const { return fileName_; }
+    int SystemError() const { return systemError_; } // 0: the message gives the reason
+
+private:
+    String fileName_;
+    int systemError_ = 0;
+};
 
 // Why a part cannot be read, in the words of the package and of its streams alike.
 inline constexpr const wchar_t* XlsxDamagedReason = L"Ein Teil der Arbeitsmappe ist beschädigt";
@@ -34,11 +50,14 @@ public:
     static constexpr uint64_t MinAllowance = uint64_t{1} << 20;
     static constexpr uint64_t TotalBudget = uint64_t{2} << 30;
     static constexpr uint64_t MaxTreeBytes = uint64_t{32} << 20;
+    // The file is held in memory while the package lives; a larger one holds more than its
+    // parts may inflate to, and is refused before a byte of it is read.
+    static constexpr uint64_t MaxFileBytes = TotalBudget;
 
     // An empty package.
     TXlsxPackage();
     // Reads the directory of a zip file (no part is inflated yet); EXlsxError when it is no
-    // readable zip.
+    // readable zip or larger than MaxFileBytes.
     static std::unique_ptr<TXlsxPackage> Read(const String& fileName);
     ~TXlsxPackage();
     TXlsxPackage(const TXlsxPackage&) = delete;

@@ -14,16 +14,104 @@ bool IsNameEnd(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>';
 }
 
-// A quote or '>', by table: this runs for every byte of a sheet's tags.
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// A quote, '>' or a NUL byte, by table: this runs for every byte of a sheet's tags.
 bool IsTagDelimiter(char c)
 {
     static constexpr auto delimiters = []
     {
         std::array<bool, 256> is{};
-        is['"'] = is['\''] = is['>'] = true;
+        is['"'] = is['\''] = is['>'] = is[0] = true;
         return is;
     }();
     return delimiters[static_cast<unsigned char>(c)];
+}
+
+// The characters of XML names, ASCII as XML has them and every byte of a UTF-8 sequence.
+constexpr auto NameChars = []
+{
+    std::array<char, 256> kind{}; // 0 none, 1 inside a name, 2 also at its start
+    for (int c = 0; c < 256; ++c)
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80)
+            kind[static_cast<size_t>(c)] = 2;
+        else if ((c >= '0' && c <= '9') || c == '-' || c == '.')
+            kind[static_cast<size_t>(c)] = 1;
+    return kind;
+}();
+
+// Steps over the name at tag[i]; false when none starts there.
+bool SkipName(std::string_view tag, size_t& i)
+{
+    if (i >= tag.size() || NameChars[static_cast<unsigned char>(tag[i])] != 2)
+        return false;
+    while (i < tag.size() && NameChars[static_cast<unsigned char>(tag[i])] != 0)
+        ++i;
+    return true;
+}
+
+void SkipBlanks(std::string_view tag, size_t& i)
+{
+    while (i < tag.size() && IsBlank(tag[i]))
+        ++i;
+}
+
+// Steps over name="value" (or 'value') at tag[i], blanks around "=" allowed; false when it is
+// not written so.
+bool SkipAttribute(std::string_view tag, size_t& i)
+{
+    if (!SkipName(tag, i))
+        return false;
+    SkipBlanks(tag, i);
+    if (i >= tag.size() || tag[i] != '=')
+        return false;
+    ++i;
+    SkipBlanks(tag, i);
+    if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\''))
+        return false;
+    const size_t end = tag.find(tag[i], i + 1);
+    if (end == std::string_view::npos)
+        return false;
+    i = end + 1;
+    return true;
+}
+
+// A start, empty or end tag as XML writes it: its name, then (not in an end tag) attributes,
+// each after a blank, and nothing else but blanks before ">" or "/>". What the tree parser of
+// a row refuses is refused here, in the first pass.
+bool IsWellFormedElementTag(std::string_view tag)
+{
+    const bool end = tag.starts_with("</");
+    size_t i = end ? 2 : 1;
+    if (!SkipName(tag, i))
+        return false;
+    const size_t last = tag.size() - 1; // the '>'
+    const size_t close = !end && tag.ends_with("/>") ? last - 1 : last;
+    while (true)
+    {
+        const size_t before = i;
+        SkipBlanks(tag, i);
+        if (i == close)
+            return true;
+        if (end || i == before || !SkipAttribute(tag, i))
+            return false;
+    }
+}
+
+// A processing instruction names its target; the one named "xml" declares the part and comes
+// first.
+bool IsWellFormedInstruction(std::string_view tag, bool first)
+{
+    size_t i = 2;
+    if (!SkipName(tag, i))
+        return false;
+    const std::string_view target = tag.substr(2, i - 2);
+    const bool declaration = target.size() == 3 && (target[0] | 0x20) == 'x' &&
+                             (target[1] | 0x20) == 'm' && (target[2] | 0x20) == 'l';
+    return !declaration || first;
 }
 
 // Where a markup construct that starts at text[0] ends (one past its last byte); npos when it
@@ -64,6 +152,8 @@ size_t TXmlTagScanner::CompleteTagLength(std::string_view text) const
             const char c = text[i];
             if (!IsTagDelimiter(c))
                 continue;
+            if (c == 0)
+                RefuseNul();
             if (quote != 0)
                 quote = c == quote ? 0 : quote;
             else if (c != '>')
@@ -83,17 +173,40 @@ void TXmlTagScanner::RefuseOversizedElement() const
     throw EXlsxError(L"Der Teil " + FromUtf8(partName_) + L" enthält ein übergroßes Element");
 }
 
+void TXmlTagScanner::RefuseNul() const
+{
+    throw EXlsxError(L"Der Teil " + FromUtf8(partName_) +
+                     L" ist kein gültiges XML: Er enthält ein Nullzeichen");
+}
+
+void TXmlTagScanner::RefuseMalformed(std::string_view tag) const
+{
+    constexpr size_t Shown = 60;
+    const std::string shown =
+        tag.size() <= Shown ? std::string(tag) : std::string(tag.substr(0, Shown)) + "…";
+    throw EXlsxError(L"Der Teil " + FromUtf8(partName_) + L" ist kein gültiges XML: Das Element " +
+                     FromUtf8(shown) + L" ist falsch gebildet");
+}
+
 void TXmlTagScanner::Emit(std::string_view raw, TXmlTagHandler& handler)
 {
     TXmlTag tag;
     tag.raw = raw;
     tag.offset = offset_;
     offset_ += raw.size();
+    const bool first = !sawTag_;
+    sawTag_ = true;
     if (raw[1] == '!' || raw[1] == '?')
     {
+        if (raw.find('\0') != std::string_view::npos)
+            RefuseNul();
+        if (raw[1] == '?' && !IsWellFormedInstruction(raw, first))
+            RefuseMalformed(raw);
         handler.Tag(tag);
         return;
     }
+    if (!IsWellFormedElementTag(raw))
+        RefuseMalformed(raw);
     // One pass over the name finds its prefix too: this runs for every tag of a sheet.
     const bool end = raw[1] == '/';
     const size_t nameStart = end ? 2 : 1;
@@ -137,6 +250,8 @@ void TXmlTagScanner::Feed(std::string_view piece, TXmlTagHandler& handler)
         if (open != 0)
         {
             const std::string_view text = piece.substr(0, open);
+            if (text.find('\0') != std::string_view::npos)
+                RefuseNul();
             handler.Text(text);
             offset_ += text.size();
             piece.remove_prefix(text.size());

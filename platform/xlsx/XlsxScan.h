@@ -4,7 +4,8 @@
 // tags or inside a complete tag, with its position in the part.
 // Edges: comments, processing instructions and CDATA are passed on as text of their own kind;
 // a document type declaration is refused (no entity of another's making is expanded), and so
-// is a single tag longer than MaxTagBytes.
+// are a single tag longer than MaxTagBytes, a tag that XML does not allow (an attribute without
+// a quoted value, one in an end tag, a name that is none) and a NUL byte anywhere.
 
 #include "platform/xlsx/XlsxPackage.h"
 
@@ -42,7 +43,8 @@ public:
     static constexpr size_t MaxTagBytes = size_t{1} << 20;
 
     explicit TXmlTagScanner(std::string partName) : partName_(std::move(partName)) {}
-    // Raises EXlsxError for a declaration of a document type or a tag beyond MaxTagBytes.
+    // Raises EXlsxError for a declaration of a document type, a tag beyond MaxTagBytes or not
+    // written as XML has it, and a NUL byte.
     void Feed(std::string_view piece, TXmlTagHandler& handler);
     // Raises EXlsxError when the part ends inside a tag.
     void Finish() const;
@@ -52,10 +54,13 @@ private:
     size_t CompleteTagLength(std::string_view text) const;
     void Emit(std::string_view raw, TXmlTagHandler& handler);
     [[noreturn]] void RefuseOversizedElement() const;
+    [[noreturn]] void RefuseNul() const;
+    [[noreturn]] void RefuseMalformed(std::string_view tag) const;
 
     std::string partName_;
     std::string carry_; // an incomplete tag from the previous piece
     uint64_t offset_ = 0;
+    bool sawTag_ = false; // only the first tag may declare the part
 };
 
 // The value of an attribute in a tag ("r" in <c r="B2" t="s">), entities left as they stand;

@@ -267,8 +267,8 @@ void TXlsxWorkbook::SaveAs(const String& fileName)
         sheet->StageForSave();
     const std::string bytes = package_->ZipBytes();
     if (!WriteFileAtomic(fileName, bytes))
-        throw EXlsxError(L"Die Datei " + fileName + L" kann nicht geschrieben werden: " +
-                         FileFaultText(errno));
+        throw EXlsxError(L"Die Datei " + fileName + L" kann nicht geschrieben werden", fileName,
+                         errno);
 }
 
 bool IsWorkbookLockedByOffice(const String& fileName)

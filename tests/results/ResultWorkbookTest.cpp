@@ -2,6 +2,7 @@
 #include "platform/xlsx/XlsxWorkbook.h"
 #include "results/ExcelOLE.h"
 #include "results/ResultStore.h"
+#include "tests/platform/core/FileSizeLimit.h"
 #include "tests/platform/xlsx/IndependentReader.h"
 #include "tests/platform/xlsx/SheetXml.h"
 #include "tests/testing/ScratchFolder.h"
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -214,6 +216,15 @@ const RefusalCase refusalCases[] = {
      },
      {L"Fehler beim Ermitteln der Tabelle \"Tabelle1\": Zeile außerhalb der Tabelle oder nicht in "
       L"Reihenfolge: 99999999999."}},
+    {"row_that_is_no_xml",
+     [](const String& f)
+     {
+         WriteWorkbookWithSheetXml(f, L"Tabelle1",
+                                   SheetXmlOfRows(R"(<row r="1"><c r="A1"><v>1</v></c></row>)"
+                                                  R"(<row r=2><c r="A2"><v>2</v></c></row>)"));
+     },
+     {L"Fehler beim Ermitteln der Tabelle \"Tabelle1\": Der Teil xl/worksheets/sheet1.xml ist kein "
+      L"gültiges XML: Das Element <row r=2> ist falsch gebildet."}},
 };
 
 class ResultWorkbookRefusal : public ResultWorkbook, public testing::WithParamInterface<RefusalCase>
@@ -336,5 +347,92 @@ TEST(ExcelOLE, NotStartedOrEmptyCells)
         boxes.Shown()[2].Text,
         L"Fehler beim Schreiben einer Zelle: Zelle außerhalb der Tabelle: Zeile 0, Spalte 1.");
 }
+
+struct FileFaultCase
+{
+    const char* label;
+    void (*prepare)(const String& file);
+    bool opens;             // the fault comes at the save
+    rlim_t saveLimit = 0;   // a file size limit for the save, standing in for a full disk
+    const wchar_t* message; // %s: the file
+};
+
+void WriteReadOnlyWorkbook(const String& file)
+{
+    WriteWorkbook(file, L"Tabelle1", 1);
+    std::filesystem::permissions(ToUtf8(file), std::filesystem::perms::owner_read |
+                                                   std::filesystem::perms::group_read |
+                                                   std::filesystem::perms::others_read);
+}
+
+// A workbook whose zip directory names two parts alike: two parts of names of one length, the
+// second renamed to the first in its headers.
+void WriteWorkbookWithTwoPartsOfOneName(const String& file)
+{
+    TXlsxWorkbook::CreateNew(L"Tabelle1")->SaveAs(file);
+    const auto package = TXlsxPackage::Read(file);
+    package->SetPart("xl/media/one.bin", "1");
+    package->SetPart("xl/media/two.bin", "2");
+    std::string zip = package->ZipBytes();
+    const std::string second = "xl/media/two.bin";
+    for (size_t at = 0; (at = zip.find(second, at)) != std::string::npos; at += second.size())
+        zip.replace(at, second.size(), "xl/media/one.bin");
+    WriteWholeFile(file, zip);
+}
+
+const FileFaultCase fileFaultCases[] = {
+    {"read_only_workbook", WriteReadOnlyWorkbook, true, 0,
+     L"Fehler beim Speichern einer Arbeitsmappe: Die Datei %s kann nicht geschrieben werden: Die "
+     L"Datei ist schreibgeschützt."},
+    {"full_disk", [](const String& f) { WriteWorkbook(f, L"Tabelle1", 1); }, true, 512,
+     L"Fehler beim Speichern einer Arbeitsmappe: Die Datei %s kann nicht geschrieben werden: Auf "
+     L"dem Datenträger ist nicht genug Platz frei."},
+    {"fifo", [](const String& f) { ASSERT_EQ(mkfifo(ToUtf8(f).c_str(), 0666), 0); }, false, 0,
+     L"Fehler beim oeffnen der Arbeitsmappe \"%s\": Die Datei kann nicht gelesen werden: Sie ist "
+     L"keine gewöhnliche Datei, sondern eine Pipe, ein Gerät oder ein Socket."},
+    {"two_parts_of_one_name", WriteWorkbookWithTwoPartsOfOneName, false, 0,
+     L"Fehler beim oeffnen der Arbeitsmappe \"%s\": Die Arbeitsmappe enthält zwei Teile mit "
+     L"demselben Namen."},
+    {"larger_than_a_workbook",
+     [](const String& f)
+     {
+         WriteWholeFile(f, "");
+         std::filesystem::resize_file(ToUtf8(f), uintmax_t{3} << 30); // sparse: costs no disk
+     },
+     false, 0,
+     L"Fehler beim oeffnen der Arbeitsmappe \"%s\": Die Datei %s ist 3072 MB groß; eine "
+     L"Arbeitsmappe hat höchstens 2048 MB."},
+};
+
+class WorkbookFileFault : public testing::TestWithParam<FileFaultCase>
+{
+};
+
+// A file the system refuses, or that no workbook can be, is reported in German words as the
+// text saves report it, after the operation's own message.
+TEST_P(WorkbookFileFault, ReportedInTheProgramsWords)
+{
+    TInstalledScriptedMessageBoxes boxes;
+    ScratchFolder folder;
+    const String file = folder.File("Ergebnisse.xlsx");
+    GetParam().prepare(file);
+    TExcelOLE excel;
+    ASSERT_TRUE(excel.StartExcel(false));
+    TXlsxWorkbook* workbook = nullptr;
+    EXPECT_EQ(excel.OpenWorkbook(file, workbook), GetParam().opens);
+    if (GetParam().opens)
+    {
+        excel.WriteCell(workbook, L"Tabelle1", 2, 1, int64_t{2});
+        const ScopedFileSizeLimit limit(GetParam().saveLimit > 0 ? GetParam().saveLimit
+                                                                 : RLIM_INFINITY);
+        EXPECT_FALSE(excel.SaveWorkbookAs(workbook, file, false));
+    }
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Text,
+              StringReplace(GetParam().message, L"%s", file, {rfReplaceAll}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WorkbookFileFault, testing::ValuesIn(fileFaultCases),
+                         [](const auto& p) { return std::string(p.param.label); });
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/xlsx/XlsxWorkbook.h"
 
+#include "platform/xlsx/XlsxXml.h"
 #include "tests/platform/xlsx/IndependentReader.h"
 #include "tests/platform/xlsx/SheetXml.h"
 #include "tests/testing/ScratchFolder.h"
@@ -249,6 +250,75 @@ TEST_P(XlsxRowNumbers, RowsOutsideTheSheetAreRefusedOnReading)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, XlsxRowNumbers, testing::ValuesIn(rowNumberCases),
+                         [](const auto& p) { return std::string(p.param.label); });
+
+struct RowXmlCase
+{
+    const char* label;
+    std::string rows;
+    const wchar_t* refusal; // a part of the message; null: the sheet is read, A1 holds "1"
+};
+
+const RowXmlCase rowXmlCases[] = {
+    {"unquoted_value", R"(<row r=1><c r="A1"><v>1</v></c></row>)", L"<row r=1>"},
+    {"attribute_without_value", R"(<row r="1"><c r="A1" t=><v>1</v></c></row>)", L"t=>"},
+    {"attribute_in_an_end_tag", R"(<row r="1"><c r="A1"><v>1</v></c x></row>)", L"</c x>"},
+    {"attributes_without_a_blank", R"(<row r="1"><c r="A1"t="n"><v>1</v></c></row>)", L"t=\"n\""},
+    {"no_name", R"(<row r="1">< c r="A1"><v>1</v></c></row>)", L"< c"},
+    {"slash_apart_from_its_bracket", R"(<row r="1"><c r="A1"><v>1</v></c><c/ ></row>)", L"<c/ >"},
+    {"declaration_inside_a_row", R"(<row r="1"><?xml version="1.0"?><c r="A1"><v>1</v></c></row>)",
+     L"<?xml"},
+    {"nul_in_a_value", std::string(R"(<row r="1"><c r="A1"><v>1)") + '\0' + "</v></c></row>",
+     L"Nullzeichen"},
+    {"nul_in_a_tag", std::string(R"(<row r="1"><c r="A1")") + '\0' + "><v>1</v></c></row>",
+     L"Nullzeichen"},
+    {"single_quotes_and_blanks", "<row\tr = '1'\n><c r='A1' ><v>1</v></c ></row >", nullptr},
+    {"instruction_comment_cdata",
+     R"(<row r="1"><?mso x?><!-- a > b --><c r="A1"><v><![CDATA[1]]></v></c></row>)", nullptr},
+    {"brackets_in_values", R"(<row r="1" note="<a>"><c r="A1"><v>1</v></c></row>)", nullptr},
+    {"names_of_every_kind", R"(<row r="1" x:_a-b.c="1" ä="2"><c r="A1"><v>1</v></c></row>)",
+     nullptr},
+};
+
+class XlsxRowXml : public testing::TestWithParam<RowXmlCase>
+{
+};
+
+// The first pass over a sheet refuses, with its reason, what the parser of a row refuses (a row
+// it passed would be read or appended to only to fail later), and reads what that parser reads.
+TEST_P(XlsxRowXml, TheFirstPassRefusesWhatTheRowParserRefuses)
+{
+    const std::string& rows = GetParam().rows;
+    pugi::xml_document document;
+    if (GetParam().refusal == nullptr)
+        EXPECT_NO_THROW(ParseXmlPart(document, rows, "row"));
+    else
+        EXPECT_THROW(ParseXmlPart(document, rows, "row"), EXlsxError);
+
+    ScratchFolder folder;
+    const String file = folder.File("rows.xlsx");
+    WriteWorkbookWithSheetXml(file, L"Tabelle1", SheetXmlOfRows(rows));
+    const auto workbook = TXlsxWorkbook::Open(file);
+    if (GetParam().refusal == nullptr)
+    {
+        EXPECT_EQ(workbook->Sheet(L"Tabelle1")->ReadText(1, 1, TFormatSettings::Invariant()), L"1");
+        return;
+    }
+    try
+    {
+        workbook->Sheet(L"Tabelle1");
+        ADD_FAILURE() << "the sheet was read";
+    }
+    catch (const EXlsxError& error)
+    {
+        EXPECT_NE(error.Message().find(L"ist kein gültiges XML"), String::npos)
+            << ToUtf8(error.Message());
+        EXPECT_NE(error.Message().find(GetParam().refusal), String::npos)
+            << ToUtf8(error.Message());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, XlsxRowXml, testing::ValuesIn(rowXmlCases),
                          [](const auto& p) { return std::string(p.param.label); });
 
 TEST(XlsxWorkbook, OfficeLockFileBesideTheWorkbook)
