@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class TExcelOLE;
@@ -84,8 +86,14 @@ public:
     // file stays as it was (AppendFileBytes). False when the line was not written, with the
     // reason in LastSaveFault; nothing is shown.
     bool SaveToFile(const String& fileName);
-    // Why the last SaveToFile failed, one sentence in the program's language; empty after one
-    // that wrote.
+    // The item texts as one line of the text file, its line end included; empty for an empty
+    // store.
+    std::string TextLine() const;
+    // SaveToFile for lines gathered from TextLine of stores with this store's names: all of
+    // them are appended in one step, under this store's header, or none.
+    bool SaveLinesToFile(const String& fileName, std::string_view lines);
+    // Why the last save failed where no message was shown (a text file, or a workbook of other
+    // columns), one sentence in the program's language; empty after one that wrote.
     String LastSaveFault;
     // Writes the store as one worksheet row through WriteExcelRow, whose result goes to status;
     // with propagate false an exception inside shows "Internal error:
