@@ -149,6 +149,8 @@ public:
         else if (depth_ == 2 && inSheetData_)
             row_ = 0;
     }
+    // True once the walk has what it looks for; the rest of the part is not read.
+    virtual bool Done() const { return false; }
     // Raises EXlsxError unless every element was closed.
     void Finish() const
     {
@@ -209,11 +211,13 @@ void WalkPart(TXlsxPackage& package, const std::string& partName, TSheetWalk& wa
     TXmlTagScanner scanner(partName);
     const auto reader = package.OpenPart(partName);
     std::string piece;
-    while (reader->Next(piece))
+    while (!walk.Done() && reader->Next(piece))
     {
         scanner.Feed(piece, walk);
         piece.clear();
     }
+    if (walk.Done())
+        return;
     scanner.Finish();
     walk.Finish();
 }
@@ -474,21 +478,64 @@ String TXlsxSheet::ReadText(int row, int column, const TFormatSettings& fs) cons
     {
         const auto cell = writtenRow->second.find(column);
         if (cell != writtenRow->second.end())
+            return WrittenText(cell->second, fs);
+    }
+    const std::string stored = StoredRow(row);
+    if (stored.empty())
+        return String();
+    pugi::xml_document document;
+    ParseXmlPart(document, stored, partName_);
+    const pugi::xml_node cell = CellOfColumn(document.document_element(), column);
+    return cell ? CellText(cell, sharedStrings_, fs) : String();
+}
+
+std::vector<String> TXlsxSheet::RowTexts(int row, const TFormatSettings& fs) const
+{
+    std::map<int, String> cells;
+    const std::string stored = StoredRow(row);
+    if (!stored.empty())
+    {
+        pugi::xml_document document;
+        ParseXmlPart(document, stored, partName_);
+        int column = 0;
+        for (pugi::xml_node cell : document.document_element().children())
         {
-            if (cell->second.type == "inlineStr")
-                return FromUtf8(cell->second.value);
-            return cell->second.value.empty() ? String()
-                                              : NumberText(cell->second.value.c_str(), fs);
+            if (cell.type() != pugi::node_element || LocalName(cell) != "c")
+                continue;
+            const int stated = ParseCellRef(cell.attribute("r").value()).column;
+            column = stated > 0 ? stated : column + 1;
+            cells[column] = CellText(cell, sharedStrings_, fs);
         }
     }
+    if (const auto writtenRow = written_.find(row); writtenRow != written_.end())
+        for (const auto& [column, cell] : writtenRow->second)
+            cells[column] = WrittenText(cell, fs);
+    std::erase_if(cells, [](const auto& cell) { return cell.second.empty(); });
+    std::vector<String> texts(cells.empty() ? 0 : static_cast<size_t>(cells.rbegin()->first));
+    for (auto& [column, text] : cells)
+        texts[static_cast<size_t>(column - 1)] = std::move(text);
+    return texts;
+}
+
+String TXlsxSheet::WrittenText(const TCell& cell, const TFormatSettings& fs)
+{
+    if (cell.type == "inlineStr")
+        return FromUtf8(cell.value);
+    return cell.value.empty() ? String() : NumberText(cell.value.c_str(), fs);
+}
+
+std::string TXlsxSheet::StoredRow(int row) const
+{
     if (row > Layout().maxRow)
-        return String();
-    // Rare (the writers only look for the last row): one more pass to find the stored row.
+        return std::string();
+    // Rare (the writers look for the last row and at the first): one more pass, as far as the
+    // row.
     class TFind : public TSheetWalk
     {
     public:
         TFind(std::string part, int row) : TSheetWalk(std::move(part)), wanted_(row) {}
         std::string found;
+        bool Done() const override { return !found.empty() || passed_; }
 
     protected:
         void OnText(std::string_view text) override
@@ -500,8 +547,10 @@ String TXlsxSheet::ReadText(int row, int column, const TFormatSettings& fs) cons
         {
             if (!capture_.Capturing())
             {
-                if (Depth() == 2 && Row() == wanted_ && tag.localName == "row" &&
-                    tag.kind != TXmlTag::End)
+                const bool rowStart =
+                    Depth() == 2 && Row() > 0 && tag.localName == "row" && tag.kind != TXmlTag::End;
+                passed_ |= rowStart && Row() > wanted_;
+                if (rowStart && Row() == wanted_)
                 {
                     capture_.Begin(tag);
                     if (!capture_.Open())
@@ -515,15 +564,11 @@ String TXlsxSheet::ReadText(int row, int column, const TFormatSettings& fs) cons
 
     private:
         int wanted_;
+        bool passed_ = false;
         TRowCapture capture_;
     } find(partName_, row);
     WalkPart(*package_, partName_, find);
-    if (find.found.empty())
-        return String();
-    pugi::xml_document document;
-    ParseXmlPart(document, find.found, partName_);
-    const pugi::xml_node cell = CellOfColumn(document.document_element(), column);
-    return cell ? CellText(cell, sharedStrings_, fs) : String();
+    return find.found;
 }
 
 void TXlsxSheet::Write(int row, int column, TCell cell)
