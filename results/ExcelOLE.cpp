@@ -182,6 +182,17 @@ String TExcelOLE::ReadCell(TXlsxWorkbook* workbook, const String& sheetName, int
     return text;
 }
 
+bool TExcelOLE::ReadRow(TXlsxSheet* sheet, int row, std::vector<String>& texts)
+{
+    return Guarded(L"Fehler beim Lesen einer Zelle",
+                   [&]
+                   {
+                       RequireStarted(ExcelApp);
+                       Require(sheet);
+                       texts = sheet->RowTexts(row, TFormatSettings::Invariant());
+                   });
+}
+
 bool TExcelOLE::SaveWorkbookAs(TXlsxWorkbook* workbook, const String& fileName, bool /*alerts*/)
 {
     return Guarded(L"Fehler beim Speichern einer Arbeitsmappe",

@@ -48,6 +48,9 @@ public:
     bool SetCellValue(TXlsxSheet* sheet, int row, int column, const TCellValue& value);
     // The cell as text: "" when empty, "0" after a failure.
     String ReadCell(TXlsxWorkbook* workbook, const String& sheetName, int row, int column);
+    // The texts of a row from column 1 to its last cell with a value (numbers in the invariant
+    // notation); false after the message.
+    bool ReadRow(TXlsxSheet* sheet, int row, std::vector<String>& texts);
     // Saves over an existing file without asking (alerts has no prompt to switch), atomically.
     // Refused while LibreOffice holds the file open, as it would later overwrite our rows.
     // True when the file was written.

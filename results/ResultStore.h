@@ -99,7 +99,9 @@ public:
     // with propagate false an exception inside shows "Internal error:
     // TResult::SaveToFileAsExcel" and status keeps its value. True when status is 0.
     bool SaveToFileAsExcel(const String& fileName, int& status, bool propagate);
-    // 0 = written, -1 = failed (the reason was shown once). The row goes after the last row of
+    // 0 = written, -1 = failed (the reason was shown once, or left in LastSaveFault for a sheet
+    // whose row 1 holds other names than the store's: such a workbook is left as it was). A
+    // sheet without any cell gets the names in row 1 first. The row goes after the last row of
     // the sheet that has any cell; a full sheet is refused, a row is never overwritten. A cell
     // that cannot be written ends the row; the cells before it stay.
     int WriteExcelRow(const String& fileName);
@@ -127,12 +129,17 @@ private:
     void OpenExcelConnection(const String& fileName);
     // Releases the connection without saving.
     void DropExcelConnection();
+    std::vector<String> ColumnNames() const;
+    // Ends the connection after a refused row, saving the rows written before it; -1.
+    int FinishRefusedRow();
     // False when a cell could not be written (its message was shown).
     bool WriteHeaderRow();
     bool WriteValueRow(int row);
 
-    // Set when the connection created a new workbook, cleared once its header row is written.
+    // Set when the connection's sheet has no cell yet, cleared once its header row is written.
     bool newWorkbook_ = false;
+    // The names in row 1 of the connection's sheet, which every row must have.
+    std::vector<String> sheetColumns_;
     // Set once the connection has written a row that its workbook does not hold on disk yet.
     bool rowsUnsaved_ = false;
 };

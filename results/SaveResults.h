@@ -39,7 +39,8 @@ void BuildDetailLine(const struct TObjectRecord& object, const String& imagePath
                      const String& dateTime, const TSaveUnit& unit, TResult& line);
 
 // Builds the record and writes it as a text line or a workbook row; true when it was written.
-// A text line that was not written leaves its reason in fault.
+// A record that was not written leaves its reason in fault where none was shown (a text file,
+// a workbook of other columns).
 bool WriteResultRecord(const TResult& store, const String& fileName, bool workbook,
                        String* fault = nullptr);
 // One detail line per record. Text: all lines of the save are appended in one step, or none

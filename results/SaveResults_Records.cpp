@@ -221,6 +221,8 @@ bool WriteResultRecord(const TResult& store, const String& fileName, bool workbo
     FormOptions->RadioGroupSaveKind->SetTag(0);
     int status = -1;
     const bool written = record.SaveToFileAsExcel(fileName, status, false);
+    if (fault != nullptr)
+        *fault = record.LastSaveFault;
     // The row reaches the disk only when the workbook is saved.
     return record.CloseExcel() && written;
 }

@@ -324,14 +324,17 @@ TEST_F(SavingResults, ADetailFileThatCannotBeWrittenIsReportedOnce)
 TEST_F(SavingResults, ADetailSaveThatFillsTheSheetKeepsTheRowsBeforeIt)
 {
     const String file = folder.File("detail.xlsx");
-    {
-        auto workbook = TXlsxWorkbook::CreateNew(L"Tabelle1");
-        workbook->Sheet(L"Tabelle1")->WriteInt(TXlsxSheet::MaxRows - 2, 1, 1);
-        workbook->SaveAs(file);
-    }
     TObjectRecordList records;
     for (int id = 1; id <= 4; ++id)
         AddObject(records, osAuto, id);
+    {
+        TObjectRecordList first;
+        AddObject(first, osAuto, 1);
+        ASSERT_TRUE(WriteDetailedResults(first, L"/p/Schaum.bmp", file, true, nullptr));
+        auto workbook = TXlsxWorkbook::Open(file);
+        workbook->Sheet(L"Tabelle1")->WriteInt(TXlsxSheet::MaxRows - 2, 1, 1);
+        workbook->SaveAs(file);
+    }
     EXPECT_FALSE(WriteDetailedResults(records, L"/p/Schaum.bmp", file, true, nullptr));
     EXPECT_EQ(Messages(),
               (std::vector<String>{L"Die Tabelle Tabelle1 der Datei " + file + L" ist voll.",
@@ -342,6 +345,36 @@ TEST_F(SavingResults, ADetailSaveThatFillsTheSheetKeepsTheRowsBeforeIt)
     EXPECT_EQ(sheet->ReadText(TXlsxSheet::MaxRows - 1, 2, TFormatSettings::Invariant()),
               L"Schaum.bmp");
     EXPECT_EQ(sheet->ReadText(TXlsxSheet::MaxRows, 2, TFormatSettings::Invariant()), L"Schaum.bmp");
+}
+
+// Detail rows never land under the record's columns, nor a record under the detail columns:
+// the save is refused as the text save refuses another table, and the workbook is left as it
+// was.
+TEST_F(SavingResults, AWorkbookOfTheOtherTableIsRefusedAndLeftAsItWas)
+{
+    FillStore();
+    TObjectRecordList records;
+    AddObject(records, osAuto, 1);
+    const String recordFile = folder.File("results.xlsx");
+    const String detailFile = folder.File("detail.xlsx");
+    ASSERT_TRUE(WriteResultRecord(store, recordFile, true));
+    ASSERT_TRUE(WriteDetailedResults(records, L"/p.bmp", detailFile, true, nullptr));
+    const std::string recordBefore = ReadWholeFile(recordFile);
+    const std::string detailBefore = ReadWholeFile(detailFile);
+    const String refused = L"\nDie Datei hat andere Spalten; die Ergebnisse werden nicht "
+                           L"angeh\u00e4ngt. Die Datei wurde nicht ver\u00e4ndert.";
+
+    EXPECT_FALSE(WriteDetailedResults(records, L"/p.bmp", recordFile, true, nullptr));
+    EXPECT_EQ(Messages(), std::vector<String>{SaveResultText(recordFile) + refused});
+    EXPECT_EQ(ReadWholeFile(recordFile), recordBefore);
+
+    boxes.Clear();
+    SetResultFiles(detailFile, L"");
+    FormOptions->RadioGroupSaveKind->SetItemIndex(1);
+    TSaveResultsHost host = Host();
+    SaveResultsAction(host);
+    EXPECT_EQ(Messages(), std::vector<String>{SaveResultText(detailFile) + refused});
+    EXPECT_EQ(ReadWholeFile(detailFile), detailBefore);
 }
 
 // A detail save that does not fit on the disk (the file size limit stands in for a full one)
