@@ -5,7 +5,6 @@
 #include "platform/xlsx/XlsxWorkbook.h"
 
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 
 namespace
@@ -61,14 +60,6 @@ void Require(const void* reference)
 {
     if (reference == nullptr)
         throw std::invalid_argument("no workbook or sheet");
-}
-
-// A spreadsheet reads a text that is a number in the user's notation as that number; a cell
-// holding it as text could neither be summed nor read with the user's decimal separator.
-bool IsNumberText(const String& text, double& value)
-{
-    return !text.empty() && Trim(text).size() == text.size() &&
-           TryStrToFloat(text, value, FormatSettings) && std::isfinite(value);
 }
 
 } // namespace
@@ -156,14 +147,8 @@ bool TExcelOLE::SetCellValue(TXlsxSheet* sheet, int row, int column, const TCell
                    {
                        RequireStarted(ExcelApp);
                        Require(sheet);
-                       double number = 0.0;
                        if (const auto* text = std::get_if<String>(&value))
-                       {
-                           if (IsNumberText(*text, number))
-                               sheet->WriteNumber(row, column, number);
-                           else
-                               sheet->WriteText(row, column, *text);
-                       }
+                           sheet->WriteText(row, column, *text);
                        else if (const auto* whole = std::get_if<int64_t>(&value))
                            sheet->WriteInt(row, column, *whole);
                        else

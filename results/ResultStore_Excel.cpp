@@ -24,10 +24,24 @@ bool HasNumber(const TResultItem& item)
     return item.Kind != ResultKindDouble || std::isfinite(item.DoubleValue);
 }
 
+// The record's counts and ratios are texts of the main store: one that is a number in the
+// user's notation goes in as that number, as a spreadsheet takes a typed value; a cell holding
+// it as text could neither be summed nor read with the user's decimal separator.
+bool IsNumberText(const String& text, double& value)
+{
+    return !text.empty() && Trim(text).size() == text.size() &&
+           TryStrToFloat(text, value, FormatSettings) && std::isfinite(value);
+}
+
 TCellValue CellValue(const TResultItem& item)
 {
+    double number = 0.0;
     if (item.Kind != ResultKindInt && item.Kind != ResultKindDouble)
+    {
+        if (IsNumberText(item.Text, number))
+            return number;
         return item.Text;
+    }
     if (!HasNumber(item))
         return String();
     if (item.Kind == ResultKindInt)
