@@ -438,6 +438,7 @@ bool RecoverTarget(const std::string& path)
     const std::string target = JournalTarget(path);
     return RecoverFromJournal(JournalPath(target), &target);
 }
+
 // The file an append writes, held under an exclusive lock from the look at its end to the last
 // byte, so that appenders in other processes wait for each other. A file this append created is
 // removed again when the append fails, so a failed save leaves no empty file.
@@ -496,8 +497,9 @@ private:
         readable = true;
         fd = OpenRegularFile(name, O_RDWR | O_APPEND | O_CREAT | O_EXCL);
         created = fd >= 0;
-        if (fd < 0 && errno == EEXIST)
-            fd = OpenRegularFile(name, O_RDWR | O_APPEND);
+        if (fd >= 0 || errno != EEXIST)
+            return created;
+        fd = OpenRegularFile(name, O_RDWR | O_APPEND);
         if (fd < 0 && errno == EACCES)
         {
             readable = false;
@@ -506,7 +508,6 @@ private:
         return fd >= 0;
     }
 };
-
 } // namespace
 
 int OpenRegularFile(const String& fileName, int flags, mode_t mode)
