@@ -23,6 +23,7 @@ struct TXlsxSheet::TLayout
     // in the part, so that rows written after every stored one are spliced in without a scan.
     int dimensions = 0, sheetDatas = 0, sheetDataEnds = 0;
     uint64_t dimensionBegin = 0, dimensionEnd = 0, sheetDataEnd = 0;
+    std::string firstRow; // the stored XML of row 1, where a table keeps its names
 };
 
 namespace
@@ -222,6 +223,40 @@ void WalkPart(TXlsxPackage& package, const std::string& partName, TSheetWalk& wa
     walk.Finish();
 }
 
+// Collects the XML of one stored row element, start tag to end tag.
+class TRowCapture
+{
+public:
+    void Begin(const TXmlTag& tag)
+    {
+        bytes_.assign(tag.raw);
+        open_ = tag.kind == TXmlTag::Start;
+        capturing_ = true;
+    }
+    // True once the row is complete.
+    bool Add(std::string_view raw, bool rowEnds)
+    {
+        bytes_.append(raw);
+        if (bytes_.size() > TXlsxPackage::MaxTreeBytes)
+            throw EXlsxError(L"Eine Zeile der Tabelle ist größer als " +
+                             IntToStr(static_cast<int64_t>(TXlsxPackage::MaxTreeBytes >> 20)) +
+                             L" MB");
+        return rowEnds;
+    }
+    bool Capturing() const { return capturing_; }
+    bool Open() const { return open_; }
+    std::string Take()
+    {
+        capturing_ = false;
+        return std::move(bytes_);
+    }
+
+private:
+    std::string bytes_;
+    bool capturing_ = false;
+    bool open_ = false;
+};
+
 // The first pass: what the layout holds.
 class TLayoutWalk : public TSheetWalk
 {
@@ -233,8 +268,14 @@ public:
     bool SawSheetData() const { return sawSheetData_; }
 
 protected:
+    void OnText(std::string_view text) override
+    {
+        if (firstRow_.Capturing())
+            firstRow_.Add(text, false);
+    }
     void OnTag(const TXmlTag& tag) override
     {
+        CaptureFirstRow(tag);
         if (tag.kind == TXmlTag::End)
             return OnEndTag(tag);
         if (Depth() == 0)
@@ -268,6 +309,20 @@ protected:
     }
 
 private:
+    void CaptureFirstRow(const TXmlTag& tag)
+    {
+        if (firstRow_.Capturing())
+        {
+            if (firstRow_.Add(tag.raw, tag.kind == TXmlTag::End && Depth() == 2))
+                layout_.firstRow = firstRow_.Take();
+        }
+        else if (Depth() == 2 && Row() == 1 && tag.localName == "row" && tag.kind != TXmlTag::End)
+        {
+            firstRow_.Begin(tag);
+            if (!firstRow_.Open())
+                layout_.firstRow = firstRow_.Take();
+        }
+    }
     void OnEndTag(const TXmlTag& tag)
     {
         if (Depth() != 1)
@@ -283,40 +338,7 @@ private:
 
     TXlsxSheet::TLayout& layout_;
     bool sawSheetData_ = false;
-};
-
-// Collects the XML of one stored row element, start tag to end tag.
-class TRowCapture
-{
-public:
-    void Begin(const TXmlTag& tag)
-    {
-        bytes_.assign(tag.raw);
-        open_ = tag.kind == TXmlTag::Start;
-        capturing_ = true;
-    }
-    // True once the row is complete.
-    bool Add(std::string_view raw, bool rowEnds)
-    {
-        bytes_.append(raw);
-        if (bytes_.size() > TXlsxPackage::MaxTreeBytes)
-            throw EXlsxError(L"Eine Zeile der Tabelle ist größer als " +
-                             IntToStr(static_cast<int64_t>(TXlsxPackage::MaxTreeBytes >> 20)) +
-                             L" MB");
-        return rowEnds;
-    }
-    bool Capturing() const { return capturing_; }
-    bool Open() const { return open_; }
-    std::string Take()
-    {
-        capturing_ = false;
-        return std::move(bytes_);
-    }
-
-private:
-    std::string bytes_;
-    bool capturing_ = false;
-    bool open_ = false;
+    TRowCapture firstRow_;
 };
 
 pugi::xml_node CellOfColumn(const pugi::xml_node& row, int column)
@@ -528,8 +550,9 @@ std::string TXlsxSheet::StoredRow(int row) const
 {
     if (row > Layout().maxRow)
         return std::string();
-    // Rare (the writers look for the last row and at the first): one more pass, as far as the
-    // row.
+    if (row == 1)
+        return Layout().firstRow;
+    // Rare (the writers only look for the last row): one more pass, as far as the row.
     class TFind : public TSheetWalk
     {
     public:
