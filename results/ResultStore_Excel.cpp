@@ -35,9 +35,9 @@ bool IsNumberText(const String& text, double& value)
 
 TCellValue CellValue(const TResultItem& item)
 {
-    double number = 0.0;
     if (item.Kind != ResultKindInt && item.Kind != ResultKindDouble)
     {
+        double number = 0.0;
         if (IsNumberText(item.Text, number))
             return number;
         return item.Text;
