@@ -6,7 +6,6 @@
 #include "support/Language.h"
 
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 
 namespace
@@ -75,14 +74,6 @@ void Require(const void* reference)
 {
     if (reference == nullptr)
         throw std::invalid_argument("no workbook or sheet");
-}
-
-// A spreadsheet reads a text that is a number in the user's notation as that number; a cell
-// holding it as text could neither be summed nor read with the user's decimal separator.
-bool IsNumberText(const String& text, double& value)
-{
-    return !text.empty() && Trim(text).size() == text.size() &&
-           TryStrToFloat(text, value, FormatSettings) && std::isfinite(value);
 }
 
 } // namespace
@@ -170,14 +161,8 @@ bool TExcelOLE::SetCellValue(TXlsxSheet* sheet, int row, int column, const TCell
                    {
                        RequireStarted(ExcelApp);
                        Require(sheet);
-                       double number = 0.0;
                        if (const auto* text = std::get_if<String>(&value))
-                       {
-                           if (IsNumberText(*text, number))
-                               sheet->WriteNumber(row, column, number);
-                           else
-                               sheet->WriteText(row, column, *text);
-                       }
+                           sheet->WriteText(row, column, *text);
                        else if (const auto* whole = std::get_if<int64_t>(&value))
                            sheet->WriteInt(row, column, *whole);
                        else
@@ -194,6 +179,17 @@ String TExcelOLE::ReadCell(TXlsxWorkbook* workbook, const String& sheetName, int
     Guarded(L"Fehler beim Lesen einer Zelle",
             [&] { text = sheet->ReadText(row, column, FormatSettings); });
     return text;
+}
+
+bool TExcelOLE::ReadRow(TXlsxSheet* sheet, int row, std::vector<String>& texts)
+{
+    return Guarded(L"Fehler beim Lesen einer Zelle",
+                   [&]
+                   {
+                       RequireStarted(ExcelApp);
+                       Require(sheet);
+                       texts = sheet->RowTexts(row, TFormatSettings::Invariant());
+                   });
 }
 
 bool TExcelOLE::SaveWorkbookAs(TXlsxWorkbook* workbook, const String& fileName, bool /*alerts*/)

@@ -14,8 +14,8 @@
 class TXlsxWorkbook;
 class TXlsxSheet;
 
-// A value for a cell: text (an empty text empties the cell; a number's text becomes the
-// number), a whole number or a double.
+// A value for a cell: text (kept as text, also when it reads as a number; an empty text
+// empties the cell), a whole number or a double.
 using TCellValue = std::variant<String, int64_t, double>;
 
 class TExcelOLE : public TObject
@@ -42,12 +42,13 @@ public:
     TXlsxSheet* GetSheet(TXlsxWorkbook* workbook, const String& sheetName);
     void WriteCell(TXlsxWorkbook* workbook, const String& sheetName, int row, int column,
                    const TCellValue& value);
-    // A text that is a number in the user's notation ("0,25" with a decimal comma, "40") goes
-    // in as that number, as a spreadsheet takes a typed value. True when the cell was written;
-    // false after the message.
+    // True when the cell was written; false after the message.
     bool SetCellValue(TXlsxSheet* sheet, int row, int column, const TCellValue& value);
     // The cell as text: "" when empty, "0" after a failure.
     String ReadCell(TXlsxWorkbook* workbook, const String& sheetName, int row, int column);
+    // The texts of a row from column 1 to its last cell with a value (numbers in the invariant
+    // notation); false after the message.
+    bool ReadRow(TXlsxSheet* sheet, int row, std::vector<String>& texts);
     // Saves over an existing file without asking (alerts has no prompt to switch), atomically.
     // Refused while LibreOffice holds the file open, as it would later overwrite our rows.
     // True when the file was written.

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <string_view>
 #include <unistd.h>
 
@@ -36,33 +35,25 @@ String JoinedFields(const std::vector<std::unique_ptr<TResultItem>>& items, Memb
     return line;
 }
 
-// The first line of the file, read no further than the longest line that can equal header
-// (its CR LF included): a longer one cannot match, however long it is. A missing or empty file
-// gives empty. False, with errno set, when the file cannot be read.
-bool ReadFirstLine(const String& fileName, std::string_view header, std::string& line, bool& empty)
+// The first line of an open file, read no further than the longest line that can equal
+// header (its CR LF included): a longer one cannot match, however long it is. False, with errno
+// set, when the file cannot be read.
+bool ReadFirstLine(int fd, std::string_view header, std::string& line)
 {
-    line.clear();
-    empty = true;
-    const int fd = OpenRegularFile(fileName, O_RDONLY);
-    if (fd < 0)
-        return errno == ENOENT;
     line.resize(header.size() + 2);
     size_t done = 0;
-    ssize_t n = 0;
-    while (done < line.size() && (n = ::read(fd, line.data() + done, line.size() - done)) != 0)
+    while (done < line.size())
     {
-        if (n < 0 && errno != EINTR)
+        const ssize_t n =
+            ::pread(fd, line.data() + done, line.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
             break;
-        done += static_cast<size_t>(std::max<ssize_t>(n, 0));
+        done += static_cast<size_t>(n);
     }
-    const int error = errno;
-    ::close(fd);
-    if (n < 0)
-    {
-        errno = error;
-        return false;
-    }
-    empty = done == 0;
     line.resize(std::min(done, line.find('\n')));
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
@@ -192,29 +183,39 @@ void TResult::Clear()
 
 bool TResult::SaveToFile(const String& fileName)
 {
+    return SaveLinesToFile(fileName, TextLine());
+}
+
+std::string TResult::TextLine() const
+{
+    return Items.empty() ? std::string() : ToUtf8(JoinedFields(Items, &TResultItem::Text)) + '\n';
+}
+
+bool TResult::SaveLinesToFile(const String& fileName, std::string_view lines)
+{
     LastSaveFault.clear();
-    std::string lines;
-    if (!Items.empty())
+    const std::string header = ToUtf8(JoinedFields(Items, &TResultItem::Name));
+    bool otherColumns = false;
+    // Decided under the append's lock, so two programs starting a file give it one header.
+    const auto headerFirst = [&](int file, off_t size, std::string& prefix)
     {
-        const std::string header = ToUtf8(JoinedFields(Items, &TResultItem::Name));
+        if (size == 0)
+        {
+            prefix = header + '\n';
+            return true;
+        }
         std::string firstLine;
-        bool empty = true;
-        if (!ReadFirstLine(fileName, header, firstLine, empty))
-        {
-            LastSaveFault = FileFaultReason(fileName, errno);
+        if (file < 0)
+            errno = EACCES;
+        if (file < 0 || !ReadFirstLine(file, header, firstLine))
             return false;
-        }
-        if (!empty && firstLine != header)
-        {
-            LastSaveFault = MessageLabelText(&TFormLanguage::LFileOtherColumns);
-            return false;
-        }
-        if (empty)
-            lines = header + '\n';
-        lines += ToUtf8(JoinedFields(Items, &TResultItem::Text)) + '\n';
-    }
-    if (AppendFileBytes(fileName, lines))
+        otherColumns = firstLine != header;
+        return !otherColumns;
+    };
+    if (AppendFileBytes(fileName, lines,
+                        Items.empty() ? TAppendPrefix() : TAppendPrefix(headerFirst)))
         return true;
-    LastSaveFault = FileFaultReason(fileName, errno);
+    LastSaveFault = otherColumns ? MessageLabelText(&TFormLanguage::LFileOtherColumns)
+                                 : FileFaultReason(fileName, errno);
     return false;
 }

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class TExcelOLE;
@@ -84,14 +86,22 @@ public:
     // file stays as it was (AppendFileBytes). False when the line was not written, with the
     // reason in LastSaveFault; nothing is shown.
     bool SaveToFile(const String& fileName);
-    // Why the last SaveToFile failed, one sentence in the program's language; empty after one
-    // that wrote.
+    // The item texts as one line of the text file, its line end included; empty for an empty
+    // store.
+    std::string TextLine() const;
+    // SaveToFile for lines gathered from TextLine of stores with this store's names: all of
+    // them are appended in one step, under this store's header, or none.
+    bool SaveLinesToFile(const String& fileName, std::string_view lines);
+    // Why the last save failed where no message was shown (a text file, or a workbook of other
+    // columns), one sentence in the program's language; empty after one that wrote.
     String LastSaveFault;
     // Writes the store as one worksheet row through WriteExcelRow, whose result goes to status;
     // with propagate false an exception inside shows "Internal error:
     // TResult::SaveToFileAsExcel" and status keeps its value. True when status is 0.
     bool SaveToFileAsExcel(const String& fileName, int& status, bool propagate);
-    // 0 = written, -1 = failed (the reason was shown once). The row goes after the last row of
+    // 0 = written, -1 = failed (the reason was shown once, or left in LastSaveFault for a sheet
+    // whose row 1 holds other names than the store's: such a workbook is left as it was). A
+    // sheet without any cell gets the names in row 1 first. The row goes after the last row of
     // the sheet that has any cell; a full sheet is refused, a row is never overwritten. A cell
     // that cannot be written ends the row; the cells before it stay.
     int WriteExcelRow(const String& fileName);
@@ -119,12 +129,17 @@ private:
     void OpenExcelConnection(const String& fileName);
     // Releases the connection without saving.
     void DropExcelConnection();
+    std::vector<String> ColumnNames() const;
+    // Ends the connection after a refused row, saving the rows written before it; -1.
+    int FinishRefusedRow();
     // False when a cell could not be written (its message was shown).
     bool WriteHeaderRow();
     bool WriteValueRow(int row);
 
-    // Set when the connection created a new workbook, cleared once its header row is written.
+    // Set when the connection's sheet has no cell yet, cleared once its header row is written.
     bool newWorkbook_ = false;
+    // The names in row 1 of the connection's sheet, which every row must have.
+    std::vector<String> sheetColumns_;
     // Set once the connection has written a row that its workbook does not hold on disk yet.
     bool rowsUnsaved_ = false;
 };

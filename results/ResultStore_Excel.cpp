@@ -7,6 +7,7 @@
 #include "platform/xlsx/XlsxWorkbook.h"
 #include "results/ExcelOLE.h"
 #include "results/ResultStore.h"
+#include "support/Language.h"
 
 #include <cmath>
 
@@ -23,10 +24,24 @@ bool HasNumber(const TResultItem& item)
     return item.Kind != ResultKindDouble || std::isfinite(item.DoubleValue);
 }
 
+// The record's counts and ratios are texts of the main store: one that is a number in the
+// user's notation goes in as that number, as a spreadsheet takes a typed value; a cell holding
+// it as text could neither be summed nor read with the user's decimal separator.
+bool IsNumberText(const String& text, double& value)
+{
+    return !text.empty() && Trim(text).size() == text.size() &&
+           TryStrToFloat(text, value, FormatSettings) && std::isfinite(value);
+}
+
 TCellValue CellValue(const TResultItem& item)
 {
     if (item.Kind != ResultKindInt && item.Kind != ResultKindDouble)
+    {
+        double number = 0.0;
+        if (IsNumberText(item.Text, number))
+            return number;
         return item.Text;
+    }
     if (!HasNumber(item))
         return String();
     if (item.Kind == ResultKindInt)
@@ -75,10 +90,26 @@ void TResult::OpenExcelConnection(const String& fileName)
         Workbook = Excel->NewWorkbook(1);
     if (Workbook != nullptr)
         Sheet = Excel->GetSheet(Workbook, SheetName);
+    if (Sheet == nullptr || newWorkbook_)
+        return;
+    // A header row nobody can read cannot be compared: the rows would go in blind.
+    if (!Excel->ReadRow(Sheet, 1, sheetColumns_))
+        Sheet = nullptr;
+    else
+        newWorkbook_ = Sheet->LastRow() == 0;
+}
+
+std::vector<String> TResult::ColumnNames() const
+{
+    std::vector<String> names;
+    for (const auto& item : Items)
+        names.push_back(item->Name);
+    return names;
 }
 
 int TResult::WriteExcelRow(const String& fileName)
 {
+    LastSaveFault.clear();
     if (fileName != ExcelFileName)
         CloseExcel();
     ExcelFileName = fileName;
@@ -98,6 +129,13 @@ int TResult::WriteExcelRow(const String& fileName)
             DropExcelConnection(); // a new workbook without its names is worth nothing
             return -1;
         }
+        sheetColumns_ = ColumnNames();
+    }
+    // Rows under another table's names would be read as that table's.
+    if (ColumnNames() != sheetColumns_)
+    {
+        LastSaveFault = MessageLabelText(&TFormLanguage::LFileOtherColumns);
+        return FinishRefusedRow();
     }
     // After the last row with any cell, so no row is ever overwritten.
     const int last = Sheet->LastRow();
@@ -105,18 +143,23 @@ int TResult::WriteExcelRow(const String& fileName)
     {
         ShowMessage(L"Die Tabelle " + String(SheetName) + L" der Datei " + fileName +
                     L" ist voll.");
-        // The rows written before the sheet filled up still reach the file.
-        if (rowsUnsaved_)
-            CloseExcel();
-        else
-            DropExcelConnection();
-        return -1;
+        return FinishRefusedRow();
     }
     ExcelLastRow = last + 1;
     if (!WriteValueRow(ExcelLastRow))
         return -1;
     rowsUnsaved_ = true;
     return 0;
+}
+
+int TResult::FinishRefusedRow()
+{
+    // The rows written before the refused one still reach the file.
+    if (rowsUnsaved_)
+        CloseExcel();
+    else
+        DropExcelConnection();
+    return -1;
 }
 
 bool TResult::WriteHeaderRow()
@@ -157,5 +200,6 @@ void TResult::DropExcelConnection()
     Sheet = nullptr;
     ExcelFileName.clear();
     newWorkbook_ = false;
+    sheetColumns_.clear();
     rowsUnsaved_ = false;
 }

@@ -39,11 +39,13 @@ void BuildDetailLine(const struct TObjectRecord& object, const String& imagePath
                      const String& dateTime, const TSaveUnit& unit, TResult& line);
 
 // Builds the record and writes it as a text line or a workbook row; true when it was written.
-// A text line that was not written leaves its reason in fault.
+// A record that was not written leaves its reason in fault where none was shown (a text file,
+// a workbook of other columns).
 bool WriteResultRecord(const TResult& store, const String& fileName, bool workbook,
                        String* fault = nullptr);
-// One detail line per record, stopping at the first that fails; a failure is reported once,
-// naming the file, the reason and, for text, how many lines went in before it. True when
+// One detail line per record. Text: all lines of the save are appended in one step, or none
+// (the file as it was, a new one not left behind). Workbook: one row per record, stopping at
+// the first that fails. A failure is reported once, naming the file and the reason. True when
 // every line was written.
 bool WriteDetailedResults(const TObjectRecordList& records, const String& imagePath,
                           const String& fileName, bool workbook, TProgressBar* bar);

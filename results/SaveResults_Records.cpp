@@ -221,6 +221,8 @@ bool WriteResultRecord(const TResult& store, const String& fileName, bool workbo
     FormOptions->RadioGroupSaveKind->SetTag(0);
     int status = -1;
     const bool written = record.SaveToFileAsExcel(fileName, status, false);
+    if (fault != nullptr)
+        *fault = record.LastSaveFault;
     // The row reaches the disk only when the workbook is saved.
     return record.CloseExcel() && written;
 }
@@ -237,7 +239,8 @@ bool WriteDetailedResults(const TObjectRecordList& records, const String& imageP
     const bool refused = workbook && FormOptions && FormOptions->RadioGroupSaveKind->Tag() == -1;
     TResult line;
     bool ok = !refused;
-    int written = 0;
+    // The text lines of one save go in together, so a reader never finds part of an analysis.
+    std::string lines;
     for (int i = 1; i <= count && ok; ++i)
     {
         if (bar)
@@ -245,19 +248,22 @@ bool WriteDetailedResults(const TObjectRecordList& records, const String& imageP
         line.Clear();
         BuildDetailLine(*records.Record(i - 1), imagePath, dateTime, unit, line);
         if (!workbook)
-            ok = line.SaveToFile(fileName);
+            lines += line.TextLine();
         else
         {
             int status = -1;
             ok = line.SaveToFileAsExcel(fileName, status, true);
         }
-        written += ok ? 1 : 0;
     }
+    if (!workbook && count > 0)
+        ok = line.SaveLinesToFile(fileName, lines); // under the header of the last line's names
     if (!line.CloseExcel())
         ok = false;
-    if (!ok && !workbook)
-        ShowMessage(SaveFaultText(fileName, line.LastSaveFault, written, count));
-    else if (!ok && FormLanguage)
+    if (ok)
+        return true;
+    if (!line.LastSaveFault.empty())
+        ShowMessage(SaveFaultText(fileName, line.LastSaveFault));
+    else if (FormLanguage)
         FormLanguage->ShowLanguageMessage(FormLanguage->LSaveResult, fileName);
-    return ok;
+    return false;
 }

@@ -192,8 +192,6 @@ const TMessageLabel LastLabels[] = {
     {&TFormLanguage::LFileOtherColumns, L"LFileOtherColumns",
      L"Die Datei hat andere Spalten; die Ergebnisse werden nicht angehängt."},
     {&TFormLanguage::LFileUnchanged, L"LFileUnchanged", L"Die Datei wurde nicht verändert."},
-    {&TFormLanguage::LFileLinesKept, L"LFileLinesKept",
-     L"Zeilen angehängt: %s von %s, die übrigen nicht."},
     {&TFormLanguage::LNoBrowser, L"LNoBrowser",
      L"Die Internetseite %s konnte nicht im Browser geöffnet werden."},
     {&TFormLanguage::LabelLanguage, L"LabelLanguage", L"DE"},
@@ -277,13 +275,10 @@ std::unique_ptr<TMemIniFile> ReadIniFileWithin(const String& fileName, int64_t m
     return nullptr;
 }
 
-String SaveFaultText(const String& fileName, const String& reason, int linesWritten, int lineCount)
+String SaveFaultText(const String& fileName, const String& reason)
 {
     String text = MessageLabelText(&TFormLanguage::LSaveResult, fileName) + L"\n" + reason;
-    if (linesWritten > 0)
-        text += L" " + MessageLabelText(&TFormLanguage::LFileLinesKept, IntToStr(linesWritten),
-                                        IntToStr(lineCount));
-    else if (FileExists(fileName))
+    if (FileExists(fileName))
         text += L" " + MessageLabelText(&TFormLanguage::LFileUnchanged);
     return text;
 }

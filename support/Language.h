@@ -50,10 +50,9 @@ String FileTooLargeReason(int64_t size, int64_t limit);
 // waited on.
 std::unique_ptr<TMemIniFile> ReadIniFileWithin(const String& fileName, int64_t maxBytes,
                                                String& fault);
-// The message of a text save that failed: LSaveResult naming the file, then the reason and
-// what became of the file (unchanged, or how many of lineCount lines went in before it).
-String SaveFaultText(const String& fileName, const String& reason, int linesWritten = 0,
-                     int lineCount = 0);
+// The message of a save that failed: LSaveResult naming the file, then the reason and, when
+// the file exists, that it was not changed.
+String SaveFaultText(const String& fileName, const String& reason);
 
 class TFormLanguage : public TForm
 {
@@ -185,7 +184,6 @@ public:
     TLabel* LFileSystemError = nullptr;
     TLabel* LFileOtherColumns = nullptr;
     TLabel* LFileUnchanged = nullptr;
-    TLabel* LFileLinesKept = nullptr;
     TLabel* LNoBrowser = nullptr;
     TLabel* LabelLanguage = nullptr;
     TLabel* LabelVxURL = nullptr;

@@ -280,6 +280,9 @@ std::string& RecoveryFolderPath()
 }
 
 constexpr std::string_view JournalMagic = "vx-rewrite 1\n";
+// A journal is written as ".rewrite.XXXXXX" and renamed once complete, before the first old
+// byte is overwritten: one left behind by a kill guards nothing and goes.
+constexpr const char* JournalTemporaryName = "rewrite";
 
 uint64_t HashBytes(uint64_t hash, const char* data, size_t size)
 {
@@ -367,10 +370,13 @@ bool ReadJournal(int fd, TJournal& journal)
 bool WriteJournal(const TJournal& journal, int target)
 {
     const std::string path = JournalPath(journal.target);
-    std::string temporary = RecoveryFolderPath() + ".rewrite.XXXXXX";
+    RemoveStaleTemporaries(RecoveryFolderPath(), JournalTemporaryName);
+    std::string temporary = RecoveryFolderPath() + "." + JournalTemporaryName + ".XXXXXX";
     TDescriptor file{::mkstemp(temporary.data())};
     if (file.fd < 0)
         return false;
+    // Held until the rename, as the replacing writers hold theirs.
+    ::flock(file.fd, LOCK_EX);
     const std::string header = journal.Header();
     const bool written =
         WriteAllBytes(file.fd, header) &&
@@ -435,6 +441,76 @@ bool RecoverTarget(const std::string& path)
     const std::string target = JournalTarget(path);
     return RecoverFromJournal(JournalPath(target), &target);
 }
+
+// The file an append writes, held under an exclusive lock from the look at its end to the last
+// byte, so that appenders in other processes wait for each other. A file this append created is
+// removed again when the append fails, so a failed save leaves no empty file.
+struct TAppendTarget
+{
+    std::string path;
+    int fd = -1;
+    bool readable = true; // false: we may only write it, so its end is not read
+    bool created = false;
+
+    ~TAppendTarget() { Fail(); }
+
+    bool OpenLocked(std::string target)
+    {
+        path = std::move(target);
+        for (;;)
+        {
+            if (!Open())
+                return false;
+            while (::flock(fd, LOCK_EX) != 0)
+                if (errno != EINTR)
+                    return Fail();
+            struct stat st = {};
+            if (::fstat(fd, &st) != 0)
+                return Fail();
+            if (st.st_nlink > 0)
+                return true;
+            // A failed append that created the file removed it while we waited: open afresh.
+            ::close(std::exchange(fd, -1));
+        }
+    }
+    bool Close()
+    {
+        created = false;
+        return ::close(std::exchange(fd, -1)) == 0;
+    }
+    // Leaves the file as it was (removing it when this append made it); false, errno kept.
+    bool Fail()
+    {
+        const int saved = errno;
+        struct stat opened = {}, named = {};
+        if (created && ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+            opened.st_ino == named.st_ino && opened.st_dev == named.st_dev)
+            ::unlink(path.c_str());
+        created = false;
+        if (fd >= 0)
+            ::close(std::exchange(fd, -1));
+        errno = saved;
+        return false;
+    }
+
+private:
+    bool Open()
+    {
+        const String name = FromFileName(path);
+        readable = true;
+        fd = OpenRegularFile(name, O_RDWR | O_APPEND | O_CREAT | O_EXCL);
+        created = fd >= 0;
+        if (fd >= 0 || errno != EEXIST)
+            return created;
+        fd = OpenRegularFile(name, O_RDWR | O_APPEND);
+        if (fd < 0 && errno == EACCES)
+        {
+            readable = false;
+            fd = OpenRegularFile(name, O_WRONLY | O_APPEND);
+        }
+        return fd >= 0;
+    }
+};
 } // namespace
 
 int OpenRegularFile(const String& fileName, int flags, mode_t mode)
@@ -476,44 +552,45 @@ bool ReadFileBytes(const String& fileName, TBulkBytes& bytes)
     return ReadWholeFile(fileName, bytes, SIZE_MAX, nullptr);
 }
 
-bool AppendFileBytes(const String& fileName, std::string_view bytes)
+bool AppendFileBytes(const String& fileName, std::string_view bytes, const TAppendPrefix& prefix)
 {
-    // Read access shows whether the last line is ended; a file we may only write is taken as
-    // ending one.
-    bool readable = true;
-    TDescriptor file{OpenRegularFile(fileName, O_RDWR | O_APPEND | O_CREAT)};
-    if (file.fd < 0 && errno == EACCES)
-    {
-        readable = false;
-        file.fd = OpenRegularFile(fileName, O_WRONLY | O_APPEND | O_CREAT);
-    }
-    struct stat st = {};
-    if (file.fd < 0 || ::fstat(file.fd, &st) != 0)
+    TAppendTarget file;
+    if (!file.OpenLocked(FollowLinks(ToFileName(fileName))))
         return false;
+    struct stat st = {};
+    if (::fstat(file.fd, &st) != 0)
+        return file.Fail();
     if (IsReadOnlyMode(st.st_mode))
     {
         errno = EACCES;
-        return false;
+        return file.Fail();
     }
     const off_t oldSize = st.st_size;
     char last = '\n';
-    if (readable && oldSize > 0 && ::pread(file.fd, &last, 1, oldSize - 1) != 1)
+    if (file.readable && oldSize > 0 && ::pread(file.fd, &last, 1, oldSize - 1) != 1)
         last = '\n';
-    const std::string_view lineBreak = last == '\n' || last == '\r' ? "" : "\n";
-    const auto added = static_cast<off_t>(lineBreak.size() + bytes.size());
+    std::string head = last == '\n' || last == '\r' ? "" : "\n";
+    std::string before;
+    if (prefix && !prefix(file.readable ? file.fd : -1, oldSize, before))
+        return file.Fail();
+    head += before;
+    const auto added = static_cast<off_t>(head.size() + bytes.size());
     if (added == 0)
-        return true;
+        return file.Close();
     // Reserving the blocks beyond the end (the size stays) refuses a full disk before a byte
     // is written; a file system without it still has the cut below.
     const bool reserved = ::fallocate(file.fd, FALLOC_FL_KEEP_SIZE, oldSize, added) == 0 ||
                           errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL;
-    if (reserved && WriteAllBytes(file.fd, lineBreak) && WriteAllBytes(file.fd, bytes))
-        return ::close(std::exchange(file.fd, -1)) == 0;
+    // One write, so the lines go in together: a kill lands between two writes, seldom inside one.
+    const bool written = reserved && (head.empty() ? WriteAllBytes(file.fd, bytes)
+                                                   : WriteAllBytes(file.fd, head.append(bytes)));
+    if (written)
+        return file.Close();
     const int error = errno;
     const int cut = ::ftruncate(file.fd, oldSize); // also frees blocks reserved beyond the end
     static_cast<void>(cut);
     errno = error;
-    return false;
+    return file.Fail();
 }
 
 void SetRewriteRecoveryFolder(const String& folder)
@@ -532,7 +609,10 @@ bool RecoverInterruptedRewrite(const String& fileName)
 void RecoverInterruptedRewrites()
 {
     const std::string& folder = RecoveryFolderPath();
-    DIR* dir = folder.empty() ? nullptr : ::opendir(folder.c_str());
+    if (folder.empty())
+        return;
+    RemoveStaleTemporaries(folder, JournalTemporaryName);
+    DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return;
     std::vector<std::string> journals;

@@ -7,6 +7,7 @@
 #include "platform/core/String.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -30,13 +31,22 @@ bool ReadFileBytes(const String& fileName, std::string& bytes, size_t maxBytes =
                    int64_t* sizeWhenOpened = nullptr);
 bool ReadFileBytes(const String& fileName, TBulkBytes& bytes);
 
+// What goes before the bytes of an append, decided under its lock: called with the file (a
+// descriptor to read with pread, -1 when we may only write it) and its size, it may put a
+// header for an empty file into prefix, or refuse the append by returning false (errno as it
+// leaves it; nothing is written).
+using TAppendPrefix = std::function<bool(int file, off_t size, std::string& prefix)>;
 // Appends bytes that end a line to a text file, creating it (0666 less the umask) when it is
-// missing and following a link to its file. Either all bytes are added or the file stays as it
-// was: their space is reserved first where the file system can, and a write that fails (a
-// full disk) cuts the file back to its old size. A file whose last line has no line end gets a
-// line feed first, so the bytes start a line of their own. Refuses what OpenRegularFile
-// refuses and a read-only file (EACCES), also for the superuser. False with errno set.
-bool AppendFileBytes(const String& fileName, std::string_view bytes);
+// missing and following a link to its file. Either all bytes are added in one write or the
+// file stays as it was: their space is reserved first where the file system can, a write that
+// fails (a full disk) cuts the file back to its old size, and a file the append created is
+// removed again. A file whose last line has no line end gets a line feed first, so the bytes
+// start a line of their own. An exclusive advisory lock (flock) is held from the look at the
+// file's end to the last byte, so appends of several processes never interleave. Refuses what
+// OpenRegularFile refuses and a read-only file (EACCES), also for the superuser. False with
+// errno set.
+bool AppendFileBytes(const String& fileName, std::string_view bytes,
+                     const TAppendPrefix& prefix = nullptr);
 // Why a read or open failed, for messages: the errno of ReadFileBytes in words.
 String FileFaultText(int error);
 
@@ -61,7 +71,8 @@ void SetRewriteRecoveryFolder(const String& folder);
 // its copy. Reading or writing a file through this module does it first; true when nothing
 // was to be done or the file is whole again.
 bool RecoverInterruptedRewrite(const String& fileName);
-// RecoverInterruptedRewrite for every copy in the recovery folder.
+// RecoverInterruptedRewrite for every copy in the recovery folder; a copy a kill cut off
+// before it was complete (the file itself was not touched yet) is removed.
 void RecoverInterruptedRewrites();
 
 // The file behind WriteFileAtomic, for writers that produce their bytes piece by piece: Open

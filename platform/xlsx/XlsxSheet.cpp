@@ -23,6 +23,7 @@ struct TXlsxSheet::TLayout
     // in the part, so that rows written after every stored one are spliced in without a scan.
     int dimensions = 0, sheetDatas = 0, sheetDataEnds = 0;
     uint64_t dimensionBegin = 0, dimensionEnd = 0, sheetDataEnd = 0;
+    std::string firstRow; // the stored XML of row 1, where a table keeps its names
 };
 
 namespace
@@ -149,6 +150,8 @@ public:
         else if (depth_ == 2 && inSheetData_)
             row_ = 0;
     }
+    // True once the walk has what it looks for; the rest of the part is not read.
+    virtual bool Done() const { return false; }
     // Raises EXlsxError unless every element was closed.
     void Finish() const
     {
@@ -209,77 +212,16 @@ void WalkPart(TXlsxPackage& package, const std::string& partName, TSheetWalk& wa
     TXmlTagScanner scanner(partName);
     const auto reader = package.OpenPart(partName);
     std::string piece;
-    while (reader->Next(piece))
+    while (!walk.Done() && reader->Next(piece))
     {
         scanner.Feed(piece, walk);
         piece.clear();
     }
+    if (walk.Done())
+        return;
     scanner.Finish();
     walk.Finish();
 }
-
-// The first pass: what the layout holds.
-class TLayoutWalk : public TSheetWalk
-{
-public:
-    TLayoutWalk(std::string partName, TXlsxSheet::TLayout& layout)
-        : TSheetWalk(std::move(partName)), layout_(layout)
-    {
-    }
-    bool SawSheetData() const { return sawSheetData_; }
-
-protected:
-    void OnTag(const TXmlTag& tag) override
-    {
-        if (tag.kind == TXmlTag::End)
-            return OnEndTag(tag);
-        if (Depth() == 0)
-            layout_.prefix = TagPrefix(tag.raw);
-        else if (Depth() == 1)
-        {
-            layout_.hasDimension |= tag.localName == "dimension";
-            layout_.hasSheetPr |= tag.localName == "sheetPr";
-            sawSheetData_ |= tag.localName == "sheetData";
-            if (tag.localName == "dimension")
-            {
-                ++layout_.dimensions;
-                layout_.dimensionBegin = tag.offset;
-                layout_.dimensionEnd = tag.offset + tag.raw.size();
-            }
-            layout_.sheetDatas += tag.localName == "sheetData" ? 1 : 0;
-        }
-        else if (Depth() == 2 && Row() > 0 && tag.localName == "row")
-            layout_.lastRow = Row();
-        else if (Depth() == 3 && Row() > 0 && tag.localName == "c")
-        {
-            if (layout_.minRow == 0)
-                layout_.minRow = Row(), layout_.minColumn = Column();
-            layout_.maxRow = Row();
-            layout_.minColumn = std::min(layout_.minColumn, Column());
-            layout_.maxColumn = std::max(layout_.maxColumn, Column());
-        }
-        else if (Depth() == 4 && Row() > 0 &&
-                 (tag.localName == "v" || tag.localName == "is" || tag.localName == "f"))
-            layout_.lastContentRow = Row();
-    }
-
-private:
-    void OnEndTag(const TXmlTag& tag)
-    {
-        if (Depth() != 1)
-            return;
-        if (tag.localName == "dimension")
-            layout_.dimensionEnd = tag.offset + tag.raw.size();
-        else if (tag.localName == "sheetData")
-        {
-            ++layout_.sheetDataEnds;
-            layout_.sheetDataEnd = tag.offset;
-        }
-    }
-
-    TXlsxSheet::TLayout& layout_;
-    bool sawSheetData_ = false;
-};
 
 // Collects the XML of one stored row element, start tag to end tag.
 class TRowCapture
@@ -313,6 +255,90 @@ private:
     std::string bytes_;
     bool capturing_ = false;
     bool open_ = false;
+};
+
+// The first pass: what the layout holds.
+class TLayoutWalk : public TSheetWalk
+{
+public:
+    TLayoutWalk(std::string partName, TXlsxSheet::TLayout& layout)
+        : TSheetWalk(std::move(partName)), layout_(layout)
+    {
+    }
+    bool SawSheetData() const { return sawSheetData_; }
+
+protected:
+    void OnText(std::string_view text) override
+    {
+        if (firstRow_.Capturing())
+            firstRow_.Add(text, false);
+    }
+    void OnTag(const TXmlTag& tag) override
+    {
+        CaptureFirstRow(tag);
+        if (tag.kind == TXmlTag::End)
+            return OnEndTag(tag);
+        if (Depth() == 0)
+            layout_.prefix = TagPrefix(tag.raw);
+        else if (Depth() == 1)
+        {
+            layout_.hasDimension |= tag.localName == "dimension";
+            layout_.hasSheetPr |= tag.localName == "sheetPr";
+            sawSheetData_ |= tag.localName == "sheetData";
+            if (tag.localName == "dimension")
+            {
+                ++layout_.dimensions;
+                layout_.dimensionBegin = tag.offset;
+                layout_.dimensionEnd = tag.offset + tag.raw.size();
+            }
+            layout_.sheetDatas += tag.localName == "sheetData" ? 1 : 0;
+        }
+        else if (Depth() == 2 && Row() > 0 && tag.localName == "row")
+            layout_.lastRow = Row();
+        else if (Depth() == 3 && Row() > 0 && tag.localName == "c")
+        {
+            if (layout_.minRow == 0)
+                layout_.minRow = Row(), layout_.minColumn = Column();
+            layout_.maxRow = Row();
+            layout_.minColumn = std::min(layout_.minColumn, Column());
+            layout_.maxColumn = std::max(layout_.maxColumn, Column());
+        }
+        else if (Depth() == 4 && Row() > 0 &&
+                 (tag.localName == "v" || tag.localName == "is" || tag.localName == "f"))
+            layout_.lastContentRow = Row();
+    }
+
+private:
+    void CaptureFirstRow(const TXmlTag& tag)
+    {
+        if (firstRow_.Capturing())
+        {
+            if (firstRow_.Add(tag.raw, tag.kind == TXmlTag::End && Depth() == 2))
+                layout_.firstRow = firstRow_.Take();
+        }
+        else if (Depth() == 2 && Row() == 1 && tag.localName == "row" && tag.kind != TXmlTag::End)
+        {
+            firstRow_.Begin(tag);
+            if (!firstRow_.Open())
+                layout_.firstRow = firstRow_.Take();
+        }
+    }
+    void OnEndTag(const TXmlTag& tag)
+    {
+        if (Depth() != 1)
+            return;
+        if (tag.localName == "dimension")
+            layout_.dimensionEnd = tag.offset + tag.raw.size();
+        else if (tag.localName == "sheetData")
+        {
+            ++layout_.sheetDataEnds;
+            layout_.sheetDataEnd = tag.offset;
+        }
+    }
+
+    TXlsxSheet::TLayout& layout_;
+    bool sawSheetData_ = false;
+    TRowCapture firstRow_;
 };
 
 pugi::xml_node CellOfColumn(const pugi::xml_node& row, int column)
@@ -474,21 +500,65 @@ String TXlsxSheet::ReadText(int row, int column, const TFormatSettings& fs) cons
     {
         const auto cell = writtenRow->second.find(column);
         if (cell != writtenRow->second.end())
+            return WrittenText(cell->second, fs);
+    }
+    const std::string stored = StoredRow(row);
+    if (stored.empty())
+        return String();
+    pugi::xml_document document;
+    ParseXmlPart(document, stored, partName_);
+    const pugi::xml_node cell = CellOfColumn(document.document_element(), column);
+    return cell ? CellText(cell, sharedStrings_, fs) : String();
+}
+
+std::vector<String> TXlsxSheet::RowTexts(int row, const TFormatSettings& fs) const
+{
+    std::map<int, String> cells;
+    const std::string stored = StoredRow(row);
+    if (!stored.empty())
+    {
+        pugi::xml_document document;
+        ParseXmlPart(document, stored, partName_);
+        int column = 0;
+        for (pugi::xml_node cell : document.document_element().children())
         {
-            if (cell->second.type == "inlineStr")
-                return FromUtf8(cell->second.value);
-            return cell->second.value.empty() ? String()
-                                              : NumberText(cell->second.value.c_str(), fs);
+            if (cell.type() != pugi::node_element || LocalName(cell) != "c")
+                continue;
+            const int stated = ParseCellRef(cell.attribute("r").value()).column;
+            column = stated > 0 ? stated : column + 1;
+            cells[column] = CellText(cell, sharedStrings_, fs);
         }
     }
+    if (const auto writtenRow = written_.find(row); writtenRow != written_.end())
+        for (const auto& [column, cell] : writtenRow->second)
+            cells[column] = WrittenText(cell, fs);
+    std::erase_if(cells, [](const auto& cell) { return cell.second.empty(); });
+    std::vector<String> texts(cells.empty() ? 0 : static_cast<size_t>(cells.rbegin()->first));
+    for (auto& [column, text] : cells)
+        texts[static_cast<size_t>(column - 1)] = std::move(text);
+    return texts;
+}
+
+String TXlsxSheet::WrittenText(const TCell& cell, const TFormatSettings& fs)
+{
+    if (cell.type == "inlineStr")
+        return FromUtf8(cell.value);
+    return cell.value.empty() ? String() : NumberText(cell.value.c_str(), fs);
+}
+
+std::string TXlsxSheet::StoredRow(int row) const
+{
     if (row > Layout().maxRow)
-        return String();
-    // Rare (the writers only look for the last row): one more pass to find the stored row.
+        return std::string();
+    if (row == 1)
+        return Layout().firstRow;
+    // Rare (the writers only look for the last row): one more pass, as far as the row.
     class TFind : public TSheetWalk
     {
     public:
         TFind(std::string part, int row) : TSheetWalk(std::move(part)), wanted_(row) {}
         std::string found;
+        bool Done() const override { return !found.empty() || passed_; }
 
     protected:
         void OnText(std::string_view text) override
@@ -500,8 +570,10 @@ String TXlsxSheet::ReadText(int row, int column, const TFormatSettings& fs) cons
         {
             if (!capture_.Capturing())
             {
-                if (Depth() == 2 && Row() == wanted_ && tag.localName == "row" &&
-                    tag.kind != TXmlTag::End)
+                const bool rowStart =
+                    Depth() == 2 && Row() > 0 && tag.localName == "row" && tag.kind != TXmlTag::End;
+                passed_ |= rowStart && Row() > wanted_;
+                if (rowStart && Row() == wanted_)
                 {
                     capture_.Begin(tag);
                     if (!capture_.Open())
@@ -515,15 +587,11 @@ String TXlsxSheet::ReadText(int row, int column, const TFormatSettings& fs) cons
 
     private:
         int wanted_;
+        bool passed_ = false;
         TRowCapture capture_;
     } find(partName_, row);
     WalkPart(*package_, partName_, find);
-    if (find.found.empty())
-        return String();
-    pugi::xml_document document;
-    ParseXmlPart(document, find.found, partName_);
-    const pugi::xml_node cell = CellOfColumn(document.document_element(), column);
-    return cell ? CellText(cell, sharedStrings_, fs) : String();
+    return find.found;
 }
 
 void TXlsxSheet::Write(int row, int column, TCell cell)

@@ -37,6 +37,9 @@ public:
     // The cell at a 1-based row and column as text: "" when empty; numbers in the general
     // format with the separator of fs; booleans "TRUE"/"FALSE"; formulas their cached value.
     String ReadText(int row, int column, const TFormatSettings& fs) const;
+    // The texts of a row's cells as ReadText gives them, from column 1 to the last cell with a
+    // value ("" for the cells between that have none); empty for a row without values.
+    std::vector<String> RowTexts(int row, const TFormatSettings& fs) const;
     // Characters XML forbids are dropped and the text cut to MaxTextLength. Rows and columns
     // outside the sheet raise EXlsxError.
     void WriteText(int row, int column, const String& text);
@@ -63,6 +66,9 @@ public:
 
 private:
     const TLayout& Layout() const;
+    // The stored XML of a row element; empty when the sheet stores no such row.
+    std::string StoredRow(int row) const;
+    static String WrittenText(const TCell& cell, const TFormatSettings& fs);
     void Write(int row, int column, TCell cell);
 
     String name_;

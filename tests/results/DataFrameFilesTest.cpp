@@ -4,6 +4,7 @@
 #include "platform/ui/CommonControls.h"
 #include "platform/xlsx/XlsxWorkbook.h"
 #include "results/DataFrame.h"
+#include "tests/platform/xlsx/IndependentReader.h"
 #include "tests/testing/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +268,30 @@ TEST_F(DataFrameFilesTest, WorkbookHoldsNamesNumbersAndMissingText)
     TInstalledScriptedMessageBoxes boxes;
     EXPECT_FALSE(frame.SaveToFileAsExcel(folder.File("no/such/folder.xlsx"), row, nullptr));
     EXPECT_FALSE(boxes.Shown().empty());
+}
+
+// A frame's texts and names reach the workbook as text also where they read as numbers in the
+// user's notation: a code keeps its leading zeros, a year stays a column name; only integer
+// and double values are numbers.
+TEST_F(DataFrameFilesTest, WorkbookKeepsTextsThatReadAsNumbers)
+{
+    if (!IndependentReaderAvailable())
+        GTEST_SKIP() << "python3 with openpyxl is missing";
+    FormatSettings.DecimalSeparator = L',';
+    TDataFrame frame;
+    Fill(frame, {{L"Code", varString, {Variant(L"007"), Variant(L"1,5")}},
+                 {L"2020", varInteger, {Variant(5), Variant(L"12")}},
+                 {L"3,5", varDouble, {Variant(2.5), Variant::Null()}}});
+    int row = 0;
+    const String file = folder.File("frame.xlsx");
+    ASSERT_TRUE(frame.SaveToFileAsExcel(file, row, nullptr));
+    const std::vector<std::string> expected = {
+        "sheet Tabelle1",        "Tabelle1!A1 str 'Code'", "Tabelle1!B1 str '2020'",
+        "Tabelle1!C1 str '3,5'", "Tabelle1!A2 str '007'",  "Tabelle1!B2 int 5",
+        "Tabelle1!C2 float 2.5", "Tabelle1!A3 str '1,5'",  "Tabelle1!B3 str '12'",
+        "Tabelle1!C3 str 'NA'",
+    };
+    EXPECT_EQ(ReadWithIndependentReader(file), expected);
 }
 
 TEST_F(DataFrameFilesTest, MergeJoinsOnKeysAndNamesTheOtherColumns)

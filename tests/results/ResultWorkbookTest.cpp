@@ -160,15 +160,21 @@ TEST_F(ResultWorkbook, TextsThatAreNumbersInTheUsersNotationBecomeNumbers)
     EXPECT_EQ(values, expected);
 }
 
-// The row goes after the last row that has any cell, whichever column it is in; the second
-// sheet of a workbook Calc saved survives.
+// The row goes after the last row that has any cell, whichever column it is in, when the
+// names in row 1 (shared strings here) are the store's; the second sheet of a workbook Calc
+// saved survives.
 TEST_F(ResultWorkbook, AppendsAfterTheLastUsedRowOfACalcWorkbook)
 {
     std::filesystem::copy_file(VX_TEST_DATA "/xlsx/calc-saved.xlsx", ToUtf8(file));
     TResult::ExcelLastRow = 2; // a remembered row that is filled must not be reused
-    ASSERT_TRUE(WriteRow());
+    TResult calcColumns;
+    calcColumns.AddString(L"Name", L"bild.png");
+    calcColumns.AddInt(L"Wert", 3);
+    calcColumns.AddDouble(L"Text", 2.5);
+    int status = -1;
+    ASSERT_TRUE(calcColumns.SaveToFileAsExcel(file, status, false));
     EXPECT_EQ(TResult::ExcelLastRow, 6);
-    ASSERT_TRUE(store.CloseExcel());
+    ASSERT_TRUE(calcColumns.CloseExcel());
 
     auto workbook = TXlsxWorkbook::Open(file);
     ASSERT_EQ(workbook->SheetCount(), 2);
@@ -188,10 +194,17 @@ struct RefusalCase
     std::vector<String> messages;
 };
 
-void WriteWorkbook(const String& file, const String& sheetName, int row)
+// A workbook whose row 1 holds names (the fixture store's unless given) and whose column 1
+// holds 1 in a later row.
+void WriteWorkbook(const String& file, const String& sheetName, int row,
+                   const std::vector<String>& names = {L"File", L"Objects", L"Count"})
 {
     auto workbook = TXlsxWorkbook::CreateNew(sheetName);
-    workbook->Sheet(sheetName)->WriteInt(row, 1, 1);
+    TXlsxSheet* sheet = workbook->Sheet(sheetName);
+    for (size_t i = 0; i < names.size(); ++i)
+        sheet->WriteText(1, static_cast<int>(i) + 1, names[i]);
+    if (row > 1)
+        sheet->WriteInt(row, 1, 1);
     workbook->SaveAs(file);
 }
 
@@ -252,6 +265,66 @@ TEST_P(ResultWorkbookRefusal, RefusedWithOneReportAndFileUnchanged)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResultWorkbookRefusal, testing::ValuesIn(refusalCases),
                          [](const auto& p) { return std::string(p.param.label); });
+
+struct OtherTable
+{
+    const char* label;
+    std::vector<String> names; // row 1 of the sheet
+    int row;                   // a later row with a value; 0 for none
+};
+
+const OtherTable otherTables[] = {
+    {"other_names", {L"Name", L"Alter"}, 2},
+    {"more_names", {L"File", L"Objects", L"Count", L"Notiz"}, 0},
+    {"fewer_names", {L"File", L"Objects"}, 0},
+    {"other_order", {L"Objects", L"File", L"Count"}, 0},
+    {"no_header_row", {}, 3},
+};
+
+class ResultWorkbookOfOtherTable : public ResultWorkbook,
+                                   public testing::WithParamInterface<OtherTable>
+{
+};
+
+// A sheet "Tabelle1" whose row 1 holds other names is another table: its rows are not ours to
+// continue. The row is refused with the text file's reason, nothing is shown (the caller's
+// message is the only one), and the file is left as it was.
+TEST_P(ResultWorkbookOfOtherTable, IsRefusedAndLeftAsItWas)
+{
+    WriteWorkbook(file, L"Tabelle1", GetParam().row, GetParam().names);
+    const std::string before = ReadWholeFile(file);
+    int status = 7;
+    EXPECT_FALSE(store.SaveToFileAsExcel(file, status, false));
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(store.LastSaveFault,
+              L"Die Datei hat andere Spalten; die Ergebnisse werden nicht angeh\u00e4ngt.");
+    EXPECT_TRUE(store.CloseExcel());
+    EXPECT_EQ(ReadWholeFile(file), before);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, ResultWorkbookOfOtherTable, testing::ValuesIn(otherTables),
+                         [](const auto& p) { return std::string(p.param.label); });
+
+// An existing workbook whose sheet has no cell yet gets the names in row 1, as a new one does;
+// with the same names the rows follow, and the fault of an earlier refusal is gone.
+TEST_F(ResultWorkbook, AnEmptySheetGetsTheNamesFirst)
+{
+    WriteWorkbook(file, L"Tabelle1", 0, {});
+    ASSERT_TRUE(WriteRow());
+    ASSERT_TRUE(store.CloseExcel());
+    ASSERT_TRUE(WriteRow());
+    ASSERT_TRUE(store.CloseExcel());
+    EXPECT_EQ(store.LastSaveFault, L"");
+
+    auto workbook = TXlsxWorkbook::Open(file);
+    const TXlsxSheet* sheet = workbook->Sheet(L"Tabelle1");
+    const TFormatSettings fs = TFormatSettings::Invariant();
+    EXPECT_EQ(sheet->RowTexts(1, fs), (std::vector<String>{L"File", L"Objects", L"Count"}));
+    EXPECT_EQ(sheet->RowTexts(2, fs), (std::vector<String>{L"bild.png", L"3", L"2.5"}));
+    EXPECT_EQ(sheet->RowTexts(3, fs), sheet->RowTexts(2, fs));
+    EXPECT_EQ(sheet->LastRow(), 3);
+}
 
 // The sheet fills up with the connection's own rows: those rows are saved, not dropped, and the
 // row that no longer fits is refused once.

@@ -325,14 +325,17 @@ TEST_F(SavingResults, ADetailFileThatCannotBeWrittenIsReportedOnce)
 TEST_F(SavingResults, ADetailSaveThatFillsTheSheetKeepsTheRowsBeforeIt)
 {
     const String file = folder.File("detail.xlsx");
-    {
-        auto workbook = TXlsxWorkbook::CreateNew(L"Tabelle1");
-        workbook->Sheet(L"Tabelle1")->WriteInt(TXlsxSheet::MaxRows - 2, 1, 1);
-        workbook->SaveAs(file);
-    }
     TObjectRecordList records;
     for (int id = 1; id <= 4; ++id)
         AddObject(records, osAuto, id);
+    {
+        TObjectRecordList first;
+        AddObject(first, osAuto, 1);
+        ASSERT_TRUE(WriteDetailedResults(first, L"/p/Schaum.bmp", file, true, nullptr));
+        auto workbook = TXlsxWorkbook::Open(file);
+        workbook->Sheet(L"Tabelle1")->WriteInt(TXlsxSheet::MaxRows - 2, 1, 1);
+        workbook->SaveAs(file);
+    }
     EXPECT_FALSE(WriteDetailedResults(records, L"/p/Schaum.bmp", file, true, nullptr));
     EXPECT_EQ(Messages(),
               (std::vector<String>{L"Die Tabelle Tabelle1 der Datei " + file + L" ist voll.",
@@ -345,9 +348,40 @@ TEST_F(SavingResults, ADetailSaveThatFillsTheSheetKeepsTheRowsBeforeIt)
     EXPECT_EQ(sheet->ReadText(TXlsxSheet::MaxRows, 2, TFormatSettings::Invariant()), L"Schaum.bmp");
 }
 
-// A disk that fills up during the detail save keeps the lines before it whole and says how
-// many went in; the line it could not take leaves no fragment.
-TEST_F(SavingResults, ADetailFileOnAFullDiskKeepsWholeLinesAndCountsThem)
+// Detail rows never land under the record's columns, nor a record under the detail columns:
+// the save is refused as the text save refuses another table, and the workbook is left as it
+// was.
+TEST_F(SavingResults, AWorkbookOfTheOtherTableIsRefusedAndLeftAsItWas)
+{
+    FillStore();
+    TObjectRecordList records;
+    AddObject(records, osAuto, 1);
+    const String recordFile = folder.File("results.xlsx");
+    const String detailFile = folder.File("detail.xlsx");
+    ASSERT_TRUE(WriteResultRecord(store, recordFile, true));
+    ASSERT_TRUE(WriteDetailedResults(records, L"/p.bmp", detailFile, true, nullptr));
+    const std::string recordBefore = ReadWholeFile(recordFile);
+    const std::string detailBefore = ReadWholeFile(detailFile);
+    const String refused = L"\nDie Datei hat andere Spalten; die Ergebnisse werden nicht "
+                           L"angeh\u00e4ngt. Die Datei wurde nicht ver\u00e4ndert.";
+
+    EXPECT_FALSE(WriteDetailedResults(records, L"/p.bmp", recordFile, true, nullptr));
+    EXPECT_EQ(Messages(), std::vector<String>{SaveResultText(recordFile) + refused});
+    EXPECT_EQ(ReadWholeFile(recordFile), recordBefore);
+
+    boxes.Clear();
+    SetResultFiles(detailFile, L"");
+    FormOptions->RadioGroupSaveKind->SetItemIndex(1);
+    TSaveResultsHost host = Host();
+    SaveResultsAction(host);
+    EXPECT_EQ(Messages(), std::vector<String>{SaveResultText(detailFile) + refused});
+    EXPECT_EQ(ReadWholeFile(detailFile), detailBefore);
+}
+
+// A detail save that does not fit on the disk (the file size limit stands in for a full one)
+// adds none of its lines, so a reader never counts part of an analysis: an existing file stays
+// as it was, a new one is not left behind.
+TEST_F(SavingResults, ADetailSaveThatDoesNotFitAddsNoLine)
 {
     TObjectRecordList records;
     for (int id = 1; id <= 3; ++id)
@@ -357,17 +391,23 @@ TEST_F(SavingResults, ADetailFileOnAFullDiskKeepsWholeLinesAndCountsThem)
     const std::string lines = ReadWholeFile(file);
     const size_t header = lines.find('\n') + 1;
     const size_t line = lines.find('\n', header) + 1 - header;
-    ASSERT_EQ(lines.size(), header + 3 * line);
-    ASSERT_TRUE(DeleteFile(file));
+    const String diskFull = L"\nAuf dem Datentr\u00e4ger ist nicht genug Platz frei.";
     {
-        const ScopedFileSizeLimit limit(header + 2 * line + line / 2);
+        const ScopedFileSizeLimit limit(lines.size() + 2 * line + line / 2);
         EXPECT_FALSE(WriteDetailedResults(records, L"/p.bmp", file, false, nullptr));
     }
-    EXPECT_EQ(ReadWholeFile(file), lines.substr(0, header + 2 * line));
-    EXPECT_EQ(Messages(), std::vector<String>{SaveResultText(file) +
-                                              L"\nAuf dem Datentr\u00e4ger ist nicht genug Platz "
-                                              L"frei. Zeilen angeh\u00e4ngt: 2 von 3, die "
-                                              L"\u00fcbrigen nicht."});
+    EXPECT_EQ(ReadWholeFile(file), lines);
+    EXPECT_EQ(Messages(), std::vector<String>{SaveResultText(file) + diskFull +
+                                              L" Die Datei wurde nicht ver\u00e4ndert."});
+
+    boxes.Clear();
+    const String fresh = folder.File("fresh.txt");
+    {
+        const ScopedFileSizeLimit limit(header + 2 * line + line / 2);
+        EXPECT_FALSE(WriteDetailedResults(records, L"/p.bmp", fresh, false, nullptr));
+    }
+    EXPECT_FALSE(std::filesystem::exists(ToUtf8(fresh)));
+    EXPECT_EQ(Messages(), std::vector<String>{SaveResultText(fresh) + diskFull});
 }
 
 struct TextSaveFault

@@ -11,8 +11,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -65,6 +68,95 @@ TEST(AppendFile, AFullDiskLeavesTheFileAsItWas)
     EXPECT_EQ(ReadWholeFile(file), before);
     ASSERT_TRUE(AppendFileBytes(file, "row 2\n"));
     EXPECT_EQ(ReadWholeFile(file), before + "row 2\n");
+}
+
+struct NewFileFault
+{
+    const char* name;
+    rlim_t sizeLimit;
+    bool refusedByPrefix;
+    int error;
+};
+
+class NewFileFaults : public testing::TestWithParam<NewFileFault>
+{
+};
+
+// An append that fails onto a file it had to create leaves no empty file behind.
+TEST_P(NewFileFaults, LeaveNoFile)
+{
+    ScratchFolder folder;
+    const String file = folder.File("details.txt");
+    const NewFileFault& fault = GetParam();
+    const auto prefix = [&fault](int, off_t, std::string& head)
+    {
+        head = "header\n";
+        errno = EPROTO;
+        return !fault.refusedByPrefix;
+    };
+    {
+        const ScopedFileSizeLimit limit(fault.sizeLimit);
+        errno = 0;
+        EXPECT_FALSE(AppendFileBytes(file, std::string(4000, 'x') + "\n", prefix));
+        EXPECT_EQ(errno, fault.error);
+    }
+    EXPECT_EQ(folder.EntryCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, NewFileFaults,
+                         testing::Values(NewFileFault{"FullDisk", 100, false, EFBIG},
+                                         NewFileFault{"RefusedByPrefix", RLIM_INFINITY, true,
+                                                      EPROTO}),
+                         [](const auto& p) { return p.param.name; });
+
+// Several programs appending to one file at once: every line stays whole and on a line of its
+// own, none is lost and no empty line appears between them. The lines are long enough to cross
+// page boundaries, where an unlocked look at the file's end could see half of another's line.
+TEST(AppendFile, ConcurrentAppendersNeverInterleave)
+{
+    ScratchFolder folder;
+    const String file = folder.File("results.txt");
+    constexpr int writers = 3, linesEach = 1500;
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    std::vector<pid_t> children;
+    for (int w = 0; w < writers; ++w)
+    {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            ::close(start[1]);
+            char go = 0;
+            const bool started = ::read(start[0], &go, 1) == 0; // all start when the pipe closes
+            bool ok = started;
+            for (int i = 0; i < linesEach && ok; ++i)
+                ok = AppendFileBytes(file, std::to_string(w) + std::string(700, 'a' + w) + "\n");
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+    for (const pid_t child : children)
+    {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::vector<int> counts(writers, 0);
+    int foreign = 0;
+    std::istringstream lines(ReadWholeFile(file));
+    for (std::string line; std::getline(lines, line);)
+    {
+        const int w = line.empty() ? -1 : line[0] - '0';
+        if (w >= 0 && w < writers && line == std::to_string(w) + std::string(700, 'a' + w))
+            ++counts[static_cast<size_t>(w)];
+        else
+            ++foreign;
+    }
+    EXPECT_EQ(foreign, 0) << "empty or broken lines";
+    EXPECT_EQ(counts, std::vector<int>(writers, linesEach));
 }
 
 // The superuser may write a file without any write bit; the program does not, as the replacing

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -88,6 +89,15 @@ public:
     TRecoveryFolder(const TRecoveryFolder&) = delete;
     TRecoveryFolder& operator=(const TRecoveryFolder&) = delete;
     int EntryCount() const { return folder_.EntryCount(); }
+    String File(const char* name) const { return folder_.File(name); }
+    // The name of an unfinished copy (".rewrite.XXXXXX") in the folder; empty when none.
+    std::string UnfinishedCopy() const
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.Native()))
+            if (entry.path().filename().string().starts_with(".rewrite."))
+                return entry.path().filename().string();
+        return std::string();
+    }
 
 private:
     ScratchFolder folder_;
@@ -177,6 +187,48 @@ TEST_F(InPlaceWrite, AKillDuringTheCopyLeavesTheOldBytesRecoverable)
     EXPECT_TRUE(now == older || now == newer)
         << std::count(now.begin(), now.end(), 'n') << " new bytes of " << now.size();
     EXPECT_EQ(recovery.EntryCount(), 0) << "the copy outlived the recovery";
+}
+
+// A kill while the copy of the old bytes is still being written leaves it unfinished beside
+// the journals; the file is untouched then, and the next start removes the copy.
+TEST_F(InPlaceWrite, AKillWhileTheCopyIsWrittenLeavesNothingAfterTheNextStart)
+{
+    const std::string older = Bytes(48 << 20, 'o');
+    ASSERT_TRUE(WriteFileAtomic(file, older));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(WriteFileAtomic(file, "new") ? 0 : 1);
+    bool ended = false;
+    while (recovery.UnfinishedCopy().empty() && !ended)
+        ended = ::waitpid(child, nullptr, WNOHANG) == child;
+    if (!ended)
+    {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    if (recovery.UnfinishedCopy().empty())
+        GTEST_SKIP() << "the copy was finished before the kill";
+    RecoverInterruptedRewrites();
+    EXPECT_EQ(recovery.EntryCount(), 0) << recovery.UnfinishedCopy();
+    EXPECT_TRUE(ReadWholeFile(file) == older);
+}
+
+// An unfinished copy nobody holds goes at the next rewrite; one a running rewrite holds stays.
+TEST_F(InPlaceWrite, TheNextRewriteRemovesAnUnfinishedCopyNobodyHolds)
+{
+    WriteWholeFile(recovery.File(".rewrite.Ab12Cd"), "vx-rewrite 1\ncut off");
+    const String held = recovery.File(".rewrite.Held00");
+    WriteWholeFile(held, "vx-rewrite 1\n");
+    const int holder = ::open(ToUtf8(held).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    ASSERT_TRUE(WriteFileAtomic(file, "new"));
+    EXPECT_EQ(recovery.UnfinishedCopy(), ".rewrite.Held00");
+    EXPECT_EQ(recovery.EntryCount(), 1);
+    ::close(holder);
+    RecoverInterruptedRewrites();
+    EXPECT_EQ(recovery.EntryCount(), 0);
+    EXPECT_EQ(ReadWholeFile(file), "new");
 }
 
 // Without a recovery folder a rewrite in place is refused as the folder refused the new file.

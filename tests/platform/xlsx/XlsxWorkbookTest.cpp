@@ -122,6 +122,24 @@ TEST(XlsxWorkbook, CalcSavedWorkbookReadsEveryKindOfCell)
     EXPECT_EQ(workbook->Sheet(L"tabelle1"), nullptr);
 }
 
+// A whole row as text, read as far as it goes: stored cells as ReadText gives them, written
+// cells over them, empty cells between, nothing after the last value.
+TEST(XlsxWorkbook, RowTextsReadTheStoredAndWrittenCellsOfARow)
+{
+    auto workbook = TXlsxWorkbook::Open(CalcFixture);
+    TXlsxSheet* sheet = workbook->Sheet(L"Tabelle1");
+    const TFormatSettings fs = TFormatSettings::Invariant();
+    EXPECT_EQ(sheet->RowTexts(1, fs), (std::vector<String>{L"Name", L"Wert", L"Text"}));
+    EXPECT_EQ(sheet->RowTexts(4, fs), (std::vector<String>{L"styled", L"1.5"}));
+    EXPECT_EQ(sheet->RowTexts(5, fs), (std::vector<String>{L"", L"", L"", L"7"}));
+    EXPECT_EQ(sheet->RowTexts(99, fs), std::vector<String>());
+    sheet->WriteText(1, 2, L"Alter");
+    sheet->WriteText(1, 3, L"");
+    sheet->WriteInt(1, 5, 2020);
+    EXPECT_EQ(sheet->RowTexts(1, fs), (std::vector<String>{L"Name", L"Alter", L"", L"", L"2020"}));
+    EXPECT_EQ(sheet->ReadText(5, 4, fs), L"7") << "a row after one read as a whole";
+}
+
 // Appending rewrites only the target sheet; every other part keeps its bytes, and the old
 // cells, the second sheet and the formula stay.
 TEST(XlsxWorkbook, AppendToCalcSavedWorkbookKeepsTheRest)
