@@ -97,6 +97,19 @@ protected:
         ASSERT_EQ(forms.PendingModal(), 0);
     }
 
+    // Excludes the first counted object and adds one on empty ground, committed with OK.
+    void ExcludeOneAndAddOneByHand()
+    {
+        ShowDetail(
+            TFormManualSelection::ModeInclExcl,
+            [&]
+            {
+                Click(PointOf(FirstWithStatus(osAuto)));
+                Click(EmptyGround());
+            },
+            mrOk);
+    }
+
     static std::vector<int> Statuses()
     {
         std::vector<int> statuses;
@@ -244,14 +257,7 @@ TEST_F(ManualSelection, ResetThenOkGivesTheResultsOfTheAnalysis)
 TEST_F(ManualSelection, OkCommitsTheChangesAndTheResultsFollow)
 {
     const int included = Records().CountIncluded();
-    ShowDetail(
-        TFormManualSelection::ModeInclExcl,
-        [&]
-        {
-            Click(PointOf(FirstWithStatus(osAuto)));
-            Click(EmptyGround());
-        },
-        mrOk);
+    ExcludeOneAndAddOneByHand();
     EXPECT_EQ(Records().CountIncluded(), included);
     EXPECT_EQ(Records().CountManualExcluded(), 1);
     EXPECT_EQ(Records().CountManualIncluded(), 1);
@@ -281,14 +287,7 @@ TEST_F(ManualSelection, CancelAfterAddingLeavesRecordsAndResultsUnchanged)
 // hand, and the mark of the options; a changed option starts over from the picture.
 TEST_F(ManualSelection, OptionsConfirmedUnchangedKeepTheCorrectionsAChangeDropsThem)
 {
-    ShowDetail(
-        TFormManualSelection::ModeInclExcl,
-        [&]
-        {
-            Click(PointOf(FirstWithStatus(osAuto)));
-            Click(EmptyGround());
-        },
-        mrOk);
+    ExcludeOneAndAddOneByHand();
     const std::vector<int> corrected = Statuses();
     const String count = FormMain->ResultStore->GetString(L"Count");
     const int histogramBars = FormMain->sp_SpectrLinesSize->Count();
