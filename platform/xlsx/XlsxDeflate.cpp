@@ -128,9 +128,10 @@ private:
 
 // Inflates a stream from a kept window's point, handing each piece with its offset to sink
 // until sink says it has enough (true) or the stream ends (false). The compressed
-// byte at byteWanted is put in byte on the way.
+// byte at byteWanted is put in byte as soon as the piece holding it was read, which may be
+// after the data before it went to sink.
 bool InflateFrom(const TDeflateIndex::TWindow& from, const TCompressedBytes& compressed,
-                 const std::string& name, uint64_t byteWanted, int& byte,
+                 const std::string& name, uint64_t byteWanted, std::optional<uint8_t>& byte,
                  const std::function<bool(uint64_t offset, std::string_view piece)>& sink)
 {
     TRawInflate inflater;
@@ -150,7 +151,7 @@ bool InflateFrom(const TDeflateIndex::TWindow& from, const TCompressedBytes& com
             input.clear();
             inputEnded = !reader->Next(input);
             if (byteWanted >= position && byteWanted - position < input.size())
-                byte = static_cast<unsigned char>(input[byteWanted - position]);
+                byte = static_cast<uint8_t>(input[byteWanted - position]);
             uint64_t skip = 0;
             if (!primed)
             {
@@ -364,7 +365,7 @@ std::optional<TContinuedStream> ContinueStream(const TDeflateIndex& index,
     const bool toTheEnd = last == &index.end;
     stream.copyBegin = first->bit / 8;
     stream.copyEnd = toTheEnd ? index.compressedBytes : last->bit / 8;
-    int unusedByte = 0;
+    std::optional<uint8_t> unusedByte;
     if (first->offset > 0)
     {
         // The new data before the run ends on a byte a window after its last edit too, so that
@@ -417,9 +418,18 @@ std::optional<TContinuedStream> ContinueStream(const TDeflateIndex& index,
         if (window.point.offset + WindowBytes <= last->offset)
             from = &window;
     const int bits = static_cast<int>(last->bit % 8);
-    int lastByte = 0;
+    std::optional<uint8_t> lastByte;
     std::string dictionary;
     std::unique_ptr<TDeflater> tail;
+    // The new data begin with the bits the run's last byte holds: the data before that byte
+    // may all be inflated before the piece holding it was read.
+    const auto startTail = [&]
+    {
+        if (tail || (bits > 0 && !lastByte))
+            return;
+        tail = std::make_unique<TDeflater>();
+        tail->Continue(dictionary, bits, lastByte.value_or(0) & ((1 << bits) - 1));
+    };
     TEditedBytes edited(edits, last->offset);
     std::string piece;
     const bool stopped =
@@ -436,16 +446,20 @@ std::optional<TContinuedStream> ContinueStream(const TDeflateIndex& index,
                         }
                         if (offset < last->offset)
                             return true;
+                        startTail();
                         if (!tail)
                         {
-                            tail = std::make_unique<TDeflater>();
-                            tail->Continue(dictionary, bits, lastByte & ((1 << bits) - 1));
+                            // Nothing follows the block's end before that byte was read.
+                            if (!bytes.empty())
+                                Damaged(name);
+                            return true;
                         }
                         piece.clear();
                         edited.Add(bytes, piece);
                         tail->Add(piece);
                         return true;
                     });
+    startTail();
     piece.clear();
     if (stopped || !tail || !edited.Finish(piece))
         Damaged(name);

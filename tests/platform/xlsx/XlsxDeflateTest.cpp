@@ -5,6 +5,7 @@
 #include "platform/xlsx/XlsxDeflate.h"
 
 #include "platform/xlsx/XlsxPackage.h"
+#include "tests/platform/xlsx/SplicedSheet.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -170,6 +171,53 @@ TEST_P(DeflateContinued, InflatesToTheEditedDataWithTheRunCopied)
 
 INSTANTIATE_TEST_SUITE_P(Cases, DeflateContinued, testing::ValuesIn(continueCases),
                          [](const auto& p) { return std::string(p.param.label); });
+
+uint32_t Crc(const std::string& data)
+{
+    return static_cast<uint32_t>(
+        crc32_z(0, reinterpret_cast<const Bytef*>(data.data()), data.size()));
+}
+
+// The new end of a continued stream takes over the used bits of the byte where the block before
+// </sheetData> ends. When that byte begins a piece of the compressed data, the data before it
+// are all inflated before the byte is read: the new end must still start with its bits.
+class DeflateSplice : public testing::TestWithParam<std::tuple<size_t, int>>
+{
+};
+
+TEST_P(DeflateSplice, TakesOverTheBitsOfASpliceByteThatBeginsAPiece)
+{
+    const auto [pieceBytes, bits] = GetParam();
+    const uint64_t spliceByte = (150000 + pieceBytes - 1) / pieceBytes * pieceBytes;
+    const TSplicedSheet sheet = SheetSplicedAt(spliceByte, bits);
+    ASSERT_TRUE(Inflated(sheet.deflated) == sheet.xml);
+    const TCompressedBytes bytes = [&sheet, pieceBytes = pieceBytes]
+    { return std::make_unique<TBytesReader>(sheet.deflated, pieceBytes); };
+    TInflatingReader reader(bytes(), "sheet.xml");
+    ASSERT_TRUE(ReadAll(reader) == sheet.xml);
+    const size_t dimension = sheet.xml.find("A1:A9");
+    const std::vector<TDeflateEdit> edits = {
+        {dimension, dimension + 5, "A1:A99999"},
+        {sheet.rowsEnd, sheet.rowsEnd, R"(<row r="99999"><c r="A99999"><v>1</v></c></row>)"}};
+
+    const auto continued = ContinueStream(*reader.TakeIndex(), edits, bytes, "sheet.xml");
+    ASSERT_TRUE(continued.has_value());
+    EXPECT_EQ(continued->copyEnd, spliceByte);
+    const std::string expected = Edited(sheet.xml, edits);
+    EXPECT_TRUE(Inflated(ReadAll(*ContinuedStreamReader(*continued, bytes, "sheet.xml"))) ==
+                expected);
+    EXPECT_EQ(continued->crc, Crc(expected));
+    EXPECT_EQ(continued->size, expected.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(PiecesAndBits, DeflateSplice,
+                         testing::Combine(testing::Values(1000, 4096, 65536, 262144),
+                                          testing::Range(1, 8)),
+                         [](const auto& p)
+                         {
+                             return "pieces_of_" + std::to_string(std::get<0>(p.param)) + "_bits_" +
+                                    std::to_string(std::get<1>(p.param));
+                         });
 
 // Too short a stream to hold a run worth copying is not continued, and a damaged one is refused
 // while it is read, naming the part.
