@@ -7,6 +7,7 @@
 #include "platform/xlsx/XlsxPackage.h"
 #include "tests/platform/xlsx/SplicedSheet.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -218,6 +219,54 @@ INSTANTIATE_TEST_SUITE_P(PiecesAndBits, DeflateSplice,
                              return "pieces_of_" + std::to_string(std::get<0>(p.param)) + "_bits_" +
                                     std::to_string(std::get<1>(p.param));
                          });
+
+// The index is our own bookkeeping of the stream. Where it is off at the run's start or at the
+// block end the new end splices into, the continued stream would not inflate to the data and
+// the CRC-32 it states: the save must not get it (it compresses the whole part instead).
+struct MisindexCase
+{
+    const char* label;
+    void (*spoil)(TDeflateIndex::TPoint& runStart, TDeflateIndex::TPoint& splice);
+};
+
+const MisindexCase misindexCases[] = {
+    {"splice_one_bit_late", [](auto&, auto& splice) { ++splice.bit; }},
+    {"splice_one_bit_early", [](auto&, auto& splice) { --splice.bit; }},
+    {"splice_with_a_wrong_crc", [](auto&, auto& splice) { splice.crc ^= 1; }},
+    {"run_start_one_byte_late", [](auto& runStart, auto&) { ++runStart.offset; }},
+    {"run_start_with_a_wrong_crc", [](auto& runStart, auto&) { runStart.crc ^= 1; }},
+};
+
+class DeflateMisindexed : public testing::TestWithParam<MisindexCase>
+{
+};
+
+TEST_P(DeflateMisindexed, IsNotContinued)
+{
+    const std::string data = SheetLikeData(Size);
+    const std::string stored = Deflated(data, {{Near, TMark::AnyBit}});
+    TInflatingReader reader(Pieces(stored), "sheet.xml");
+    ReadAll(reader);
+    const std::unique_ptr<TDeflateIndex> index = reader.TakeIndex();
+    const TCompressedBytes bytes = [&stored] { return Pieces(stored); };
+    const std::vector<TDeflateEdit> edits = {Dimension, {Near, Near, "<r/>"}};
+    const auto continued = ContinueStream(*index, edits, bytes, "sheet.xml");
+    ASSERT_TRUE(continued.has_value());
+    const auto runStart =
+        std::find_if(index->points.begin(), index->points.end(),
+                     [&](const auto& point) { return point.bit == 8 * continued->copyBegin; });
+    const auto splice = std::find_if(index->points.begin(), index->points.end(),
+                                     [](const auto& point) { return point.offset == Near; });
+    ASSERT_NE(runStart, index->points.end());
+    ASSERT_NE(splice, index->points.end());
+    ASSERT_NE(splice->bit % 8, 0u);
+
+    GetParam().spoil(*runStart, *splice);
+    EXPECT_FALSE(ContinueStream(*index, edits, bytes, "sheet.xml").has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeflateMisindexed, testing::ValuesIn(misindexCases),
+                         [](const auto& p) { return std::string(p.param.label); });
 
 // Too short a stream to hold a run worth copying is not continued, and a damaged one is refused
 // while it is read, naming the part.
