@@ -33,7 +33,10 @@ inline std::string NumberRows(uint64_t first, uint64_t count)
 class TTestDeflater
 {
 public:
-    TTestDeflater() { deflateInit2(&z_, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY); }
+    explicit TTestDeflater(int level = 6)
+    {
+        deflateInit2(&z_, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    }
     ~TTestDeflater() { deflateEnd(&z_); }
     TTestDeflater(const TTestDeflater&) = delete;
     TTestDeflater& operator=(const TTestDeflater&) = delete;
