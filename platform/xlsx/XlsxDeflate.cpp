@@ -97,6 +97,7 @@ public:
     }
     // Ends a block on a byte.
     void Flush() { Run({}, Z_SYNC_FLUSH); }
+    uint64_t CompressedSize() const { return z_.total_out; }
     // Z_SYNC_FLUSH ends on a byte with the stream open, Z_FINISH ends it.
     std::string Finish(int flush)
     {
@@ -128,9 +129,10 @@ private:
 
 // Inflates a stream from a kept window's point, handing each piece with its offset to sink
 // until sink says it has enough (true) or the stream ends (false). The compressed
-// byte at byteWanted is put in byte on the way.
+// byte at byteWanted is put in byte as soon as the piece holding it was read, which may be
+// after the data before it went to sink.
 bool InflateFrom(const TDeflateIndex::TWindow& from, const TCompressedBytes& compressed,
-                 const std::string& name, uint64_t byteWanted, int& byte,
+                 const std::string& name, uint64_t byteWanted, std::optional<uint8_t>& byte,
                  const std::function<bool(uint64_t offset, std::string_view piece)>& sink)
 {
     TRawInflate inflater;
@@ -150,7 +152,7 @@ bool InflateFrom(const TDeflateIndex::TWindow& from, const TCompressedBytes& com
             input.clear();
             inputEnded = !reader->Next(input);
             if (byteWanted >= position && byteWanted - position < input.size())
-                byte = static_cast<unsigned char>(input[byteWanted - position]);
+                byte = static_cast<uint8_t>(input[byteWanted - position]);
             uint64_t skip = 0;
             if (!primed)
             {
@@ -337,6 +339,274 @@ void TInflatingReader::NoteBlockEnd(std::string_view produced)
     }
 }
 
+namespace
+{
+
+// The blocks copied as stored: from first to last.
+struct TRun
+{
+    const TPoint* first = nullptr;
+    const TPoint* last = nullptr;
+};
+
+// The longest run of blocks in a gap between edits (or before the first, or after the last):
+// it begins on a byte a window after the edit before it.
+TRun LongestRun(const TDeflateIndex& index, const std::vector<TDeflateEdit>& edits)
+{
+    TRun longest;
+    for (size_t i = 0; i <= edits.size(); ++i)
+    {
+        const TPoint* begin = i == 0 ? &index.points.front()
+                                     : FirstAlignedPoint(index, edits[i - 1].end + WindowBytes);
+        const TPoint* end = i == edits.size() ? &index.end : LastPointUpTo(index, edits[i].begin);
+        if (begin != nullptr && end != nullptr && end->offset >= begin->offset + MinRun &&
+            (longest.first == nullptr ||
+             end->offset - begin->offset > longest.last->offset - longest.first->offset))
+            longest = {begin, end};
+    }
+    return longest;
+}
+
+// Data compressed anew: the compressed bytes, the CRC-32 and size of the data.
+struct TNewData
+{
+    std::string bytes;
+    uint32_t crc = 0;
+    uint64_t size = 0;
+};
+
+// Data before or after the run compressed anew, and where a check of their join with the run
+// can begin: for the start, a point of its own a window before its end; for the end, the run's
+// last point before it. Either comes with the 32 KB before it.
+struct TNewPart
+{
+    TNewData data;
+    TDeflateIndex::TWindow checkFrom;
+};
+
+// The edited data before the run, ended on a byte where the run begins on one.
+TNewPart NewStart(const TDeflateIndex& index, const std::vector<TDeflateEdit>& edits,
+                  const TPoint& first, const TCompressedBytes& compressed, const std::string& name)
+{
+    // It ends on a byte a window after its last edit too, so that the next save of the same
+    // edits compresses no more than that anew, and a window before its end (or there).
+    uint64_t flushAt = 0;
+    for (const TDeflateEdit& edit : edits)
+        if (edit.end <= first.offset)
+            flushAt = edit.end + WindowBytes;
+    const uint64_t checkAt = std::max(flushAt, first.offset - std::min(first.offset, WindowBytes));
+    TNewPart start;
+    TDeflater head;
+    TEditedBytes edited(edits, 0);
+    std::string piece, recent;
+    const auto add = [&](std::string_view bytes)
+    {
+        piece.clear();
+        edited.Add(bytes, piece);
+        head.Add(piece);
+        recent = LastWindow(recent, piece);
+    };
+    const auto noteCheck = [&] {
+        start.checkFrom = {{8 * head.CompressedSize(), head.size, head.crc}, recent};
+    };
+    std::optional<uint8_t> unused;
+    const bool reached = InflateFrom(
+        index.windows.front(), compressed, name, UINT64_MAX, unused,
+        [&](uint64_t offset, std::string_view bytes)
+        {
+            bytes = bytes.substr(0, std::min<uint64_t>(bytes.size(), first.offset - offset));
+            const uint64_t end = offset + bytes.size();
+            for (const uint64_t at : {flushAt, checkAt})
+                if (offset < at && at <= end && at < first.offset)
+                {
+                    add(bytes.substr(0, at - offset));
+                    head.Flush();
+                    if (at == checkAt)
+                        noteCheck();
+                    bytes.remove_prefix(at - offset);
+                    offset = at;
+                }
+            add(bytes);
+            return end < first.offset;
+        });
+    if (!reached)
+        Damaged(name);
+    start.data.bytes = head.Finish(Z_SYNC_FLUSH);
+    if (checkAt == first.offset)
+        noteCheck();
+    start.data.crc = head.crc;
+    start.data.size = head.size;
+    return start;
+}
+
+// The edited data after the run, going on from the bits of the run's last byte with its last
+// 32 KB as the dictionary.
+TNewPart NewEnd(const TDeflateIndex& index, const std::vector<TDeflateEdit>& edits,
+                const TPoint& last, const TCompressedBytes& compressed, const std::string& name)
+{
+    const TDeflateIndex::TWindow* from = &index.windows.front();
+    for (const auto& window : index.windows)
+        if (window.point.offset < last.offset)
+            from = &window;
+    TNewPart end{{}, *from};
+    for (const TPoint& point : index.points)
+        if (point.offset > from->point.offset && point.offset < last.offset)
+            end.checkFrom.point = point;
+    std::string dictionary = from->bytes;
+    const auto keep = [&](uint64_t offset, std::string_view bytes)
+    {
+        const uint64_t at = end.checkFrom.point.offset;
+        if (offset < at && at <= offset + bytes.size())
+        {
+            dictionary = LastWindow(dictionary, bytes.substr(0, at - offset));
+            end.checkFrom.bytes = dictionary;
+            bytes.remove_prefix(at - offset);
+        }
+        dictionary = LastWindow(dictionary, bytes);
+    };
+    const int bits = static_cast<int>(last.bit % 8);
+    std::optional<uint8_t> lastByte;
+    std::unique_ptr<TDeflater> tail;
+    // The data before the run's last byte may all be inflated before the piece holding that
+    // byte was read.
+    const auto startTail = [&]
+    {
+        if (tail || (bits > 0 && !lastByte))
+            return;
+        tail = std::make_unique<TDeflater>();
+        tail->Continue(dictionary, bits, lastByte.value_or(0) & ((1 << bits) - 1));
+    };
+    TEditedBytes edited(edits, last.offset);
+    std::string piece;
+    const bool stopped =
+        InflateFrom(*from, compressed, name, last.bit / 8, lastByte,
+                    [&](uint64_t offset, std::string_view bytes)
+                    {
+                        if (offset < last.offset)
+                        {
+                            const size_t before = static_cast<size_t>(
+                                std::min<uint64_t>(bytes.size(), last.offset - offset));
+                            keep(offset, bytes.substr(0, before));
+                            bytes.remove_prefix(before);
+                            offset += before;
+                        }
+                        if (offset < last.offset)
+                            return true;
+                        startTail();
+                        if (!tail)
+                        {
+                            // Nothing follows the block's end before that byte was read.
+                            if (!bytes.empty())
+                                Damaged(name);
+                            return true;
+                        }
+                        piece.clear();
+                        edited.Add(bytes, piece);
+                        tail->Add(piece);
+                        return true;
+                    });
+    startTail();
+    piece.clear();
+    if (stopped || !tail || !edited.Finish(piece))
+        Damaged(name);
+    tail->Add(piece);
+    end.data = {tail->Finish(Z_FINISH), tail->crc, tail->size};
+    return end;
+}
+
+// The CRC-32 of data1 followed by data2. CRC-32 is linear: combining the CRC-32 of the data
+// before one point with that before a later point gives the CRC-32 of the data between them.
+uint32_t CrcCombined(uint32_t crc1, uint32_t crc2, uint64_t size2)
+{
+    return static_cast<uint32_t>(crc32_combine64(crc1, crc2, static_cast<z_off64_t>(size2)));
+}
+
+// Where a stream's data inflated from one of its points went up to, and their CRC-32.
+struct TInflatedSpan
+{
+    uint64_t end = 0;
+    uint32_t crc = 0;
+};
+
+// The data a stream inflates to from a point up to until or its end; nothing when it does not
+// inflate.
+std::optional<TInflatedSpan> InflatedSpan(const TDeflateIndex::TWindow& from,
+                                          const TCompressedBytes& compressed,
+                                          const std::string& name, uint64_t until)
+{
+    TInflatedSpan span{from.point.offset, 0};
+    std::optional<uint8_t> unused;
+    try
+    {
+        InflateFrom(from, compressed, name, UINT64_MAX, unused,
+                    [&](uint64_t offset, std::string_view bytes)
+                    {
+                        bytes = bytes.substr(0, std::min<uint64_t>(bytes.size(), until - offset));
+                        span.crc = static_cast<uint32_t>(crc32_z(
+                            span.crc, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+                        span.end = offset + bytes.size();
+                        return span.end < until;
+                    });
+    }
+    catch (const EXlsxError&)
+    {
+        return std::nullopt;
+    }
+    return span;
+}
+
+// Whether the continued stream inflates to the data intended across its joins: from a window
+// before the new start's end past the run's first window of data (its blocks may refer back
+// into the new start), and from the run's last point before its end across the new end to the
+// stream's end. Between those the run is copied as it was read.
+bool JoinsHold(const TDeflateIndex& index, const TRun& run, const TNewPart& start,
+               const TNewPart& end, const TContinuedStream& stream,
+               const TCompressedBytes& compressed, const std::string& name)
+{
+    const TCompressedBytes continued = [&]
+    { return ContinuedStreamReader(stream, compressed, name); };
+    // A point of the run as the continued stream has it.
+    const auto moved = [&](const TPoint& point)
+    {
+        const uint64_t length = point.offset - run.first->offset;
+        return TPoint{
+            8 * stream.head.size() + (point.bit - run.first->bit), start.data.size + length,
+            CrcCombined(start.data.crc, CrcCombined(run.first->crc, point.crc, length), length)};
+    };
+    // The data from a point of the continued stream up to until (or its end) end where the
+    // expected point is, with the CRC-32 it has.
+    const auto inflatesTo =
+        [&](const TDeflateIndex::TWindow& from, uint64_t until, const TPoint& expected)
+    {
+        const auto span = InflatedSpan(from, continued, name, until);
+        return span && span->end == expected.offset &&
+               span->crc ==
+                   CrcCombined(from.point.crc, expected.crc, expected.offset - from.point.offset);
+    };
+    if (run.first->offset > 0)
+    {
+        const TPoint* to = run.last;
+        for (const TPoint& point : index.points)
+            if (point.offset >= run.first->offset + WindowBytes)
+            {
+                to = point.offset < to->offset ? &point : to;
+                break;
+            }
+        const TPoint expected = moved(*to);
+        if (!inflatesTo(start.checkFrom, expected.offset, expected))
+            return false;
+    }
+    if (run.last == &index.end)
+        return true;
+    const TDeflateIndex::TWindow& before = end.checkFrom;
+    return inflatesTo(before.point.bit >= run.first->bit
+                          ? TDeflateIndex::TWindow{moved(before.point), before.bytes}
+                          : start.checkFrom,
+                      UINT64_MAX, {0, stream.size, stream.crc});
+}
+
+} // namespace
+
 std::optional<TContinuedStream> ContinueStream(const TDeflateIndex& index,
                                                const std::vector<TDeflateEdit>& edits,
                                                const TCompressedBytes& compressed,
@@ -344,116 +614,29 @@ std::optional<TContinuedStream> ContinueStream(const TDeflateIndex& index,
 {
     if (edits.empty())
         return std::nullopt;
-    // The longest run of blocks in a gap between edits (or before the first, or after the
-    // last): it begins on a byte a window after the edit before it.
-    const TPoint* first = nullptr;
-    const TPoint* last = nullptr;
-    for (size_t i = 0; i <= edits.size(); ++i)
-    {
-        const TPoint* begin = i == 0 ? &index.points.front()
-                                     : FirstAlignedPoint(index, edits[i - 1].end + WindowBytes);
-        const TPoint* end = i == edits.size() ? &index.end : LastPointUpTo(index, edits[i].begin);
-        if (begin != nullptr && end != nullptr && end->offset >= begin->offset + MinRun &&
-            (first == nullptr || end->offset - begin->offset > last->offset - first->offset))
-            first = begin, last = end;
-    }
-    if (first == nullptr)
+    const TRun run = LongestRun(index, edits);
+    if (run.first == nullptr)
         return std::nullopt;
+    const bool toTheEnd = run.last == &index.end;
+    TNewPart start, end;
+    if (run.first->offset > 0)
+        start = NewStart(index, edits, *run.first, compressed, name);
+    if (!toTheEnd)
+        end = NewEnd(index, edits, *run.last, compressed, name);
 
     TContinuedStream stream;
-    const bool toTheEnd = last == &index.end;
-    stream.copyBegin = first->bit / 8;
-    stream.copyEnd = toTheEnd ? index.compressedBytes : last->bit / 8;
-    int unusedByte = 0;
-    if (first->offset > 0)
-    {
-        // The new data before the run ends on a byte a window after its last edit too, so that
-        // the next save of the same edits compresses no more than that anew.
-        uint64_t flushAt = 0;
-        for (const TDeflateEdit& edit : edits)
-            if (edit.end <= first->offset)
-                flushAt = edit.end + WindowBytes;
-        TDeflater head;
-        TEditedBytes edited(edits, 0);
-        std::string piece;
-        const auto add = [&](std::string_view bytes)
-        {
-            piece.clear();
-            edited.Add(bytes, piece);
-            head.Add(piece);
-        };
-        const bool reached = InflateFrom(
-            index.windows.front(), compressed, name, UINT64_MAX, unusedByte,
-            [&](uint64_t offset, std::string_view bytes)
-            {
-                bytes = bytes.substr(0, std::min<uint64_t>(bytes.size(), first->offset - offset));
-                const uint64_t end = offset + bytes.size();
-                if (offset < flushAt && flushAt < offset + bytes.size())
-                {
-                    add(bytes.substr(0, flushAt - offset));
-                    head.Flush();
-                    bytes.remove_prefix(flushAt - offset);
-                }
-                add(bytes);
-                return end < first->offset;
-            });
-        if (!reached)
-            Damaged(name);
-        stream.head = head.Finish(Z_SYNC_FLUSH);
-        stream.crc = head.crc;
-        stream.size = head.size;
-    }
-    const uint64_t run = last->offset - first->offset;
-    stream.crc = static_cast<uint32_t>(crc32_combine64(
-        stream.crc, crc32_combine64(first->crc, last->crc, static_cast<z_off64_t>(run)),
-        static_cast<z_off64_t>(run)));
-    stream.size += run;
-    if (toTheEnd)
-        return stream;
-
-    // The data after the run, from the last window a full window before its end.
-    const TDeflateIndex::TWindow* from = &index.windows.front();
-    for (const auto& window : index.windows)
-        if (window.point.offset + WindowBytes <= last->offset)
-            from = &window;
-    const int bits = static_cast<int>(last->bit % 8);
-    int lastByte = 0;
-    std::string dictionary;
-    std::unique_ptr<TDeflater> tail;
-    TEditedBytes edited(edits, last->offset);
-    std::string piece;
-    const bool stopped =
-        InflateFrom(*from, compressed, name, last->bit / 8, lastByte,
-                    [&](uint64_t offset, std::string_view bytes)
-                    {
-                        if (offset < last->offset)
-                        {
-                            const size_t before = static_cast<size_t>(
-                                std::min<uint64_t>(bytes.size(), last->offset - offset));
-                            dictionary = LastWindow(dictionary, bytes.substr(0, before));
-                            bytes.remove_prefix(before);
-                            offset += before;
-                        }
-                        if (offset < last->offset)
-                            return true;
-                        if (!tail)
-                        {
-                            tail = std::make_unique<TDeflater>();
-                            tail->Continue(dictionary, bits, lastByte & ((1 << bits) - 1));
-                        }
-                        piece.clear();
-                        edited.Add(bytes, piece);
-                        tail->Add(piece);
-                        return true;
-                    });
-    piece.clear();
-    if (stopped || !tail || !edited.Finish(piece))
-        Damaged(name);
-    tail->Add(piece);
-    stream.tail = tail->Finish(Z_FINISH);
-    stream.crc = static_cast<uint32_t>(
-        crc32_combine64(stream.crc, tail->crc, static_cast<z_off64_t>(tail->size)));
-    stream.size += tail->size;
+    stream.head = start.data.bytes;
+    stream.tail = std::move(end.data.bytes);
+    stream.copyBegin = run.first->bit / 8;
+    stream.copyEnd = toTheEnd ? index.compressedBytes : run.last->bit / 8;
+    const uint64_t length = run.last->offset - run.first->offset;
+    stream.size = start.data.size + length + end.data.size;
+    stream.crc = CrcCombined(
+        CrcCombined(start.data.crc, CrcCombined(run.first->crc, run.last->crc, length), length),
+        end.data.crc, end.data.size);
+    // The file is only replaced by bytes that were seen to inflate to what they should.
+    if (!JoinsHold(index, run, start, end, stream, compressed, name))
+        return std::nullopt;
     return stream;
 }
 

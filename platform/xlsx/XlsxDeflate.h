@@ -130,7 +130,9 @@ struct TContinuedStream
     uint64_t CompressedSize() const { return head.size() + (copyEnd - copyBegin) + tail.size(); }
 };
 
-// The edited stream, or nothing when no run of untouched blocks is long enough to copy.
+// The edited stream, or nothing when no run of untouched blocks is long enough to copy or when
+// the stream made does not inflate across its joins to the edited data (then the part has to be
+// compressed whole).
 std::optional<TContinuedStream> ContinueStream(const TDeflateIndex& index,
                                                const std::vector<TDeflateEdit>& edits,
                                                const TCompressedBytes& compressed,

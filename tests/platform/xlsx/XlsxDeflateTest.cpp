@@ -5,7 +5,9 @@
 #include "platform/xlsx/XlsxDeflate.h"
 
 #include "platform/xlsx/XlsxPackage.h"
+#include "tests/platform/xlsx/SplicedSheet.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -169,6 +171,101 @@ TEST_P(DeflateContinued, InflatesToTheEditedDataWithTheRunCopied)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DeflateContinued, testing::ValuesIn(continueCases),
+                         [](const auto& p) { return std::string(p.param.label); });
+
+uint32_t Crc(const std::string& data)
+{
+    return static_cast<uint32_t>(
+        crc32_z(0, reinterpret_cast<const Bytef*>(data.data()), data.size()));
+}
+
+// The new end of a continued stream takes over the used bits of the byte where the block before
+// </sheetData> ends. When that byte begins a piece of the compressed data, the data before it
+// are all inflated before the byte is read: the new end must still start with its bits.
+class DeflateSplice : public testing::TestWithParam<std::tuple<size_t, int>>
+{
+};
+
+TEST_P(DeflateSplice, TakesOverTheBitsOfASpliceByteThatBeginsAPiece)
+{
+    const auto [pieceBytes, bits] = GetParam();
+    const uint64_t spliceByte = (150000 + pieceBytes - 1) / pieceBytes * pieceBytes;
+    const TSplicedSheet sheet = SheetSplicedAt(spliceByte, bits);
+    ASSERT_TRUE(Inflated(sheet.deflated) == sheet.xml);
+    const TCompressedBytes bytes = [&sheet, pieceBytes = pieceBytes]
+    { return std::make_unique<TBytesReader>(sheet.deflated, pieceBytes); };
+    TInflatingReader reader(bytes(), "sheet.xml");
+    ASSERT_TRUE(ReadAll(reader) == sheet.xml);
+    const size_t dimension = sheet.xml.find("A1:A9");
+    const std::vector<TDeflateEdit> edits = {
+        {dimension, dimension + 5, "A1:A99999"},
+        {sheet.rowsEnd, sheet.rowsEnd, R"(<row r="99999"><c r="A99999"><v>1</v></c></row>)"}};
+
+    const auto continued = ContinueStream(*reader.TakeIndex(), edits, bytes, "sheet.xml");
+    ASSERT_TRUE(continued.has_value());
+    EXPECT_EQ(continued->copyEnd, spliceByte);
+    const std::string expected = Edited(sheet.xml, edits);
+    EXPECT_TRUE(Inflated(ReadAll(*ContinuedStreamReader(*continued, bytes, "sheet.xml"))) ==
+                expected);
+    EXPECT_EQ(continued->crc, Crc(expected));
+    EXPECT_EQ(continued->size, expected.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(PiecesAndBits, DeflateSplice,
+                         testing::Combine(testing::Values(1000, 4096, 65536, 262144),
+                                          testing::Range(1, 8)),
+                         [](const auto& p)
+                         {
+                             return "pieces_of_" + std::to_string(std::get<0>(p.param)) + "_bits_" +
+                                    std::to_string(std::get<1>(p.param));
+                         });
+
+// The index is our own bookkeeping of the stream. Where it is off at the run's start or at the
+// block end the new end splices into, the continued stream would not inflate to the data and
+// the CRC-32 it states: the save must not get it (it compresses the whole part instead).
+struct MisindexCase
+{
+    const char* label;
+    void (*spoil)(TDeflateIndex::TPoint& runStart, TDeflateIndex::TPoint& splice);
+};
+
+const MisindexCase misindexCases[] = {
+    {"splice_one_bit_late", [](auto&, auto& splice) { ++splice.bit; }},
+    {"splice_one_bit_early", [](auto&, auto& splice) { --splice.bit; }},
+    {"splice_with_a_wrong_crc", [](auto&, auto& splice) { splice.crc ^= 1; }},
+    {"run_start_one_byte_late", [](auto& runStart, auto&) { ++runStart.offset; }},
+    {"run_start_with_a_wrong_crc", [](auto& runStart, auto&) { runStart.crc ^= 1; }},
+};
+
+class DeflateMisindexed : public testing::TestWithParam<MisindexCase>
+{
+};
+
+TEST_P(DeflateMisindexed, IsNotContinued)
+{
+    const std::string data = SheetLikeData(Size);
+    const std::string stored = Deflated(data, {{Near, TMark::AnyBit}});
+    TInflatingReader reader(Pieces(stored), "sheet.xml");
+    ReadAll(reader);
+    const std::unique_ptr<TDeflateIndex> index = reader.TakeIndex();
+    const TCompressedBytes bytes = [&stored] { return Pieces(stored); };
+    const std::vector<TDeflateEdit> edits = {Dimension, {Near, Near, "<r/>"}};
+    const auto continued = ContinueStream(*index, edits, bytes, "sheet.xml");
+    ASSERT_TRUE(continued.has_value());
+    const auto runStart =
+        std::find_if(index->points.begin(), index->points.end(),
+                     [&](const auto& point) { return point.bit == 8 * continued->copyBegin; });
+    const auto splice = std::find_if(index->points.begin(), index->points.end(),
+                                     [](const auto& point) { return point.offset == Near; });
+    ASSERT_NE(runStart, index->points.end());
+    ASSERT_NE(splice, index->points.end());
+    ASSERT_NE(splice->bit % 8, 0u);
+
+    GetParam().spoil(*runStart, *splice);
+    EXPECT_FALSE(ContinueStream(*index, edits, bytes, "sheet.xml").has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeflateMisindexed, testing::ValuesIn(misindexCases),
                          [](const auto& p) { return std::string(p.param.label); });
 
 // Too short a stream to hold a run worth copying is not continued, and a damaged one is refused
