@@ -4,6 +4,8 @@
 // line, many keys) and a language file applied at start. The files are made once, outside the
 // timed loop; zeros are sparse, so making them costs nothing. Run one case under
 // /usr/bin/time -v to see its memory: bench_textfiles --benchmark_filter=OptionsOfZeros/3072
+// Also the save of an analysis's detail lines (argument: KiB of lines) appended to its text
+// file, with the recovery folder the program sets.
 
 #include "options/FormOptions.h"
 #include "platform/core/FileIO.h"
@@ -72,6 +74,20 @@ void BM_ResultRecordAfterOneLongLine(benchmark::State& state)
         benchmark::DoNotOptimize(store.SaveToFile(file));
 }
 
+void BM_DetailLinesAppended(benchmark::State& state)
+{
+    static const ScratchFolder recovery;
+    SetRewriteRecoveryFolder(recovery.Path());
+    const String file = Folder().File("details.txt");
+    SaveFileAtomic(file, "");
+    std::string lines;
+    while (lines.size() < static_cast<size_t>(state.range(0)) << 10)
+        lines += "bild.png\t" + std::to_string(lines.size()) + "\t12.5\t3.25\t0.875\t417\n";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AppendFileBytes(file, lines));
+    SetRewriteRecoveryFolder(String());
+}
+
 void LoadOptions(benchmark::State& state, const String& file)
 {
     TForms& forms = Forms();
@@ -118,6 +134,8 @@ void BM_LanguageFileOfZeros(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_ResultRecordAfterOneLongLine)->Arg(1)->Arg(2048)->Unit(benchmark::kMillisecond);
+// A fixed count, so that the file does not grow without bound.
+BENCHMARK(BM_DetailLinesAppended)->Arg(1)->Arg(30)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OptionsOfZeros)->Arg(1)->Arg(3072)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OptionsOfOneLongLine)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OptionsOfManyKeys)->Arg(1)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -272,6 +272,8 @@ bool CopyRange(int from, off_t fromOffset, int to, off_t toOffset, off_t size)
 // complete (renamed into place and synced) before the first old byte is overwritten and goes
 // once the new bytes are synced. A journal still there tells of a rewrite cut off: a file that
 // holds exactly the new bytes was finished, any other gets its old bytes back.
+// An append notes itself there the same way ("vx-append"), without old bytes: its one write
+// may end short at a page when a kill comes, and the next start or append cuts such a file back.
 
 std::string& RecoveryFolderPath()
 {
@@ -280,6 +282,11 @@ std::string& RecoveryFolderPath()
 }
 
 constexpr std::string_view JournalMagic = "vx-rewrite 1\n";
+constexpr std::string_view AppendNoteMagic = "vx-append 1\n";
+// An append's note hashes only the last bytes it adds: a cut write ends short, so at the full
+// size they tell a finished append from a file someone changed since, and a save stays cheap.
+constexpr off_t AppendHashedTail = 1024;
+constexpr uint64_t HashBasis = 0xcbf29ce484222325ull;
 // A journal is written as ".rewrite.XXXXXX" and renamed once complete, before the first old
 // byte is overwritten: one left behind by a kill guards nothing and goes.
 constexpr const char* JournalTemporaryName = "rewrite";
@@ -291,15 +298,15 @@ uint64_t HashBytes(uint64_t hash, const char* data, size_t size)
     return hash;
 }
 
-// FNV-1a of size bytes from the start of a file; false when they cannot be read.
-bool HashFile(int fd, off_t size, uint64_t& hash)
+// FNV-1a of the bytes of a file from one offset to another; false when they cannot be read.
+bool HashFile(int fd, off_t from, off_t end, uint64_t& hash)
 {
-    hash = 0xcbf29ce484222325ull;
+    hash = HashBasis;
     std::vector<char> buffer(1 << 16);
-    for (off_t done = 0; done < size;)
+    for (off_t done = from; done < end;)
     {
         const ssize_t n = ::pread(fd, buffer.data(),
-                                  static_cast<size_t>(std::min<off_t>(size - done, 1 << 16)), done);
+                                  static_cast<size_t>(std::min<off_t>(end - done, 1 << 16)), done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -313,9 +320,9 @@ bool HashFile(int fd, off_t size, uint64_t& hash)
 std::string JournalPath(const std::string& target)
 {
     char name[32];
-    std::snprintf(name, sizeof name, "%016llx.rewrite",
-                  static_cast<unsigned long long>(
-                      HashBytes(0xcbf29ce484222325ull, target.data(), target.size())));
+    std::snprintf(
+        name, sizeof name, "%016llx.rewrite",
+        static_cast<unsigned long long>(HashBytes(HashBasis, target.data(), target.size())));
     return RecoveryFolderPath() + name;
 }
 
@@ -325,13 +332,17 @@ struct TJournal
     off_t newSize = 0;
     uint64_t newHash = 0;
     off_t oldSize = 0;
-    off_t header = 0; // where the old bytes begin
+    off_t header = 0;    // where the old bytes begin
+    bool append = false; // an append's note: the first oldSize bytes stay, none are kept
 
+    // The old bytes from here on are kept; the hash is of the new bytes from HashedFrom on.
+    off_t KeptFrom() const { return append ? oldSize : 0; }
+    off_t HashedFrom() const { return append ? std::max(oldSize, newSize - AppendHashedTail) : 0; }
     std::string Header() const
     {
-        return std::string(JournalMagic) + std::to_string(target.size()) + "\n" + target +
-               std::to_string(newSize) + " " + std::to_string(newHash) + " " +
-               std::to_string(oldSize) + "\n";
+        return std::string(append ? AppendNoteMagic : JournalMagic) +
+               std::to_string(target.size()) + "\n" + target + std::to_string(newSize) + " " +
+               std::to_string(newHash) + " " + std::to_string(oldSize) + "\n";
     }
 };
 
@@ -342,9 +353,10 @@ bool ReadJournal(int fd, TJournal& journal)
     if (n <= 0)
         return false;
     head.resize(static_cast<size_t>(n));
-    if (!head.starts_with(JournalMagic))
+    journal.append = head.starts_with(AppendNoteMagic);
+    if (!journal.append && !head.starts_with(JournalMagic))
         return false;
-    size_t at = JournalMagic.size();
+    size_t at = (journal.append ? AppendNoteMagic : JournalMagic).size();
     const size_t lengthEnd = head.find('\n', at);
     if (lengthEnd == std::string::npos)
         return false;
@@ -366,22 +378,26 @@ bool ReadJournal(int fd, TJournal& journal)
     return true;
 }
 
-// Writes the journal of a rewrite of target (open for reading) and puts it in place durably.
-bool WriteJournal(const TJournal& journal, int target)
+// Writes the journal of a change of target (open for reading) and puts it in place; held
+// keeps it open and locked. A rewrite's journal is synced; an append's note is not, as the
+// append itself is not: a killed process leaves the page cache.
+bool WriteJournal(const TJournal& journal, int target, TDescriptor& held)
 {
     const std::string path = JournalPath(journal.target);
-    RemoveStaleTemporaries(RecoveryFolderPath(), JournalTemporaryName);
+    if (!journal.append) // an append leaves them to the next start, to stay cheap
+        RemoveStaleTemporaries(RecoveryFolderPath(), JournalTemporaryName);
     std::string temporary = RecoveryFolderPath() + "." + JournalTemporaryName + ".XXXXXX";
     TDescriptor file{::mkstemp(temporary.data())};
     if (file.fd < 0)
         return false;
-    // Held until the rename, as the replacing writers hold theirs.
+    // Held from before the rename, as the replacing writers hold theirs.
     ::flock(file.fd, LOCK_EX);
     const std::string header = journal.Header();
     const bool written =
         WriteAllBytes(file.fd, header) &&
-        CopyRange(target, 0, file.fd, static_cast<off_t>(header.size()), journal.oldSize) &&
-        ::fsync(file.fd) == 0 && ::rename(temporary.c_str(), path.c_str()) == 0;
+        CopyRange(target, journal.KeptFrom(), file.fd, static_cast<off_t>(header.size()),
+                  journal.oldSize - journal.KeptFrom()) &&
+        (journal.append || ::fsync(file.fd) == 0) && ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!written)
     {
         const int saved = errno;
@@ -389,7 +405,8 @@ bool WriteJournal(const TJournal& journal, int target)
         errno = saved;
         return false;
     }
-    return SyncFolder(RecoveryFolderPath());
+    held.fd = std::exchange(file.fd, -1);
+    return journal.append || SyncFolder(RecoveryFolderPath());
 }
 
 void RemoveJournal(const std::string& target)
@@ -414,6 +431,13 @@ bool RecoverFromJournal(const std::string& journalPath, const std::string* expec
     TDescriptor journalFile{::open(journalPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)};
     if (journalFile.fd < 0)
         return errno == ENOENT;
+    // A running append holds its note; once we hold it, one removed meanwhile was finished.
+    struct stat held = {};
+    while (::flock(journalFile.fd, LOCK_EX) != 0)
+        if (errno != EINTR)
+            return false;
+    if (::fstat(journalFile.fd, &held) != 0 || held.st_nlink == 0)
+        return true;
     TJournal journal;
     if (!ReadJournal(journalFile.fd, journal) ||
         (expectedTarget != nullptr && journal.target != *expectedTarget))
@@ -424,10 +448,17 @@ bool RecoverFromJournal(const std::string& journalPath, const std::string* expec
         return false;
     uint64_t hash = 0;
     const bool finished = now.st_size == journal.newSize &&
-                          HashFile(target.fd, now.st_size, hash) && hash == journal.newHash;
-    if (!finished && !(ReserveSpace(target.fd, journal.oldSize, now.st_size) &&
-                       CopyRange(journalFile.fd, journal.header, target.fd, 0, journal.oldSize) &&
-                       ::ftruncate(target.fd, journal.oldSize) == 0 && ::fsync(target.fd) == 0))
+                          HashFile(target.fd, journal.HashedFrom(), now.st_size, hash) &&
+                          hash == journal.newHash;
+    // An append's file that got none of its bytes, or grew past them (someone appended since),
+    // stays as it is.
+    const bool stays =
+        journal.append && (now.st_size <= journal.oldSize || now.st_size > journal.newSize);
+    if (!finished && !stays &&
+        !(ReserveSpace(target.fd, journal.oldSize, now.st_size) &&
+          CopyRange(journalFile.fd, journal.header, target.fd, journal.KeptFrom(),
+                    journal.oldSize - journal.KeptFrom()) &&
+          ::ftruncate(target.fd, journal.oldSize) == 0 && ::fsync(target.fd) == 0))
         return false;
     ::unlink(journalPath.c_str());
     SyncFolder(RecoveryFolderPath());
@@ -451,6 +482,9 @@ struct TAppendTarget
     int fd = -1;
     bool readable = true; // false: we may only write it, so its end is not read
     bool created = false;
+    std::string known; // the name the recovery folder knows the file by
+    std::string notePath;
+    TDescriptor note; // held until the append ends, so no one takes it for a cut one
 
     ~TAppendTarget() { Fail(); }
 
@@ -473,8 +507,35 @@ struct TAppendTarget
             ::close(std::exchange(fd, -1));
         }
     }
+    // Takes back what a kill inside an earlier append left (see Note).
+    bool Recover()
+    {
+        if (RecoveryFolderPath().empty())
+            return true;
+        known = JournalTarget(path);
+        notePath = JournalPath(known);
+        return RecoverFromJournal(notePath, &known);
+    }
+    // Notes in the recovery folder that added bytes go after the first oldSize ones, so that
+    // the next start or append cuts off what a kill inside the write left of them. The
+    // recovery reads the file, so a file we may only write gets no note.
+    bool Note(off_t oldSize, std::string_view added)
+    {
+        if (RecoveryFolderPath().empty() || !readable)
+            return true;
+        TJournal journal;
+        journal.target = known;
+        journal.append = true;
+        journal.oldSize = oldSize;
+        journal.newSize = oldSize + static_cast<off_t>(added.size());
+        const std::string_view tail = added.substr(
+            added.size() - static_cast<size_t>(journal.newSize - journal.HashedFrom()));
+        journal.newHash = HashBytes(HashBasis, tail.data(), tail.size());
+        return WriteJournal(journal, fd, note);
+    }
     bool Close()
     {
+        RemoveNote();
         created = false;
         return ::close(std::exchange(fd, -1)) == 0;
     }
@@ -482,6 +543,7 @@ struct TAppendTarget
     bool Fail()
     {
         const int saved = errno;
+        RemoveNote();
         struct stat opened = {}, named = {};
         if (created && ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
             opened.st_ino == named.st_ino && opened.st_dev == named.st_dev)
@@ -494,6 +556,13 @@ struct TAppendTarget
     }
 
 private:
+    void RemoveNote()
+    {
+        if (note.fd < 0)
+            return;
+        ::unlink(notePath.c_str());
+        ::close(std::exchange(note.fd, -1));
+    }
     bool Open()
     {
         const String name = FromFileName(path);
@@ -557,6 +626,9 @@ bool AppendFileBytes(const String& fileName, std::string_view bytes, const TAppe
     TAppendTarget file;
     if (!file.OpenLocked(FollowLinks(ToFileName(fileName))))
         return false;
+    // An append a kill cut off is taken back before the file's end is looked at.
+    if (!file.Recover())
+        return file.Fail();
     struct stat st = {};
     if (::fstat(file.fd, &st) != 0)
         return file.Fail();
@@ -574,16 +646,16 @@ bool AppendFileBytes(const String& fileName, std::string_view bytes, const TAppe
     if (prefix && !prefix(file.readable ? file.fd : -1, oldSize, before))
         return file.Fail();
     head += before;
-    const auto added = static_cast<off_t>(head.size() + bytes.size());
-    if (added == 0)
+    const std::string_view added = head.empty() ? bytes : std::string_view(head.append(bytes));
+    if (added.empty())
         return file.Close();
     // Reserving the blocks beyond the end (the size stays) refuses a full disk before a byte
     // is written; a file system without it still has the cut below.
-    const bool reserved = ::fallocate(file.fd, FALLOC_FL_KEEP_SIZE, oldSize, added) == 0 ||
-                          errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL;
-    // One write, so the lines go in together: a kill lands between two writes, seldom inside one.
-    const bool written = reserved && (head.empty() ? WriteAllBytes(file.fd, bytes)
-                                                   : WriteAllBytes(file.fd, head.append(bytes)));
+    const bool reserved =
+        ::fallocate(file.fd, FALLOC_FL_KEEP_SIZE, oldSize, static_cast<off_t>(added.size())) == 0 ||
+        errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL;
+    // One write, so the lines go in together; what a kill inside it leaves, the note takes back.
+    const bool written = reserved && file.Note(oldSize, added) && WriteAllBytes(file.fd, added);
     if (written)
         return file.Close();
     const int error = errno;
@@ -706,7 +778,10 @@ bool TAtomicFile::CommitInPlace()
     {
         journal.newSize = now.st_size;
         journal.oldSize = old.st_size;
-        done = HashFile(fd_, now.st_size, journal.newHash) && WriteJournal(journal, inPlace_);
+        // Not held while the copy runs: its failure puts the old bytes back below.
+        TDescriptor held;
+        done =
+            HashFile(fd_, 0, now.st_size, journal.newHash) && WriteJournal(journal, inPlace_, held);
     }
     if (done)
     {

@@ -42,9 +42,11 @@ using TAppendPrefix = std::function<bool(int file, off_t size, std::string& pref
 // fails (a full disk) cuts the file back to its old size, and a file the append created is
 // removed again. A file whose last line has no line end gets a line feed first, so the bytes
 // start a line of their own. An exclusive advisory lock (flock) is held from the look at the
-// file's end to the last byte, so appends of several processes never interleave. Refuses what
-// OpenRegularFile refuses and a read-only file (EACCES), also for the superuser. False with
-// errno set.
+// file's end to the last byte, so appends of several processes never interleave. With a
+// recovery folder set, the append notes itself there while its write runs, so that what a kill
+// inside the write left is cut off by the next start, read or write of the file (unless the
+// file grew past the append since). Refuses what OpenRegularFile refuses and a read-only file
+// (EACCES), also for the superuser. False with errno set.
 bool AppendFileBytes(const String& fileName, std::string_view bytes,
                      const TAppendPrefix& prefix = nullptr);
 // Why a read or open failed, for messages: the errno of ReadFileBytes in words.
@@ -63,13 +65,15 @@ String FileFaultText(int error);
 // is put back by the next write or RecoverInterruptedRewrite), no temporary file is left, and
 // false is returned with errno set.
 bool WriteFileAtomic(const String& fileName, std::string_view bytes);
-// Where copies of files rewritten in place wait until their rewrite is complete (the program
-// sets a folder of its data folder at start); empty: rewriting in place is refused.
+// Where copies of files rewritten in place wait until their rewrite is complete, and appends
+// note themselves (the program sets a folder of its data folder at start); empty: rewriting in
+// place is refused, and appends go unnoted.
 void SetRewriteRecoveryFolder(const String& folder);
 // Puts back the old bytes of fileName when a rewrite in place of it was cut off (the process
 // killed, the machine down) before all new bytes were written; a finished rewrite only loses
-// its copy. Reading or writing a file through this module does it first; true when nothing
-// was to be done or the file is whole again.
+// its copy; an append cut off loses the part of it that was written. Reading or writing a file
+// through this module does it first; true when nothing was to be done or the file is whole
+// again.
 bool RecoverInterruptedRewrite(const String& fileName);
 // RecoverInterruptedRewrite for every copy in the recovery folder; a copy a kill cut off
 // before it was complete (the file itself was not touched yet) is removed.

@@ -5,9 +5,11 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/FileIO.h"
 #include "tests/platform/core/FileSizeLimit.h"
+#include "tests/platform/core/RecoveryFolder.h"
 #include "tests/testing/ScratchFolder.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -112,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Causes, NewFileFaults,
 // Several programs appending to one file at once: every line stays whole and on a line of its
 // own, none is lost and no empty line appears between them. The lines are long enough to cross
 // page boundaries, where an unlocked look at the file's end could see half of another's line.
-TEST(AppendFile, ConcurrentAppendersNeverInterleave)
+void ExpectConcurrentAppendersNeverInterleave()
 {
     ScratchFolder folder;
     const String file = folder.File("results.txt");
@@ -158,6 +160,118 @@ TEST(AppendFile, ConcurrentAppendersNeverInterleave)
     EXPECT_EQ(foreign, 0) << "empty or broken lines";
     EXPECT_EQ(counts, std::vector<int>(writers, linesEach));
 }
+
+TEST(AppendFile, ConcurrentAppendersNeverInterleave)
+{
+    ExpectConcurrentAppendersNeverInterleave();
+}
+
+// With the recovery folder each append notes itself there; no note may take a running append
+// of another program for a cut one, and none is left.
+TEST(AppendFile, ConcurrentNotedAppendersNeverInterleave)
+{
+    const TRecoveryFolder recovery;
+    ExpectConcurrentAppendersNeverInterleave();
+    EXPECT_EQ(recovery.EntryCount(), 0);
+}
+
+off_t SizeOf(const String& file)
+{
+    struct stat st = {};
+    return ::stat(ToUtf8(file).c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+// Appends bytes in a child killed once the file has grown and before it holds all of them: the
+// kernel ends a write a kill comes into at a page. False when the write was always done first.
+bool KillInsideAnAppend(const String& file, const std::string& bytes)
+{
+    const std::string before = ReadWholeFile(file);
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(AppendFileBytes(file, bytes) ? 0 : 1);
+        bool ended = false;
+        while (!ended && SizeOf(file) == static_cast<off_t>(before.size()))
+            ended = ::waitpid(child, nullptr, WNOHANG) == child;
+        if (!ended)
+        {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+        const off_t size = SizeOf(file);
+        if (size > static_cast<off_t>(before.size()) &&
+            size < static_cast<off_t>(before.size() + bytes.size()))
+            return true;
+        RecoverInterruptedRewrites();
+        WriteWholeFile(file, before);
+    }
+    return false;
+}
+
+struct CutAppendCase
+{
+    const char* name;
+    bool appendedPastItsEnd; // another writer appended past where the cut append would end
+    void (*next)(const String& file);
+    const char* expectedAfterOld; // nullptr: the file stays as the kill and the writer left it
+};
+
+class CutAppends : public testing::TestWithParam<CutAppendCase>
+{
+};
+
+// What a kill inside the one write of an append leaves is cut off by the next start, read or
+// append, so the file holds the old lines and never a part of a save; a file another writer
+// appended to since stays as it is.
+TEST_P(CutAppends, AreTakenBackByTheNextUse)
+{
+    const TRecoveryFolder recovery;
+    ScratchFolder folder;
+    const String file = folder.File("details.txt");
+    const std::string old = "head\nrow 1\n";
+    WriteWholeFile(file, old);
+    std::string save;
+    while (save.size() < (48u << 20))
+        save += "bild.png\t" + std::to_string(save.size()) + "\t12.5\n";
+    if (!KillInsideAnAppend(file, save))
+        GTEST_SKIP() << "the append was always finished before the kill";
+    const off_t cut = SizeOf(file);
+    ASSERT_GT(cut, static_cast<off_t>(old.size()));
+    if (GetParam().appendedPastItsEnd)
+    {
+        const int fd = ::open(ToUtf8(file).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        const std::string other(old.size() + save.size() - static_cast<size_t>(cut) + 10, 'o');
+        ASSERT_EQ(::write(fd, other.data(), other.size()), static_cast<ssize_t>(other.size()));
+        ::close(fd);
+    }
+    const std::string left = ReadWholeFile(file);
+    GetParam().next(file);
+    const std::string now = ReadWholeFile(file);
+    if (GetParam().expectedAfterOld == nullptr)
+        EXPECT_TRUE(now == left) << now.size() << " bytes of " << left.size();
+    else
+        EXPECT_TRUE(now == old + GetParam().expectedAfterOld)
+            << now.size() << " bytes, " << old.size() << " old, cut at " << cut;
+    EXPECT_EQ(recovery.EntryCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Uses, CutAppends,
+    testing::Values(
+        CutAppendCase{"NextStart", false, [](const String&) { RecoverInterruptedRewrites(); }, ""},
+        CutAppendCase{"NextRead", false,
+                      [](const String& file)
+                      {
+                          std::string bytes;
+                          ReadFileBytes(file, bytes);
+                      },
+                      ""},
+        CutAppendCase{"NextAppend", false,
+                      [](const String& file) { AppendFileBytes(file, "row 2\n"); }, "row 2\n"},
+        CutAppendCase{"AppendedToSince", true, [](const String&) { RecoverInterruptedRewrites(); },
+                      nullptr}),
+    [](const auto& p) { return p.param.name; });
 
 // The superuser may write a file without any write bit; the program does not, as the replacing
 // writers do not.

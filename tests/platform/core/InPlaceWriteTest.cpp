@@ -3,6 +3,7 @@
 #include "platform/core/Classes.h"
 #include "platform/core/FileIO.h"
 #include "tests/platform/core/FileSizeLimit.h"
+#include "tests/platform/core/RecoveryFolder.h"
 #include "tests/testing/ScratchFolder.h"
 
 #include <algorithm>
@@ -79,29 +80,6 @@ std::string Bytes(size_t count, char c)
 {
     return std::string(count, c);
 }
-
-// A recovery folder for rewrites in place, as the program sets one at start.
-class TRecoveryFolder
-{
-public:
-    TRecoveryFolder() { SetRewriteRecoveryFolder(folder_.Path()); }
-    ~TRecoveryFolder() { SetRewriteRecoveryFolder(String()); }
-    TRecoveryFolder(const TRecoveryFolder&) = delete;
-    TRecoveryFolder& operator=(const TRecoveryFolder&) = delete;
-    int EntryCount() const { return folder_.EntryCount(); }
-    String File(const char* name) const { return folder_.File(name); }
-    // The name of an unfinished copy (".rewrite.XXXXXX") in the folder; empty when none.
-    std::string UnfinishedCopy() const
-    {
-        for (const auto& entry : std::filesystem::directory_iterator(folder_.Native()))
-            if (entry.path().filename().string().starts_with(".rewrite."))
-                return entry.path().filename().string();
-        return std::string();
-    }
-
-private:
-    ScratchFolder folder_;
-};
 
 class InPlaceWrite : public testing::Test
 {
