@@ -3,15 +3,13 @@
 #include "platform/core/Services.h"
 #include "platform/core/SysUtils.h"
 #include "tests/platform/core/FileSizeLimit.h"
+#include "tests/testing/ProcessesAtOnce.h"
 #include "tests/testing/ScratchFolder.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
 
 namespace
 {
@@ -272,32 +270,14 @@ TEST_F(ResultTextFile, AFullDiskLeavesNoFragmentAndSaysWhy)
 TEST_F(ResultTextFile, ProgramsSavingAtOnceGiveOneHeader)
 {
     constexpr int programs = 4, recordsEach = 50;
-    int start[2];
-    ASSERT_EQ(::pipe(start), 0);
-    std::vector<pid_t> children;
-    for (int p = 0; p < programs; ++p)
-    {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-        {
-            ::close(start[1]);
-            char go = 0;
-            bool ok = ::read(start[0], &go, 1) == 0; // all start when the pipe closes
-            for (int i = 0; i < recordsEach && ok; ++i)
-                ok = store.SaveToFile(file);
-            ::_exit(ok ? 0 : 1);
-        }
-        children.push_back(child);
-    }
-    ::close(start[0]);
-    ::close(start[1]);
-    for (const pid_t child : children)
-    {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    RunInProcessesAtOnce(programs,
+                         [&](int)
+                         {
+                             bool ok = true;
+                             for (int i = 0; i < recordsEach && ok; ++i)
+                                 ok = store.SaveToFile(file);
+                             return ok;
+                         });
     std::string expected = "File\tCount\tSize\n";
     for (int i = 0; i < programs * recordsEach; ++i)
         expected += "a b c d\t3\t1.5\n";

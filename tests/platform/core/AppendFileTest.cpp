@@ -6,6 +6,7 @@
 #include "platform/core/FileIO.h"
 #include "tests/platform/core/FileSizeLimit.h"
 #include "tests/platform/core/RecoveryFolder.h"
+#include "tests/testing/ProcessesAtOnce.h"
 #include "tests/testing/ScratchFolder.h"
 
 #include <cerrno>
@@ -119,33 +120,15 @@ void ExpectConcurrentAppendersNeverInterleave()
     ScratchFolder folder;
     const String file = folder.File("results.txt");
     constexpr int writers = 3, linesEach = 1500;
-    int start[2];
-    ASSERT_EQ(::pipe(start), 0);
-    std::vector<pid_t> children;
-    for (int w = 0; w < writers; ++w)
-    {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-        {
-            ::close(start[1]);
-            char go = 0;
-            const bool started = ::read(start[0], &go, 1) == 0; // all start when the pipe closes
-            bool ok = started;
-            for (int i = 0; i < linesEach && ok; ++i)
-                ok = AppendFileBytes(file, std::to_string(w) + std::string(700, 'a' + w) + "\n");
-            ::_exit(ok ? 0 : 1);
-        }
-        children.push_back(child);
-    }
-    ::close(start[0]);
-    ::close(start[1]);
-    for (const pid_t child : children)
-    {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    RunInProcessesAtOnce(writers,
+                         [&](int w)
+                         {
+                             bool ok = true;
+                             for (int i = 0; i < linesEach && ok; ++i)
+                                 ok = AppendFileBytes(file, std::to_string(w) +
+                                                                std::string(700, 'a' + w) + "\n");
+                             return ok;
+                         });
     std::vector<int> counts(writers, 0);
     int foreign = 0;
     std::istringstream lines(ReadWholeFile(file));
