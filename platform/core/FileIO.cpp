@@ -518,11 +518,13 @@ struct TAppendTarget
     }
     // Notes in the recovery folder that added bytes go after the first oldSize ones, so that
     // the next start or append cuts off what a kill inside the write left of them. The
-    // recovery reads the file, so a file we may only write gets no note.
-    bool Note(off_t oldSize, std::string_view added)
+    // recovery reads the file, so a file we may only write gets no note. A note that cannot be
+    // written (the recovery folder full or gone) does not stop the save: its one write alone
+    // is then what keeps the lines together.
+    void Note(off_t oldSize, std::string_view added)
     {
         if (RecoveryFolderPath().empty() || !readable)
-            return true;
+            return;
         TJournal journal;
         journal.target = known;
         journal.append = true;
@@ -531,7 +533,7 @@ struct TAppendTarget
         const std::string_view tail = added.substr(
             added.size() - static_cast<size_t>(journal.newSize - journal.HashedFrom()));
         journal.newHash = HashBytes(HashBasis, tail.data(), tail.size());
-        return WriteJournal(journal, fd, note);
+        WriteJournal(journal, fd, note);
     }
     bool Close()
     {
@@ -655,7 +657,9 @@ bool AppendFileBytes(const String& fileName, std::string_view bytes, const TAppe
         ::fallocate(file.fd, FALLOC_FL_KEEP_SIZE, oldSize, static_cast<off_t>(added.size())) == 0 ||
         errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL;
     // One write, so the lines go in together; what a kill inside it leaves, the note takes back.
-    const bool written = reserved && file.Note(oldSize, added) && WriteAllBytes(file.fd, added);
+    if (reserved)
+        file.Note(oldSize, added);
+    const bool written = reserved && WriteAllBytes(file.fd, added);
     if (written)
         return file.Close();
     const int error = errno;

@@ -258,6 +258,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The superuser may write a file without any write bit; the program does not, as the replacing
 // writers do not.
+// A recovery folder that takes no note (gone, or on a full disk) does not stop a save.
+TEST(AppendFile, AppendsWhenTheRecoveryFolderTakesNoNote)
+{
+    const TRecoveryFolder recovery;
+    SetRewriteRecoveryFolder(recovery.File("gone") + L"/");
+    ScratchFolder folder;
+    const String file = folder.File("results.txt");
+    ASSERT_TRUE(AppendFileBytes(file, "row 1\n"));
+    ASSERT_TRUE(AppendFileBytes(file, "row 2\n"));
+    EXPECT_EQ(ReadWholeFile(file), "row 1\nrow 2\n");
+}
+
 TEST(AppendFile, AReadOnlyFileIsRefusedAlsoForTheSuperuser)
 {
     ScratchFolder folder;
