@@ -243,6 +243,22 @@ public:
                              L" MB");
         return rowEnds;
     }
+    // Follows a tag of a walk at depth, in the row the walk has reached; true once row wanted
+    // is complete (then Take it).
+    bool Follow(const TXmlTag& tag, int depth, int row, int wanted)
+    {
+        if (capturing_)
+            return Add(tag.raw, tag.kind == TXmlTag::End && depth == 2);
+        if (depth != 2 || row != wanted || tag.localName != "row" || tag.kind == TXmlTag::End)
+            return false;
+        Begin(tag);
+        return !open_;
+    }
+    void FollowText(std::string_view text)
+    {
+        if (capturing_)
+            Add(text, false);
+    }
     bool Capturing() const { return capturing_; }
     bool Open() const { return open_; }
     std::string Take()
@@ -268,14 +284,11 @@ public:
     bool SawSheetData() const { return sawSheetData_; }
 
 protected:
-    void OnText(std::string_view text) override
-    {
-        if (firstRow_.Capturing())
-            firstRow_.Add(text, false);
-    }
+    void OnText(std::string_view text) override { firstRow_.FollowText(text); }
     void OnTag(const TXmlTag& tag) override
     {
-        CaptureFirstRow(tag);
+        if (firstRow_.Follow(tag, Depth(), Row(), 1))
+            layout_.firstRow = firstRow_.Take();
         if (tag.kind == TXmlTag::End)
             return OnEndTag(tag);
         if (Depth() == 0)
@@ -309,20 +322,6 @@ protected:
     }
 
 private:
-    void CaptureFirstRow(const TXmlTag& tag)
-    {
-        if (firstRow_.Capturing())
-        {
-            if (firstRow_.Add(tag.raw, tag.kind == TXmlTag::End && Depth() == 2))
-                layout_.firstRow = firstRow_.Take();
-        }
-        else if (Depth() == 2 && Row() == 1 && tag.localName == "row" && tag.kind != TXmlTag::End)
-        {
-            firstRow_.Begin(tag);
-            if (!firstRow_.Open())
-                layout_.firstRow = firstRow_.Take();
-        }
-    }
     void OnEndTag(const TXmlTag& tag)
     {
         if (Depth() != 1)
@@ -561,27 +560,12 @@ std::string TXlsxSheet::StoredRow(int row) const
         bool Done() const override { return !found.empty() || passed_; }
 
     protected:
-        void OnText(std::string_view text) override
-        {
-            if (capture_.Capturing())
-                capture_.Add(text, false);
-        }
+        void OnText(std::string_view text) override { capture_.FollowText(text); }
         void OnTag(const TXmlTag& tag) override
         {
-            if (!capture_.Capturing())
-            {
-                const bool rowStart =
-                    Depth() == 2 && Row() > 0 && tag.localName == "row" && tag.kind != TXmlTag::End;
-                passed_ |= rowStart && Row() > wanted_;
-                if (rowStart && Row() == wanted_)
-                {
-                    capture_.Begin(tag);
-                    if (!capture_.Open())
-                        found = capture_.Take();
-                }
-                return;
-            }
-            if (capture_.Add(tag.raw, tag.kind == TXmlTag::End && Depth() == 2))
+            passed_ |= !capture_.Capturing() && Depth() == 2 && Row() > wanted_ &&
+                       tag.localName == "row" && tag.kind != TXmlTag::End;
+            if (capture_.Follow(tag, Depth(), Row(), wanted_))
                 found = capture_.Take();
         }
 
