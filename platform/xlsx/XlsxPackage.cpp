@@ -237,11 +237,12 @@ std::unique_ptr<TXlsxPackage> TXlsxPackage::Read(const String& fileName)
 {
     std::unique_ptr<TXlsxPackage> package(new TXlsxPackage());
     package->fileName_ = fileName;
-    if (!ReadFileBytes(fileName, package->fileBytes_, MaxFileBytes))
+    int64_t size = 0;
+    if (!ReadFileBytes(fileName, package->fileBytes_, MaxFileBytes, &size))
     {
         if (errno == EFBIG)
             throw EXlsxError(L"Die Datei " + fileName + L" ist " +
-                             MiB(static_cast<uint64_t>(FileSize(fileName))) +
+                             MiB(static_cast<uint64_t>(size)) +
                              L" groß; eine Arbeitsmappe hat höchstens " + MiB(MaxFileBytes));
         throw EXlsxError(L"Die Datei kann nicht gelesen werden", fileName, errno);
     }
