@@ -625,7 +625,7 @@ std::optional<TContinuedStream> ContinueStream(const TDeflateIndex& index,
         end = NewEnd(index, edits, *run.last, compressed, name);
 
     TContinuedStream stream;
-    stream.head = start.data.bytes;
+    stream.head = std::move(start.data.bytes);
     stream.tail = std::move(end.data.bytes);
     stream.copyBegin = run.first->bit / 8;
     stream.copyEnd = toTheEnd ? index.compressedBytes : run.last->bit / 8;
