@@ -63,10 +63,10 @@ public:
     // Reads an options file the caller has checked into the controls, colours and checks.
     void ReadOptionsFile(const String& path);
     void ReadOptionsFile(TCustomIniFile& ini);
-    // True when every number option the file holds is a number its field can hold, within the
-    // bounds its option check keeps it to (the scale only while units are used), and every
-    // list choice an item of its list; otherwise the first bad value is shown once, with the
-    // file, its key and the value (FormOptions_FileValues.cpp).
+    // True when every number option the file holds is a number its field can hold (the scale
+    // only while units are used) and every list choice an item of its list; otherwise the
+    // first bad value is shown once, with the file, its key and the value
+    // (FormOptions_FileValues.cpp). The option checks correct the rest later.
     bool CheckOptionsFileValues(TCustomIniFile& ini);
     // Writes the options into path (created or updated); false when a write failed.
     bool WriteOptionsFile(const String& path);
