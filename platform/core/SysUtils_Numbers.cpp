@@ -200,7 +200,7 @@ String GeneralText(double value, int precision, int expDigits, const TFormatSett
 
 // ---- FormatFloat ----
 
-struct Section
+struct FormatSection
 {
     String pattern;
     int intPlaceholders = 0;
@@ -239,9 +239,9 @@ bool IsExponentAt(const String& p, size_t i)
            (p[i + 1] == L'+' || p[i + 1] == L'-');
 }
 
-Section Analyse(const String& pattern)
+FormatSection Analyse(const String& pattern)
 {
-    Section s;
+    FormatSection s;
     s.pattern = pattern;
     bool afterPoint = false;
     bool seenZero = false;
@@ -303,7 +303,7 @@ void TrimOptionalDecimals(std::string& fraction, int minDecimals)
         fraction.pop_back();
 }
 
-NumberParts Render(double magnitude, const Section& s, const TFormatSettings& fs)
+NumberParts Render(double magnitude, const FormatSection& s, const TFormatSettings& fs)
 {
     NumberParts parts;
     const wchar_t thousands = s.thousands ? fs.ThousandSeparator : 0;
@@ -331,7 +331,7 @@ NumberParts Render(double magnitude, const Section& s, const TFormatSettings& fs
     return parts;
 }
 
-String ApplyPattern(const Section& s, const NumberParts& parts, const TFormatSettings& fs)
+String ApplyPattern(const FormatSection& s, const NumberParts& parts, const TFormatSettings& fs)
 {
     String out;
     const String& p = s.pattern;
@@ -742,7 +742,7 @@ String FormatFloat(const String& format, double value, const TFormatSettings& fs
     }
     else if (value == 0 && sections.size() > 2 && !sections[2].empty())
         pattern = sections[2];
-    const Section section = Analyse(pattern);
+    const FormatSection section = Analyse(pattern);
     const NumberParts parts = Render(std::fabs(value), section, fs);
     const String text = ApplyPattern(section, parts, fs);
     return withSign && !parts.decimal.digits.empty() ? L"-" + text : text;

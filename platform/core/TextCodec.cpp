@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr char32_t Replacement = 0xFFFD;
+constexpr char32_t ReplacementCharacter = 0xFFFD;
 
 // Windows-1252 0x80..0x9F; the five unassigned bytes map to the same C1 code point, as the
 // platform's conversion does.
@@ -34,7 +34,7 @@ String DecodeUtf16(std::string_view bytes, bool bigEndian)
     }
     String text = FromUtf16(units);
     if (bytes.size() % 2 != 0)
-        text += static_cast<wchar_t>(Replacement); // a dangling odd byte
+        text += static_cast<wchar_t>(ReplacementCharacter); // a dangling odd byte
     return text;
 }
 
@@ -63,7 +63,7 @@ std::u16string ToUtf16(std::wstring_view text)
     {
         auto cp = static_cast<char32_t>(static_cast<uint32_t>(ch));
         if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            cp = Replacement;
+            cp = ReplacementCharacter;
         if (cp >= 0x10000)
         {
             cp -= 0x10000;
@@ -90,7 +90,7 @@ String FromUtf16(std::u16string_view text)
             ++i;
         }
         else if (u >= 0xD800 && u <= 0xDFFF)
-            out += static_cast<wchar_t>(Replacement);
+            out += static_cast<wchar_t>(ReplacementCharacter);
         else
             out += static_cast<wchar_t>(u);
     }
@@ -134,7 +134,7 @@ bool IsValidUtf8(std::string_view bytes)
     const String decoded = FromUtf8(bytes);
     size_t replacements = 0;
     for (wchar_t c : decoded)
-        replacements += c == static_cast<wchar_t>(Replacement);
+        replacements += c == static_cast<wchar_t>(ReplacementCharacter);
     size_t encodedReplacements = 0;
     for (size_t at = bytes.find("\xEF\xBF\xBD"); at != std::string_view::npos;
          at = bytes.find("\xEF\xBF\xBD", at + 3))

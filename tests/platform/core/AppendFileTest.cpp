@@ -8,6 +8,7 @@
 #include "tests/platform/core/RecoveryFolder.h"
 #include "tests/testing/ProcessesAtOnce.h"
 #include "tests/testing/ScratchFolder.h"
+#include "tests/testing/TracedProcess.h"
 
 #include <cerrno>
 #include <csignal>
@@ -15,13 +16,26 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace
 {
+namespace fs = std::filesystem;
+
+// Lines long enough to cross page boundaries, where an unlocked look at the file's end could
+// see half of another's line.
+std::string LongLines(char c, int count)
+{
+    std::string lines;
+    for (int i = 0; i < count; ++i)
+        lines.append(700, c).push_back('\n');
+    return lines;
+}
 
 struct AppendCase
 {
@@ -158,6 +172,90 @@ TEST(AppendFile, ConcurrentNotedAppendersNeverInterleave)
     EXPECT_EQ(recovery.EntryCount(), 0);
 }
 
+// One program stopped inside its append, with its note written and its write about to run: a
+// second one waits for the file's lock before it looks at the file's end or the notes, so that
+// the lines of both stay whole and neither takes the other's note for a cut append.
+TEST(AppendFile, ASecondNotedAppenderWaitsInsideTheFirstOnesLock)
+{
+    if (!TTracedProcess::Supported())
+        GTEST_SKIP() << "no tracing of system calls here";
+    const TRecoveryFolder recovery;
+    ScratchFolder folder;
+    const String file = folder.File("details.txt");
+    const std::string first = LongLines('a', 40), second = LongLines('b', 40);
+    TTracedProcess one([&] { return AppendFileBytes(file, first); });
+    ASSERT_TRUE(one.Traced());
+    ASSERT_TRUE(one.RunToEntryOf(SYS_rename)) << "no note";
+    ASSERT_TRUE(
+        one.RunToEntryOf(SYS_write, [&](long fd) { return one.DescriptorIs(fd, ToUtf8(file)); }));
+    TTracedProcess two([&] { return AppendFileBytes(file, second); });
+    ASSERT_TRUE(two.Traced());
+    EXPECT_TRUE(
+        two.RunToEntryOf(SYS_flock, [&](long fd) { return two.DescriptorIs(fd, ToUtf8(file)); }))
+        << "the second append did not wait for the file's lock";
+    EXPECT_TRUE(one.Finish());
+    EXPECT_TRUE(two.Finish());
+    EXPECT_TRUE(ReadWholeFile(file) == first + second);
+    EXPECT_EQ(recovery.EntryCount(), 0);
+}
+
+// Another program holding the file's lock makes a save wait a few seconds, not for ever: then
+// it is refused and the file stays as it was. (The append runs in a child, so that a wait
+// without end fails the test instead of stopping it.)
+TEST(AppendFile, AnotherProgramsLockRefusesTheAppendInTime)
+{
+    ScratchFolder folder;
+    const String file = folder.File("results.txt");
+    WriteWholeFile(file, "head\n");
+    const int holder = ::open(ToUtf8(file).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    const pid_t saver = ::fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0)
+        ::_exit(!AppendFileBytes(file, "row\n") && errno == EWOULDBLOCK ? 0 : 1);
+    int status = 0;
+    bool ended = false;
+    for (int waited = 0; waited < 600 && !ended; ++waited)
+        ended = ::waitpid(saver, &status, WNOHANG) == saver || (::usleep(100000), false);
+    if (!ended)
+    {
+        ::kill(saver, SIGKILL);
+        ::waitpid(saver, &status, 0);
+        ADD_FAILURE() << "the append still waits for the lock after a minute";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "not refused as in use";
+    EXPECT_EQ(ReadWholeFile(file), "head\n");
+    ::close(holder);
+    ASSERT_TRUE(AppendFileBytes(file, "row\n"));
+    EXPECT_EQ(ReadWholeFile(file), "head\nrow\n");
+}
+
+// A program that created a file but had not locked it yet when another took the lock and saved
+// into it: its own append failing afterwards leaves the other's save in the file.
+TEST(AppendFile, AFailedAppendKeepsWhatAnotherSavedIntoTheFileItCreated)
+{
+    if (!TTracedProcess::Supported())
+        GTEST_SKIP() << "no tracing of system calls here";
+    ScratchFolder folder;
+    const String file = folder.File("details.txt");
+    const auto header = [](const char* names)
+    {
+        return [names](int, off_t size, std::string& prefix)
+        {
+            prefix = size == 0 ? std::string(names) + "\n" : "";
+            errno = EPROTO;
+            return size == 0; // a file of other columns is refused
+        };
+    };
+    TTracedProcess creator([&] { return AppendFileBytes(file, "a 1\n", header("A")); });
+    ASSERT_TRUE(creator.Traced());
+    ASSERT_TRUE(creator.RunToEntryOf(SYS_flock));
+    ASSERT_TRUE(fs::exists(ToUtf8(file))) << "stopped before the file was created";
+    ASSERT_TRUE(AppendFileBytes(file, "b 1\n", header("B")));
+    EXPECT_FALSE(creator.Finish());
+    EXPECT_EQ(ReadWholeFile(file), "B\nb 1\n");
+}
+
 off_t SizeOf(const String& file)
 {
     struct stat st = {};
@@ -256,8 +354,6 @@ INSTANTIATE_TEST_SUITE_P(
                       nullptr}),
     [](const auto& p) { return p.param.name; });
 
-// The superuser may write a file without any write bit; the program does not, as the replacing
-// writers do not.
 // A recovery folder that takes no note (gone, or on a full disk) does not stop a save.
 TEST(AppendFile, AppendsWhenTheRecoveryFolderTakesNoNote)
 {
@@ -270,6 +366,8 @@ TEST(AppendFile, AppendsWhenTheRecoveryFolderTakesNoNote)
     EXPECT_EQ(ReadWholeFile(file), "row 1\nrow 2\n");
 }
 
+// The superuser may write a file without any write bit; the program does not, as the replacing
+// writers do not.
 TEST(AppendFile, AReadOnlyFileIsRefusedAlsoForTheSuperuser)
 {
     ScratchFolder folder;

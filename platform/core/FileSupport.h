@@ -1,0 +1,60 @@
+#pragma once
+// The system calls under the file module: descriptors, paths, locks, copies and temporaries.
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+
+// Closes the descriptor on every way out, keeping errno for the caller.
+struct TDescriptor
+{
+    int fd = -1;
+    TDescriptor() = default;
+    explicit TDescriptor(int opened) : fd(opened) {}
+    TDescriptor(const TDescriptor&) = delete;
+    TDescriptor& operator=(const TDescriptor&) = delete;
+    ~TDescriptor() { Close(); }
+    void Close();
+    int Release();
+};
+
+// What tells one file from another that took its name or, after it was deleted, its inode
+// number: device, inode and birth time (zero where the file system keeps none).
+struct TFileIdentity
+{
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t bornSeconds = 0;
+    uint32_t bornNanoseconds = 0;
+    bool operator==(const TFileIdentity&) const = default;
+};
+bool IdentityOf(int fd, TFileIdentity& identity);
+
+std::string FolderOf(const std::string& path); // with its final slash; empty for a bare name
+std::string NameOf(const std::string& path);
+// The file a chain of links ends at (the path itself when it is no link); a dangling link
+// gives the path the link names, so the write creates that file.
+std::string FollowLinks(std::string path);
+bool SyncFolder(const std::string& folder);
+
+// Reserves the disk space of a file of size bytes without changing a byte it holds; ENOSPC
+// (or the file system's refusal) leaves the file at its old size.
+bool ReserveSpace(int fd, off_t size, off_t oldSize);
+// Copies size bytes from one file at fromOffset over another at toOffset.
+bool CopyRange(int from, off_t fromOffset, int to, off_t toOffset, off_t size);
+// Whether size bytes of one file at one offset equal those of another at another; false when
+// they cannot be read (a file that ends before is unequal, not unreadable).
+bool ReadSameBytes(int one, off_t oneOffset, int other, off_t otherOffset, off_t size, bool& same);
+
+// How long a save waits for a lock another program holds before it gives up.
+constexpr int LockWaitMilliseconds = 5000;
+// Takes an exclusive advisory lock (flock), waiting at most LockWaitMilliseconds for another
+// holder; false with EWOULDBLOCK when it stayed taken.
+bool LockWithin(int fd);
+
+// mkostemp of a pattern ending in XXXXXX, locked before it is handed out and made anew when a
+// remover of leftovers (RemoveStaleTemporaries) took the name first; path takes the name.
+int MakeLockedTemporary(const std::string& pattern, std::string& path);
+// Removes temporaries ".name.XXXXXX" in folder that a killed writer left: ours (same owner),
+// and no longer locked (every writer holds a lock on its temporary until it is renamed).
+void RemoveStaleTemporaries(const std::string& folder, const std::string& name);

@@ -1,0 +1,261 @@
+// What the next start makes of a journal that a kill left in the recovery folder: it puts right
+// the file it was made for, and nothing else, whatever other programs did to the name since.
+
+#include "platform/core/FileIO.h"
+#include "tests/platform/core/ClosedFolder.h"
+#include "tests/platform/core/RecoveryFolder.h"
+#include "tests/testing/ScratchFolder.h"
+#include "tests/testing/TracedProcess.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+const std::string OldLines = "File\tCount\nhafer.png\t48\n";
+
+std::string SavedLines()
+{
+    std::string lines;
+    for (int i = 0; lines.size() < 20000; ++i)
+        lines += "hirse.png\t" + std::to_string(i) + "\t12,5\n";
+    return lines;
+}
+
+// A program killed right after its append's write, before it removed its note: the file holds
+// the whole save and the note is still there.
+void KillAfterTheWrite(const String& file, const std::string& lines)
+{
+    TTracedProcess saver([&] { return AppendFileBytes(file, lines); });
+    ASSERT_TRUE(saver.Traced());
+    ASSERT_TRUE(saver.RunToEntryOf(SYS_unlink)) << "the append ended without removing a note";
+    saver.Kill();
+}
+
+struct TNoteCase
+{
+    const char* name;
+    // What another program does to the file (and the folder it is in) before the next start.
+    void (*change)(const String& file, const ScratchFolder& folder);
+    // What the file at the name must hold after the start; nullptr: what the change left.
+    const char* expected;
+};
+
+class LeftNotes : public testing::TestWithParam<TNoteCase>
+{
+};
+
+// Where a kill ends a write: at a page of the file.
+constexpr size_t CutSize = 8192;
+
+void CutTheWrite(const String& file)
+{
+    fs::resize_file(ToUtf8(file), CutSize);
+}
+
+void PutAnotherFileAtTheName(const String& file, size_t size)
+{
+    std::string other = "Name\tAlter\n";
+    while (other.size() < size)
+        other += "Anna\t" + std::to_string(other.size()) + "\n";
+    other.resize(size - 1);
+    WriteWholeFile(file + L".other", other + "\n");
+    fs::rename(ToUtf8(file + L".other"), ToUtf8(file));
+}
+
+void AppendDirectly(const String& file, const std::string& bytes)
+{
+    std::ofstream(ToUtf8(file), std::ios::app | std::ios::binary) << bytes;
+}
+
+const TNoteCase noteCases[] = {
+    {"CutWrite", [](const String& file, const ScratchFolder&) { CutTheWrite(file); }, ""},
+    {"FinishedWrite", [](const String&, const ScratchFolder&) {}, nullptr},
+    {"RenamedOverBetweenOldAndNew",
+     [](const String& file, const ScratchFolder&)
+     { PutAnotherFileAtTheName(file, OldLines.size() + 5000); },
+     nullptr},
+    {"RenamedOverAtTheNewSize",
+     [](const String& file, const ScratchFolder&)
+     { PutAnotherFileAtTheName(file, OldLines.size() + SavedLines().size()); },
+     nullptr},
+    {"MovedAwayAndAnotherPutThere",
+     [](const String& file, const ScratchFolder& folder)
+     {
+         fs::rename(ToUtf8(file), folder.Native() / "moved.txt");
+         PutAnotherFileAtTheName(file, OldLines.size() + 5000);
+     },
+     nullptr},
+    {"TailLineEdited",
+     [](const String& file, const ScratchFolder&)
+     {
+         std::string bytes = ReadWholeFile(file);
+         bytes[bytes.size() - 4] = '7';
+         WriteWholeFile(file, bytes);
+     },
+     nullptr},
+    {"LastLineDeleted",
+     [](const String& file, const ScratchFolder&)
+     {
+         std::string bytes = ReadWholeFile(file);
+         bytes.resize(bytes.rfind('\n', bytes.size() - 2) + 1);
+         WriteWholeFile(file, bytes);
+     },
+     nullptr},
+    {"CutThenSavedIntoByAnotherProgram",
+     [](const String& file, const ScratchFolder&)
+     {
+         CutTheWrite(file);
+         AppendDirectly(file, "\nsaved 1\nsaved 2\nsaved 3\n");
+     },
+     nullptr},
+    {"CutThenSavedIntoThroughAHardLink",
+     [](const String& file, const ScratchFolder& folder)
+     {
+         CutTheWrite(file);
+         const String link = folder.File("hard.txt");
+         fs::create_hard_link(ToUtf8(file), ToUtf8(link));
+         SetRewriteRecoveryFolder(String()); // another program, without our notes
+         ASSERT_TRUE(AppendFileBytes(link, "saved 1\nsaved 2\nsaved 3\n"));
+     },
+     nullptr},
+    {"CutThenMadeALink",
+     [](const String& file, const ScratchFolder& folder)
+     {
+         CutTheWrite(file);
+         const fs::path moved = folder.Native() / "moved.txt";
+         fs::rename(ToUtf8(file), moved);
+         fs::create_symlink(moved, ToUtf8(file));
+     },
+     ""},
+};
+
+// The next start cuts off only a cut append of the file the note was made for, and the note
+// goes either way, so that no start opens it again.
+TEST_P(LeftNotes, TouchOnlyTheirOwnAppend)
+{
+    if (!TTracedProcess::Supported())
+        GTEST_SKIP() << "no tracing of system calls here";
+    TRecoveryFolder recovery;
+    ScratchFolder folder;
+    const String file = folder.File("details.txt");
+    WriteWholeFile(file, OldLines);
+    KillAfterTheWrite(file, SavedLines());
+    ASSERT_EQ(ReadWholeFile(file), OldLines + SavedLines());
+    ASSERT_EQ(recovery.EntryCount(), 1);
+    GetParam().change(file, folder);
+    SetRewriteRecoveryFolder(recovery.File(""));
+    const std::string left = ReadWholeFile(file);
+    RecoverInterruptedRewrites();
+    const std::string now = ReadWholeFile(file);
+    if (GetParam().expected == nullptr)
+        EXPECT_TRUE(now == left) << now.size() << " bytes of " << left.size();
+    else
+        EXPECT_TRUE(now == OldLines + GetParam().expected) << now.size() << " bytes";
+    EXPECT_EQ(recovery.EntryCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, LeftNotes, testing::ValuesIn(noteCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A note whose file was moved away, with nothing at its name, goes at the next start and
+// changes the moved file no more.
+TEST(LeftNote, OfAFileMovedAwayGoesAndTheFileStays)
+{
+    if (!TTracedProcess::Supported())
+        GTEST_SKIP() << "no tracing of system calls here";
+    TRecoveryFolder recovery;
+    ScratchFolder folder;
+    const String file = folder.File("details.txt");
+    WriteWholeFile(file, OldLines);
+    KillAfterTheWrite(file, SavedLines());
+    CutTheWrite(file);
+    const fs::path moved = folder.Native() / "moved.txt";
+    fs::rename(ToUtf8(file), moved);
+    RecoverInterruptedRewrites();
+    EXPECT_EQ(recovery.EntryCount(), 0);
+    EXPECT_EQ(fs::file_size(moved), CutSize);
+}
+
+// A rewrite in place killed in the middle of its copy, in a folder that takes no new file.
+class CutRewrite : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!TTracedProcess::Supported())
+            GTEST_SKIP() << "no tracing of system calls here";
+        ASSERT_TRUE(WriteFileAtomic(file, older));
+        closed = std::make_unique<TClosedFolder>(folder.Native());
+        if (!closed->Closed())
+            GTEST_SKIP() << closed->Reason();
+    }
+    // Starts the rewrite and stops it once it has overwritten the first of the old bytes.
+    std::unique_ptr<TTracedProcess> StopInsideTheCopy()
+    {
+        auto writer =
+            std::make_unique<TTracedProcess>([&] { return WriteFileAtomic(file, newer); });
+        const bool inside = writer->Traced() && writer->RunToEntryOf(SYS_fallocate) &&
+                            writer->RunToEntryOf(SYS_pwrite64) &&
+                            writer->RunToEntryOf(SYS_pwrite64);
+        EXPECT_TRUE(inside) << "the rewrite ended before its copy";
+        return writer;
+    }
+
+    TRecoveryFolder recovery;
+    ScratchFolder folder;
+    String file = folder.File("results.xlsx");
+    std::unique_ptr<TClosedFolder> closed;
+    const std::string older = std::string(1 << 20, 'o'), newer = std::string(1 << 20, 'n');
+};
+
+TEST_F(CutRewrite, IsTakenBackByTheNextStart)
+{
+    StopInsideTheCopy()->Kill();
+    ASSERT_NE(ReadWholeFile(file), older);
+    RecoverInterruptedRewrites();
+    EXPECT_TRUE(ReadWholeFile(file) == older);
+    EXPECT_EQ(recovery.EntryCount(), 0);
+}
+
+// The damaged file moved aside and another saved at its name: the other file stays as it is,
+// and the old bytes wait in the recovery folder under the file's name.
+TEST_F(CutRewrite, OfAFileReplacedSinceKeepsItsOldBytesAside)
+{
+    StopInsideTheCopy()->Kill();
+    closed.reset();
+    fs::rename(ToUtf8(file), folder.Native() / "damaged.xlsx");
+    WriteWholeFile(file, "another workbook");
+    RecoverInterruptedRewrites();
+    EXPECT_TRUE(ReadWholeFile(file) == "another workbook") << "the old bytes were put over it";
+    EXPECT_TRUE(ReadWholeFile(recovery.File("results (alt).xlsx")) == older);
+    EXPECT_EQ(recovery.EntryCount(), 1) << "the journal is tried again";
+    RecoverInterruptedRewrites();
+    EXPECT_EQ(recovery.EntryCount(), 1);
+    EXPECT_TRUE(ReadWholeFile(file) == "another workbook");
+}
+
+// A program that starts while another rewrites in place waits for that rewrite instead of
+// taking it for a cut one.
+TEST_F(CutRewrite, ARunningRewriteIsNotTakenBackByAnotherStart)
+{
+    const auto writer = StopInsideTheCopy();
+    TTracedProcess starter(
+        []
+        {
+            RecoverInterruptedRewrites();
+            return true;
+        });
+    ASSERT_TRUE(starter.Traced());
+    EXPECT_TRUE(starter.RunUntilReturns(SYS_flock, -EWOULDBLOCK))
+        << "the start did not wait for the running rewrite";
+    EXPECT_TRUE(writer->Finish());
+    EXPECT_TRUE(starter.Finish());
+    EXPECT_TRUE(ReadWholeFile(file) == newer);
+    EXPECT_EQ(recovery.EntryCount(), 0);
+}
+} // namespace
