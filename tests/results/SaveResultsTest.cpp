@@ -444,6 +444,48 @@ TEST_F(SavingResults, AWorkbookOfTheOtherTableIsRefusedAndLeftAsItWas)
     EXPECT_EQ(ReadWholeFile(detailFile), detailBefore);
 }
 
+// The record and the detail file, opened and saved again in an editor that writes a byte order
+// mark and CR LF line ends, still take the next save, in their own line ends.
+TEST_F(SavingResults, FilesAnEditorSavedAgainTakeTheNextSave)
+{
+    FillStore();
+    TObjectRecordList records;
+    AddObject(records, osAuto, 1);
+    AddObject(records, osAuto, 2);
+    const String record = folder.File("results.txt");
+    const String detail = folder.File("detail.txt");
+    const auto saveBoth = [&]
+    {
+        EXPECT_TRUE(WriteResultRecord(store, record, false));
+        EXPECT_TRUE(WriteDetailedResults(records, L"/p/Hafer.bmp", detail, false, nullptr));
+    };
+    saveBoth();
+    const auto resaveInAnEditor = [](const String& file)
+    {
+        std::string text = ReadWholeFile(file);
+        for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
+            text.replace(at, 1, "\r\n");
+        WriteWholeFile(file, "\xEF\xBB\xBF" + text);
+        return "\xEF\xBB\xBF" + text;
+    };
+    const std::string recordBefore = resaveInAnEditor(record);
+    const std::string detailBefore = resaveInAnEditor(detail);
+    saveBoth();
+
+    EXPECT_TRUE(Messages().empty());
+    const std::string recordAfter = ReadWholeFile(record);
+    const std::string detailAfter = ReadWholeFile(detail);
+    ASSERT_EQ(recordAfter.substr(0, recordBefore.size()), recordBefore);
+    ASSERT_EQ(detailAfter.substr(0, detailBefore.size()), detailBefore);
+    const std::string recordAdded = recordAfter.substr(recordBefore.size());
+    const std::string detailAdded = detailAfter.substr(detailBefore.size());
+    // The record line is the same as before; each line ends in CR LF and has no bare LF.
+    EXPECT_EQ(recordAdded, recordBefore.substr(recordBefore.find("\r\n") + 2));
+    EXPECT_EQ(std::count(detailAdded.begin(), detailAdded.end(), '\n'), 2);
+    EXPECT_EQ(detailAdded.find("\n"), detailAdded.find("\r\n") + 1);
+    EXPECT_TRUE(detailAdded.ends_with("\r\n"));
+}
+
 // A detail save that does not fit on the disk (the file size limit stands in for a full one)
 // adds none of its lines, so a reader never counts part of an analysis: an existing file stays
 // as it was, a new one is not left behind.
