@@ -35,12 +35,22 @@ String JoinedFields(const std::vector<std::unique_ptr<TResultItem>>& items, Memb
     return line;
 }
 
-// The first line of an open file, read no further than the longest line that can equal
-// header (its CR LF included): a longer one cannot match, however long it is. False, with errno
-// set, when the file cannot be read.
-bool ReadFirstLine(int fd, std::string_view header, std::string& line)
+// The first line of a text file as the header check sees it.
+struct TFirstLine
 {
-    line.resize(header.size() + 2);
+    std::string Text; // after a byte order mark, without the line end
+    bool CrLf = false;
+};
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+// The first line of an open file, read no further than the longest line that can equal
+// header (a byte order mark and CR LF included): a longer one cannot match, however long it
+// is. False, with errno set, when the file cannot be read.
+bool ReadFirstLine(int fd, std::string_view header, TFirstLine& first)
+{
+    std::string& line = first.Text;
+    line.resize(ByteOrderMark.size() + header.size() + 2);
     size_t done = 0;
     while (done < line.size())
     {
@@ -54,10 +64,30 @@ bool ReadFirstLine(int fd, std::string_view header, std::string& line)
             break;
         done += static_cast<size_t>(n);
     }
-    line.resize(std::min(done, line.find('\n')));
+    const size_t end = line.find('\n');
+    line.resize(std::min(done, end));
     if (!line.empty() && line.back() == '\r')
+    {
         line.pop_back();
+        first.CrLf = end != std::string::npos;
+    }
+    if (line.starts_with(ByteOrderMark))
+        line.erase(0, ByteOrderMark.size());
     return true;
+}
+
+// Lines that end in LF, ending in CR LF; their fields hold no CR or LF of their own.
+std::string WithCrLf(std::string_view lines)
+{
+    std::string converted;
+    converted.reserve(lines.size() + static_cast<size_t>(std::ranges::count(lines, '\n')));
+    for (const char c : lines)
+    {
+        if (c == '\n')
+            converted += '\r';
+        converted += c;
+    }
+    return converted;
 }
 
 } // namespace
@@ -196,24 +226,39 @@ bool TResult::SaveLinesToFile(const String& fileName, std::string_view lines)
     LastSaveFault.clear();
     const std::string header = ToUtf8(JoinedFields(Items, &TResultItem::Name));
     bool otherColumns = false;
-    // Decided under the append's lock, so two programs starting a file give it one header.
+    bool crLf = false;         // the line end the lines go in with
+    bool otherLineEnd = false; // the file's lines end otherwise
+    // Decided under the append's lock, so two programs starting a file give it one header, and
+    // the lines never go in with another line end than the file's header has by then.
     const auto headerFirst = [&](int file, off_t size, std::string& prefix)
     {
         if (size == 0)
         {
-            prefix = header + '\n';
+            prefix = header + (crLf ? "\r\n" : "\n");
             return true;
         }
-        std::string firstLine;
+        TFirstLine first;
         if (file < 0)
             errno = EACCES;
-        if (file < 0 || !ReadFirstLine(file, header, firstLine))
+        if (file < 0 || !ReadFirstLine(file, header, first))
             return false;
-        otherColumns = firstLine != header;
-        return !otherColumns;
+        otherColumns = first.Text != header;
+        otherLineEnd = !otherColumns && first.CrLf != crLf;
+        if (otherLineEnd)
+            errno = EAGAIN;
+        return !otherColumns && !otherLineEnd;
     };
-    if (AppendFileBytes(fileName, lines,
-                        Items.empty() ? TAppendPrefix() : TAppendPrefix(headerFirst)))
+    const TAppendPrefix prefix = Items.empty() ? TAppendPrefix() : TAppendPrefix(headerFirst);
+    // Our own files end their lines in LF; one that an editor saved with CR LF gets its lines
+    // made again in CR LF, and the second look under the lock confirms that.
+    bool appended = AppendFileBytes(fileName, lines, prefix);
+    if (!appended && otherLineEnd)
+    {
+        crLf = true;
+        otherLineEnd = false;
+        appended = AppendFileBytes(fileName, WithCrLf(lines), prefix);
+    }
+    if (appended)
         return true;
     LastSaveFault = otherColumns ? MessageLabelText(&TFormLanguage::LFileOtherColumns)
                                  : FileFaultReason(fileName, errno);

@@ -79,12 +79,13 @@ public:
     // Frees every item; the workbook connection is untouched.
     void Clear();
 
-    // Appends one line of the item texts to a UTF-8 text file, LF line ends, a header line of
-    // the names first when the file is new or empty. TAB, CR and LF inside a text become a
-    // blank. A file whose first line is another header is refused (the columns would no longer
-    // match); only as much of it is read as the header is long. The line is added whole or the
-    // file stays as it was (AppendFileBytes). False when the line was not written, with the
-    // reason in LastSaveFault; nothing is shown.
+    // Appends one line of the item texts to a UTF-8 text file, a header line of the names first
+    // when the file is new or empty. The line ends in LF, or in CR LF where the file's header
+    // does (an editor saved it so). TAB, CR and LF inside a text become a blank. A file whose
+    // first line, after a UTF-8 byte order mark, is another header is refused (the columns
+    // would no longer match); only as much of it is read as the header is long; the mark
+    // stays. The line is added whole or the file stays as it was (AppendFileBytes). False when
+    // the line was not written, with the reason in LastSaveFault; nothing is shown.
     bool SaveToFile(const String& fileName);
     // The item texts as one line of the text file, its line end included; empty for an empty
     // store.

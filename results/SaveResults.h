@@ -34,7 +34,7 @@ TSaveUnit SaveUnitFromOptions();
 // The 83 columns of the record from the main store, "-1" marks and values that do not exist
 // as empty fields.
 void BuildResultRecord(const TResult& store, const TSaveUnit& unit, TResult& record);
-// The 36 columns of one object's detail line.
+// The 36 columns of one object's detail line, a measure never taken (-1) as an empty field.
 void BuildDetailLine(const struct TObjectRecord& object, const String& imagePath,
                      const String& dateTime, const TSaveUnit& unit, TResult& line);
 

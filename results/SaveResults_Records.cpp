@@ -1,9 +1,10 @@
 // The result record and the detail lines: their columns built into private result stores and
 // written as text lines or workbook rows.
 // The record's numbers come from the main store's texts; a text "-1" (a value that cannot be
-// given) and a statistic that has no value are written as empty fields. Texts that come from
-// outside (file and folder names) have their control characters replaced, so one record stays
-// one line.
+// given) and a statistic that has no value are written as empty fields, and so is a detail
+// line's measure that was never taken (-1, as every measure of a hand-made object). Texts that
+// come from outside (file and folder names) have their control characters replaced, so one
+// record stays one line.
 
 #include "analysis/AnalysisData.h"
 #include "analysis/ObjectRecord.h"
@@ -59,6 +60,15 @@ constexpr const wchar_t* StatisticSuffixes[] = {L"Mean", L"SD", L"Median"};
 
 const String NotAvailable = L"-1";
 
+// A field whose own text or whose source reads "-1" stands for a value that cannot be given;
+// the test of the source catches converted values, which no longer read "-1". The field becomes
+// an empty text, which a workbook takes as an empty cell and a reader does not average.
+void BlankIfUnavailable(TResult& written, const String& name, const String& sourceText)
+{
+    if (written.GetString(name) == NotAvailable || sourceText == NotAvailable)
+        written.AddString(name, L"");
+}
+
 // Control characters would split or shift the line of a text file.
 String PrintableFieldText(const String& text)
 {
@@ -83,32 +93,32 @@ void AddFeatureColumns(const TResult& store, const TSaveUnit& unit, TResult& rec
             const String name = String(feature.Column) + suffix;
             const String text = store.GetString(String(feature.Store) + suffix);
             // A statistic the result computation could not give has no text: no value, not 0.
-            if (Trim(text).empty() || text == NotAvailable)
+            if (Trim(text).empty())
             {
                 record.AddString(name, L"");
                 continue;
             }
             const double divisor = std::pow(unit.Scale, feature.ScalePower);
             record.AddDouble(name, StrToDoubleDef(text, 0.0) / divisor);
+            BlankIfUnavailable(record, name, text);
         }
 }
 
-// A column whose own text or whose source in the main store reads "-1" stands for a value that
-// cannot be given; the second test catches converted values. The field becomes an empty text,
-// which a workbook takes as an empty cell.
+// Every column of the record whose source in the main store has the same name.
 void BlankUnavailableValues(const TResult& store, TResult& record)
 {
     for (int i = 0; i < record.Count(); ++i)
     {
-        TResultItem* item = record.Item(i);
-        if (item->Text == NotAvailable || store.GetString(item->Name) == NotAvailable)
-            record.AddString(item->Name, L"");
+        const String name = record.Item(i)->Name;
+        BlankIfUnavailable(record, name, store.GetString(name));
     }
 }
 
-void AddLength(TResult& line, const wchar_t* name, double value, const TSaveUnit& unit, int power)
+// A measure of the object, converted by the scale to the power given.
+void AddMeasure(TResult& line, const wchar_t* name, double value, const TSaveUnit& unit, int power)
 {
     line.AddDouble(name, value / std::pow(unit.Scale, power));
+    BlankIfUnavailable(line, name, FloatToStr(value, FormatSettings));
 }
 
 } // namespace
@@ -183,28 +193,29 @@ void BuildDetailLine(const TObjectRecord& object, const String& imagePath, const
     line.AddInt(L"lUnit", unit.On ? 1 : 0);
     line.AddString(L"sUnit", unit.DetailUnit);
     line.AddDouble(L"Measure", FormOptions ? FormOptions->Scale() : -1.0);
-    AddLength(line, L"Size", object.Size, unit, 2);
-    AddLength(line, L"Perimeter", object.Perimeter, unit, 1);
-    AddLength(line, L"DiamFeretMin", object.DiamFeretMin, unit, 1);
-    AddLength(line, L"DiamFeretMax", object.DiamFeretMax, unit, 1);
-    line.AddDouble(L"DiamFeretRatio", object.DiamFeretRatio);
-    line.AddDouble(L"Brightness", object.Brightness);
-    line.AddDouble(L"FormFactor", object.FormFactor);
-    AddLength(line, L"RadiusInnerCircle", object.RadiusInnerCircle, unit, 1);
-    AddLength(line, L"RadiusOuterCircle", object.RadiusOuterCircle, unit, 1);
-    line.AddDouble(L"RadiiRatio", object.RadiiRatio);
-    AddLength(line, L"CircleDiameterFromArea", object.CircleDiameterFromArea, unit, 1);
-    AddLength(line, L"CircleDiameterFromPerimeter", object.CircleDiameterFromPerimeter, unit, 1);
-    line.AddDouble(L"WadellCircularityShapeRatio", object.WadellCircularityShapeRatio);
-    line.AddDouble(L"DegreeOfCircularity", object.DegreeOfCircularity);
-    line.AddDouble(L"HortonCompactnessFactor", object.HortonCompactnessFactor);
-    line.AddDouble(L"TickelRatio", object.TickelRatio);
-    line.AddDouble(L"PentlandProjectionSphericityRatio", object.PentlandProjectionSphericityRatio);
-    line.AddDouble(L"ModificationRatio", object.ModificationRatio);
-    line.AddDouble(L"ExtentRatio", object.ExtentRatio);
-    line.AddDouble(L"RugosityCoefficient", object.RugosityCoefficient);
-    line.AddDouble(L"ConvexityRatio", object.ConvexityRatio);
-    line.AddDouble(L"Solidity", object.Solidity);
+    AddMeasure(line, L"Size", object.Size, unit, 2);
+    AddMeasure(line, L"Perimeter", object.Perimeter, unit, 1);
+    AddMeasure(line, L"DiamFeretMin", object.DiamFeretMin, unit, 1);
+    AddMeasure(line, L"DiamFeretMax", object.DiamFeretMax, unit, 1);
+    AddMeasure(line, L"DiamFeretRatio", object.DiamFeretRatio, unit, 0);
+    AddMeasure(line, L"Brightness", object.Brightness, unit, 0);
+    AddMeasure(line, L"FormFactor", object.FormFactor, unit, 0);
+    AddMeasure(line, L"RadiusInnerCircle", object.RadiusInnerCircle, unit, 1);
+    AddMeasure(line, L"RadiusOuterCircle", object.RadiusOuterCircle, unit, 1);
+    AddMeasure(line, L"RadiiRatio", object.RadiiRatio, unit, 0);
+    AddMeasure(line, L"CircleDiameterFromArea", object.CircleDiameterFromArea, unit, 1);
+    AddMeasure(line, L"CircleDiameterFromPerimeter", object.CircleDiameterFromPerimeter, unit, 1);
+    AddMeasure(line, L"WadellCircularityShapeRatio", object.WadellCircularityShapeRatio, unit, 0);
+    AddMeasure(line, L"DegreeOfCircularity", object.DegreeOfCircularity, unit, 0);
+    AddMeasure(line, L"HortonCompactnessFactor", object.HortonCompactnessFactor, unit, 0);
+    AddMeasure(line, L"TickelRatio", object.TickelRatio, unit, 0);
+    AddMeasure(line, L"PentlandProjectionSphericityRatio", object.PentlandProjectionSphericityRatio,
+               unit, 0);
+    AddMeasure(line, L"ModificationRatio", object.ModificationRatio, unit, 0);
+    AddMeasure(line, L"ExtentRatio", object.ExtentRatio, unit, 0);
+    AddMeasure(line, L"RugosityCoefficient", object.RugosityCoefficient, unit, 0);
+    AddMeasure(line, L"ConvexityRatio", object.ConvexityRatio, unit, 0);
+    AddMeasure(line, L"Solidity", object.Solidity, unit, 0);
 }
 
 bool WriteResultRecord(const TResult& store, const String& fileName, bool workbook, String* fault)

@@ -181,13 +181,38 @@ TEST_F(ResultTextFile, EmptyFileGetsHeader)
     EXPECT_EQ(ReadWholeFile(file), "File\tCount\tSize\na b c d\t3\t1.5\n");
 }
 
-// An old file with CR LF line ends and the same columns is appended to.
-TEST_F(ResultTextFile, SameHeaderWithCrLfAppends)
+struct SavedByAnEditor
 {
-    WriteWholeFile(file, "File\tCount\tSize\r\nx\t1\t2\r\n");
-    ASSERT_TRUE(store.SaveToFile(file));
-    EXPECT_EQ(ReadWholeFile(file), "File\tCount\tSize\r\nx\t1\t2\r\na b c d\t3\t1.5\n");
+    const char* name;
+    std::string bom;
+    std::string lineEnd;
+};
+
+class ResultFileFromAnEditor : public ResultTextFile,
+                               public testing::WithParamInterface<SavedByAnEditor>
+{
+};
+
+// A file of the same columns that an editor saved with a byte order mark or CR LF line ends is
+// appended to: the header is compared after the mark, the mark stays, and the new lines end as
+// the file's lines do.
+TEST_P(ResultFileFromAnEditor, IsAppendedToInItsOwnLineEnds)
+{
+    const std::string& end = GetParam().lineEnd;
+    const std::string before = GetParam().bom + "File\tCount\tSize" + end + "x\t1\t2" + end;
+    WriteWholeFile(file, before);
+    ASSERT_TRUE(store.SaveToFile(file)) << ToUtf8(store.LastSaveFault);
+    ASSERT_TRUE(store.SaveLinesToFile(file, "y\t2\t3\nz\t4\t5\n"));
+    EXPECT_EQ(ReadWholeFile(file),
+              before + "a b c d\t3\t1.5" + end + "y\t2\t3" + end + "z\t4\t5" + end);
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, ResultFileFromAnEditor,
+                         testing::Values(SavedByAnEditor{"Lf", "", "\n"},
+                                         SavedByAnEditor{"CrLf", "", "\r\n"},
+                                         SavedByAnEditor{"BomLf", "\xEF\xBB\xBF", "\n"},
+                                         SavedByAnEditor{"BomCrLf", "\xEF\xBB\xBF", "\r\n"}),
+                         [](const auto& p) { return p.param.name; });
 
 struct RefusedFile
 {
@@ -219,6 +244,10 @@ const wchar_t* const OtherColumns =
 INSTANTIATE_TEST_SUITE_P(
     Files, ResultRefusals,
     testing::Values(RefusedFile{"OtherHeader", "File\tSize\nx\t2\n", OtherColumns},
+                    RefusedFile{"OtherHeaderAfterAByteOrderMark",
+                                "\xEF\xBB\xBF"
+                                "File\tSize\r\n",
+                                OtherColumns},
                     RefusedFile{"HeaderAndMore", "File\tCount\tSize\tMore\n", OtherColumns},
                     RefusedFile{"OneLongLine", std::string(3 << 20, 'x'), OtherColumns},
                     RefusedFile{"LongLineStartingWithTheHeader",

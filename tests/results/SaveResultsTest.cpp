@@ -119,6 +119,17 @@ protected:
         record->RadiusOuterCircle = 2.5;
         return record;
     }
+    // An object added by a click on empty ground: it has no measures, only its brightness.
+    static TObjectRecord* AddHandMadeObject(TObjectRecordList& list)
+    {
+        auto* data = new TAnalysisData(7, 7);
+        for (int i = 0; i < 7; ++i)
+            for (int j = 0; j < 7; ++j)
+                data->Mask[i][j] = (i - 3) * (i - 3) + (j - 3) * (j - 3) <= 9 ? 1 : 0;
+        TObjectRecord* record = list.AddRecord(data, osAuto);
+        record->OrigStatus = osManualIncl;
+        return record;
+    }
     // The host with a loaded picture, results available.
     TSaveResultsHost Host()
     {
@@ -309,6 +320,61 @@ TEST_F(SavingResults, DetailLinesInUnits)
     EXPECT_EQ(line.GetString(L"RadiusOuterCircle"), L"1.25");
 }
 
+struct TNotMeasuredCase
+{
+    const char* Name;
+    const wchar_t* Scale; // empty: units off
+    const char* Size;     // of the measured object
+    const char* RadiusOuterCircle;
+};
+
+class NotMeasuredDetails : public SavingResults,
+                           public ::testing::WithParamInterface<TNotMeasuredCase>
+{
+};
+
+// A measure that was never taken (-1, every measure of a hand-made object) is an empty field, as
+// in the result record, also where units would turn it into a number that no longer reads -1.
+TEST_P(NotMeasuredDetails, AreEmptyFieldsWithOrWithoutUnits)
+{
+    const TNotMeasuredCase& c = GetParam();
+    if (*c.Scale != 0)
+        UseUnit(3, c.Scale);
+    TObjectRecordList records;
+    AddObject(records, osAuto, 1);
+    AddHandMadeObject(records);
+    const String file = folder.File("detail.txt");
+    ASSERT_TRUE(WriteDetailedResults(records, L"/p/Hafer.bmp", file, false, nullptr));
+
+    const std::vector<Row> table = ReadTable(file);
+    ASSERT_EQ(table.size(), 3u);
+    const Row& header = table[0];
+    for (size_t column = 14; column < header.size(); ++column)
+    {
+        const std::string& name = header[column];
+        const std::string expected = name == "Brightness" ? "0" : "";
+        EXPECT_EQ(Field(table, 2, name), expected) << name;
+        // The measured object's other measures are -1 in the fixture.
+        if (name != "Size" && name != "RadiusInnerCircle" && name != "RadiusOuterCircle" &&
+            name != "Brightness")
+        {
+            EXPECT_EQ(Field(table, 1, name), "") << name;
+        }
+    }
+    EXPECT_EQ(Field(table, 1, "Size"), c.Size);
+    EXPECT_EQ(Field(table, 1, "RadiusOuterCircle"), c.RadiusOuterCircle);
+    // Not measures: they keep what they hold.
+    EXPECT_EQ(Field(table, 2, "ID"), "-1");
+    EXPECT_EQ(Field(table, 2, "Measure"), *c.Scale != 0 ? "2.2" : "-1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, NotMeasuredDetails,
+                         ::testing::Values(TNotMeasuredCase{"Off", L"", "8", "2.5"},
+                                           TNotMeasuredCase{"Centimetre", L"2,2",
+                                                            "1.65289256198347",
+                                                            "1.13636363636364"}),
+                         [](const auto& row) { return std::string(row.param.Name); });
+
 TEST_F(SavingResults, ADetailFileThatCannotBeWrittenIsReportedOnce)
 {
     TObjectRecordList records;
@@ -376,6 +442,48 @@ TEST_F(SavingResults, AWorkbookOfTheOtherTableIsRefusedAndLeftAsItWas)
     SaveResultsAction(host);
     EXPECT_EQ(Messages(), std::vector<String>{SaveResultText(detailFile) + refused});
     EXPECT_EQ(ReadWholeFile(detailFile), detailBefore);
+}
+
+// The record and the detail file, opened and saved again in an editor that writes a byte order
+// mark and CR LF line ends, still take the next save, in their own line ends.
+TEST_F(SavingResults, FilesAnEditorSavedAgainTakeTheNextSave)
+{
+    FillStore();
+    TObjectRecordList records;
+    AddObject(records, osAuto, 1);
+    AddObject(records, osAuto, 2);
+    const String record = folder.File("results.txt");
+    const String detail = folder.File("detail.txt");
+    const auto saveBoth = [&]
+    {
+        EXPECT_TRUE(WriteResultRecord(store, record, false));
+        EXPECT_TRUE(WriteDetailedResults(records, L"/p/Hafer.bmp", detail, false, nullptr));
+    };
+    saveBoth();
+    const auto resaveInAnEditor = [](const String& file)
+    {
+        std::string text = ReadWholeFile(file);
+        for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
+            text.replace(at, 1, "\r\n");
+        WriteWholeFile(file, "\xEF\xBB\xBF" + text);
+        return "\xEF\xBB\xBF" + text;
+    };
+    const std::string recordBefore = resaveInAnEditor(record);
+    const std::string detailBefore = resaveInAnEditor(detail);
+    saveBoth();
+
+    EXPECT_TRUE(Messages().empty());
+    const std::string recordAfter = ReadWholeFile(record);
+    const std::string detailAfter = ReadWholeFile(detail);
+    ASSERT_EQ(recordAfter.substr(0, recordBefore.size()), recordBefore);
+    ASSERT_EQ(detailAfter.substr(0, detailBefore.size()), detailBefore);
+    const std::string recordAdded = recordAfter.substr(recordBefore.size());
+    const std::string detailAdded = detailAfter.substr(detailBefore.size());
+    // The record line is the same as before; each line ends in CR LF and has no bare LF.
+    EXPECT_EQ(recordAdded, recordBefore.substr(recordBefore.find("\r\n") + 2));
+    EXPECT_EQ(std::count(detailAdded.begin(), detailAdded.end(), '\n'), 2);
+    EXPECT_EQ(detailAdded.find("\n"), detailAdded.find("\r\n") + 1);
+    EXPECT_TRUE(detailAdded.ends_with("\r\n"));
 }
 
 // A detail save that does not fit on the disk (the file size limit stands in for a full one)
@@ -522,6 +630,26 @@ TEST_F(SavedWorkbooks, DetailRowsCarryTheStatusNames)
     EXPECT_EQ(Cell(lines, "E4"), "int 3");
     EXPECT_EQ(Cell(lines, "V4"), "float 1.5");
     EXPECT_EQ(Cell(lines, "A5"), "<empty>");
+}
+
+// The workbook takes a measure that was never taken as an empty cell, not as -1 / scale.
+TEST_F(SavedWorkbooks, NotMeasuredDetailsAreEmptyCells)
+{
+    UseUnit(3, L"2,2");
+    TObjectRecordList records;
+    AddObject(records, osAuto, 1);
+    AddHandMadeObject(records);
+    const String file = folder.File("detail.xlsx");
+    ASSERT_TRUE(WriteDetailedResults(records, L"/p/Hafer.bmp", file, true, nullptr));
+    const std::vector<std::string> lines = ReadWithIndependentReader(file);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"O1", "str 'Size'"}, {"AJ1", "str 'Solidity'"}, {"O2", "float 1.652892561983471"},
+        {"P2", "<empty>"},    {"N3", "float 2.2"},       {"O3", "<empty>"},
+        {"P3", "<empty>"},    {"T3", "int 0"},           {"W3", "<empty>"},
+        {"AJ3", "<empty>"},
+    };
+    for (const auto& [cell, value] : expected)
+        EXPECT_EQ(Cell(lines, cell), value) << cell;
 }
 
 TEST_F(SavedWorkbooks, AFailedTestMarkRefusesRowsLoudlyUntilATestSucceeds)
