@@ -164,7 +164,8 @@ public:
     int TestState() const { return FTestState; }
     void SetTestState(int value) { FTestState = value; }
     bool OptionsModified() const { return FOptionsModified; }
-    // Whether the last OK of the dialog left options other than those it opened with.
+    // Whether the last OK of the dialog left options other than those it opened with; also
+    // when that could not be told, as the working copy could not be written.
     bool ChangedInDialog() const { return FChangedInDialog; }
     const String& CurrentOptionsFile() const { return FCurrentOptionsFile; }
     double HistogramMin() const { return FHistogramMin; }

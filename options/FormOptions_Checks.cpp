@@ -2,7 +2,8 @@
 // its message and corrected; the inclusion circle and the test area are fitted into the picture
 // about to be analysed; the histogram limits are read.
 // While the dialog is hidden (options loaded, analysis start) the corrected rows let the check
-// go on, so one pass repairs every simple value; order rows always stop it.
+// go on, so one pass repairs every simple value; the order rows, the convexity's bounds, the
+// exclusion diameter and the two maxima always stop it.
 
 #include "imaging/QROIL.h"
 #include "options/FormOptions.h"

@@ -23,11 +23,14 @@ namespace
 {
 const String ValuesSection = L"FormOptions";
 
+// The message names the file, the key and the value, then the bounds the value is outside of
+// in the order the message words them (a choice's highest index; a number's lowest and highest).
+template <class... Bounds>
 void ShowValueProblem(TLabel* TFormLanguage::*label, const String& file, const String& key,
-                      const String& value, const String& a4 = L"", const String& a5 = L"")
+                      const String& value, const Bounds&... bounds)
 {
     if (FormLanguage)
-        FormLanguage->ShowLanguageMessage(FormLanguage->*label, file, key, value, a4, a5);
+        FormLanguage->ShowLanguageMessage(FormLanguage->*label, file, key, value, bounds...);
 }
 
 // What a number option becomes when it is parsed.

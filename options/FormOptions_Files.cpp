@@ -398,9 +398,14 @@ void TFormOptions::FormCloseQuery(TObject* /*Sender*/, bool& CanClose)
             CanClose = false;
             return;
         }
-        WriteOptionsFile(FWorkingOptionsFile);
+        // A copy that could not be written (a full disk) still holds the options of the
+        // opening and says nothing about a change: they count as changed.
+        const bool written = WriteOptionsFile(FWorkingOptionsFile);
+        if (!written)
+            ShowMessageLabel(&TFormLanguage::LSaveResult, FWorkingOptionsFile);
         // OK on the options as they came in changes nothing, their mark included.
-        FChangedInDialog = OptionsText(FWorkingOptionsFile) != OptionsText(FBackupOptionsFile);
+        FChangedInDialog =
+            !written || OptionsText(FWorkingOptionsFile) != OptionsText(FBackupOptionsFile);
         SetOptionsModified(FChangedInDialog || FModifiedAtShow);
         RestoreTestPreview();
         return;

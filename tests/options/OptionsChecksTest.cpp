@@ -1,6 +1,8 @@
 #include "options/FormOptions.h"
 #include "platform/graphics/Graphics.h"
 #include "tests/options/OptionsFixture.h"
+#include "tests/support/KvUtil_TestFolders.h"
+#include "tests/testing/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +175,76 @@ INSTANTIATE_TEST_SUITE_P(
                                   &F::EditMeasure,
                                   L"1.0",
                                   &F::EditMeasure}),
+    [](const auto& row) { return std::string(row.param.Name); });
+
+// ---- A bad row in a loaded options file ------------------------------------------------------
+
+struct TLoadedRowCase
+{
+    const char* Name;
+    const char* Lines;    // the file's values
+    TLabelMember Message; // nullptr: a silent row
+    bool Refused;
+};
+
+class BadRowInALoadedFile : public OptionChecks,
+                            public ::testing::WithParamInterface<TLoadedRowCase>
+{
+protected:
+    std::vector<String> EditTexts() const
+    {
+        std::vector<String> texts;
+        for (int i = 0; i < form->ComponentCount(); ++i)
+            if (const auto* edit = dynamic_cast<const TCustomEdit*>(form->Components(i)))
+                texts.push_back(edit->Name() + L"=" + edit->Text());
+        return texts;
+    }
+};
+
+// The rows that stop the check refuse the whole file and leave every option as it was; the
+// others correct their value and the file is loaded (the simple rows are held by the files'
+// tests).
+TEST_P(BadRowInALoadedFile, RefusesTheFileOnlyWhereTheRowStopsTheCheck)
+{
+    const TLoadedRowCase& c = GetParam();
+    form->InitOptions(NewScratchFolder() + L"none.ini");
+    boxes.Clear();
+    const std::vector<String> before = EditTexts();
+    const String path = NewScratchFolder() + L"row.ini";
+    // A good value beside the bad one shows whether the file was loaded.
+    WriteWholeFile(path, std::string("[FormOptions]\nEditProgram=KvQ001\nEditThresFixed=100\n") +
+                             c.Lines);
+
+    EXPECT_EQ(form->LoadValidatedOptionsFile(path), !c.Refused);
+
+    std::vector<String> expected;
+    if (c.Message)
+        expected.push_back(Text(c.Message));
+    EXPECT_EQ(Messages(), expected);
+    if (c.Refused)
+        EXPECT_EQ(EditTexts(), before) << "a refused file changes no option";
+    else
+        EXPECT_EQ(form->EditThresFixed->Text(), L"100");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BadRowInALoadedFile,
+    ::testing::Values(
+        TLoadedRowCase{"ConvexityAboveOne", "EditConvexity=1.5\n", nullptr, true},
+        TLoadedRowCase{"ConvexityNegative", "EditConvexity=-0.1\n", nullptr, true},
+        TLoadedRowCase{"BrightOrder", "EditMinBright=200\nEditMaxBright=100\n",
+                       &L::SettingsBrightCompare, true},
+        TLoadedRowCase{"FormOrder", "EditMinFormFaktor=1\nEditMaxFormFaktor=1\n",
+                       &L::SettingsFormCompare, true},
+        TLoadedRowCase{"SizeOrder", "EditMinSize=100\nEditMaxSize=100\n", &L::SettingsSizeCompare,
+                       true},
+        TLoadedRowCase{"ExclDiamNegative", "EditExclDiam=-2\n", &L::SettingsExclDiameter, true},
+        TLoadedRowCase{"MaxFormNegative", "EditMinFormFaktor=-2\nEditMaxFormFaktor=-1\n",
+                       &L::SettingsMaxForm, true},
+        TLoadedRowCase{"MaxSizeNegative", "EditMinSize=-5\nEditMaxSize=-1\n", &L::SettingsMaxSize,
+                       true},
+        TLoadedRowCase{"MedianNegative", "EditMedian=-3\n", &L::SettinigsBackgroundMedian, false},
+        TLoadedRowCase{"ScaleZeroWithUnits", "CheckBoxUseUnit=1\nEditMeasure=0\n", nullptr, false}),
     [](const auto& row) { return std::string(row.param.Name); });
 
 // ---- Whole checks ---------------------------------------------------------------------------

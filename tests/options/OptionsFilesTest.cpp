@@ -5,6 +5,7 @@
 #include "support/KvUtil_Files.h"
 #include "tests/options/OptionsFixture.h"
 #include "tests/options/OptionsFormControls.h"
+#include "tests/platform/core/FileSizeLimit.h"
 #include "tests/support/KvUtil_TestFolders.h"
 #include "tests/testing/DecimalSeparator.h"
 #include "tests/testing/FileOpenCounter.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -277,6 +279,39 @@ TEST_F(OptionsFiles, OkOnTheOptionsOfTheOpeningKeepsTheirFlag)
     EXPECT_TRUE(form->ChangedInDialog());
     EXPECT_TRUE(form->OptionsModified());
     EXPECT_EQ(form->MaxSize(), 700);
+}
+
+// A working copy that cannot be written (a full disk) still holds the options of the opening,
+// so comparing it with the backup would take a real change for none and keep the old options'
+// results and corrections as current. Unverified options count as changed, and the user learns
+// that the copy was not written.
+TEST_F(OptionsFiles, OkWhenTheWorkingCopyCannotBeWrittenCountsAsAChange)
+{
+    form->InitOptions(NewScratchFolder() + L"none.ini");
+    for (const wchar_t* maxSize : {L"700", L"10000"})
+    {
+        SCOPED_TRACE(std::wstring(L"EditMaxSize ") + maxSize);
+        form->SetOptionsModified(false);
+        boxes.Clear();
+        std::optional<ScopedFileSizeLimit> diskFull;
+        forms.QueueModal(
+            [&](TCustomForm* shown)
+            {
+                auto* options = static_cast<TFormOptions*>(shown);
+                options->EditMaxSize->SetText(maxSize);
+                diskFull.emplace(0);
+                options->BitBtnOk->Click();
+            });
+        const String working = form->WorkingOptionsFile();
+        EXPECT_EQ(form->ShowModal(), mrOk);
+        diskFull.reset();
+
+        EXPECT_TRUE(form->ChangedInDialog());
+        EXPECT_TRUE(form->OptionsModified());
+        EXPECT_EQ(form->EditMaxSize->Text(), maxSize);
+        EXPECT_EQ(Messages(), std::vector<String>{Text(&L::LSaveResult, working)});
+        EXPECT_FALSE(FileExists(working)) << "the stale copy is gone with the dialog";
+    }
 }
 
 TEST_F(OptionsFiles, CancelRestoresTheOptionsAndTheFlagOfTheOpening)
