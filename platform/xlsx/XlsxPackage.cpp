@@ -80,7 +80,7 @@ String ZipReason(zip_t* archive)
 
 String MiB(uint64_t bytes)
 {
-    return IntToStr(static_cast<int64_t>(bytes >> 20)) + L" MB";
+    return MegabyteText(static_cast<int64_t>(bytes)) + L" MB";
 }
 
 } // namespace

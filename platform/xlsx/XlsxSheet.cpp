@@ -239,8 +239,7 @@ public:
         bytes_.append(raw);
         if (bytes_.size() > TXlsxPackage::MaxTreeBytes)
             throw EXlsxError(L"Eine Zeile der Tabelle ist größer als " +
-                             IntToStr(static_cast<int64_t>(TXlsxPackage::MaxTreeBytes >> 20)) +
-                             L" MB");
+                             MegabyteText(TXlsxPackage::MaxTreeBytes) + L" MB");
         return rowEnds;
     }
     // Follows a tag of a walk at depth, in the row the walk has reached; true once row wanted

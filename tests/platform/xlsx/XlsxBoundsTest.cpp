@@ -1,11 +1,12 @@
 // Workbooks made to cost what a real one never does: parts that inflate far beyond their
 // compressed size (deflate and bzip2), sizes in the zip directory that lie, many sheets naming
-// one part, and a vast table of shared strings. Each is refused with its reason, or costs no
-// more than the parts the program reads.
+// one part, a vast table of shared strings, files at the size bound. Each is refused with its
+// reason, or costs no more than the parts the program reads.
 #include "platform/xlsx/XlsxWorkbook.h"
 #include "tests/platform/xlsx/SheetXml.h"
 #include "tests/testing/ScratchFolder.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -94,6 +95,26 @@ void AppendRow(const String& fileName)
 std::string Blanks(size_t count)
 {
     return std::string(count, ' ');
+}
+
+// A file of that size that holds nothing but zeros and costs no disk.
+void WriteSparseFile(const String& fileName, uintmax_t size)
+{
+    WriteWholeFile(fileName, "");
+    std::filesystem::resize_file(ToUtf8(fileName), size);
+}
+
+String OpenFailure(const String& fileName)
+{
+    try
+    {
+        TXlsxWorkbook::Open(fileName);
+    }
+    catch (const EXlsxError& error)
+    {
+        return error.Message();
+    }
+    return L"opened";
 }
 
 struct BoundCase
@@ -237,6 +258,18 @@ TEST(XlsxBounds, PartsNotReadAreCopiedAsStored)
     EXPECT_EQ(
         TXlsxWorkbook::Open(file)->Sheet(L"Tabelle1")->ReadText(1, 1, TFormatSettings::Invariant()),
         L"neu");
+}
+
+// A file a byte above the size bound is named with a size above the bound, not rounded down to
+// it.
+TEST(XlsxBounds, FileAboveTheBoundShowsASizeAboveIt)
+{
+    ScratchFolder folder;
+    const String file = folder.File("above.xlsx");
+    WriteSparseFile(file, TXlsxPackage::MaxFileBytes + 1);
+    EXPECT_EQ(OpenFailure(file), L"Die Datei " + file + L" ist 2048" +
+                                     String(1, FormatSettings.DecimalSeparator) +
+                                     L"1 MB groß; eine Arbeitsmappe hat höchstens 2048 MB");
 }
 
 // Many sheet names that point at one part make one sheet: its XML is read once, and a row
