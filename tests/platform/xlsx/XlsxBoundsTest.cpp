@@ -7,6 +7,7 @@
 #include "tests/testing/ScratchFolder.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -102,6 +103,19 @@ void WriteSparseFile(const String& fileName, uintmax_t size)
 {
     WriteWholeFile(fileName, "");
     std::filesystem::resize_file(ToUtf8(fileName), size);
+}
+
+// Bytes this process has passed through read(2) and its kin so far; -1 where the system does
+// not count them.
+int64_t BytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    int64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return -1;
 }
 
 String OpenFailure(const String& fileName)
@@ -270,6 +284,20 @@ TEST(XlsxBounds, FileAboveTheBoundShowsASizeAboveIt)
     EXPECT_EQ(OpenFailure(file), L"Die Datei " + file + L" ist 2048" +
                                      String(1, FormatSettings.DecimalSeparator) +
                                      L"1 MB groß; eine Arbeitsmappe hat höchstens 2048 MB");
+}
+
+// A file just under the size bound that is no zip is refused from its last bytes, where a zip
+// keeps its end record: the rest of it is never read.
+TEST(XlsxBounds, FileUnderTheBoundThatIsNoZipIsRefusedFromItsEnd)
+{
+    ScratchFolder folder;
+    const String file = folder.File("under.xlsx");
+    WriteSparseFile(file, TXlsxPackage::MaxFileBytes - (uint64_t{1} << 20));
+    const int64_t before = BytesReadSoFar();
+    EXPECT_EQ(OpenFailure(file), L"Die Datei ist keine Arbeitsmappe (kein ZIP-Archiv)");
+    if (before < 0)
+        GTEST_SKIP() << "the system does not count the bytes read";
+    EXPECT_LT(BytesReadSoFar() - before, int64_t{1} << 20);
 }
 
 // Many sheet names that point at one part make one sheet: its XML is read once, and a row
