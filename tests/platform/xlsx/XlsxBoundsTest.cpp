@@ -4,6 +4,7 @@
 // reason, or costs no more than the parts the program reads.
 #include "platform/xlsx/XlsxWorkbook.h"
 #include "tests/platform/xlsx/SheetXml.h"
+#include "tests/testing/DecimalSeparator.h"
 #include "tests/testing/ScratchFolder.h"
 
 #include <filesystem>
@@ -281,9 +282,10 @@ TEST(XlsxBounds, FileAboveTheBoundShowsASizeAboveIt)
     ScratchFolder folder;
     const String file = folder.File("above.xlsx");
     WriteSparseFile(file, TXlsxPackage::MaxFileBytes + 1);
-    EXPECT_EQ(OpenFailure(file), L"Die Datei " + file + L" ist 2048" +
-                                     String(1, FormatSettings.DecimalSeparator) +
-                                     L"1 MB groß; eine Arbeitsmappe hat höchstens 2048 MB");
+    const TDecimalSeparatorScope comma(L',');
+    EXPECT_EQ(OpenFailure(file),
+              L"Die Datei " + file +
+                  L" ist 2048,1 MB groß; eine Arbeitsmappe hat höchstens 2048 MB");
 }
 
 // A file just under the size bound that is no zip is refused from its last bytes, where a zip
