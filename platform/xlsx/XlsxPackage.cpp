@@ -91,9 +91,10 @@ String MiB(uint64_t bytes)
     throw EXlsxError(L"Die Datei kann nicht gelesen werden", fileName, errno);
 }
 
-// The last bytes of a regular file, at most count of them, and its size; false with errno set
-// when it cannot be opened or read.
-bool ReadFileEnd(const String& fileName, size_t count, std::string& end, uint64_t& size)
+// The size of a regular file and its last bytes, at most count of them; none of a file larger
+// than maxSize. False with errno set when it cannot be opened or read.
+bool ReadFileEnd(const String& fileName, size_t count, uint64_t maxSize, std::string& end,
+                 uint64_t& size)
 {
     const int file = OpenRegularFile(fileName, O_RDONLY);
     if (file < 0)
@@ -103,13 +104,15 @@ bool ReadFileEnd(const String& fileName, size_t count, std::string& end, uint64_
     if (read)
     {
         size = static_cast<uint64_t>(st.st_size);
-        end.resize(static_cast<size_t>(std::min<uint64_t>(size, count)));
+        end.resize(size > maxSize ? 0 : static_cast<size_t>(std::min<uint64_t>(size, count)));
         const off_t from = st.st_size - static_cast<off_t>(end.size());
         for (size_t got = 0; read && got < end.size();)
         {
             const ssize_t n =
                 pread(file, end.data() + got, end.size() - got, from + static_cast<off_t>(got));
-            read = n > 0 || (n < 0 && errno == EINTR);
+            if (n == 0) // cut shorter meanwhile: what was read is all there is
+                end.resize(got);
+            read = n >= 0 || errno == EINTR;
             got += n > 0 ? static_cast<size_t>(n) : 0;
         }
     }
@@ -134,7 +137,7 @@ void RefuseUnlessZipEnd(const String& fileName, uint64_t maxBytes)
     RecoverInterruptedRewrite(fileName);
     std::string end;
     uint64_t size = 0;
-    if (!ReadFileEnd(fileName, endRecordBytes + maxCommentBytes, end, size))
+    if (!ReadFileEnd(fileName, endRecordBytes + maxCommentBytes, maxBytes, end, size))
         RefuseUnreadable(fileName);
     if (size > maxBytes)
         return;
