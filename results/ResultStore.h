@@ -137,8 +137,9 @@ private:
     bool WriteHeaderRow();
     bool WriteValueRow(int row);
 
-    // Set when the connection's sheet has no cell yet, cleared once its header row is written.
-    bool newWorkbook_ = false;
+    // Set when the connection's sheet has no cell yet (a new workbook, or one whose sheet is
+    // empty), cleared once its header row is written.
+    bool sheetHasNoCells_ = false;
     // The names in row 1 of the connection's sheet, which every row must have.
     std::vector<String> sheetColumns_;
     // Set once the connection has written a row that its workbook does not hold on disk yet.

@@ -80,8 +80,8 @@ void TResult::OpenExcelConnection(const String& fileName)
 {
     Excel = new TExcelOLE();
     Excel->StartExcel(false);
-    newWorkbook_ = !FileExists(fileName);
-    if (!newWorkbook_)
+    const bool exists = FileExists(fileName);
+    if (exists)
     {
         if (!Excel->OpenWorkbook(fileName, Workbook))
             ShowMessage(L"Fehler beim Öffnen der Datei " + fileName);
@@ -90,13 +90,14 @@ void TResult::OpenExcelConnection(const String& fileName)
         Workbook = Excel->NewWorkbook(1);
     if (Workbook != nullptr)
         Sheet = Excel->GetSheet(Workbook, SheetName);
-    if (Sheet == nullptr || newWorkbook_)
+    sheetHasNoCells_ = !exists;
+    if (Sheet == nullptr || !exists)
         return;
     // A header row nobody can read cannot be compared: the rows would go in blind.
     if (!Excel->ReadRow(Sheet, 1, sheetColumns_))
         Sheet = nullptr;
     else
-        newWorkbook_ = Sheet->LastRow() == 0;
+        sheetHasNoCells_ = Sheet->LastRow() == 0;
 }
 
 std::vector<String> TResult::ColumnNames() const
@@ -121,9 +122,9 @@ int TResult::WriteExcelRow(const String& fileName)
         DropExcelConnection();
         return -1;
     }
-    if (newWorkbook_)
+    if (sheetHasNoCells_)
     {
-        newWorkbook_ = false;
+        sheetHasNoCells_ = false;
         if (!WriteHeaderRow())
         {
             DropExcelConnection(); // a new workbook without its names is worth nothing
@@ -199,7 +200,7 @@ void TResult::DropExcelConnection()
     Workbook = nullptr;
     Sheet = nullptr;
     ExcelFileName.clear();
-    newWorkbook_ = false;
+    sheetHasNoCells_ = false;
     sheetColumns_.clear();
     rowsUnsaved_ = false;
 }

@@ -6,7 +6,6 @@
 #include "platform/core/TextCodec.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <span>
 #include <sys/stat.h>
@@ -26,14 +25,6 @@ TMessageArgs Args(const String& a1, const String& a2, const String& a3, const St
 String CaptionOf(const TLabel* label)
 {
     return label ? label->Caption() : String();
-}
-
-// Bytes as MB with at most one decimal, rounded up: a size above a limit never shows as the
-// limit.
-String MegabyteText(int64_t bytes)
-{
-    constexpr double megabyte = 1 << 20;
-    return FloatToStr(std::ceil(static_cast<double>(bytes) * 10.0 / megabyte) / 10.0);
 }
 
 // The web addresses are settings of this installation.

@@ -130,6 +130,10 @@ String FloatToStr(double value, const TFormatSettings& fs);
 String FloatToStrF(double value, TFloatFormat format, int precision, int digits);
 String FloatToStrF(double value, TFloatFormat format, int precision, int digits,
                    const TFormatSettings& fs);
+// A size in bytes as megabytes (2^20 bytes) with at most one decimal, rounded up, so that a size
+// above a limit never reads as the limit: 2 GB and a byte is "2048.1", 2 GB "2048".
+String MegabyteText(int64_t bytes);
+String MegabyteText(int64_t bytes, const TFormatSettings& fs);
 // Patterns of '0' (digit), '#' (optional digit), '.' (decimal separator), ',' (thousands),
 // "E+00"/"E-00" (exponent), quoted literals and ';'-separated sections (positive;negative;zero).
 String FormatFloat(const String& format, double value);

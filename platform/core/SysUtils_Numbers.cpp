@@ -726,6 +726,17 @@ String FloatToStr(double value)
     return FloatToStr(value, FormatSettings);
 }
 
+String MegabyteText(int64_t bytes, const TFormatSettings& fs)
+{
+    constexpr double megabyte = 1 << 20;
+    return FloatToStr(std::ceil(static_cast<double>(bytes) * 10.0 / megabyte) / 10.0, fs);
+}
+
+String MegabyteText(int64_t bytes)
+{
+    return MegabyteText(bytes, FormatSettings);
+}
+
 String FormatFloat(const String& format, double value, const TFormatSettings& fs)
 {
     if (!std::isfinite(value))

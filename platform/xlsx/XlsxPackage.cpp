@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace
@@ -80,7 +83,70 @@ String ZipReason(zip_t* archive)
 
 String MiB(uint64_t bytes)
 {
-    return IntToStr(static_cast<int64_t>(bytes >> 20)) + L" MB";
+    return MegabyteText(static_cast<int64_t>(bytes)) + L" MB";
+}
+
+[[noreturn]] void RefuseUnreadable(const String& fileName)
+{
+    throw EXlsxError(L"Die Datei kann nicht gelesen werden", fileName, errno);
+}
+
+// The size of a regular file and its last bytes, at most count of them; none of a file larger
+// than maxSize. False with errno set when it cannot be opened or read.
+bool ReadFileEnd(const String& fileName, size_t count, uint64_t maxSize, std::string& end,
+                 uint64_t& size)
+{
+    const int file = OpenRegularFile(fileName, O_RDONLY);
+    if (file < 0)
+        return false;
+    struct stat st = {};
+    bool read = fstat(file, &st) == 0;
+    if (read)
+    {
+        size = static_cast<uint64_t>(st.st_size);
+        end.resize(size > maxSize ? 0 : static_cast<size_t>(std::min<uint64_t>(size, count)));
+        const off_t from = st.st_size - static_cast<off_t>(end.size());
+        for (size_t got = 0; read && got < end.size();)
+        {
+            const ssize_t n =
+                pread(file, end.data() + got, end.size() - got, from + static_cast<off_t>(got));
+            if (n == 0) // cut shorter meanwhile: what was read is all there is
+                end.resize(got);
+            read = n >= 0 || errno == EINTR;
+            got += n > 0 ? static_cast<size_t>(n) : 0;
+        }
+    }
+    const int error = errno;
+    close(file);
+    errno = error;
+    return read;
+}
+
+// A zip ends with its end record (a signature and 18 bytes more), followed only by the
+// archive's comment of at most 65535 bytes; where the last bytes hold no such signature,
+// libzip finds no zip either. Looking there first refuses a file that is no zip at the cost of
+// those bytes, not of reading all of it. A file larger than a package may be is left to the
+// whole read, which names its size.
+void RefuseUnlessZipEnd(const String& fileName, uint64_t maxBytes)
+{
+    constexpr size_t endRecordBytes = 22;
+    constexpr size_t maxCommentBytes = 0xffff;
+    constexpr std::string_view signature("PK\x05\x06", 4);
+    // As the whole read would: a save cut off in the middle of the file gets its old bytes
+    // back first, and the end looked at is theirs.
+    RecoverInterruptedRewrite(fileName);
+    std::string end;
+    uint64_t size = 0;
+    if (!ReadFileEnd(fileName, endRecordBytes + maxCommentBytes, maxBytes, end, size))
+        RefuseUnreadable(fileName);
+    if (size > maxBytes)
+        return;
+    // The signature counts where the rest of the record fits after it.
+    if (end.size() < endRecordBytes ||
+        std::string_view(end)
+                .substr(0, end.size() - endRecordBytes + signature.size())
+                .find(signature) == std::string_view::npos)
+        throw EXlsxError(ZipReason(ZIP_ER_NOZIP));
 }
 
 } // namespace
@@ -237,6 +303,7 @@ std::unique_ptr<TXlsxPackage> TXlsxPackage::Read(const String& fileName)
 {
     std::unique_ptr<TXlsxPackage> package(new TXlsxPackage());
     package->fileName_ = fileName;
+    RefuseUnlessZipEnd(fileName, MaxFileBytes);
     int64_t size = 0;
     if (!ReadFileBytes(fileName, package->fileBytes_, MaxFileBytes, &size))
     {
@@ -244,7 +311,7 @@ std::unique_ptr<TXlsxPackage> TXlsxPackage::Read(const String& fileName)
             throw EXlsxError(L"Die Datei " + fileName + L" ist " +
                              MiB(static_cast<uint64_t>(size)) +
                              L" groß; eine Arbeitsmappe hat höchstens " + MiB(MaxFileBytes));
-        throw EXlsxError(L"Die Datei kann nicht gelesen werden", fileName, errno);
+        RefuseUnreadable(fileName);
     }
     zip_error_t error;
     zip_error_init(&error);

@@ -5,6 +5,7 @@
 #include "tests/platform/core/FileSizeLimit.h"
 #include "tests/platform/xlsx/IndependentReader.h"
 #include "tests/platform/xlsx/SheetXml.h"
+#include "tests/testing/DecimalSeparator.h"
 #include "tests/testing/ScratchFolder.h"
 
 #include <cmath>
@@ -475,6 +476,24 @@ const FileFaultCase fileFaultCases[] = {
      false, 0,
      L"Fehler beim oeffnen der Arbeitsmappe \"%s\": Die Datei %s ist 3072 MB groß; eine "
      L"Arbeitsmappe hat höchstens 2048 MB."},
+    {"a_byte_larger_than_a_workbook",
+     [](const String& f)
+     {
+         WriteWholeFile(f, "");
+         std::filesystem::resize_file(ToUtf8(f), (uintmax_t{2} << 30) + 1);
+     },
+     false, 0,
+     L"Fehler beim oeffnen der Arbeitsmappe \"%s\": Die Datei %s ist 2048,1 MB groß; eine "
+     L"Arbeitsmappe hat höchstens 2048 MB."},
+    {"no_zip_just_under_the_bound",
+     [](const String& f)
+     {
+         WriteWholeFile(f, "");
+         std::filesystem::resize_file(ToUtf8(f), uintmax_t{2047} << 20);
+     },
+     false, 0,
+     L"Fehler beim oeffnen der Arbeitsmappe \"%s\": Die Datei ist keine Arbeitsmappe (kein "
+     L"ZIP-Archiv)."},
 };
 
 class WorkbookFileFault : public testing::TestWithParam<FileFaultCase>
@@ -485,6 +504,7 @@ class WorkbookFileFault : public testing::TestWithParam<FileFaultCase>
 // text saves report it, after the operation's own message.
 TEST_P(WorkbookFileFault, ReportedInTheProgramsWords)
 {
+    const TDecimalSeparatorScope comma(L','); // sizes as a German system writes them
     TInstalledScriptedMessageBoxes boxes;
     ScratchFolder folder;
     const String file = folder.File("Ergebnisse.xlsx");

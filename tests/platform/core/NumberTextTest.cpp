@@ -122,6 +122,35 @@ TEST(FloatToStrF, NonFiniteValuesInEveryFormat)
     }
 }
 
+// Sizes in messages: rounded up to a tenth, so a size above a limit never reads as the limit.
+TEST(MegabyteText, RoundsUpToATenthWithBothSeparators)
+{
+    constexpr int64_t megabyte = 1 << 20;
+    const struct
+    {
+        int64_t bytes;
+        const wchar_t* text;
+    } cases[] = {
+        {0, L"0"},
+        {1, L"0.1"},
+        {megabyte / 10, L"0.1"},
+        {megabyte / 10 + 1, L"0.2"},
+        {megabyte, L"1"},
+        {megabyte + 1, L"1.1"},
+        {megabyte * 3 / 2, L"1.5"},
+        {megabyte * 2 - 1, L"2"},
+        {int64_t{2} << 30, L"2048"},
+        {(int64_t{2} << 30) + 1, L"2048.1"},
+        {(int64_t{2} << 30) - 1, L"2048"},
+        {int64_t{5} << 40, L"5242880"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(MegabyteText(c.bytes, Point), c.text) << c.bytes;
+        EXPECT_EQ(MegabyteText(c.bytes, Comma), Swapped(c.text)) << c.bytes;
+    }
+}
+
 struct PatternCase
 {
     const char* name;

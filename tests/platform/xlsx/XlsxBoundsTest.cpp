@@ -1,11 +1,14 @@
 // Workbooks made to cost what a real one never does: parts that inflate far beyond their
 // compressed size (deflate and bzip2), sizes in the zip directory that lie, many sheets naming
-// one part, and a vast table of shared strings. Each is refused with its reason, or costs no
-// more than the parts the program reads.
+// one part, a vast table of shared strings, files at the size bound. Each is refused with its
+// reason, or costs no more than the parts the program reads.
 #include "platform/xlsx/XlsxWorkbook.h"
 #include "tests/platform/xlsx/SheetXml.h"
+#include "tests/testing/DecimalSeparator.h"
 #include "tests/testing/ScratchFolder.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -94,6 +97,39 @@ void AppendRow(const String& fileName)
 std::string Blanks(size_t count)
 {
     return std::string(count, ' ');
+}
+
+// A file of that size that holds nothing but zeros and costs no disk.
+void WriteSparseFile(const String& fileName, uintmax_t size)
+{
+    WriteWholeFile(fileName, "");
+    std::filesystem::resize_file(ToUtf8(fileName), size);
+}
+
+// Bytes this process has passed through read(2) and its kin so far; -1 where the system does
+// not count them.
+int64_t BytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    int64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return -1;
+}
+
+String OpenFailure(const String& fileName)
+{
+    try
+    {
+        TXlsxWorkbook::Open(fileName);
+    }
+    catch (const EXlsxError& error)
+    {
+        return error.Message();
+    }
+    return L"opened";
 }
 
 struct BoundCase
@@ -237,6 +273,33 @@ TEST(XlsxBounds, PartsNotReadAreCopiedAsStored)
     EXPECT_EQ(
         TXlsxWorkbook::Open(file)->Sheet(L"Tabelle1")->ReadText(1, 1, TFormatSettings::Invariant()),
         L"neu");
+}
+
+// A file a byte above the size bound is named with a size above the bound, not rounded down to
+// it.
+TEST(XlsxBounds, FileAboveTheBoundShowsASizeAboveIt)
+{
+    ScratchFolder folder;
+    const String file = folder.File("above.xlsx");
+    WriteSparseFile(file, TXlsxPackage::MaxFileBytes + 1);
+    const TDecimalSeparatorScope comma(L',');
+    EXPECT_EQ(OpenFailure(file),
+              L"Die Datei " + file +
+                  L" ist 2048,1 MB groß; eine Arbeitsmappe hat höchstens 2048 MB");
+}
+
+// A file just under the size bound that is no zip is refused from its last bytes, where a zip
+// keeps its end record: the rest of it is never read.
+TEST(XlsxBounds, FileUnderTheBoundThatIsNoZipIsRefusedFromItsEnd)
+{
+    ScratchFolder folder;
+    const String file = folder.File("under.xlsx");
+    WriteSparseFile(file, TXlsxPackage::MaxFileBytes - (uint64_t{1} << 20));
+    const int64_t before = BytesReadSoFar();
+    EXPECT_EQ(OpenFailure(file), L"Die Datei ist keine Arbeitsmappe (kein ZIP-Archiv)");
+    if (before < 0)
+        GTEST_SKIP() << "the system does not count the bytes read";
+    EXPECT_LT(BytesReadSoFar() - before, int64_t{1} << 20);
 }
 
 // Many sheet names that point at one part make one sheet: its XML is read once, and a row

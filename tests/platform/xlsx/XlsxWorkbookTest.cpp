@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <zip.h>
 
 namespace
 {
@@ -178,6 +179,36 @@ TEST(XlsxWorkbook, AppendToCalcSavedWorkbookKeepsTheRest)
     EXPECT_TRUE(has("Tabelle1!D5 int 7"));
     EXPECT_TRUE(has("sheet Zweite"));
     EXPECT_TRUE(has("Zweite!A1 str 'second sheet'"));
+}
+
+// Another program may end the zip with a comment after its end record, as long as a comment
+// may be: the workbook opens, takes a row and reads it back.
+TEST(XlsxWorkbook, WorkbookEndingInAZipCommentOpens)
+{
+    for (const zip_uint16_t commentBytes : {1, 65535})
+    {
+        ScratchFolder folder;
+        const String file = folder.File("commented.xlsx");
+        std::filesystem::copy_file(ToUtf8(CalcFixture), ToUtf8(file));
+        int error = 0;
+        zip_t* archive = zip_open(ToUtf8(file).c_str(), 0, &error);
+        ASSERT_NE(archive, nullptr);
+        const std::string comment(commentBytes, 'c');
+        ASSERT_EQ(zip_set_archive_comment(archive, comment.data(), commentBytes), 0);
+        ASSERT_EQ(zip_close(archive), 0);
+        ASSERT_EQ(ReadWholeFile(file).rfind("PK\x05\x06"),
+                  std::filesystem::file_size(ToUtf8(file)) - 22 - commentBytes);
+
+        const TFormatSettings fs = TFormatSettings::Invariant();
+        auto workbook = TXlsxWorkbook::Open(file);
+        TXlsxSheet* sheet = workbook->Sheet(L"Tabelle1");
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->ReadText(1, 1, fs), L"Name") << commentBytes;
+        sheet->WriteText(6, 1, L"appended");
+        workbook->SaveAs(file);
+        EXPECT_EQ(TXlsxWorkbook::Open(file)->Sheet(L"Tabelle1")->ReadText(6, 1, fs), L"appended")
+            << commentBytes;
+    }
 }
 
 // Rows are kept in order when written out of order, and cells within a row too.
