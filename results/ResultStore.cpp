@@ -3,6 +3,7 @@
 #include "platform/core/FileIO.h"
 #include "platform/core/Services.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/TextCodec.h"
 #include "results/TabFields.h"
 #include "support/Language.h"
 
@@ -40,9 +41,8 @@ struct TFirstLine
 {
     std::string Text; // after a byte order mark, without the line end
     bool CrLf = false;
+    bool Empty = true; // the file holds nothing but a byte order mark, if that
 };
-
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 // The first line of an open file, read no further than the longest line that can equal
 // header (a byte order mark and CR LF included): a longer one cannot match, however long it
@@ -50,7 +50,7 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 bool ReadFirstLine(int fd, std::string_view header, TFirstLine& first)
 {
     std::string& line = first.Text;
-    line.resize(ByteOrderMark.size() + header.size() + 2);
+    line.resize(Utf8ByteOrderMark.size() + header.size() + 2);
     size_t done = 0;
     while (done < line.size())
     {
@@ -64,6 +64,7 @@ bool ReadFirstLine(int fd, std::string_view header, TFirstLine& first)
             break;
         done += static_cast<size_t>(n);
     }
+    first.Empty = done == 0 || std::string_view(line.data(), done) == Utf8ByteOrderMark;
     const size_t end = line.find('\n');
     line.resize(std::min(done, end));
     if (!line.empty() && line.back() == '\r')
@@ -71,8 +72,8 @@ bool ReadFirstLine(int fd, std::string_view header, TFirstLine& first)
         line.pop_back();
         first.CrLf = end != std::string::npos;
     }
-    if (line.starts_with(ByteOrderMark))
-        line.erase(0, ByteOrderMark.size());
+    if (line.starts_with(Utf8ByteOrderMark))
+        line.erase(0, Utf8ByteOrderMark.size());
     return true;
 }
 
@@ -226,39 +227,27 @@ bool TResult::SaveLinesToFile(const String& fileName, std::string_view lines)
     LastSaveFault.clear();
     const std::string header = ToUtf8(JoinedFields(Items, &TResultItem::Name));
     bool otherColumns = false;
-    bool crLf = false;         // the line end the lines go in with
-    bool otherLineEnd = false; // the file's lines end otherwise
     // Decided under the append's lock, so two programs starting a file give it one header, and
-    // the lines never go in with another line end than the file's header has by then.
-    const auto headerFirst = [&](int file, off_t size, std::string& prefix)
+    // the lines go in with the line end of the file's header.
+    const auto headerFirst = [&](int file, off_t size, std::string_view bytes, TAppendStart& start)
     {
-        if (size == 0)
+        TFirstLine first;
+        if (file < 0 && size > 0)
+            errno = EACCES;
+        if (size > 0 && (file < 0 || !ReadFirstLine(file, header, first)))
+            return false;
+        if (first.Empty)
         {
-            prefix = header + (crLf ? "\r\n" : "\n");
+            start.Prefix = header + '\n';
             return true;
         }
-        TFirstLine first;
-        if (file < 0)
-            errno = EACCES;
-        if (file < 0 || !ReadFirstLine(file, header, first))
-            return false;
         otherColumns = first.Text != header;
-        otherLineEnd = !otherColumns && first.CrLf != crLf;
-        if (otherLineEnd)
-            errno = EAGAIN;
-        return !otherColumns && !otherLineEnd;
+        if (first.CrLf)
+            start.Bytes = WithCrLf(bytes);
+        return !otherColumns;
     };
-    const TAppendPrefix prefix = Items.empty() ? TAppendPrefix() : TAppendPrefix(headerFirst);
-    // Our own files end their lines in LF; one that an editor saved with CR LF gets its lines
-    // made again in CR LF, and the second look under the lock confirms that.
-    bool appended = AppendFileBytes(fileName, lines, prefix);
-    if (!appended && otherLineEnd)
-    {
-        crLf = true;
-        otherLineEnd = false;
-        appended = AppendFileBytes(fileName, WithCrLf(lines), prefix);
-    }
-    if (appended)
+    if (AppendFileBytes(fileName, lines,
+                        Items.empty() ? TAppendCheck() : TAppendCheck(headerFirst)))
         return true;
     LastSaveFault = otherColumns ? MessageLabelText(&TFormLanguage::LFileOtherColumns)
                                  : FileFaultReason(fileName, errno);

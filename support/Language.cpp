@@ -179,6 +179,8 @@ const TMessageLabel LastLabels[] = {
     {&TFormLanguage::LFileLinkLoop, L"LFileLinkLoop",
      L"Die Verknüpfung verweist im Kreis auf sich selbst."},
     {&TFormLanguage::LFileNoAccess, L"LFileNoAccess", L"Zugriff verweigert."},
+    {&TFormLanguage::LFileInUse, L"LFileInUse",
+     L"Ein anderes Programm benutzt die Datei gerade; bitte später noch einmal speichern."},
     {&TFormLanguage::LFileSystemError, L"LFileSystemError", L"Das System meldet: %s"},
     {&TFormLanguage::LFileOtherColumns, L"LFileOtherColumns",
      L"Die Datei hat andere Spalten; die Ergebnisse werden nicht angehängt."},
@@ -243,6 +245,8 @@ String FileFaultReason(const String& fileName, int error)
         return MessageLabelText(&TFormLanguage::LFileNotRegular);
     case ELOOP:
         return MessageLabelText(&TFormLanguage::LFileLinkLoop);
+    case EWOULDBLOCK: // the lock another program holds did not come free in time
+        return MessageLabelText(&TFormLanguage::LFileInUse);
     default:
         return MessageLabelText(&TFormLanguage::LFileSystemError, FromUtf8(std::strerror(error)));
     }

@@ -181,6 +181,7 @@ public:
     TLabel* LFileNotRegular = nullptr;
     TLabel* LFileLinkLoop = nullptr;
     TLabel* LFileNoAccess = nullptr;
+    TLabel* LFileInUse = nullptr;
     TLabel* LFileSystemError = nullptr;
     TLabel* LFileOtherColumns = nullptr;
     TLabel* LFileUnchanged = nullptr;

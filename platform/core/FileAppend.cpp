@@ -4,7 +4,9 @@
 #include "platform/core/FileIO.h"
 #include "platform/core/FileJournal.h"
 #include "platform/core/FileSupport.h"
+#include "platform/core/TextCodec.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -122,18 +124,24 @@ private:
     FileJournal::TAppendNote note_; // held until the append ends, so no one takes it for a cut one
 };
 
-// The line feed a file whose last line has no line end needs first, so the bytes start a line
-// of their own.
-std::string LineStart(const TAppendTarget& file, off_t size)
+// The line end a file whose last line has none needs first, so the bytes start a line of their
+// own: the one the bytes end with. A file of nothing but a byte order mark has no line yet.
+std::string LineStart(const TAppendTarget& file, off_t size, std::string_view bytes)
 {
-    char last = '\n';
-    if (file.Readable() && size > 0 && ::pread(file.Descriptor(), &last, 1, size - 1) != 1)
-        last = '\n';
-    return last == '\n' || last == '\r' ? "" : "\n";
+    std::string last(Utf8ByteOrderMark.size(), '\0');
+    if (!file.Readable() || size == 0)
+        return "";
+    const auto tail = std::min<off_t>(size, static_cast<off_t>(last.size()));
+    if (::pread(file.Descriptor(), last.data(), static_cast<size_t>(tail), size - tail) != tail)
+        return "";
+    last.resize(static_cast<size_t>(tail));
+    if (last.back() == '\n' || last.back() == '\r' || last == Utf8ByteOrderMark)
+        return "";
+    return bytes.ends_with("\r\n") ? "\r\n" : "\n";
 }
 } // namespace
 
-bool AppendFileBytes(const String& fileName, std::string_view bytes, const TAppendPrefix& prefix)
+bool AppendFileBytes(const String& fileName, std::string_view bytes, const TAppendCheck& check)
 {
     TAppendTarget file(FollowLinks(ToFileName(fileName)));
     if (!file.OpenLocked())
@@ -150,11 +158,12 @@ bool AppendFileBytes(const String& fileName, std::string_view bytes, const TAppe
         return file.Fail();
     }
     const off_t oldSize = st.st_size;
-    std::string head = LineStart(file, oldSize);
-    std::string before;
-    if (prefix && !prefix(file.Readable() ? file.Descriptor() : -1, oldSize, before))
+    TAppendStart start;
+    if (check && !check(file.Readable() ? file.Descriptor() : -1, oldSize, bytes, start))
         return file.Fail();
-    head += before;
+    if (start.Bytes)
+        bytes = *start.Bytes;
+    std::string head = LineStart(file, oldSize, bytes) + start.Prefix;
     const std::string_view added = head.empty() ? bytes : std::string_view(head.append(bytes));
     if (added.empty())
         return file.Close();

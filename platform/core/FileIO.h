@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -31,24 +32,33 @@ bool ReadFileBytes(const String& fileName, std::string& bytes, size_t maxBytes =
                    int64_t* sizeWhenOpened = nullptr);
 bool ReadFileBytes(const String& fileName, TBulkBytes& bytes);
 
-// What goes before the bytes of an append, decided under its lock: called with the file (a
-// descriptor to read with pread, -1 when we may only write it) and its size, it may put a
-// header for an empty file into prefix, or refuse the append by returning false (errno as it
-// leaves it; nothing is written).
-using TAppendPrefix = std::function<bool(int file, off_t size, std::string& prefix)>;
+// How an append starts, decided under its lock by a TAppendCheck: a header for an empty file
+// before the bytes, and the bytes in another form where the file wants one (its line ends).
+struct TAppendStart
+{
+    std::string Prefix;
+    std::optional<std::string> Bytes; // none: the bytes as given
+};
+// Called with the file (a descriptor to read with pread, -1 when we may only write it), its
+// size and the bytes to add, it fills in the start, or refuses the append by returning false
+// (errno as it leaves it; nothing is written).
+using TAppendCheck =
+    std::function<bool(int file, off_t size, std::string_view bytes, TAppendStart& start)>;
 // Appends bytes that end a line to a text file, creating it (0666 less the umask) when it is
 // missing and following a link to its file. Either all bytes are added in one write or the
 // file stays as it was: their space is reserved first where the file system can, a write that
 // fails (a full disk) cuts the file back to its old size, and a file the append created is
-// removed again. A file whose last line has no line end gets a line feed first, so the bytes
-// start a line of their own. An exclusive advisory lock (flock) is held from the look at the
-// file's end to the last byte, so appends of several processes never interleave. With a
-// recovery folder set, the append notes itself there while its write runs, so that what a kill
-// inside the write left is cut off by the next start, read or write of the file (unless the
-// file grew past the append since). Refuses what OpenRegularFile refuses and a read-only file
-// (EACCES), also for the superuser. False with errno set.
+// removed again (unless another program saved into it meanwhile). A file whose last line has
+// no line end gets one first (CR LF where the bytes end so), so the bytes start a line of their
+// own; a file of nothing but a UTF-8 byte order mark counts as empty. An exclusive advisory lock
+// (flock) is held from the look at the file's end to the last byte, so appends of several processes
+// never interleave. With a recovery folder set, the append notes itself there while its write runs,
+// so that what a kill inside the write left is cut off by the next start, read or write of the file
+// (only bytes that are provably that append's). Another program holding the lock for longer than a
+// few seconds refuses the append (EWOULDBLOCK). Refuses what OpenRegularFile refuses and a
+// read-only file (EACCES), also for the superuser. False with errno set.
 bool AppendFileBytes(const String& fileName, std::string_view bytes,
-                     const TAppendPrefix& prefix = nullptr);
+                     const TAppendCheck& check = nullptr);
 // Why a read or open failed, for messages: the errno of ReadFileBytes in words.
 String FileFaultText(int error);
 

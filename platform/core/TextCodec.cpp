@@ -144,7 +144,7 @@ bool IsValidUtf8(std::string_view bytes)
 
 TDecodedText DecodeText(std::string_view bytes)
 {
-    if (StartsWith(bytes, "\xEF\xBB\xBF"))
+    if (StartsWith(bytes, Utf8ByteOrderMark))
         return {FromUtf8(bytes.substr(3)), TEncoding::UTF8};
     if (StartsWith(bytes, "\xFF\xFE"))
         return {DecodeUtf16(bytes.substr(2), false), TEncoding::Unicode};
@@ -160,7 +160,7 @@ std::string EncodeText(std::wstring_view text, TEncoding encoding)
     switch (encoding)
     {
     case TEncoding::UTF8:
-        return "\xEF\xBB\xBF" + ToUtf8(text);
+        return std::string(Utf8ByteOrderMark) + ToUtf8(text);
     case TEncoding::Unicode:
         return EncodeUtf16(text, false);
     case TEncoding::BigEndianUnicode:

@@ -17,6 +17,9 @@ enum class TEncoding
     ANSI,             // Windows-1252
 };
 
+// The byte order mark of UTF-8, which editors may put before a text file's first line.
+constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
+
 std::u16string ToUtf16(std::wstring_view text);    // astral code points become pairs
 String FromUtf16(std::u16string_view text);        // lone surrogates become U+FFFD
 std::string ToWindows1252(std::wstring_view text); // characters it lacks become '?'

@@ -3,13 +3,16 @@
 #include "platform/core/Services.h"
 #include "platform/core/SysUtils.h"
 #include "tests/platform/core/FileSizeLimit.h"
-#include "tests/testing/ProcessesAtOnce.h"
 #include "tests/testing/ScratchFolder.h"
+#include "tests/testing/TracedProcess.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 namespace
 {
@@ -174,11 +177,16 @@ TEST_F(ResultTextFile, HeaderOnceThenValueLines)
                                    "a b c d\t4\t1.5\n");
 }
 
+// An empty file gets the header; so does one an editor saved empty with a byte order mark,
+// which stays.
 TEST_F(ResultTextFile, EmptyFileGetsHeader)
 {
-    WriteWholeFile(file, "");
-    ASSERT_TRUE(store.SaveToFile(file));
-    EXPECT_EQ(ReadWholeFile(file), "File\tCount\tSize\na b c d\t3\t1.5\n");
+    for (const std::string mark : {"", "\xEF\xBB\xBF"})
+    {
+        WriteWholeFile(file, mark);
+        ASSERT_TRUE(store.SaveToFile(file)) << ToUtf8(store.LastSaveFault);
+        EXPECT_EQ(ReadWholeFile(file), mark + "File\tCount\tSize\na b c d\t3\t1.5\n");
+    }
 }
 
 struct SavedByAnEditor
@@ -294,23 +302,39 @@ TEST_F(ResultTextFile, AFullDiskLeavesNoFragmentAndSaysWhy)
     EXPECT_EQ(store.LastSaveFault, L"");
 }
 
-// Several programs saving into one new results file at once: it gets one header, and every
-// record lands whole on a line of its own.
+// Two programs saving into one new results file at once: the first is held inside its save,
+// its header decided and its write to come, while the second waits for the file; the file gets
+// one header, and both records land whole on lines of their own.
 TEST_F(ResultTextFile, ProgramsSavingAtOnceGiveOneHeader)
 {
-    constexpr int programs = 4, recordsEach = 50;
-    RunInProcessesAtOnce(programs,
-                         [&](int)
-                         {
-                             bool ok = true;
-                             for (int i = 0; i < recordsEach && ok; ++i)
-                                 ok = store.SaveToFile(file);
-                             return ok;
-                         });
-    std::string expected = "File\tCount\tSize\n";
-    for (int i = 0; i < programs * recordsEach; ++i)
-        expected += "a b c d\t3\t1.5\n";
-    EXPECT_EQ(ReadWholeFile(file), expected);
+    if (!TTracedProcess::Supported())
+        GTEST_SKIP() << "no tracing of system calls here";
+    TTracedProcess first([&] { return store.SaveToFile(file); });
+    ASSERT_TRUE(first.Traced());
+    ASSERT_TRUE(first.RunToEntryOf(SYS_fallocate));
+    TTracedProcess second([&] { return store.SaveToFile(file); });
+    ASSERT_TRUE(second.Traced());
+    EXPECT_TRUE(second.RunToEntryOf(SYS_flock,
+                                    [&](long fd) { return second.DescriptorIs(fd, ToUtf8(file)); }))
+        << "the second save did not wait for the file";
+    EXPECT_TRUE(first.Finish());
+    EXPECT_TRUE(second.Finish());
+    EXPECT_EQ(ReadWholeFile(file), "File\tCount\tSize\na b c d\t3\t1.5\na b c d\t3\t1.5\n");
+}
+
+// A file another program holds locked for longer than a save waits is refused with that reason
+// and left as it was.
+TEST_F(ResultTextFile, AFileAnotherProgramHoldsIsRefusedAsInUse)
+{
+    ASSERT_TRUE(store.SaveToFile(file));
+    const std::string before = ReadWholeFile(file);
+    const int holder = ::open(ToUtf8(file).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    EXPECT_FALSE(store.SaveToFile(file));
+    ::close(holder);
+    EXPECT_EQ(ReadWholeFile(file), before);
+    EXPECT_EQ(store.LastSaveFault, L"Ein anderes Programm benutzt die Datei gerade; bitte "
+                                   L"sp\u00e4ter noch einmal speichern.");
 }
 
 TEST_F(ResultTextFile, AReadOnlyFileIsRefusedAlsoForTheSuperuser)

@@ -8,9 +8,12 @@
 #include "tests/testing/DecimalSeparator.h"
 #include "tests/testing/ScratchFolder.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace
@@ -527,5 +530,51 @@ TEST_P(WorkbookFileFault, ReportedInTheProgramsWords)
 
 INSTANTIATE_TEST_SUITE_P(Cases, WorkbookFileFault, testing::ValuesIn(fileFaultCases),
                          [](const auto& p) { return std::string(p.param.label); });
+
+// A file system mounted read-only gives every save one reason, whether the file is a workbook
+// or text, and whether it is there already or new.
+TEST(ReadOnlyFileSystem, GivesEverySaveOneReason)
+{
+    ScratchFolder folder;
+    const std::filesystem::path disk = folder.Native() / "disk";
+    std::filesystem::create_directory(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
+    const String there = FromUtf8(disk.string()) + L"/";
+    WriteWorkbook(there + L"old.xlsx", L"Tabelle1", 1);
+    WriteWholeFile(there + L"old.txt", "File\tCount\n");
+    const bool readOnly =
+        ::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    const String reason = L"Die Datei ist schreibgesch\u00fctzt.";
+    if (readOnly)
+    {
+        for (const String name : {L"old.xlsx", L"new.xlsx"})
+        {
+            TInstalledScriptedMessageBoxes boxes;
+            TExcelOLE excel;
+            ASSERT_TRUE(excel.StartExcel(false));
+            TXlsxWorkbook* workbook = nullptr;
+            if (name == L"old.xlsx")
+                ASSERT_TRUE(excel.OpenWorkbook(there + name, workbook));
+            else
+                workbook = excel.NewWorkbook(1);
+            ASSERT_NE(workbook, nullptr);
+            EXPECT_FALSE(excel.SaveWorkbookAs(workbook, there + name, false));
+            ASSERT_EQ(boxes.Shown().size(), 1u) << ToUtf8(name);
+            EXPECT_TRUE(boxes.Shown()[0].Text.ends_with(reason)) << ToUtf8(boxes.Shown()[0].Text);
+        }
+        for (const String name : {L"old.txt", L"new.txt"})
+        {
+            TResult store;
+            store.AddString(L"File", L"a.png");
+            store.AddInt(L"Count", 3);
+            EXPECT_FALSE(store.SaveToFile(there + name));
+            EXPECT_EQ(store.LastSaveFault, reason) << ToUtf8(name);
+        }
+    }
+    ::umount2(disk.c_str(), MNT_DETACH);
+    if (!readOnly)
+        GTEST_SKIP() << "cannot remount the tmpfs read-only";
+}
 
 } // namespace

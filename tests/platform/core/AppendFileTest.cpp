@@ -42,6 +42,7 @@ struct AppendCase
     const char* name;
     const char* before; // nullptr: no file yet
     const char* after;
+    const char* bytes = "b\t2\n";
 };
 
 class AppendedLines : public testing::TestWithParam<AppendCase>
@@ -55,7 +56,7 @@ TEST_P(AppendedLines, StartOnALineOfTheirOwn)
     const String file = folder.File("r.txt");
     if (GetParam().before != nullptr)
         WriteWholeFile(file, GetParam().before);
-    ASSERT_TRUE(AppendFileBytes(file, "b\t2\n"));
+    ASSERT_TRUE(AppendFileBytes(file, GetParam().bytes));
     EXPECT_EQ(ReadWholeFile(file), GetParam().after);
 }
 
@@ -64,7 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(AppendCase{"NewFile", nullptr, "b\t2\n"}, AppendCase{"Empty", "", "b\t2\n"},
                     AppendCase{"LineFeed", "a\t1\n", "a\t1\nb\t2\n"},
                     AppendCase{"CrLf", "a\t1\r\n", "a\t1\r\nb\t2\n"},
-                    AppendCase{"NoLineEnd", "bild.png\t3\t2.5", "bild.png\t3\t2.5\nb\t2\n"}),
+                    AppendCase{"NoLineEnd", "bild.png\t3\t2.5", "bild.png\t3\t2.5\nb\t2\n"},
+                    AppendCase{"NoCrLfLineEnd", "a\t1\r\nb", "a\t1\r\nb\r\nc\r\n", "c\r\n"},
+                    AppendCase{"OnlyAByteOrderMark", "\xEF\xBB\xBF",
+                               "\xEF\xBB\xBF"
+                               "b\t2\n"}),
     [](const auto& p) { return p.param.name; });
 
 // A write the disk cannot take (here the file size limit, as root too) leaves the old bytes and
@@ -105,9 +110,9 @@ TEST_P(NewFileFaults, LeaveNoFile)
     ScratchFolder folder;
     const String file = folder.File("details.txt");
     const NewFileFault& fault = GetParam();
-    const auto prefix = [&fault](int, off_t, std::string& head)
+    const auto prefix = [&fault](int, off_t, std::string_view, TAppendStart& start)
     {
-        head = "header\n";
+        start.Prefix = "header\n";
         errno = EPROTO;
         return !fault.refusedByPrefix;
     };
@@ -163,19 +168,10 @@ TEST(AppendFile, ConcurrentAppendersNeverInterleave)
     ExpectConcurrentAppendersNeverInterleave();
 }
 
-// With the recovery folder each append notes itself there; no note may take a running append
-// of another program for a cut one, and none is left.
-TEST(AppendFile, ConcurrentNotedAppendersNeverInterleave)
-{
-    const TRecoveryFolder recovery;
-    ExpectConcurrentAppendersNeverInterleave();
-    EXPECT_EQ(recovery.EntryCount(), 0);
-}
-
 // One program stopped inside its append, with its note written and its write about to run: a
 // second one waits for the file's lock before it looks at the file's end or the notes, so that
 // the lines of both stay whole and neither takes the other's note for a cut append.
-TEST(AppendFile, ASecondNotedAppenderWaitsInsideTheFirstOnesLock)
+TEST(AppendFile, ConcurrentNotedAppendersNeverInterleave)
 {
     if (!TTracedProcess::Supported())
         GTEST_SKIP() << "no tracing of system calls here";
@@ -240,9 +236,9 @@ TEST(AppendFile, AFailedAppendKeepsWhatAnotherSavedIntoTheFileItCreated)
     const String file = folder.File("details.txt");
     const auto header = [](const char* names)
     {
-        return [names](int, off_t size, std::string& prefix)
+        return [names](int, off_t size, std::string_view, TAppendStart& start)
         {
-            prefix = size == 0 ? std::string(names) + "\n" : "";
+            start.Prefix = size == 0 ? std::string(names) + "\n" : "";
             errno = EPROTO;
             return size == 0; // a file of other columns is refused
         };
