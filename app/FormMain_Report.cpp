@@ -40,11 +40,6 @@ String LanguageText(const String& key, const String& languageFile,
     return IniReadString(key, L"FormLanguage", languageFile, fallback);
 }
 
-String Megabytes(size_t bytes)
-{
-    return IntToStr(static_cast<int64_t>(bytes >> 20));
-}
-
 // Why no report was written, as the message box says it.
 String ReportFaultText(TReportFault fault, const String& templatePath, const String& languageFile)
 {
@@ -54,14 +49,14 @@ String ReportFaultText(TReportFault fault, const String& templatePath, const Str
         return FormatLanguageText(
             LanguageText(L"FormLanguage.ReportTemplateTooLarge", languageFile,
                          L"Die Druckvorlage %s ist größer als %s MB und wird nicht gelesen."),
-            {templatePath, Megabytes(ReportTemplateMaxBytes)});
+            {templatePath, MegabyteText(static_cast<int64_t>(ReportTemplateMaxBytes))});
     case TReportFault::ReportTooLarge:
         return FormatLanguageText(
             LanguageText(L"FormLanguage.ReportTooLarge", languageFile,
                          L"Der Bericht aus der Druckvorlage %s würde größer als %s MB und wird "
                          L"nicht erstellt. Bitte prüfen Sie, wie oft die Vorlage Platzhalter wie "
                          L"#ResultsRows# wiederholt."),
-            {templatePath, Megabytes(ReportMaxBytes)});
+            {templatePath, MegabyteText(static_cast<int64_t>(ReportMaxBytes))});
     default:
         return L"Failed to generate HTML report.";
     }
