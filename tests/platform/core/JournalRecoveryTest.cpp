@@ -181,6 +181,51 @@ TEST(LeftNote, OfAFileMovedAwayGoesAndTheFileStays)
     EXPECT_EQ(fs::file_size(moved), CutSize);
 }
 
+// Another program's start removes the temporaries nobody holds; it may come between the making
+// of a temporary and its lock. The writer then makes another and is done all the same: the note
+// of an append is there while its write runs, and a replacing write puts its bytes in place.
+TEST(TakenTemporary, IsMadeAnewForAnAppendsNote)
+{
+    if (!TTracedProcess::Supported())
+        GTEST_SKIP() << "no tracing of system calls here";
+    TRecoveryFolder recovery;
+    ScratchFolder folder;
+    const String file = folder.File("details.txt");
+    WriteWholeFile(file, OldLines);
+    TTracedProcess saver([&] { return AppendFileBytes(file, SavedLines()); });
+    ASSERT_TRUE(saver.Traced());
+    // The file's lock, then the lock of the note's temporary.
+    ASSERT_TRUE(saver.RunToEntryOf(SYS_flock) && saver.RunToEntryOf(SYS_flock));
+    ASSERT_EQ(recovery.EntryCount(), 1);
+    RecoverInterruptedRewrites();
+    ASSERT_EQ(recovery.EntryCount(), 0) << "the start left the temporary nobody held";
+    ASSERT_TRUE(saver.RunToEntryOf(SYS_write,
+                                   [&](long fd) { return saver.DescriptorIs(fd, ToUtf8(file)); }));
+    EXPECT_EQ(recovery.EntryCount(), 1) << "the append writes without its note";
+    EXPECT_TRUE(saver.Finish());
+    EXPECT_TRUE(ReadWholeFile(file) == OldLines + SavedLines());
+    EXPECT_EQ(recovery.EntryCount(), 0);
+}
+
+TEST(TakenTemporary, IsMadeAnewForAReplacingWrite)
+{
+    if (!TTracedProcess::Supported())
+        GTEST_SKIP() << "no tracing of system calls here";
+    ScratchFolder folder;
+    const String file = folder.File("options.ini");
+    ASSERT_TRUE(WriteFileAtomic(file, "old"));
+    TTracedProcess writer([&] { return WriteFileAtomic(file, "new"); });
+    ASSERT_TRUE(writer.Traced());
+    ASSERT_TRUE(writer.RunToEntryOf(SYS_flock));
+    ASSERT_EQ(folder.EntryCount(), 2);
+    // Another program's save of the same file removes the temporaries nobody holds.
+    ASSERT_TRUE(WriteFileAtomic(file, "theirs"));
+    ASSERT_EQ(folder.EntryCount(), 1);
+    EXPECT_TRUE(writer.Finish());
+    EXPECT_EQ(ReadWholeFile(file), "new");
+    EXPECT_EQ(folder.EntryCount(), 1);
+}
+
 // A rewrite in place killed in the middle of its copy, in a folder that takes no new file.
 class CutRewrite : public testing::Test
 {
