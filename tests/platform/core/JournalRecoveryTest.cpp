@@ -45,7 +45,26 @@ struct TNoteCase
     const char* expected;
 };
 
-class LeftNotes : public testing::TestWithParam<TNoteCase>
+// A details file whose last save a kill ended after its write, with its note left.
+class LeftNote : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!TTracedProcess::Supported())
+            GTEST_SKIP() << "no tracing of system calls here";
+        WriteWholeFile(file, OldLines);
+        KillAfterTheWrite(file, SavedLines());
+        ASSERT_EQ(ReadWholeFile(file), OldLines + SavedLines());
+        ASSERT_EQ(recovery.EntryCount(), 1);
+    }
+
+    TRecoveryFolder recovery;
+    ScratchFolder folder;
+    String file = folder.File("details.txt");
+};
+
+class LeftNotes : public LeftNote, public testing::WithParamInterface<TNoteCase>
 {
 };
 
@@ -138,15 +157,6 @@ const TNoteCase noteCases[] = {
 // goes either way, so that no start opens it again.
 TEST_P(LeftNotes, TouchOnlyTheirOwnAppend)
 {
-    if (!TTracedProcess::Supported())
-        GTEST_SKIP() << "no tracing of system calls here";
-    TRecoveryFolder recovery;
-    ScratchFolder folder;
-    const String file = folder.File("details.txt");
-    WriteWholeFile(file, OldLines);
-    KillAfterTheWrite(file, SavedLines());
-    ASSERT_EQ(ReadWholeFile(file), OldLines + SavedLines());
-    ASSERT_EQ(recovery.EntryCount(), 1);
     GetParam().change(file, folder);
     SetRewriteRecoveryFolder(recovery.File(""));
     const std::string left = ReadWholeFile(file);
@@ -164,15 +174,8 @@ INSTANTIATE_TEST_SUITE_P(Changes, LeftNotes, testing::ValuesIn(noteCases),
 
 // A note whose file was moved away, with nothing at its name, goes at the next start and
 // changes the moved file no more.
-TEST(LeftNote, OfAFileMovedAwayGoesAndTheFileStays)
+TEST_F(LeftNote, OfAFileMovedAwayGoesAndTheFileStays)
 {
-    if (!TTracedProcess::Supported())
-        GTEST_SKIP() << "no tracing of system calls here";
-    TRecoveryFolder recovery;
-    ScratchFolder folder;
-    const String file = folder.File("details.txt");
-    WriteWholeFile(file, OldLines);
-    KillAfterTheWrite(file, SavedLines());
     CutTheWrite(file);
     const fs::path moved = folder.Native() / "moved.txt";
     fs::rename(ToUtf8(file), moved);
