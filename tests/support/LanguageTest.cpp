@@ -1,5 +1,6 @@
 #include "support/Language.h"
 
+#include "platform/core/FileIO.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Services.h"
 #include "platform/core/SysUtils.h"
@@ -191,22 +192,28 @@ TEST_F(Language, AFileThatIsNoLanguageFileIsRefusedUnreadAndNamed)
 }
 
 // The size check and the texts come from one read of the file: a file opened again by name
-// after its size was looked at could be another, far larger file.
+// after its size was looked at could be another, far larger file. The file is the test's own
+// copy, as the other tests, run at the same time, open the shared one.
 TEST_F(Language, EachWayToALanguageFileOpensItOnce)
 {
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(LanguageFixture, bytes));
+    const String copy = PrivateTempFolder() + L"OpenedOnce.ini";
+    ASSERT_TRUE(WriteNewFile(copy, bytes));
     const std::function<bool()> reads[] = {
-        [&] { return language->ApplyLanguageFile(LanguageFixture); },
-        [&] { return language->ApplyLanguageFileToForm(LanguageFixture, form); },
-        [&] { return language->OpenLanguageFile(LanguageFixture) != nullptr; },
+        [&] { return language->ApplyLanguageFile(copy); },
+        [&] { return language->ApplyLanguageFileToForm(copy, form); },
+        [&] { return language->OpenLanguageFile(copy) != nullptr; },
     };
     for (const auto& read : reads)
     {
-        TFileOpenCounter counter(LanguageFixture);
+        TFileOpenCounter counter(copy);
         ASSERT_TRUE(counter.Watching());
         EXPECT_TRUE(read());
         EXPECT_EQ(counter.Opens(), 1) << &read - reads;
     }
     EXPECT_EQ(form->Caption(), L"Test form");
+    DeleteFile(copy);
 }
 
 TEST_F(Language, MessageUsesTheTranslatedCaption)
