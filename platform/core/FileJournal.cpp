@@ -32,8 +32,11 @@ std::string& FolderPath()
     return folder;
 }
 
-constexpr std::string_view JournalMagic = "vx-rewrite 2\n";
-constexpr std::string_view AppendNoteMagic = "vx-append 2\n";
+// A journal begins with its kind and version. The first version, which earlier releases wrote,
+// names its file without the identity.
+constexpr std::string_view JournalKind = "vx-rewrite ";
+constexpr std::string_view AppendNoteKind = "vx-append ";
+constexpr int JournalVersion = 2;
 constexpr std::string_view JournalExtension = ".rewrite";
 constexpr const char* JournalTemporaryName = "rewrite";
 constexpr uint64_t HashBasis = 0xcbf29ce484222325ull;
@@ -88,11 +91,15 @@ bool ReadJournal(int fd, TJournal& journal)
     if (n <= 0)
         return false;
     head.resize(static_cast<size_t>(n));
-    journal.append = head.starts_with(AppendNoteMagic);
-    if (!journal.append && !head.starts_with(JournalMagic))
+    journal.append = head.starts_with(AppendNoteKind);
+    if (!journal.append && !head.starts_with(JournalKind))
         return false;
-    size_t at = (journal.append ? AppendNoteMagic : JournalMagic).size();
-    const size_t lengthEnd = head.find('\n', at);
+    size_t at = (journal.append ? AppendNoteKind : JournalKind).size();
+    const int version = std::atoi(head.c_str() + at);
+    at = head.find('\n', at);
+    if ((version != 1 && version != JournalVersion) || at == std::string::npos)
+        return false;
+    const size_t lengthEnd = head.find('\n', ++at);
     if (lengthEnd == std::string::npos)
         return false;
     const size_t length = std::strtoull(head.c_str() + at, nullptr, 10);
@@ -105,9 +112,11 @@ bool ReadJournal(int fd, TJournal& journal)
     unsigned long long newSize = 0, newHash = 0, oldSize = 0, device = 0, inode = 0, phase = 0;
     long long bornSeconds = 0;
     unsigned bornNanoseconds = 0;
+    journal.identified = version == JournalVersion;
+    const int numbers = journal.identified ? 8 : 3;
     if (end == std::string::npos ||
         std::sscanf(head.c_str() + at, "%llu %llu %llu %llu %llu %lld %u %llu", &newSize, &newHash,
-                    &oldSize, &device, &inode, &bornSeconds, &bornNanoseconds, &phase) != 8)
+                    &oldSize, &device, &inode, &bornSeconds, &bornNanoseconds, &phase) < numbers)
         return false;
     journal.pagePhase = phase;
     journal.newSize = static_cast<off_t>(newSize);
@@ -261,6 +270,8 @@ bool KeepOldBytes(int journalFile, const TJournal& journal)
 
 bool Settle(int journalFile, const TJournal& journal)
 {
+    if (!journal.identified)
+        return journal.append || KeepOldBytes(journalFile, journal);
     const bool settled =
         journal.append ? SettleAppend(journalFile, journal) : SettleRewrite(journalFile, journal);
     if (settled || !IsGone(errno))
@@ -338,11 +349,12 @@ void RecoverAll()
 
 std::string TJournal::Header() const
 {
-    return std::string(append ? AppendNoteMagic : JournalMagic) + std::to_string(target.size()) +
-           "\n" + target + std::to_string(newSize) + " " + std::to_string(newHash) + " " +
-           std::to_string(oldSize) + " " + std::to_string(identity.device) + " " +
-           std::to_string(identity.inode) + " " + std::to_string(identity.bornSeconds) + " " +
-           std::to_string(identity.bornNanoseconds) + " " + std::to_string(pagePhase) + "\n";
+    return std::string(append ? AppendNoteKind : JournalKind) + std::to_string(JournalVersion) +
+           "\n" + std::to_string(target.size()) + "\n" + target + std::to_string(newSize) + " " +
+           std::to_string(newHash) + " " + std::to_string(oldSize) + " " +
+           std::to_string(identity.device) + " " + std::to_string(identity.inode) + " " +
+           std::to_string(identity.bornSeconds) + " " + std::to_string(identity.bornNanoseconds) +
+           " " + std::to_string(pagePhase) + "\n";
 }
 
 bool TJournal::CouldEndAt(off_t size) const

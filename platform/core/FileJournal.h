@@ -30,6 +30,7 @@ struct TJournal
 {
     std::string target; // the known name
     TFileIdentity identity;
+    bool identified = true; // false: an earlier release's journal, which names no identity
     off_t oldSize = 0;
     off_t newSize = 0;
     uint64_t newHash = 0; // a rewrite's, of all its new bytes; an append keeps its bytes instead

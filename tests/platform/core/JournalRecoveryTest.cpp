@@ -8,7 +8,9 @@
 #include "tests/testing/TracedProcess.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -184,6 +186,38 @@ TEST_F(LeftNote, OfAFileMovedAwayGoesAndTheFileStays)
     EXPECT_EQ(fs::file_size(moved), CutSize);
 }
 
+// Turns the one journal in the folder into one an earlier release wrote: the first version,
+// which names its file without the identity (an append's note then kept no bytes).
+void MakeEarlierReleasesJournal(const TRecoveryFolder& recovery)
+{
+    fs::path journal;
+    for (const auto& entry : fs::directory_iterator(ToUtf8(recovery.File(""))))
+        journal = entry.path();
+    std::string bytes = ReadWholeFile(FromUtf8(journal.string()));
+    const size_t kind = bytes.find(' ') + 1, lengthEnd = bytes.find('\n', kind + 2);
+    const size_t numbers = lengthEnd + 1 + std::stoul(bytes.substr(kind + 2, lengthEnd));
+    const size_t numbersEnd = bytes.find('\n', numbers);
+    std::istringstream fields(bytes.substr(numbers, numbersEnd - numbers));
+    std::string newSize, newHash, oldSize;
+    fields >> newSize >> newHash >> oldSize;
+    const bool append = bytes.starts_with("vx-append");
+    bytes = bytes.substr(0, kind) + "1" + bytes.substr(kind + 1, numbers - kind - 1) + newSize +
+            " " + newHash + " " + oldSize + "\n" +
+            (append ? std::string() : bytes.substr(numbersEnd + 1));
+    WriteWholeFile(FromUtf8(journal.string()), bytes);
+}
+
+// A note an earlier release left cannot tell its file from another that took the name: the
+// next start changes no file and drops it.
+TEST_F(LeftNote, OfAnEarlierReleaseGoesAndTheFileStays)
+{
+    CutTheWrite(file);
+    MakeEarlierReleasesJournal(recovery);
+    RecoverInterruptedRewrites();
+    EXPECT_EQ(fs::file_size(ToUtf8(file)), CutSize);
+    EXPECT_EQ(recovery.EntryCount(), 0);
+}
+
 // Another program's start removes the temporaries nobody holds; it may come between the making
 // of a temporary and its lock. The writer then makes another and is done all the same: the note
 // of an append is there while its write runs, and a replacing write puts its bytes in place.
@@ -285,6 +319,18 @@ TEST_F(CutRewrite, OfAFileReplacedSinceKeepsItsOldBytesAside)
     RecoverInterruptedRewrites();
     EXPECT_EQ(recovery.EntryCount(), 1);
     EXPECT_TRUE(ReadWholeFile(file) == "another workbook");
+}
+
+// A rewrite journal an earlier release left writes over no file; its old bytes wait beside it.
+TEST_F(CutRewrite, OfAnEarlierReleaseKeepsItsOldBytesAside)
+{
+    StopInsideTheCopy()->Kill();
+    const std::string left = ReadWholeFile(file);
+    MakeEarlierReleasesJournal(recovery);
+    RecoverInterruptedRewrites();
+    EXPECT_TRUE(ReadWholeFile(file) == left);
+    EXPECT_TRUE(ReadWholeFile(recovery.File("results (alt).xlsx")) == older);
+    EXPECT_EQ(recovery.EntryCount(), 1);
 }
 
 // A program that starts while another rewrites in place waits for that rewrite instead of
