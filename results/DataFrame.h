@@ -180,7 +180,8 @@ public:
     // line per row of the cells' texts (MissingText when missing; numbers with the separator;
     // TAB, CR and LF inside a text become a blank). With append the lines go to the end of the
     // file (whole or not at all, AppendFileBytes), and the header only when the file was
-    // missing or empty; without append the file is replaced atomically. False, with errno set,
+    // missing or empty, decided under the append's lock; without append the file is replaced
+    // atomically. False, with errno set,
     // when the file cannot be written. The bar is not used.
     bool SaveToFileAsTabText(const String& fileName, bool append, wchar_t decimalSeparator,
                              TProgressBar* bar = nullptr) const;

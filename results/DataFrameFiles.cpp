@@ -133,14 +133,11 @@ bool TDataFrame::SaveToFileAsTabText(const String& fileName, bool append, wchar_
                                      TProgressBar* /*bar*/) const
 {
     const TFormatSettings fs = WithSeparator(decimalSeparator);
-    const bool hasLines = FileSize(fileName) > 0;
+    String header;
+    for (size_t c = 0; c < Columns.size(); ++c)
+        header += (c > 0 ? L"\t" : L"") + TabFieldText(Columns[c]->Name);
+    header += L"\r\n";
     String text;
-    if (!(append && hasLines))
-    {
-        for (size_t c = 0; c < Columns.size(); ++c)
-            text += (c > 0 ? L"\t" : L"") + TabFieldText(Columns[c]->Name);
-        text += L"\r\n";
-    }
     for (int row = 0; row < RowCount; ++row)
     {
         for (size_t c = 0; c < Columns.size(); ++c)
@@ -148,8 +145,18 @@ bool TDataFrame::SaveToFileAsTabText(const String& fileName, bool append, wchar_
                     CellText(*Columns[c]->Cells[static_cast<size_t>(row)], MissingText, fs);
         text += L"\r\n";
     }
-    const std::string bytes = ToUtf8(text);
-    return append ? AppendFileBytes(fileName, bytes) : WriteFileAtomic(fileName, bytes);
+    if (!append)
+        return WriteFileAtomic(fileName, ToUtf8(header + text));
+    // The header goes into an empty file only, decided under the append's lock, so that
+    // programs starting one file at once give it one header.
+    const std::string headerBytes = ToUtf8(header);
+    return AppendFileBytes(fileName, ToUtf8(text),
+                           [&](int, off_t size, std::string_view, TAppendStart& start)
+                           {
+                               if (size == 0)
+                                   start.Prefix = headerBytes;
+                               return true;
+                           });
 }
 
 // ---- Workbook --------------------------------------------------------------------------------

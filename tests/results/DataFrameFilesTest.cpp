@@ -6,11 +6,13 @@
 #include "results/DataFrame.h"
 #include "tests/platform/xlsx/IndependentReader.h"
 #include "tests/testing/ScratchFolder.h"
+#include "tests/testing/TracedProcess.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
 #include <string>
+#include <sys/syscall.h>
 #include <vector>
 
 namespace
@@ -97,6 +99,28 @@ TEST_F(DataFrameFilesTest, TabTextWritesMissingCellsAndAppendsWithoutASecondHead
 
     EXPECT_FALSE(frame.SaveToFileAsTabText(folder.File("no/such/folder.txt"), false, L' '));
     EXPECT_FALSE(frame.SaveToFileAsTabText(folder.File("no/such/folder.txt"), true, L' '));
+}
+
+// Two programs appending a frame to one new file at once: the first is held inside its append,
+// its header decided, while the second waits for the file; the file gets one header.
+TEST_F(DataFrameFilesTest, TabTextAppendedByTwoProgramsAtOnceHasOneHeader)
+{
+    if (!TTracedProcess::Supported())
+        GTEST_SKIP() << "no tracing of system calls here";
+    TDataFrame frame;
+    Fill(frame, {{L"A", varInteger, {Variant(1)}}});
+    const String file = folder.File("frame.txt");
+    const auto save = [&] { return frame.SaveToFileAsTabText(file, true, L' '); };
+    TTracedProcess first(save);
+    ASSERT_TRUE(first.Traced());
+    ASSERT_TRUE(first.RunToEntryOf(SYS_fallocate));
+    TTracedProcess second(save);
+    ASSERT_TRUE(second.Traced());
+    EXPECT_TRUE(second.RunToEntryOf(SYS_flock, [&](long fd)
+                                    { return second.DescriptorIs(fd, ToUtf8(file)); }));
+    EXPECT_TRUE(first.Finish());
+    EXPECT_TRUE(second.Finish());
+    EXPECT_EQ(ReadWholeFile(file), "A\r\n1\r\n1\r\n");
 }
 
 TEST_F(DataFrameFilesTest, TabTextTakesTheSeparatorAsAnArgument)
