@@ -132,7 +132,7 @@ std::string LineStart(const TAppendTarget& file, off_t size, std::string_view by
     if (!file.Readable() || size == 0)
         return "";
     const auto tail = std::min<off_t>(size, static_cast<off_t>(last.size()));
-    if (::pread(file.Descriptor(), last.data(), static_cast<size_t>(tail), size - tail) != tail)
+    if (ReadAt(file.Descriptor(), last.data(), static_cast<size_t>(tail), size - tail) != tail)
         return "";
     last.resize(static_cast<size_t>(tail));
     if (last.back() == '\n' || last.back() == '\r' || last == Utf8ByteOrderMark)

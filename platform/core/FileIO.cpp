@@ -12,22 +12,14 @@
 #include "platform/core/FileJournal.h"
 #include "platform/core/FileSupport.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
-#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
-#include <vector>
 
 bool WriteAllBytes(int fd, std::string_view bytes)
 {
@@ -66,7 +58,7 @@ namespace
 template <class Bytes>
 bool ReadWholeFile(const String& fileName, Bytes& bytes, size_t maxBytes, int64_t* sizeWhenOpened)
 {
-    FileJournal::Recover(FileJournal::KnownName(ToFileName(fileName)));
+    FileJournal::RecoverFile(ToFileName(fileName));
     TDescriptor file{OpenRegularFile(fileName, O_RDONLY)};
     if (file.fd < 0)
         return false;
@@ -165,7 +157,7 @@ int OpenRegularFile(const String& fileName, int flags, mode_t mode)
     if ((flags & O_NONBLOCK) == 0 &&
         ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK) != 0)
         return -1;
-    return std::exchange(file.fd, -1);
+    return file.Release();
 }
 
 bool IsReadOnlyMode(mode_t mode)
@@ -214,7 +206,7 @@ bool TAtomicFile::Open(const String& fileName)
     target_ = FollowLinks(given);
     if (RefusesWriting(target_))
         return false;
-    if (!FileJournal::Recover(FileJournal::KnownName(target_)))
+    if (!FileJournal::RecoverFile(target_))
         return false; // a cut-off rewrite whose old bytes cannot be put back yet
     const std::string folder = FolderOf(target_), name = NameOf(target_);
     RemoveStaleTemporaries(folder, name);

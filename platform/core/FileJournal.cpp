@@ -55,10 +55,8 @@ bool HashFile(int fd, off_t from, off_t end, uint64_t& hash)
     std::vector<char> buffer(1 << 16);
     for (off_t done = from; done < end;)
     {
-        const ssize_t n = ::pread(fd, buffer.data(),
-                                  static_cast<size_t>(std::min<off_t>(end - done, 1 << 16)), done);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = ReadAt(fd, buffer.data(),
+                                 static_cast<size_t>(std::min<off_t>(end - done, 1 << 16)), done);
         if (n <= 0)
             return false;
         hash = HashBytes(hash, buffer.data(), static_cast<size_t>(n));
@@ -87,7 +85,7 @@ bool IsJournalName(std::string_view name)
 bool ReadJournal(int fd, TJournal& journal)
 {
     std::string head(8192, '\0');
-    const ssize_t n = ::pread(fd, head.data(), head.size(), 0);
+    const ssize_t n = ReadAt(fd, head.data(), head.size(), 0);
     if (n <= 0)
         return false;
     head.resize(static_cast<size_t>(n));
@@ -270,13 +268,14 @@ bool KeepOldBytes(int journalFile, const TJournal& journal)
 
 bool Settle(int journalFile, const TJournal& journal)
 {
-    if (!journal.identified)
-        return journal.append || KeepOldBytes(journalFile, journal);
-    const bool settled =
-        journal.append ? SettleAppend(journalFile, journal) : SettleRewrite(journalFile, journal);
-    if (settled || !IsGone(errno))
-        return settled;
-    // Nothing of the file at the name is the journal's to change.
+    if (journal.identified)
+    {
+        const bool settled = journal.append ? SettleAppend(journalFile, journal)
+                                            : SettleRewrite(journalFile, journal);
+        if (settled || !IsGone(errno))
+            return settled;
+    }
+    // Nothing of the file at the name is provably the journal's to change.
     return journal.append || KeepOldBytes(journalFile, journal);
 }
 
@@ -327,6 +326,11 @@ std::string KnownName(const std::string& path)
 bool Recover(const std::string& known)
 {
     return FolderPath().empty() || RecoverFromJournal(JournalPath(known), &known);
+}
+
+bool RecoverFile(const std::string& path)
+{
+    return FolderPath().empty() || Recover(KnownName(path));
 }
 
 void RecoverAll()
@@ -418,7 +422,7 @@ void SetRewriteRecoveryFolder(const String& folder)
 
 bool RecoverInterruptedRewrite(const String& fileName)
 {
-    return FileJournal::Recover(FileJournal::KnownName(ToFileName(fileName)));
+    return FileJournal::RecoverFile(ToFileName(fileName));
 }
 
 void RecoverInterruptedRewrites()

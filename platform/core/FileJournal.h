@@ -23,6 +23,8 @@ std::string KnownName(const std::string& path);
 // Settles the journal of the file known as known, if there is one; false when it must be tried
 // again later (its writer still runs, or the file cannot be put right now).
 bool Recover(const std::string& known);
+// Recover for the file at path, whose name is only looked up where a recovery folder is set.
+bool RecoverFile(const std::string& path);
 // Settles every journal in the recovery folder and removes unfinished ones nobody holds.
 void RecoverAll();
 

@@ -97,8 +97,8 @@ bool ReserveSpace(int fd, off_t size, off_t oldSize)
 namespace
 {
 constexpr size_t CopyPiece = 1 << 16;
+} // namespace
 
-// Reads up to size bytes at offset, retrying interrupted reads; -1 on an error.
 ssize_t ReadAt(int fd, char* buffer, size_t size, off_t offset)
 {
     for (;;)
@@ -108,7 +108,6 @@ ssize_t ReadAt(int fd, char* buffer, size_t size, off_t offset)
             return n;
     }
 }
-} // namespace
 
 bool CopyRange(int from, off_t fromOffset, int to, off_t toOffset, off_t size)
 {

@@ -40,6 +40,8 @@ bool SyncFolder(const std::string& folder);
 // Reserves the disk space of a file of size bytes without changing a byte it holds; ENOSPC
 // (or the file system's refusal) leaves the file at its old size.
 bool ReserveSpace(int fd, off_t size, off_t oldSize);
+// pread that retries an interrupted read: up to size bytes at offset, -1 on an error.
+ssize_t ReadAt(int fd, char* buffer, size_t size, off_t offset);
 // Copies size bytes from one file at fromOffset over another at toOffset.
 bool CopyRange(int from, off_t fromOffset, int to, off_t toOffset, off_t size);
 // Whether size bytes of one file at one offset equal those of another at another; false when
