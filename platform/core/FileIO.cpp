@@ -12,6 +12,7 @@
 #include "platform/core/FileJournal.h"
 #include "platform/core/FileSupport.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -174,6 +175,30 @@ bool ReadFileBytes(const String& fileName, std::string& bytes, size_t maxBytes,
 bool ReadFileBytes(const String& fileName, TBulkBytes& bytes)
 {
     return ReadWholeFile(fileName, bytes, SIZE_MAX, nullptr);
+}
+
+bool ReadFileTail(const String& fileName, size_t count, uint64_t maxSize, std::string& tail,
+                  uint64_t& size)
+{
+    FileJournal::RecoverFile(ToFileName(fileName));
+    TDescriptor file{OpenRegularFile(fileName, O_RDONLY)};
+    struct stat st = {};
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0)
+        return false;
+    size = static_cast<uint64_t>(st.st_size);
+    tail.resize(size > maxSize ? 0 : static_cast<size_t>(std::min<uint64_t>(size, count)));
+    const off_t from = st.st_size - static_cast<off_t>(tail.size());
+    for (size_t got = 0; got < tail.size();)
+    {
+        const ssize_t n =
+            ReadAt(file.fd, tail.data() + got, tail.size() - got, from + static_cast<off_t>(got));
+        if (n < 0)
+            return false;
+        if (n == 0) // cut shorter meanwhile: what was read is all there is
+            tail.resize(got);
+        got += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 TAtomicFile::~TAtomicFile()

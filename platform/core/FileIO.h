@@ -31,6 +31,11 @@ bool IsReadOnlyMode(mode_t mode);
 bool ReadFileBytes(const String& fileName, std::string& bytes, size_t maxBytes = SIZE_MAX,
                    int64_t* sizeWhenOpened = nullptr);
 bool ReadFileBytes(const String& fileName, TBulkBytes& bytes);
+// Reads the last count bytes of a regular file (all of a shorter one), none of one larger than
+// maxSize; size takes the file's size. Refuses what ReadFileBytes refuses, and puts back a
+// rewrite a kill cut off first, as every read does. False with errno set.
+bool ReadFileTail(const String& fileName, size_t count, uint64_t maxSize, std::string& tail,
+                  uint64_t& size);
 
 // How an append starts, decided under its lock by a TAppendCheck: a header for an empty file
 // before the bytes, and the bytes in another form where the file wants one (its line ends).

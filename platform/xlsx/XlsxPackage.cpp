@@ -8,10 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
 namespace
@@ -91,37 +88,6 @@ String MiB(uint64_t bytes)
     throw EXlsxError(L"Die Datei kann nicht gelesen werden", fileName, errno);
 }
 
-// The size of a regular file and its last bytes, at most count of them; none of a file larger
-// than maxSize. False with errno set when it cannot be opened or read.
-bool ReadFileEnd(const String& fileName, size_t count, uint64_t maxSize, std::string& end,
-                 uint64_t& size)
-{
-    const int file = OpenRegularFile(fileName, O_RDONLY);
-    if (file < 0)
-        return false;
-    struct stat st = {};
-    bool read = fstat(file, &st) == 0;
-    if (read)
-    {
-        size = static_cast<uint64_t>(st.st_size);
-        end.resize(size > maxSize ? 0 : static_cast<size_t>(std::min<uint64_t>(size, count)));
-        const off_t from = st.st_size - static_cast<off_t>(end.size());
-        for (size_t got = 0; read && got < end.size();)
-        {
-            const ssize_t n =
-                pread(file, end.data() + got, end.size() - got, from + static_cast<off_t>(got));
-            if (n == 0) // cut shorter meanwhile: what was read is all there is
-                end.resize(got);
-            read = n >= 0 || errno == EINTR;
-            got += n > 0 ? static_cast<size_t>(n) : 0;
-        }
-    }
-    const int error = errno;
-    close(file);
-    errno = error;
-    return read;
-}
-
 // A zip ends with its end record (a signature and 18 bytes more), followed only by the
 // archive's comment of at most 65535 bytes; where the last bytes hold no such signature,
 // libzip finds no zip either. Looking there first refuses a file that is no zip at the cost of
@@ -132,12 +98,9 @@ void RefuseUnlessZipEnd(const String& fileName, uint64_t maxBytes)
     constexpr size_t endRecordBytes = 22;
     constexpr size_t maxCommentBytes = 0xffff;
     constexpr std::string_view signature("PK\x05\x06", 4);
-    // As the whole read would: a save cut off in the middle of the file gets its old bytes
-    // back first, and the end looked at is theirs.
-    RecoverInterruptedRewrite(fileName);
     std::string end;
     uint64_t size = 0;
-    if (!ReadFileEnd(fileName, endRecordBytes + maxCommentBytes, maxBytes, end, size))
+    if (!ReadFileTail(fileName, endRecordBytes + maxCommentBytes, maxBytes, end, size))
         RefuseUnreadable(fileName);
     if (size > maxBytes)
         return;
