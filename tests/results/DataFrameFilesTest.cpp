@@ -5,14 +5,13 @@
 #include "platform/xlsx/XlsxWorkbook.h"
 #include "results/DataFrame.h"
 #include "tests/platform/xlsx/IndependentReader.h"
+#include "tests/testing/ProcessesAtOnce.h"
 #include "tests/testing/ScratchFolder.h"
-#include "tests/testing/TracedProcess.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
 #include <string>
-#include <sys/syscall.h>
 #include <vector>
 
 namespace
@@ -111,15 +110,7 @@ TEST_F(DataFrameFilesTest, TabTextAppendedByTwoProgramsAtOnceHasOneHeader)
     Fill(frame, {{L"A", varInteger, {Variant(1)}}});
     const String file = folder.File("frame.txt");
     const auto save = [&] { return frame.SaveToFileAsTabText(file, true, L' '); };
-    TTracedProcess first(save);
-    ASSERT_TRUE(first.Traced());
-    ASSERT_TRUE(first.RunToEntryOf(SYS_fallocate));
-    TTracedProcess second(save);
-    ASSERT_TRUE(second.Traced());
-    EXPECT_TRUE(second.RunToEntryOf(SYS_flock, [&](long fd)
-                                    { return second.DescriptorIs(fd, ToUtf8(file)); }));
-    EXPECT_TRUE(first.Finish());
-    EXPECT_TRUE(second.Finish());
+    SaveWhileTheFirstHoldsTheLock(ToUtf8(file), save, AtTheReservation, save);
     EXPECT_EQ(ReadWholeFile(file), "A\r\n1\r\n1\r\n");
 }
 

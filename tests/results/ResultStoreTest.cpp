@@ -3,8 +3,8 @@
 #include "platform/core/Services.h"
 #include "platform/core/SysUtils.h"
 #include "tests/platform/core/FileSizeLimit.h"
+#include "tests/testing/ProcessesAtOnce.h"
 #include "tests/testing/ScratchFolder.h"
-#include "tests/testing/TracedProcess.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 
 namespace
 {
@@ -309,16 +308,8 @@ TEST_F(ResultTextFile, ProgramsSavingAtOnceGiveOneHeader)
 {
     if (!TTracedProcess::Supported())
         GTEST_SKIP() << "no tracing of system calls here";
-    TTracedProcess first([&] { return store.SaveToFile(file); });
-    ASSERT_TRUE(first.Traced());
-    ASSERT_TRUE(first.RunToEntryOf(SYS_fallocate));
-    TTracedProcess second([&] { return store.SaveToFile(file); });
-    ASSERT_TRUE(second.Traced());
-    EXPECT_TRUE(second.RunToEntryOf(SYS_flock,
-                                    [&](long fd) { return second.DescriptorIs(fd, ToUtf8(file)); }))
-        << "the second save did not wait for the file";
-    EXPECT_TRUE(first.Finish());
-    EXPECT_TRUE(second.Finish());
+    const auto save = [&] { return store.SaveToFile(file); };
+    SaveWhileTheFirstHoldsTheLock(ToUtf8(file), save, AtTheReservation, save);
     EXPECT_EQ(ReadWholeFile(file), "File\tCount\tSize\na b c d\t3\t1.5\na b c d\t3\t1.5\n");
 }
 

@@ -4,8 +4,12 @@
 // same moment (when a pipe closes), so that they really race; expects every one to return true.
 // work runs in the child: it must not use the test's assertions.
 
+#include "tests/testing/TracedProcess.h"
+
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -36,4 +40,31 @@ inline void RunInProcessesAtOnce(int count, const std::function<bool(int)>& work
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "process " << child;
     }
+}
+
+// Two programs saving into one file at once, the race made certain: the first runs traced until
+// holdInside has stopped it inside its lock, then the second runs until it provably waits for
+// the lock of the file at path, and both go on to their ends; expects both saves to return true.
+// Tracing must be supported (TTracedProcess::Supported).
+inline void SaveWhileTheFirstHoldsTheLock(const std::string& path,
+                                          const std::function<bool()>& first,
+                                          const std::function<bool(TTracedProcess&)>& holdInside,
+                                          const std::function<bool()>& second)
+{
+    TTracedProcess one(first);
+    ASSERT_TRUE(one.Traced());
+    ASSERT_TRUE(holdInside(one)) << "the first save ended before it was held";
+    TTracedProcess two(second);
+    ASSERT_TRUE(two.Traced());
+    EXPECT_TRUE(two.RunToEntryOf(SYS_flock, [&](long fd) { return two.DescriptorIs(fd, path); }))
+        << "the second save did not wait for the file's lock";
+    EXPECT_TRUE(one.Finish());
+    EXPECT_TRUE(two.Finish());
+}
+
+// The stop of SaveWhileTheFirstHoldsTheLock at an append's reservation: its header decided, its
+// note and write to come.
+inline bool AtTheReservation(TTracedProcess& save)
+{
+    return save.RunToEntryOf(SYS_fallocate);
 }

@@ -179,18 +179,16 @@ TEST(AppendFile, ConcurrentNotedAppendersNeverInterleave)
     ScratchFolder folder;
     const String file = folder.File("details.txt");
     const std::string first = LongLines('a', 40), second = LongLines('b', 40);
-    TTracedProcess one([&] { return AppendFileBytes(file, first); });
-    ASSERT_TRUE(one.Traced());
-    ASSERT_TRUE(one.RunToEntryOf(SYS_rename)) << "no note";
-    ASSERT_TRUE(
-        one.RunToEntryOf(SYS_write, [&](long fd) { return one.DescriptorIs(fd, ToUtf8(file)); }));
-    TTracedProcess two([&] { return AppendFileBytes(file, second); });
-    ASSERT_TRUE(two.Traced());
-    EXPECT_TRUE(
-        two.RunToEntryOf(SYS_flock, [&](long fd) { return two.DescriptorIs(fd, ToUtf8(file)); }))
-        << "the second append did not wait for the file's lock";
-    EXPECT_TRUE(one.Finish());
-    EXPECT_TRUE(two.Finish());
+    // Held at its write, after its note.
+    const auto atTheWrite = [&](TTracedProcess& one)
+    {
+        return one.RunToEntryOf(SYS_rename) &&
+               one.RunToEntryOf(SYS_write,
+                                [&](long fd) { return one.DescriptorIs(fd, ToUtf8(file)); });
+    };
+    SaveWhileTheFirstHoldsTheLock(
+        ToUtf8(file), [&] { return AppendFileBytes(file, first); }, atTheWrite,
+        [&] { return AppendFileBytes(file, second); });
     EXPECT_TRUE(ReadWholeFile(file) == first + second);
     EXPECT_EQ(recovery.EntryCount(), 0);
 }
