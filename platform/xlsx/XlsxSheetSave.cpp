@@ -53,8 +53,7 @@ std::string CellXml(const std::string& prefix, int row, int column, const TXlsxS
     return xml + "><" + prefix + "v>" + cell.value + "</" + prefix + "v></" + c + ">";
 }
 
-std::string RowXml(const std::string& prefix, int row,
-                   const std::map<int, TXlsxSheet::TCell>& cells)
+std::string RowXml(const std::string& prefix, int row, const TXlsxSheet::TRowCells& cells)
 {
     std::string xml = "<" + prefix + "row r=\"" + std::to_string(row) + "\">";
     for (const auto& [column, cell] : cells)
@@ -65,7 +64,7 @@ std::string RowXml(const std::string& prefix, int row,
 // A stored row with written cells: each written cell replaces the value, type and formula of
 // the cell in its column (its style stays) or goes in between in column order.
 std::string MergedRowXml(const std::string& stored, const std::string& prefix, int row,
-                         const std::map<int, TXlsxSheet::TCell>& cells, const std::string& part)
+                         const TXlsxSheet::TRowCells& cells, const std::string& part)
 {
     pugi::xml_document document;
     ParseXmlPart(document, stored, part);
@@ -121,8 +120,7 @@ std::string MergedRowXml(const std::string& stored, const std::string& prefix, i
 }
 
 // The <dimension> of the stored cells with the written ones.
-std::string DimensionXml(const TXlsxSheet::TLayout& layout,
-                         const std::map<int, std::map<int, TXlsxSheet::TCell>>& written)
+std::string DimensionXml(const TXlsxSheet::TLayout& layout, const TXlsxSheet::TWrittenRows& written)
 {
     int minRow = layout.minRow, maxRow = layout.maxRow;
     int minColumn = layout.minColumn, maxColumn = layout.maxColumn;
@@ -151,7 +149,7 @@ class TRewriteWalk : public TSheetWalk
 {
 public:
     TRewriteWalk(std::string partName, const TXlsxSheet::TLayout& layout,
-                 const std::map<int, std::map<int, TXlsxSheet::TCell>>& written)
+                 const TXlsxSheet::TWrittenRows& written)
         : TSheetWalk(std::move(partName)), layout_(layout), written_(written),
           next_(written.begin())
     {
@@ -226,8 +224,8 @@ private:
         ++next_;
     }
     const TXlsxSheet::TLayout& layout_;
-    const std::map<int, std::map<int, TXlsxSheet::TCell>>& written_;
-    std::map<int, std::map<int, TXlsxSheet::TCell>>::const_iterator next_;
+    const TXlsxSheet::TWrittenRows& written_;
+    TXlsxSheet::TWrittenRows::const_iterator next_;
     TRowCapture capture_;
     bool skipping_ = false; // inside a stored <dimension> with content
 };
@@ -237,8 +235,7 @@ class TRewriteReader : public TXlsxPackage::TReader
 {
 public:
     TRewriteReader(TXlsxPackage& package, const std::string& partName,
-                   const TXlsxSheet::TLayout& layout,
-                   const std::map<int, std::map<int, TXlsxSheet::TCell>>& written)
+                   const TXlsxSheet::TLayout& layout, const TXlsxSheet::TWrittenRows& written)
         : stored_(package.OpenPart(partName)), walk_(partName, layout, written), scanner_(partName)
     {
     }
@@ -272,17 +269,15 @@ private:
 // known by place go in without a second scan: the stored XML is saved with two edits, the new
 // dimension in place of the old one and the rows before the end of the sheet data, as the
 // rewriting walk would write it.
-bool CanSplice(const TXlsxSheet::TLayout& layout,
-               const std::map<int, std::map<int, TXlsxSheet::TCell>>& written)
+bool CanSplice(const TXlsxSheet::TLayout& layout, const TXlsxSheet::TWrittenRows& written)
 {
     return layout.dimensions == 1 && layout.sheetDatas == 1 && layout.sheetDataEnds == 1 &&
            layout.dimensionEnd <= layout.sheetDataEnd && !written.empty() &&
            written.begin()->first > layout.lastRow;
 }
 
-std::vector<TDeflateEdit>
-SpliceEdits(const TXlsxSheet::TLayout& layout,
-            const std::map<int, std::map<int, TXlsxSheet::TCell>>& written)
+std::vector<TDeflateEdit> SpliceEdits(const TXlsxSheet::TLayout& layout,
+                                      const TXlsxSheet::TWrittenRows& written)
 {
     std::string rows;
     for (const auto& [row, cells] : written)

@@ -63,6 +63,8 @@ public:
         std::string type;  // the cell's t attribute; empty for a number
         std::string value; // the text of its <v> or inline string; empty: no value
     };
+    using TRowCells = std::map<int, TCell>;        // by column
+    using TWrittenRows = std::map<int, TRowCells>; // by row
 
 private:
     const TLayout& Layout() const;
@@ -76,7 +78,7 @@ private:
     TXlsxPackage* package_;
     TSharedStrings sharedStrings_;
     mutable std::unique_ptr<TLayout> layout_;
-    std::map<int, std::map<int, TCell>> written_;
+    TWrittenRows written_;
 };
 
 class TXlsxWorkbook
