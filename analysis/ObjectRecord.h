@@ -57,8 +57,10 @@ struct TObjectRecord
     void RestoreStatus();
     // Status 4 or 9: the object counts.
     bool IsIncluded() const { return Status == osAuto || Status == osManualIncl; }
+    // Added by hand (OrigStatus 9): nothing of it is measured.
+    bool IsHandMade() const { return OrigStatus == osManualIncl; }
     // Included and not added by hand: its measurements enter sums and statistics.
-    bool IsMeasuredIncluded() const { return IsIncluded() && OrigStatus != osManualIncl; }
+    bool IsMeasuredIncluded() const { return IsIncluded() && !IsHandMade(); }
 
     // Every measure once: the single-precision ones (centroid, form factor, brightness), and
     // the double ones in the order in which the analysis measures them.

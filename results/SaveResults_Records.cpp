@@ -2,9 +2,9 @@
 // written as text lines or workbook rows.
 // The record's numbers come from the main store's texts; a text "-1" (a value that cannot be
 // given) and a statistic that has no value are written as empty fields, and so is a detail
-// line's measure that was never taken (-1, as every measure of a hand-made object). Texts that
-// come from outside (file and folder names) have their control characters replaced, so one
-// record stays one line.
+// line's measure that was never taken (-1, as every measure of a hand-made object, whose
+// brightness is not measured either). Texts that come from outside (file and folder names) have
+// their control characters replaced, so one record stays one line.
 
 #include "analysis/AnalysisData.h"
 #include "analysis/ObjectRecord.h"
@@ -198,7 +198,9 @@ void BuildDetailLine(const TObjectRecord& object, const String& imagePath, const
     AddMeasure(line, L"DiamFeretMin", object.DiamFeretMin, unit, 1);
     AddMeasure(line, L"DiamFeretMax", object.DiamFeretMax, unit, 1);
     AddMeasure(line, L"DiamFeretRatio", object.DiamFeretRatio, unit, 0);
-    AddMeasure(line, L"Brightness", object.Brightness, unit, 0);
+    // A hand-made object's mask covers pixels that hold no value of the picture: their mean
+    // is no brightness, so it is not measured either.
+    AddMeasure(line, L"Brightness", object.IsHandMade() ? -1.0 : object.Brightness, unit, 0);
     AddMeasure(line, L"FormFactor", object.FormFactor, unit, 0);
     AddMeasure(line, L"RadiusInnerCircle", object.RadiusInnerCircle, unit, 1);
     AddMeasure(line, L"RadiusOuterCircle", object.RadiusOuterCircle, unit, 1);

@@ -168,6 +168,7 @@ TEST_F(SavingResults, DetailLinesInUnits)
 struct TNotMeasuredCase
 {
     const char* Name;
+    bool Workbook;
     const wchar_t* Scale; // empty: units off
     const char* Size;     // of the measured object
     const char* RadiusOuterCircle;
@@ -176,29 +177,50 @@ struct TNotMeasuredCase
 class NotMeasuredDetails : public SavingResults,
                            public ::testing::WithParamInterface<TNotMeasuredCase>
 {
+protected:
+    // The rows of a workbook's sheet in the texts a text file would hold, each as wide as the
+    // header.
+    static std::vector<Row> ReadSheetTable(const String& fileName)
+    {
+        auto workbook = TXlsxWorkbook::Open(fileName);
+        const TXlsxSheet* sheet = workbook->Sheet(L"Tabelle1");
+        std::vector<Row> rows;
+        for (int row = 1; row <= sheet->LastRow(); ++row)
+        {
+            Row fields;
+            for (const String& text : sheet->RowTexts(row, TFormatSettings::Invariant()))
+                fields.push_back(ToUtf8(text));
+            rows.push_back(fields);
+        }
+        for (Row& fields : rows)
+            fields.resize(std::max(fields.size(), rows.front().size()));
+        return rows;
+    }
 };
 
 // A measure that was never taken (-1, every measure of a hand-made object) is an empty field, as
 // in the result record, also where units would turn it into a number that no longer reads -1.
+// The hand-made object's brightness, the mean of pixels that hold no value of the picture, is
+// not taken either, while a measured object's brightness of 0 stays a number.
 TEST_P(NotMeasuredDetails, AreEmptyFieldsWithOrWithoutUnits)
 {
     const TNotMeasuredCase& c = GetParam();
     if (*c.Scale != 0)
         UseUnit(3, c.Scale);
     TObjectRecordList records;
-    AddObject(records, osAuto, 1);
+    AddObject(records, osAuto, 1)->Brightness = 0.0f;
     AddHandMadeObject(records);
-    const String file = folder.File("detail.txt");
-    ASSERT_TRUE(WriteDetailedResults(records, L"/p/Hafer.bmp", file, false, nullptr));
+    const String file = folder.File(c.Workbook ? "detail.xlsx" : "detail.txt");
+    ASSERT_TRUE(WriteDetailedResults(records, L"/p/Hafer.bmp", file, c.Workbook, nullptr));
 
-    const std::vector<Row> table = ReadTable(file);
+    const std::vector<Row> table = c.Workbook ? ReadSheetTable(file) : ReadTable(file);
     ASSERT_EQ(table.size(), 3u);
     const Row& header = table[0];
+    ASSERT_EQ(header.size(), 36u);
     for (size_t column = 14; column < header.size(); ++column)
     {
         const std::string& name = header[column];
-        const std::string expected = name == "Brightness" ? "0" : "";
-        EXPECT_EQ(Field(table, 2, name), expected) << name;
+        EXPECT_EQ(Field(table, 2, name), "") << name;
         // The measured object's other measures are -1 in the fixture.
         if (name != "Size" && name != "RadiusInnerCircle" && name != "RadiusOuterCircle" &&
             name != "Brightness")
@@ -208,14 +230,18 @@ TEST_P(NotMeasuredDetails, AreEmptyFieldsWithOrWithoutUnits)
     }
     EXPECT_EQ(Field(table, 1, "Size"), c.Size);
     EXPECT_EQ(Field(table, 1, "RadiusOuterCircle"), c.RadiusOuterCircle);
+    EXPECT_EQ(Field(table, 1, "Brightness"), "0");
     // Not measures: they keep what they hold.
     EXPECT_EQ(Field(table, 2, "ID"), "-1");
     EXPECT_EQ(Field(table, 2, "Measure"), *c.Scale != 0 ? "2.2" : "-1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, NotMeasuredDetails,
-                         ::testing::Values(TNotMeasuredCase{"Off", L"", "8", "2.5"},
-                                           TNotMeasuredCase{"Centimetre", L"2,2",
+                         ::testing::Values(TNotMeasuredCase{"TextOff", false, L"", "8", "2.5"},
+                                           TNotMeasuredCase{"TextCentimetre", false, L"2,2",
+                                                            "1.65289256198347", "1.13636363636364"},
+                                           TNotMeasuredCase{"WorkbookOff", true, L"", "8", "2.5"},
+                                           TNotMeasuredCase{"WorkbookCentimetre", true, L"2,2",
                                                             "1.65289256198347",
                                                             "1.13636363636364"}),
                          [](const auto& row) { return std::string(row.param.Name); });

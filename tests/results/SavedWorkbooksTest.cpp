@@ -85,7 +85,7 @@ TEST_F(SavedWorkbooks, NotMeasuredDetailsAreEmptyCells)
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"O1", "str 'Size'"}, {"AJ1", "str 'Solidity'"}, {"O2", "float 1.652892561983471"},
         {"P2", "<empty>"},    {"N3", "float 2.2"},       {"O3", "<empty>"},
-        {"P3", "<empty>"},    {"T3", "int 0"},           {"W3", "<empty>"},
+        {"P3", "<empty>"},    {"T3", "<empty>"},         {"W3", "<empty>"},
         {"AJ3", "<empty>"},
     };
     for (const auto& [cell, value] : expected)

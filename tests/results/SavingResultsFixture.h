@@ -118,7 +118,8 @@ protected:
         record->RadiusOuterCircle = 2.5;
         return record;
     }
-    // An object added by a click on empty ground: it has no measures, only its brightness.
+    // An object added by a click on empty ground: it has no measures; its record's brightness is
+    // the mean of pixels that hold no value of the picture.
     static TObjectRecord* AddHandMadeObject(TObjectRecordList& list)
     {
         auto* data = new TAnalysisData(7, 7);
