@@ -181,10 +181,21 @@ const TMessageLabel LastLabels[] = {
     {&TFormLanguage::LFileNoAccess, L"LFileNoAccess", L"Zugriff verweigert."},
     {&TFormLanguage::LFileInUse, L"LFileInUse",
      L"Ein anderes Programm benutzt die Datei gerade; bitte später noch einmal speichern."},
+    {&TFormLanguage::LFileNoRecoveryCopy, L"LFileNoRecoveryCopy",
+     L"Die Datei kann hier nur an ihrem Platz überschrieben werden, und der Ordner "
+     L"Wiederherstellung nimmt keine Kopie ihres alten Inhalts auf (er ist voll oder "
+     L"schreibgeschützt, oder dort wartet noch die Kopie einer abgebrochenen Speicherung)."},
     {&TFormLanguage::LFileSystemError, L"LFileSystemError", L"Das System meldet: %s"},
     {&TFormLanguage::LFileOtherColumns, L"LFileOtherColumns",
      L"Die Datei hat andere Spalten; die Ergebnisse werden nicht angehängt."},
     {&TFormLanguage::LFileUnchanged, L"LFileUnchanged", L"Die Datei wurde nicht verändert."},
+    {&TFormLanguage::LRecoveryKeptAside, L"LRecoveryKeptAside",
+     L"Eine Speicherung von %s wurde abgebrochen, und die Datei wurde seither geändert; sie "
+     L"bleibt, wie sie ist. Ihr Inhalt von vor der Speicherung liegt in %s."},
+    {&TFormLanguage::LRecoveryWaits, L"LRecoveryWaits",
+     L"Eine abgebrochene Speicherung von %s kann noch nicht zurückgenommen werden: die Datei "
+     L"oder ihr Datenträger ist nicht erreichbar, oder der Ordner Wiederherstellung nimmt keine "
+     L"Kopie auf. Beim nächsten Start wird es wieder versucht."},
     {&TFormLanguage::LNoBrowser, L"LNoBrowser",
      L"Die Internetseite %s konnte nicht im Browser geöffnet werden."},
     {&TFormLanguage::LabelLanguage, L"LabelLanguage", L"DE"},
@@ -247,6 +258,8 @@ String FileFaultReason(const String& fileName, int error)
         return MessageLabelText(&TFormLanguage::LFileLinkLoop);
     case EWOULDBLOCK: // the lock another program holds did not come free in time
         return MessageLabelText(&TFormLanguage::LFileInUse);
+    case ENOTRECOVERABLE: // an in-place rewrite whose old bytes find no room in the recovery
+        return MessageLabelText(&TFormLanguage::LFileNoRecoveryCopy);
     default:
         return MessageLabelText(&TFormLanguage::LFileSystemError, FromUtf8(std::strerror(error)));
     }
@@ -268,6 +281,18 @@ std::unique_ptr<TMemIniFile> ReadIniFileWithin(const String& fileName, int64_t m
         errno == EFBIG ? FileTooLargeReason(size, maxBytes) : FileFaultReason(fileName, errno);
     fault = MessageLabelText(&TFormLanguage::LFileUnreadable, fileName, reason);
     return nullptr;
+}
+
+String RecoveryNoticeText(const std::vector<TRecoveredFile>& files)
+{
+    String text;
+    for (const TRecoveredFile& file : files)
+        text += (text.empty() ? L"" : L"\n\n") +
+                (file.OldBytesAt.empty()
+                     ? MessageLabelText(&TFormLanguage::LRecoveryWaits, file.FileName)
+                     : MessageLabelText(&TFormLanguage::LRecoveryKeptAside, file.FileName,
+                                        file.OldBytesAt));
+    return text;
 }
 
 String SaveFaultText(const String& fileName, const String& reason)

@@ -11,6 +11,7 @@
 // F.C.EditLabel.Caption (labelled edits) and F.C.<row key> (value-list editors). The list and
 // label rules match the class name exactly, so derived classes get only caption and hint.
 
+#include "platform/core/FileIO.h"
 #include "platform/core/IniFiles.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Grids.h"
@@ -18,6 +19,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 // The arguments of a message: ten texts, missing ones empty.
 using TMessageArgs = std::array<String, 10>;
@@ -53,6 +55,9 @@ std::unique_ptr<TMemIniFile> ReadIniFileWithin(const String& fileName, int64_t m
 // The message of a save that failed: LSaveResult naming the file, then the reason and, when
 // the file exists, that it was not changed.
 String SaveFaultText(const String& fileName, const String& reason);
+// What a start tells of the cut saves whose journals it kept aside or keeps: one paragraph a
+// file; empty when there is nothing to tell.
+String RecoveryNoticeText(const std::vector<TRecoveredFile>& files);
 
 class TFormLanguage : public TForm
 {
@@ -182,9 +187,13 @@ public:
     TLabel* LFileLinkLoop = nullptr;
     TLabel* LFileNoAccess = nullptr;
     TLabel* LFileInUse = nullptr;
+    TLabel* LFileNoRecoveryCopy = nullptr;
     TLabel* LFileSystemError = nullptr;
     TLabel* LFileOtherColumns = nullptr;
     TLabel* LFileUnchanged = nullptr;
+    // What a start tells of the journals of cut saves it could not simply take back.
+    TLabel* LRecoveryKeptAside = nullptr;
+    TLabel* LRecoveryWaits = nullptr;
     TLabel* LNoBrowser = nullptr;
     TLabel* LabelLanguage = nullptr;
     TLabel* LabelVxURL = nullptr;

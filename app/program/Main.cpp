@@ -5,24 +5,27 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/FileIO.h"
 #include "platform/core/Folders.h"
+#include "platform/core/Services.h"
 #include "platform/core/SysUtils.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/ui/Forms.h"
 #include "support/KvUtil_Files.h"
+#include "support/Language.h"
 
 #include <unistd.h>
 
 namespace
 {
 // Files rewritten in place keep a copy of their old bytes here until the rewrite is complete;
-// a rewrite a kill cut off is undone at the next start.
-void StartRewriteRecovery()
+// a rewrite a kill cut off is undone at the next start. What it could not simply undo, the
+// user hears of once the program's forms are there.
+std::vector<TRecoveredFile> StartRewriteRecovery()
 {
     const String folder = GetDataFolderPath(L"Wiederherstellung");
     if (folder.empty() || !ForceDirectories(folder))
-        return; // rewrites in place are then refused
+        return {}; // rewrites in place are then refused
     SetRewriteRecoveryFolder(folder);
-    RecoverInterruptedRewrites();
+    return RecoverInterruptedRewrites();
 }
 } // namespace
 
@@ -34,10 +37,12 @@ int main()
     try
     {
         Application->Initialize();
-        StartRewriteRecovery();
+        const std::vector<TRecoveredFile> recovered = StartRewriteRecovery();
         Application->SetMainFormOnTaskBar(true);
         Application->SetTitle(L"Vendrix");
         CreateProgramForms(*Application);
+        if (!recovered.empty())
+            ShowMessage(RecoveryNoticeText(recovered));
         Application->Run();
     }
     catch (const Exception& error)

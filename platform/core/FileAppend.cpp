@@ -55,7 +55,7 @@ public:
         if (FileJournal::RecoveryFolder().empty())
             return true;
         known_ = FileJournal::KnownName(path_);
-        return FileJournal::Recover(known_);
+        return FileJournal::Recover(known_, true);
     }
     // Notes in the recovery folder the bytes that go after the first oldSize ones, so that the
     // next start or append cuts off what a kill inside the write left of them. The recovery
@@ -67,6 +67,8 @@ public:
         if (!FileJournal::RecoveryFolder().empty() && readable_)
             note_.Write(known_, fd_, oldSize, added);
     }
+    // The write returned: from here on nothing of it is cut, even where the note outlives a kill.
+    void Written() { note_.WriteEnded(); }
     bool Close()
     {
         note_.Remove();
@@ -176,7 +178,10 @@ bool AppendFileBytes(const String& fileName, std::string_view bytes, const TAppe
     if (reserved)
         file.Note(oldSize, added);
     if (reserved && WriteAllBytes(file.Descriptor(), added))
+    {
+        file.Written();
         return file.Close();
+    }
     const int error = errno;
     const int cut = ::ftruncate(file.Descriptor(), oldSize); // also frees blocks reserved beyond
     static_cast<void>(cut);

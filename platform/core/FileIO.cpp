@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,7 +58,9 @@ namespace
 template <class Bytes>
 bool ReadWholeFile(const String& fileName, Bytes& bytes, size_t maxBytes, int64_t* sizeWhenOpened)
 {
-    FileJournal::RecoverFile(ToFileName(fileName));
+    // A rewrite another program still runs is no file to read yet.
+    if (!FileJournal::RecoverFile(ToFileName(fileName)))
+        return false;
     TDescriptor file{OpenRegularFile(fileName, O_RDONLY)};
     if (file.fd < 0)
         return false;
@@ -96,17 +97,6 @@ bool ReadWholeFile(const String& fileName, Bytes& bytes, size_t maxBytes, int64_
     out.resize(done);
     bytes = std::move(out);
     return true;
-}
-
-// The process's umask, read without changing it (umask(2) can only read by setting).
-mode_t CurrentUmask()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("Umask:", 0) == 0)
-            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8) & 0777);
-    return 022;
 }
 
 // Gives the temporary file the mode and owner the target has, or a new file's mode.
@@ -180,7 +170,8 @@ bool ReadFileBytes(const String& fileName, TBulkBytes& bytes)
 bool ReadFileTail(const String& fileName, size_t count, uint64_t maxSize, std::string& tail,
                   uint64_t& size)
 {
-    FileJournal::RecoverFile(ToFileName(fileName));
+    if (!FileJournal::RecoverFile(ToFileName(fileName)))
+        return false;
     TDescriptor file{OpenRegularFile(fileName, O_RDONLY)};
     struct stat st = {};
     if (file.fd < 0 || ::fstat(file.fd, &st) != 0)
@@ -232,7 +223,7 @@ bool TAtomicFile::Open(const String& fileName)
     if (RefusesWriting(target_))
         return false;
     if (!FileJournal::RecoverFile(target_))
-        return false; // a cut-off rewrite whose old bytes cannot be put back yet
+        return false; // another program's change of the file still runs
     const std::string folder = FolderOf(target_), name = NameOf(target_);
     RemoveStaleTemporaries(folder, name);
     // Held until the rename: a temporary nobody holds is a killed writer's leftover.
@@ -269,11 +260,13 @@ bool TAtomicFile::Open(const String& fileName)
 bool TAtomicFile::CommitInPlace()
 {
     struct stat now = {}, old = {};
-    // Held until the new bytes are synced, so that no other program's recovery takes the
-    // running rewrite for a cut one.
+    // The file's lock keeps a second rewrite (or append) out until this one is synced; the
+    // journal, held as long, keeps other programs' recoveries from taking it for a cut one.
+    const std::string known = FileJournal::KnownName(target_);
     FileJournal::TRewriteJournal journal;
-    bool done = ::fstat(fd_, &now) == 0 && ::fstat(inPlace_, &old) == 0 &&
-                journal.Write(FileJournal::KnownName(target_), inPlace_, fd_);
+    bool done = LockWithin(inPlace_) && FileJournal::Recover(known, true) &&
+                ::fstat(fd_, &now) == 0 && ::fstat(inPlace_, &old) == 0 &&
+                journal.Write(known, inPlace_, fd_);
     if (done)
     {
         done = ReserveSpace(inPlace_, now.st_size, old.st_size) &&

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 // Opens a named file without waiting and keeps it only when it is a regular file: the open of a
 // FIFO would block until its other end comes, and a device is nothing the program reads or
@@ -85,14 +86,23 @@ bool WriteFileAtomic(const String& fileName, std::string_view bytes);
 // place is refused, and appends go unnoted.
 void SetRewriteRecoveryFolder(const String& folder);
 // Puts back the old bytes of fileName when a rewrite in place of it was cut off (the process
-// killed, the machine down) before all new bytes were written; a finished rewrite only loses
-// its copy; an append cut off loses the part of it that was written. Reading or writing a file
-// through this module does it first; true when nothing was to be done or the file is whole
-// again.
+// killed, the machine down) before all new bytes were written, and the file holds nothing but
+// its old and new bytes; a finished rewrite only loses its copy; an append cut off loses the
+// part of it that was written. Reading or writing a file through this module does it first;
+// false (EWOULDBLOCK) only when another program's change of the file still runs after the
+// lock's bound.
 bool RecoverInterruptedRewrite(const String& fileName);
-// RecoverInterruptedRewrite for every copy in the recovery folder; a copy a kill cut off
-// before it was complete (the file itself was not touched yet) is removed.
-void RecoverInterruptedRewrites();
+// What a start tells the user of: a file whose cut rewrite could not be proven its own, whose
+// old bytes were kept aside at OldBytesAt; or, with OldBytesAt empty, a file whose journal
+// waits for a later start (its medium away, or no room for its old bytes).
+struct TRecoveredFile
+{
+    String FileName;
+    String OldBytesAt;
+};
+// RecoverInterruptedRewrite for every journal in the recovery folder that no running program
+// holds; journals a kill cut off before they were complete are removed.
+std::vector<TRecoveredFile> RecoverInterruptedRewrites();
 
 // The file behind WriteFileAtomic, for writers that produce their bytes piece by piece: Open
 // makes the temporary file (or, where the folder takes no new file, a file in memory that

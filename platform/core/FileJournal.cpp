@@ -1,12 +1,14 @@
-// The journals of the recovery folder.
-// A journal "<hash of the known name>.rewrite" is a header naming the file, its identity and
-// the sizes, then the kept bytes. It is written as ".rewrite.XXXXXX", locked from its first
-// byte, and renamed into place once complete; one left behind by a kill guards nothing and goes.
+// The journals of the recovery folder: their names, their format and their writers.
+// A rewrite's journal "<hash of the known name>.rewrite" and an append's note "<hash>.append" are
+// a header line naming the kind and version, the file, its identity and the sizes, then (a
+// rewrite's) the hash of every page of the new bytes, then the kept bytes, then (an append's,
+// once its write has returned) one end byte. Each is written as ".rewrite.XXXXXX", locked from
+// its first byte, and put at its name once complete without replacing another there; one left
+// behind by a kill guards nothing and goes. Earlier releases wrote both kinds as ".rewrite".
 
 #include "platform/core/FileJournal.h"
 
 #include "platform/core/FileIO.h"
-#include "platform/core/String.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,13 +16,12 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
-#include <vector>
 
 namespace FileJournal
 {
@@ -33,12 +34,13 @@ std::string& FolderPath()
 }
 
 // A journal begins with its kind and version. The first version, which earlier releases wrote,
-// names its file without the identity.
+// names its file without the identity; the second has one hash of all new bytes.
 constexpr std::string_view JournalKind = "vx-rewrite ";
 constexpr std::string_view AppendNoteKind = "vx-append ";
-constexpr int JournalVersion = 2;
+constexpr int JournalVersion = 3;
 constexpr std::string_view JournalExtension = ".rewrite";
-constexpr const char* JournalTemporaryName = "rewrite";
+constexpr std::string_view AppendNoteExtension = ".append";
+constexpr char WriteEndedMark = 'E';
 constexpr uint64_t HashBasis = 0xcbf29ce484222325ull;
 
 uint64_t HashBytes(uint64_t hash, const char* data, size_t size)
@@ -48,101 +50,92 @@ uint64_t HashBytes(uint64_t hash, const char* data, size_t size)
     return hash;
 }
 
-// FNV-1a of the bytes of a file from one offset to another; false when they cannot be read.
-bool HashFile(int fd, off_t from, off_t end, uint64_t& hash)
+// The page hashes of the bytes of a file from 0 to size; false when they cannot be read.
+bool HashPages(int fd, off_t size, std::vector<uint64_t>& hashes)
 {
-    hash = HashBasis;
-    std::vector<char> buffer(1 << 16);
-    for (off_t done = from; done < end;)
+    constexpr off_t ReadPiece = 16 * HashedPage;
+    hashes.clear();
+    std::vector<char> piece(ReadPiece);
+    for (off_t at = 0; at < size; at += ReadPiece)
     {
-        const ssize_t n = ReadAt(fd, buffer.data(),
-                                 static_cast<size_t>(std::min<off_t>(end - done, 1 << 16)), done);
-        if (n <= 0)
+        const auto length = static_cast<size_t>(std::min(ReadPiece, size - at));
+        if (ReadAt(fd, piece.data(), length, at) != static_cast<ssize_t>(length))
             return false;
-        hash = HashBytes(hash, buffer.data(), static_cast<size_t>(n));
-        done += n;
+        for (size_t page = 0; page < length; page += HashedPage)
+            hashes.push_back(HashPage(piece.data() + page,
+                                      std::min(length - page, static_cast<size_t>(HashedPage))));
     }
     return true;
 }
 
-std::string JournalPath(const std::string& known)
+size_t PageCount(off_t size)
 {
-    char name[32];
-    std::snprintf(
-        name, sizeof name, "%016llx",
-        static_cast<unsigned long long>(HashBytes(HashBasis, known.data(), known.size())));
-    return FolderPath() + name + std::string(JournalExtension);
+    return static_cast<size_t>((size + HashedPage - 1) / HashedPage);
 }
 
-// True for the names JournalPath gives: sixteen hex digits and the extension.
-bool IsJournalName(std::string_view name)
+// The line of sizes and identity, as each version wrote it.
+bool ReadNumbers(const char* line, int version, TJournal& journal, size_t& pages)
 {
-    return name.size() == 16 + JournalExtension.size() && name.ends_with(JournalExtension) &&
-           std::all_of(name.begin(), name.begin() + 16,
-                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
-}
-
-bool ReadJournal(int fd, TJournal& journal)
-{
-    std::string head(8192, '\0');
-    const ssize_t n = ReadAt(fd, head.data(), head.size(), 0);
-    if (n <= 0)
-        return false;
-    head.resize(static_cast<size_t>(n));
-    journal.append = head.starts_with(AppendNoteKind);
-    if (!journal.append && !head.starts_with(JournalKind))
-        return false;
-    size_t at = (journal.append ? AppendNoteKind : JournalKind).size();
-    const int version = std::atoi(head.c_str() + at);
-    at = head.find('\n', at);
-    if ((version != 1 && version != JournalVersion) || at == std::string::npos)
-        return false;
-    const size_t lengthEnd = head.find('\n', ++at);
-    if (lengthEnd == std::string::npos)
-        return false;
-    const size_t length = std::strtoull(head.c_str() + at, nullptr, 10);
-    at = lengthEnd + 1;
-    if (length > head.size() - at)
-        return false;
-    journal.target = head.substr(at, length);
-    at += length;
-    const size_t end = head.find('\n', at);
-    unsigned long long newSize = 0, newHash = 0, oldSize = 0, device = 0, inode = 0, phase = 0;
+    unsigned long long newSize = 0, oldSize = 0, device = 0, fileSystem = 0, inode = 0,
+                       generation = 0, phase = 0, newHash = 0, pageCount = 0;
     long long bornSeconds = 0;
     unsigned bornNanoseconds = 0;
-    journal.identified = version == JournalVersion;
-    const int numbers = journal.identified ? 8 : 3;
-    if (end == std::string::npos ||
-        std::sscanf(head.c_str() + at, "%llu %llu %llu %llu %llu %lld %u %llu", &newSize, &newHash,
-                    &oldSize, &device, &inode, &bornSeconds, &bornNanoseconds, &phase) < numbers)
-        return false;
-    journal.pagePhase = phase;
+    const bool read =
+        version == JournalVersion
+            ? std::sscanf(line, "%llu %llu %llu %llu %llu %lld %u %llu %llu %llu", &newSize,
+                          &oldSize, &device, &fileSystem, &inode, &bornSeconds, &bornNanoseconds,
+                          &generation, &phase, &pageCount) == 10
+            : std::sscanf(line, "%llu %llu %llu %llu %llu %lld %u %llu", &newSize, &newHash,
+                          &oldSize, &device, &inode, &bornSeconds, &bornNanoseconds,
+                          &phase) >= (version == 2 ? 8 : 3);
     journal.newSize = static_cast<off_t>(newSize);
-    journal.newHash = newHash;
     journal.oldSize = static_cast<off_t>(oldSize);
-    journal.identity = {device, inode, bornSeconds, bornNanoseconds};
-    journal.header = static_cast<off_t>(end + 1);
-    return journal.oldSize >= 0 && journal.newSize >= (journal.append ? journal.oldSize : 0);
+    journal.identity = {device, fileSystem, inode, bornSeconds, bornNanoseconds, generation};
+    journal.pagePhase = phase;
+    pages = static_cast<size_t>(pageCount);
+    return read && journal.oldSize >= 0 &&
+           journal.newSize >= (journal.append ? journal.oldSize : 0);
 }
 
-// Writes a journal with its kept bytes (put at the offset given by keep) and puts it in place,
+bool ReadPageHashes(int fd, off_t at, size_t pages, off_t journalSize, TJournal& journal)
+{
+    const auto bytes = static_cast<off_t>(pages * sizeof(uint64_t));
+    if (pages != (journal.append ? 0 : PageCount(journal.newSize)) || at + bytes > journalSize)
+        return false;
+    journal.newPageHashes.resize(pages);
+    return ReadAt(fd, reinterpret_cast<char*>(journal.newPageHashes.data()),
+                  static_cast<size_t>(bytes), at) == bytes;
+}
+
+// Whether the append's end byte follows its kept bytes.
+bool HasEndMark(int fd, const TJournal& journal, off_t journalSize)
+{
+    const off_t at = journal.keptAt + journal.KeptSize();
+    char mark = 0;
+    return journalSize > at && ReadAt(fd, &mark, 1, at) == 1 && mark == WriteEndedMark;
+}
+
+// Writes a journal with its kept bytes (put at the offset given by keep) and puts it at path,
 // held. A rewrite's journal is synced; an append's note is not.
-bool WriteJournal(TJournal& journal, const std::function<bool(int file, off_t at)>& keep,
-                  TDescriptor& held)
+bool WriteJournal(TJournal& journal, const std::string& path,
+                  const std::function<bool(int file, off_t at)>& keep, TDescriptor& held)
 {
     const std::string& folder = FolderPath();
     if (!journal.append) // an append leaves them to the next start, to stay cheap
-        RemoveStaleTemporaries(folder, JournalTemporaryName);
+        RemoveStaleTemporaries(folder, TemporaryName);
     std::string temporary;
-    TDescriptor file{
-        MakeLockedTemporary(folder + "." + JournalTemporaryName + ".XXXXXX", temporary)};
+    TDescriptor file{MakeLockedTemporary(TemporaryPattern(), temporary)};
     if (file.fd < 0)
         return false;
-    const std::string header = journal.Header();
-    journal.header = static_cast<off_t>(header.size());
-    const bool written = WriteAllBytes(file.fd, header) && keep(file.fd, journal.header) &&
+    journal.version = JournalVersion;
+    const std::string header = journal.HeaderText();
+    const std::string_view hashes(reinterpret_cast<const char*>(journal.newPageHashes.data()),
+                                  journal.newPageHashes.size() * sizeof(uint64_t));
+    journal.keptAt = static_cast<off_t>(header.size() + hashes.size());
+    const bool written = WriteAllBytes(file.fd, header) && WriteAllBytes(file.fd, hashes) &&
+                         keep(file.fd, journal.keptAt) &&
                          (journal.append || ::fsync(file.fd) == 0) &&
-                         ::rename(temporary.c_str(), JournalPath(journal.target).c_str()) == 0;
+                         PlaceWithoutReplacing(temporary, path);
     if (!written)
     {
         const int saved = errno;
@@ -153,151 +146,6 @@ bool WriteJournal(TJournal& journal, const std::function<bool(int file, off_t at
     held.Close();
     held.fd = file.Release();
     return journal.append || SyncFolder(folder);
-}
-
-// Unlinks the journal while its lock is still held, so a waiting recoverer finds it finished.
-// An append's note goes unsynced, as it came.
-void RemoveJournal(const std::string& path, TDescriptor& held, bool sync)
-{
-    if (held.fd < 0)
-        return;
-    ::unlink(path.c_str());
-    if (sync)
-        SyncFolder(FolderPath());
-    held.Close();
-}
-
-// The file the journal was made for, opened by its name (links followed) only when it is still
-// that file; -1 with ESTALE when another file has taken the name.
-int OpenJournalsFile(const TJournal& journal, int flags)
-{
-    TDescriptor file{::open(journal.target.c_str(), flags | O_CLOEXEC | O_NONBLOCK)};
-    TFileIdentity now;
-    if (file.fd < 0 || !IdentityOf(file.fd, now))
-        return -1;
-    if (now != journal.identity)
-    {
-        errno = ESTALE;
-        return -1;
-    }
-    return file.Release();
-}
-
-// No file of that identity is at the name any more.
-bool IsGone(int error)
-{
-    return error == ENOENT || error == ENOTDIR || error == ELOOP || error == EISDIR ||
-           error == ESTALE;
-}
-
-bool PutOldBytesBack(int target, int journalFile, const TJournal& journal)
-{
-    struct stat now = {};
-    return ::fstat(target, &now) == 0 && ReserveSpace(target, journal.oldSize, now.st_size) &&
-           CopyRange(journalFile, journal.header, target, 0, journal.oldSize) &&
-           ::ftruncate(target, journal.oldSize) == 0 && ::fsync(target) == 0;
-}
-
-// A file that holds exactly the new bytes was finished; any other gets its old bytes back.
-bool SettleRewrite(int journalFile, const TJournal& journal)
-{
-    TDescriptor target{OpenJournalsFile(journal, O_RDWR)};
-    struct stat now = {};
-    if (target.fd < 0 || ::fstat(target.fd, &now) != 0)
-        return false;
-    uint64_t hash = 0;
-    if (now.st_size == journal.newSize && HashFile(target.fd, 0, now.st_size, hash) &&
-        hash == journal.newHash)
-        return true;
-    return PutOldBytesBack(target.fd, journalFile, journal);
-}
-
-// The bytes past the old size are cut off only when they are a part of what the append wrote,
-// from its start, ending where a kill can end a write: what anybody else wrote or changed there
-// stays (a line deleted from the end, say), and so does a finished append.
-bool SettleAppend(int journalFile, const TJournal& journal)
-{
-    TDescriptor target{OpenJournalsFile(journal, O_RDONLY)};
-    struct stat now = {};
-    if (target.fd < 0 || ::fstat(target.fd, &now) != 0)
-        return false;
-    if (now.st_size <= journal.oldSize || now.st_size >= journal.newSize ||
-        !journal.CouldEndAt(now.st_size))
-        return true;
-    bool ours = false;
-    if (!ReadSameBytes(target.fd, journal.oldSize, journalFile, journal.header,
-                       now.st_size - journal.oldSize, ours))
-        return false;
-    if (!ours)
-        return true;
-    target.Close();
-    target.fd = OpenJournalsFile(journal, O_WRONLY);
-    return target.fd >= 0 && ::ftruncate(target.fd, journal.oldSize) == 0 &&
-           ::fsync(target.fd) == 0;
-}
-
-// A rewrite whose file is gone, or has another file at its name, keeps its old bytes beside the
-// journals under the file's name with " (alt)" before its extension, where the user finds them.
-bool KeepOldBytes(int journalFile, const TJournal& journal)
-{
-    const std::string name = NameOf(journal.target);
-    const size_t dot = name.rfind('.');
-    const bool hasExtension = dot != std::string::npos && dot > 0;
-    const std::string stem = hasExtension ? name.substr(0, dot) : name;
-    const std::string extension = hasExtension ? name.substr(dot) : std::string();
-    for (int n = 1; n < 100; ++n)
-    {
-        const std::string path = FolderPath() + stem +
-                                 (n == 1 ? " (alt)" : " (alt " + std::to_string(n) + ")") +
-                                 extension;
-        TDescriptor kept{::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)};
-        if (kept.fd < 0 && errno == EEXIST)
-            continue;
-        if (kept.fd >= 0 && CopyRange(journalFile, journal.header, kept.fd, 0, journal.oldSize) &&
-            ::fsync(kept.fd) == 0)
-            return SyncFolder(FolderPath());
-        const int saved = errno;
-        if (kept.fd >= 0)
-            ::unlink(path.c_str());
-        errno = saved;
-        return false;
-    }
-    errno = EEXIST;
-    return false;
-}
-
-bool Settle(int journalFile, const TJournal& journal)
-{
-    if (journal.identified)
-    {
-        const bool settled = journal.append ? SettleAppend(journalFile, journal)
-                                            : SettleRewrite(journalFile, journal);
-        if (settled || !IsGone(errno))
-            return settled;
-    }
-    // Nothing of the file at the name is provably the journal's to change.
-    return journal.append || KeepOldBytes(journalFile, journal);
-}
-
-bool RecoverFromJournal(const std::string& journalPath, const std::string* expected)
-{
-    TDescriptor journalFile{::open(journalPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)};
-    if (journalFile.fd < 0)
-        return errno == ENOENT;
-    // A running writer holds its journal; once we hold it, one removed meanwhile was finished.
-    struct stat held = {};
-    if (!LockWithin(journalFile.fd) || ::fstat(journalFile.fd, &held) != 0)
-        return false;
-    if (held.st_nlink == 0)
-        return true;
-    TJournal journal;
-    if (!ReadJournal(journalFile.fd, journal) ||
-        (expected != nullptr && journal.target != *expected))
-        return true; // not a journal of this file
-    if (!Settle(journalFile.fd, journal))
-        return false;
-    RemoveJournal(journalPath, journalFile, true);
-    return true;
 }
 } // namespace
 
@@ -323,42 +171,112 @@ std::string KnownName(const std::string& path)
     return std::string(folder.data()) + "/" + NameOf(target);
 }
 
-bool Recover(const std::string& known)
+std::string JournalPath(const std::string& known, bool append)
 {
-    return FolderPath().empty() || RecoverFromJournal(JournalPath(known), &known);
+    char name[32];
+    std::snprintf(
+        name, sizeof name, "%016llx",
+        static_cast<unsigned long long>(HashBytes(HashBasis, known.data(), known.size())));
+    return FolderPath() + name + std::string(append ? AppendNoteExtension : JournalExtension);
 }
 
-bool RecoverFile(const std::string& path)
+// True for the names JournalPath gives: sixteen hex digits and an extension.
+bool IsJournalName(std::string_view name)
 {
-    return FolderPath().empty() || Recover(KnownName(path));
+    const bool named =
+        (name.size() == 16 + JournalExtension.size() && name.ends_with(JournalExtension)) ||
+        (name.size() == 16 + AppendNoteExtension.size() && name.ends_with(AppendNoteExtension));
+    return named &&
+           std::all_of(name.begin(), name.begin() + 16,
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
-void RecoverAll()
+bool ReadJournal(int fd, TJournal& journal, bool& unknownVersion)
 {
-    const std::string& folder = FolderPath();
-    if (folder.empty())
+    unknownVersion = false;
+    struct stat st = {};
+    std::string head(8192, '\0');
+    const ssize_t n = ReadAt(fd, head.data(), head.size(), 0);
+    if (n <= 0 || ::fstat(fd, &st) != 0)
+        return false;
+    head.resize(static_cast<size_t>(n));
+    journal.append = head.starts_with(AppendNoteKind);
+    if (!journal.append && !head.starts_with(JournalKind))
+        return false;
+    size_t at = (journal.append ? AppendNoteKind : JournalKind).size();
+    journal.version = std::atoi(head.c_str() + at);
+    at = head.find('\n', at);
+    if (journal.version < 1 || journal.version > JournalVersion)
+    {
+        unknownVersion = journal.version > JournalVersion && at != std::string::npos;
+        return false;
+    }
+    if (at == std::string::npos)
+        return false;
+    const size_t lengthEnd = head.find('\n', ++at);
+    if (lengthEnd == std::string::npos)
+        return false;
+    const size_t length = std::strtoull(head.c_str() + at, nullptr, 10);
+    at = lengthEnd + 1;
+    if (length > head.size() - at)
+        return false;
+    journal.target = head.substr(at, length);
+    at += length;
+    const size_t end = head.find('\n', at);
+    size_t pages = 0;
+    if (end == std::string::npos ||
+        !ReadNumbers(head.c_str() + at, journal.version, journal, pages))
+        return false;
+    journal.newPageHashes.clear();
+    const auto hashesAt = static_cast<off_t>(end + 1);
+    if (journal.version == JournalVersion &&
+        !ReadPageHashes(fd, hashesAt, pages, st.st_size, journal))
+        return false;
+    journal.keptAt = hashesAt + static_cast<off_t>(pages * sizeof(uint64_t));
+    journal.writeEnded =
+        journal.append && journal.version == JournalVersion && HasEndMark(fd, journal, st.st_size);
+    return true;
+}
+
+void RemoveJournal(const std::string& path, TDescriptor& held, bool sync)
+{
+    if (held.fd < 0)
         return;
-    RemoveStaleTemporaries(folder, JournalTemporaryName);
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return;
-    std::vector<std::string> journals;
-    while (const dirent* entry = ::readdir(dir))
-        if (IsJournalName(entry->d_name))
-            journals.push_back(folder + entry->d_name);
-    ::closedir(dir);
-    for (const std::string& journal : journals)
-        RecoverFromJournal(journal, nullptr);
+    // Another program may have put a journal of its own at the name since ours was settled.
+    if (NamesFile(path, held.fd))
+        ::unlink(path.c_str());
+    if (sync)
+        SyncFolder(FolderPath());
+    held.Close();
 }
 
-std::string TJournal::Header() const
+bool PutOldBytesBack(int target, int journalFile, const TJournal& journal)
 {
+    struct stat now = {};
+    return ::fstat(target, &now) == 0 && ReserveSpace(target, journal.oldSize, now.st_size) &&
+           CopyRange(journalFile, journal.keptAt, target, 0, journal.oldSize) &&
+           ::ftruncate(target, journal.oldSize) == 0 && ::fsync(target) == 0;
+}
+
+uint64_t HashPage(const char* data, size_t size)
+{
+    return HashBytes(HashBasis, data, size);
+}
+
+std::string TemporaryPattern()
+{
+    return FolderPath() + "." + TemporaryName + ".XXXXXX";
+}
+
+std::string TJournal::HeaderText() const
+{
+    const auto number = [](auto value) { return std::to_string(value) + " "; };
+    std::string numbers =
+        number(newSize) + number(oldSize) + number(identity.device) + number(identity.fileSystem) +
+        number(identity.inode) + number(identity.bornSeconds) + number(identity.bornNanoseconds) +
+        number(identity.generation) + number(pagePhase) + std::to_string(newPageHashes.size());
     return std::string(append ? AppendNoteKind : JournalKind) + std::to_string(JournalVersion) +
-           "\n" + std::to_string(target.size()) + "\n" + target + std::to_string(newSize) + " " +
-           std::to_string(newHash) + " " + std::to_string(oldSize) + " " +
-           std::to_string(identity.device) + " " + std::to_string(identity.inode) + " " +
-           std::to_string(identity.bornSeconds) + " " + std::to_string(identity.bornNanoseconds) +
-           " " + std::to_string(pagePhase) + "\n";
+           "\n" + std::to_string(target.size()) + "\n" + target + numbers + "\n";
 }
 
 bool TJournal::CouldEndAt(off_t size) const
@@ -377,11 +295,15 @@ bool TRewriteJournal::Write(const std::string& known, int target, int newBytes)
     journal_.target = known;
     journal_.newSize = now.st_size;
     journal_.oldSize = old.st_size;
-    return HashFile(newBytes, 0, now.st_size, journal_.newHash) &&
-           WriteJournal(
-               journal_,
-               [&](int file, off_t at) { return CopyRange(target, 0, file, at, journal_.oldSize); },
-               held_);
+    const bool written =
+        HashPages(newBytes, now.st_size, journal_.newPageHashes) &&
+        WriteJournal(
+            journal_, JournalPath(known, false),
+            [&](int file, off_t at) { return CopyRange(target, 0, file, at, journal_.oldSize); },
+            held_);
+    if (!written && errno == EEXIST)
+        errno = ENOTRECOVERABLE;
+    return written;
 }
 
 bool TRewriteJournal::PutBack(int target) const
@@ -391,7 +313,7 @@ bool TRewriteJournal::PutBack(int target) const
 
 void TRewriteJournal::Remove()
 {
-    RemoveJournal(JournalPath(journal_.target), held_, true);
+    RemoveJournal(JournalPath(journal_.target, false), held_, true);
 }
 
 bool TAppendNote::Write(const std::string& known, int target, off_t oldSize, std::string_view added)
@@ -403,10 +325,22 @@ bool TAppendNote::Write(const std::string& known, int target, off_t oldSize, std
     note.newSize = oldSize + static_cast<off_t>(added.size());
     note.pagePhase =
         reinterpret_cast<uintptr_t>(added.data()) % static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-    path_ = JournalPath(known);
-    return IdentityOf(target, note.identity) &&
-           WriteJournal(
-               note, [&](int file, off_t) { return WriteAllBytes(file, added); }, held_);
+    path_ = JournalPath(known, true);
+    const bool written =
+        IdentityOf(target, note.identity) &&
+        WriteJournal(
+            note, path_, [&](int file, off_t) { return WriteAllBytes(file, added); }, held_);
+    endAt_ = note.keptAt + note.KeptSize();
+    return written;
+}
+
+void TAppendNote::WriteEnded()
+{
+    if (held_.fd >= 0)
+    {
+        const ssize_t marked = ::pwrite(held_.fd, &WriteEndedMark, 1, endAt_);
+        static_cast<void>(marked); // without the mark, the note's other rules still hold
+    }
 }
 
 void TAppendNote::Remove()
@@ -418,14 +352,4 @@ void TAppendNote::Remove()
 void SetRewriteRecoveryFolder(const String& folder)
 {
     FileJournal::SetRecoveryFolder(ToFileName(folder));
-}
-
-bool RecoverInterruptedRewrite(const String& fileName)
-{
-    return FileJournal::RecoverFile(ToFileName(fileName));
-}
-
-void RecoverInterruptedRewrites()
-{
-    FileJournal::RecoverAll();
 }

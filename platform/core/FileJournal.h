@@ -1,10 +1,12 @@
 #pragma once
 // The journals of the recovery folder. A file rewritten in place has one that keeps its old
-// bytes; an append has a note that keeps the bytes it adds. Each is held (locked) by its writer
-// while the change runs and removed once it is done; one still there tells of a change a kill
-// cut off, which the next start, read or write of the file settles. A journal knows its file by
-// its identity, not by its name alone: it changes only that file, and an append's note only
-// bytes that are provably the append's own.
+// bytes and a hash of every page of its new ones; an append has a note that keeps the bytes it
+// adds. Each is held (locked) by its writer, who also holds the file's lock, while the change
+// runs, and removed once it is done; one still there tells of a change a kill cut off, which the
+// next start, read or write of the file settles. A journal changes only bytes it can prove its
+// own: a rewrite's file must hold, page by page, either its old bytes or its new ones; an
+// append's, past the old size, a part of the bytes it adds. What it cannot prove stays, and a
+// rewrite's old bytes are then kept aside where the user finds them.
 
 #include "platform/core/FileSupport.h"
 
@@ -12,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 namespace FileJournal
 {
@@ -20,43 +23,78 @@ const std::string& RecoveryFolder();
 void SetRecoveryFolder(std::string folder);
 // The name a file is known by in the journals: its links followed, its folder made absolute.
 std::string KnownName(const std::string& path);
-// Settles the journal of the file known as known, if there is one; false when it must be tried
-// again later (its writer still runs, or the file cannot be put right now).
-bool Recover(const std::string& known);
+// Settles the journals of the file known as known. False, with EWOULDBLOCK, only when a running
+// program still holds them beyond the lock's bound: the file is in use. fileLocked: the caller
+// holds the file's lock. A journal that proves nothing of the file at the name stays for the
+// next start, which keeps its old bytes aside and tells.
+bool Recover(const std::string& known, bool fileLocked = false);
 // Recover for the file at path, whose name is only looked up where a recovery folder is set.
 bool RecoverFile(const std::string& path);
-// Settles every journal in the recovery folder and removes unfinished ones nobody holds.
-void RecoverAll();
+
+// What a start did that the user must hear of: the old bytes of a cut rewrite kept aside (the
+// file at its name was not provably the rewrite's), or a journal kept for a later start (its
+// file's medium is away, or the old bytes could not be put anywhere).
+struct TNotice
+{
+    std::string file;
+    std::string keptAt; // where the old bytes now are; empty: the journal waits
+};
+// Settles every journal in the recovery folder that no running program holds (without waiting
+// for those), removes unfinished and unreadable ones nobody holds, and tells what the user must
+// hear of.
+std::vector<TNotice> RecoverAll();
+
+// The bytes a journal's page hashes cover, one hash each.
+constexpr off_t HashedPage = 4096;
 
 struct TJournal
 {
     std::string target; // the known name
     TFileIdentity identity;
-    bool identified = true; // false: an earlier release's journal, which names no identity
+    int version = 0;
+    bool append = false;
     off_t oldSize = 0;
     off_t newSize = 0;
-    uint64_t newHash = 0; // a rewrite's, of all its new bytes; an append keeps its bytes instead
-    off_t header = 0;     // where the kept bytes begin
-    bool append = false;
+    // A rewrite's: the hashes of its new bytes, page by page (none before the third version).
+    std::vector<uint64_t> newPageHashes;
+    off_t keptAt = 0; // where the kept bytes begin in the journal
     // An append's: where its first byte lay in a page of the memory it was written from. A
     // kill ends a write only at a page, of the file or of that memory.
     uint64_t pagePhase = 0;
+    bool writeEnded = false; // an append's: its write returned before the kill
 
+    // Whether the journal names its file's identity (earlier releases' first version did not).
+    bool Identified() const { return version >= 2; }
     // Whether a write of the append could have been cut at that size.
     bool CouldEndAt(off_t size) const;
-
     // A rewrite keeps the old bytes, an append the bytes it adds.
     off_t KeptSize() const { return append ? newSize - oldSize : oldSize; }
-    std::string Header() const;
+    std::string HeaderText() const;
 };
 
-// The journal of one rewrite in place, held from before the first old byte is overwritten until
-// Remove, so that no other program's recovery takes the running rewrite for a cut one. Left
-// without Remove, it stays for the next start.
+// Under the recovery: the journal paths of a file, its reading, removal and the old bytes' copy.
+std::string JournalPath(const std::string& known, bool append);
+bool IsJournalName(std::string_view name);
+// False for what is no journal of a version this release reads; unknownVersion tells a later
+// release's journal from one that is damaged or empty.
+bool ReadJournal(int fd, TJournal& journal, bool& unknownVersion);
+// Unlinks the journal while its lock is held, and only while its name still names it.
+void RemoveJournal(const std::string& path, TDescriptor& held, bool sync);
+bool PutOldBytesBack(int target, int journalFile, const TJournal& journal);
+uint64_t HashPage(const char* data, size_t size);
+// The temporaries of the recovery folder (journals and copies being written): ".rewrite.XXXXXX".
+std::string TemporaryPattern();
+constexpr const char* TemporaryName = "rewrite";
+
+// The journal of one rewrite in place, written while the file's lock is held, and held itself
+// from before the first old byte is overwritten until Remove, so that no other program's
+// recovery takes the running rewrite for a cut one. Left without Remove, it stays for the next
+// start.
 class TRewriteJournal
 {
 public:
-    // Keeps the old bytes of target and the size and hash of newBytes (read from 0 to its end).
+    // Keeps the old bytes of target and the page hashes of newBytes (read from 0 to its end).
+    // ENOTRECOVERABLE: a journal of an earlier cut rewrite of the file is still unsettled.
     bool Write(const std::string& known, int target, int newBytes);
     // Puts the old bytes back after a copy that failed half-way.
     bool PutBack(int target) const;
@@ -73,10 +111,13 @@ class TAppendNote
 {
 public:
     bool Write(const std::string& known, int target, off_t oldSize, std::string_view added);
+    // Marks the write as returned, so that nothing of the file is ever cut for it.
+    void WriteEnded();
     void Remove();
 
 private:
     std::string path_;
+    off_t endAt_ = 0;
     TDescriptor held_;
 };
 } // namespace FileJournal

@@ -10,8 +10,12 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -30,6 +34,17 @@ int TDescriptor::Release()
     return std::exchange(fd, -1);
 }
 
+namespace
+{
+uint64_t FileSystemId(const struct statfs& fs)
+{
+    uint64_t id = 0;
+    static_assert(sizeof fs.f_fsid == sizeof id);
+    std::memcpy(&id, &fs.f_fsid, sizeof id);
+    return id;
+}
+} // namespace
+
 bool IdentityOf(int fd, TFileIdentity& identity)
 {
     struct statx st = {};
@@ -40,7 +55,27 @@ bool IdentityOf(int fd, TFileIdentity& identity)
     const bool born = (st.stx_mask & STATX_BTIME) != 0;
     identity.bornSeconds = born ? st.stx_btime.tv_sec : 0;
     identity.bornNanoseconds = born ? st.stx_btime.tv_nsec : 0;
+    struct statfs fs = {};
+    identity.fileSystem = ::fstatfs(fd, &fs) == 0 ? FileSystemId(fs) : 0;
+    int generation = 0;
+    identity.generation =
+        ::ioctl(fd, FS_IOC_GETVERSION, &generation) == 0 ? static_cast<uint32_t>(generation) : 0;
     return true;
+}
+
+bool TFileIdentity::IsSameFile(const TFileIdentity& other) const
+{
+    const bool sameFileSystem =
+        device == other.device || (fileSystem != 0 && fileSystem == other.fileSystem);
+    return sameFileSystem && inode == other.inode && bornSeconds == other.bornSeconds &&
+           bornNanoseconds == other.bornNanoseconds &&
+           (generation == other.generation || generation == 0 || other.generation == 0);
+}
+
+uint64_t FileSystemOf(const std::string& path)
+{
+    struct statfs fs = {};
+    return ::statfs(path.empty() ? "." : path.c_str(), &fs) == 0 ? FileSystemId(fs) : 0;
 }
 
 std::string FolderOf(const std::string& path)
@@ -72,12 +107,42 @@ std::string FollowLinks(std::string path)
     return path;
 }
 
+mode_t CurrentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8) & 0777);
+    return 022;
+}
+
 bool SyncFolder(const std::string& folder)
 {
     TDescriptor dir{
         ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     // Some file systems cannot sync a folder (EINVAL); the rename stands there all the same.
     return dir.fd >= 0 && (::fsync(dir.fd) == 0 || errno == EINVAL);
+}
+
+bool NamesFile(const std::string& path, int fd)
+{
+    struct stat opened = {}, named = {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+           named.st_ino == opened.st_ino && named.st_dev == opened.st_dev;
+}
+
+bool PlaceWithoutReplacing(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system that cannot rename so (NFS) can still link, which never replaces either.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return false;
+    ::unlink(from.c_str()); // a name left over goes with the next removal of leftovers
+    return true;
 }
 
 bool ReserveSpace(int fd, off_t size, off_t oldSize)
@@ -157,6 +222,11 @@ bool ReadSameBytes(int one, off_t oneOffset, int other, off_t otherOffset, off_t
     return true;
 }
 
+bool Lock(int fd, bool wait)
+{
+    return wait ? LockWithin(fd) : ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
 bool LockWithin(int fd)
 {
     using namespace std::chrono;
@@ -181,14 +251,6 @@ bool LockWithin(int fd)
 
 namespace
 {
-// Whether the name still stands for the open file.
-bool NamesFile(const std::string& path, int fd)
-{
-    struct stat opened = {}, named = {};
-    return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-           named.st_ino == opened.st_ino && named.st_dev == opened.st_dev;
-}
-
 // True for a name mkstemp makes from ".name.XXXXXX".
 bool IsOurTemporary(const std::string& entry, const std::string& name)
 {

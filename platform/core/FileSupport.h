@@ -19,16 +19,23 @@ struct TDescriptor
 };
 
 // What tells one file from another that took its name or, after it was deleted, its inode
-// number: device, inode and birth time (zero where the file system keeps none).
+// number: its file system, inode, birth time and the inode's generation (each zero where the
+// file system keeps none).
 struct TFileIdentity
 {
     uint64_t device = 0;
+    uint64_t fileSystem = 0; // statfs's id: it stays when a medium comes back as another device
     uint64_t inode = 0;
     int64_t bornSeconds = 0;
     uint32_t bornNanoseconds = 0;
-    bool operator==(const TFileIdentity&) const = default;
+    // Handed out anew with a freed inode number, also where birth times are not kept; zero: not
+    // known (on this file system, or to the journal of an earlier release).
+    uint64_t generation = 0;
+    bool IsSameFile(const TFileIdentity& other) const;
 };
 bool IdentityOf(int fd, TFileIdentity& identity);
+// The id of the file system a path is on (statfs's f_fsid), 0 when it cannot be told.
+uint64_t FileSystemOf(const std::string& path);
 
 std::string FolderOf(const std::string& path); // with its final slash; empty for a bare name
 std::string NameOf(const std::string& path);
@@ -36,6 +43,13 @@ std::string NameOf(const std::string& path);
 // gives the path the link names, so the write creates that file.
 std::string FollowLinks(std::string path);
 bool SyncFolder(const std::string& folder);
+// The process's umask, read without changing it (umask(2) can only read by setting).
+mode_t CurrentUmask();
+// Whether the name still stands for the open file.
+bool NamesFile(const std::string& path, int fd);
+// Gives a complete file its name without replacing a file that has it (EEXIST), so that two
+// programs never take one name for two files.
+bool PlaceWithoutReplacing(const std::string& from, const std::string& to);
 
 // Reserves the disk space of a file of size bytes without changing a byte it holds; ENOSPC
 // (or the file system's refusal) leaves the file at its old size.
@@ -53,6 +67,8 @@ constexpr int LockWaitMilliseconds = 5000;
 // Takes an exclusive advisory lock (flock), waiting at most LockWaitMilliseconds for another
 // holder; false with EWOULDBLOCK when it stayed taken.
 bool LockWithin(int fd);
+// LockWithin, or only one try where wait is false.
+bool Lock(int fd, bool wait);
 
 // mkostemp of a pattern ending in XXXXXX, locked before it is handed out and made anew when a
 // remover of leftovers (RemoveStaleTemporaries) took the name first; path takes the name.

@@ -182,7 +182,7 @@ TEST(AppendFile, ConcurrentNotedAppendersNeverInterleave)
     // Held at its write, after its note.
     const auto atTheWrite = [&](TTracedProcess& one)
     {
-        return one.RunToEntryOf(SYS_rename) &&
+        return one.RunToEntryOf(SYS_renameat2) &&
                one.RunToEntryOf(SYS_write,
                                 [&](long fd) { return one.DescriptorIs(fd, ToUtf8(file)); });
     };

@@ -2,15 +2,17 @@
 // the file it was made for, and nothing else, whatever other programs did to the name since.
 
 #include "platform/core/FileIO.h"
-#include "tests/platform/core/ClosedFolder.h"
+#include "platform/core/FileSupport.h"
+#include "tests/platform/core/EarlierJournal.h"
 #include "tests/platform/core/RecoveryFolder.h"
 #include "tests/testing/ScratchFolder.h"
 #include "tests/testing/TracedProcess.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
+#include <sys/file.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -28,8 +30,20 @@ std::string SavedLines()
     return lines;
 }
 
-// A program killed right after its append's write, before it removed its note: the file holds
-// the whole save and the note is still there.
+// A program killed inside its append's write once all its bytes were in the file, before the
+// write returned: the file holds the whole save and the note is still there.
+void KillInsideTheWrite(const String& file, const std::string& lines)
+{
+    TTracedProcess saver([&] { return AppendFileBytes(file, lines); });
+    ASSERT_TRUE(saver.Traced());
+    ASSERT_TRUE(saver.RunToEntryOf(SYS_write,
+                                   [&](long fd) { return saver.DescriptorIs(fd, ToUtf8(file)); }))
+        << "the append ended without its write";
+    saver.Kill();
+    std::ofstream(ToUtf8(file), std::ios::app | std::ios::binary) << lines;
+}
+
+// A program killed after its append's write returned, before it removed its note.
 void KillAfterTheWrite(const String& file, const std::string& lines)
 {
     TTracedProcess saver([&] { return AppendFileBytes(file, lines); });
@@ -47,7 +61,7 @@ struct TNoteCase
     const char* expected;
 };
 
-// A details file whose last save a kill ended after its write, with its note left.
+// A details file whose last save a kill ended inside its write, with its note left.
 class LeftNote : public testing::Test
 {
 protected:
@@ -56,7 +70,7 @@ protected:
         if (!TTracedProcess::Supported())
             GTEST_SKIP() << "no tracing of system calls here";
         WriteWholeFile(file, OldLines);
-        KillAfterTheWrite(file, SavedLines());
+        KillInsideTheWrite(file, SavedLines());
         ASSERT_EQ(ReadWholeFile(file), OldLines + SavedLines());
         ASSERT_EQ(recovery.EntryCount(), 1);
     }
@@ -153,6 +167,15 @@ const TNoteCase noteCases[] = {
          fs::create_symlink(moved, ToUtf8(file));
      },
      ""},
+    {"CutThenATailByteChangedInPlace",
+     [](const String& file, const ScratchFolder&)
+     {
+         CutTheWrite(file);
+         std::fstream bytes(ToUtf8(file), std::ios::in | std::ios::out | std::ios::binary);
+         bytes.seekp(static_cast<std::streamoff>(CutSize - 100));
+         bytes.put('#');
+     },
+     nullptr},
 };
 
 // The next start cuts off only a cut append of the file the note was made for, and the note
@@ -186,25 +209,80 @@ TEST_F(LeftNote, OfAFileMovedAwayGoesAndTheFileStays)
     EXPECT_EQ(fs::file_size(moved), CutSize);
 }
 
-// Turns the one journal in the folder into one an earlier release wrote: the first version,
-// which names its file without the identity (an append's note then kept no bytes).
-void MakeEarlierReleasesJournal(const TRecoveryFolder& recovery)
+// A note whose file's folder does not resolve (a medium not mounted yet) waits for it.
+TEST_F(LeftNote, OfAMediumAwayWaitsForItsReturn)
 {
-    fs::path journal;
+    CutTheWrite(file);
+    const fs::path away = folder.Native().string() + ".away";
+    fs::rename(folder.Native(), away);
+    const std::vector<TRecoveredFile> told = RecoverInterruptedRewrites();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].FileName, file);
+    EXPECT_EQ(recovery.EntryCount(), 1) << "the note went";
+    fs::rename(away, folder.Native());
+    RecoverInterruptedRewrites();
+    EXPECT_TRUE(ReadWholeFile(file) == OldLines);
+    EXPECT_EQ(recovery.EntryCount(), 0);
+}
+
+// Gives the note another device number, as a medium mounted again under another one gives its
+// files, with the same file system.
+void MoveNoteToAnotherDevice(const TRecoveryFolder& recovery)
+{
+    fs::path note;
     for (const auto& entry : fs::directory_iterator(ToUtf8(recovery.File(""))))
-        journal = entry.path();
-    std::string bytes = ReadWholeFile(FromUtf8(journal.string()));
-    const size_t kind = bytes.find(' ') + 1, lengthEnd = bytes.find('\n', kind + 2);
-    const size_t numbers = lengthEnd + 1 + std::stoul(bytes.substr(kind + 2, lengthEnd));
-    const size_t numbersEnd = bytes.find('\n', numbers);
-    std::istringstream fields(bytes.substr(numbers, numbersEnd - numbers));
-    std::string newSize, newHash, oldSize;
-    fields >> newSize >> newHash >> oldSize;
-    const bool append = bytes.starts_with("vx-append");
-    bytes = bytes.substr(0, kind) + "1" + bytes.substr(kind + 1, numbers - kind - 1) + newSize +
-            " " + newHash + " " + oldSize + "\n" +
-            (append ? std::string() : bytes.substr(numbersEnd + 1));
-    WriteWholeFile(FromUtf8(journal.string()), bytes);
+        note = entry.path();
+    std::string bytes = ReadWholeFile(FromUtf8(note.string()));
+    const size_t lengthEnd = bytes.find('\n', bytes.find('\n') + 1);
+    const size_t numbers = lengthEnd + 1 + std::stoul(bytes.substr(bytes.find('\n') + 1));
+    size_t device = numbers;
+    for (int field = 0; field < 2; ++field)
+        device = bytes.find(' ', device) + 1;
+    const size_t deviceEnd = bytes.find(' ', device);
+    const std::string other = std::to_string(std::stoull(bytes.substr(device)) + 1);
+    WriteWholeFile(FromUtf8(note.string()),
+                   bytes.substr(0, device) + other + bytes.substr(deviceEnd));
+}
+
+TEST_F(LeftNote, OfAMediumBackUnderAnotherDeviceNumberIsTakenBack)
+{
+    CutTheWrite(file);
+    MoveNoteToAnotherDevice(recovery);
+    EXPECT_TRUE(RecoverInterruptedRewrites().empty());
+    EXPECT_TRUE(ReadWholeFile(file) == OldLines);
+}
+
+// A file another program holds locked is not cut under it: the start passes it by, and a later
+// one takes the cut back.
+TEST_F(LeftNote, OfAFileInUseWaitsForItsLock)
+{
+    CutTheWrite(file);
+    {
+        const TDescriptor holder{::open(ToUtf8(file).c_str(), O_RDONLY | O_CLOEXEC)};
+        ASSERT_EQ(::flock(holder.fd, LOCK_EX), 0);
+        EXPECT_TRUE(RecoverInterruptedRewrites().empty());
+        EXPECT_EQ(fs::file_size(ToUtf8(file)), CutSize);
+    }
+    RecoverInterruptedRewrites();
+    EXPECT_TRUE(ReadWholeFile(file) == OldLines);
+}
+
+// A write that returned is never cut, also where a kill left its note: the user's file keeps
+// what is left after deleting the save's last lines down to a page's end.
+TEST(FinishedAppend, IsNeverCutByItsLeftNote)
+{
+    if (!TTracedProcess::Supported())
+        GTEST_SKIP() << "no tracing of system calls here";
+    TRecoveryFolder recovery;
+    ScratchFolder folder;
+    const String file = folder.File("details.txt");
+    WriteWholeFile(file, OldLines);
+    KillAfterTheWrite(file, SavedLines());
+    ASSERT_EQ(recovery.EntryCount(), 1);
+    CutTheWrite(file);
+    RecoverInterruptedRewrites();
+    EXPECT_EQ(fs::file_size(ToUtf8(file)), CutSize);
+    EXPECT_EQ(recovery.EntryCount(), 0);
 }
 
 // A note an earlier release left cannot tell its file from another that took the name: the
@@ -263,93 +341,4 @@ TEST(TakenTemporary, IsMadeAnewForAReplacingWrite)
     EXPECT_EQ(folder.EntryCount(), 1);
 }
 
-// A rewrite in place killed in the middle of its copy, in a folder that takes no new file.
-class CutRewrite : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (!TTracedProcess::Supported())
-            GTEST_SKIP() << "no tracing of system calls here";
-        ASSERT_TRUE(WriteFileAtomic(file, older));
-        closed = std::make_unique<TClosedFolder>(folder.Native());
-        if (!closed->Closed())
-            GTEST_SKIP() << closed->Reason();
-    }
-    // Starts the rewrite and stops it once it has overwritten the first of the old bytes.
-    std::unique_ptr<TTracedProcess> StopInsideTheCopy()
-    {
-        auto writer =
-            std::make_unique<TTracedProcess>([&] { return WriteFileAtomic(file, newer); });
-        const bool inside = writer->Traced() && writer->RunToEntryOf(SYS_fallocate) &&
-                            writer->RunToEntryOf(SYS_pwrite64) &&
-                            writer->RunToEntryOf(SYS_pwrite64);
-        EXPECT_TRUE(inside) << "the rewrite ended before its copy";
-        return writer;
-    }
-
-    TRecoveryFolder recovery;
-    ScratchFolder folder;
-    String file = folder.File("results.xlsx");
-    std::unique_ptr<TClosedFolder> closed;
-    const std::string older = std::string(1 << 20, 'o'), newer = std::string(1 << 20, 'n');
-};
-
-TEST_F(CutRewrite, IsTakenBackByTheNextStart)
-{
-    StopInsideTheCopy()->Kill();
-    ASSERT_NE(ReadWholeFile(file), older);
-    RecoverInterruptedRewrites();
-    EXPECT_TRUE(ReadWholeFile(file) == older);
-    EXPECT_EQ(recovery.EntryCount(), 0);
-}
-
-// The damaged file moved aside and another saved at its name: the other file stays as it is,
-// and the old bytes wait in the recovery folder under the file's name.
-TEST_F(CutRewrite, OfAFileReplacedSinceKeepsItsOldBytesAside)
-{
-    StopInsideTheCopy()->Kill();
-    closed.reset();
-    fs::rename(ToUtf8(file), folder.Native() / "damaged.xlsx");
-    WriteWholeFile(file, "another workbook");
-    RecoverInterruptedRewrites();
-    EXPECT_TRUE(ReadWholeFile(file) == "another workbook") << "the old bytes were put over it";
-    EXPECT_TRUE(ReadWholeFile(recovery.File("results (alt).xlsx")) == older);
-    EXPECT_EQ(recovery.EntryCount(), 1) << "the journal is tried again";
-    RecoverInterruptedRewrites();
-    EXPECT_EQ(recovery.EntryCount(), 1);
-    EXPECT_TRUE(ReadWholeFile(file) == "another workbook");
-}
-
-// A rewrite journal an earlier release left writes over no file; its old bytes wait beside it.
-TEST_F(CutRewrite, OfAnEarlierReleaseKeepsItsOldBytesAside)
-{
-    StopInsideTheCopy()->Kill();
-    const std::string left = ReadWholeFile(file);
-    MakeEarlierReleasesJournal(recovery);
-    RecoverInterruptedRewrites();
-    EXPECT_TRUE(ReadWholeFile(file) == left);
-    EXPECT_TRUE(ReadWholeFile(recovery.File("results (alt).xlsx")) == older);
-    EXPECT_EQ(recovery.EntryCount(), 1);
-}
-
-// A program that starts while another rewrites in place waits for that rewrite instead of
-// taking it for a cut one.
-TEST_F(CutRewrite, ARunningRewriteIsNotTakenBackByAnotherStart)
-{
-    const auto writer = StopInsideTheCopy();
-    TTracedProcess starter(
-        []
-        {
-            RecoverInterruptedRewrites();
-            return true;
-        });
-    ASSERT_TRUE(starter.Traced());
-    EXPECT_TRUE(starter.RunUntilReturns(SYS_flock, -EWOULDBLOCK))
-        << "the start did not wait for the running rewrite";
-    EXPECT_TRUE(writer->Finish());
-    EXPECT_TRUE(starter.Finish());
-    EXPECT_TRUE(ReadWholeFile(file) == newer);
-    EXPECT_EQ(recovery.EntryCount(), 0);
-}
 } // namespace

@@ -1,0 +1,297 @@
+// What a journal left by a kill makes of its file. Locks are taken in one order, the file's
+// first and then its journal's, as every writer takes them, so that a recovery never takes a
+// running change for a cut one and two of them never wait for each other.
+// A rewrite's file is put back only when each page holds the rewrite's old bytes (zeros past
+// them, where its space was reserved) or its new ones: that is all a cut copy can leave, and
+// whatever else is there is another program's. An append's bytes are cut off only when they
+// are of the file the note names, a part of the note's bytes from their start, end where a kill
+// can end a write, and the write never returned.
+
+#include "platform/core/FileIO.h"
+#include "platform/core/FileJournal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace FileJournal
+{
+namespace
+{
+enum class TOutcome
+{
+    Settled,   // the journal goes
+    KeptAside, // its old bytes went beside the journals, and it goes
+    Waits,     // it stays for a later start
+    Busy,      // a running program holds it
+};
+
+struct TSettling
+{
+    TOutcome outcome = TOutcome::Settled;
+    std::string keptAt;
+};
+
+// The journal's file by its name (links followed), open to write where it may be; -1 when
+// nothing regular is at the name.
+int OpenTarget(const std::string& target)
+{
+    TDescriptor file{::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK)};
+    if (file.fd < 0 && errno == EACCES)
+        file.fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st = {};
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    return file.Release();
+}
+
+// A file whose name does not open may only be on a medium not there yet: its folder does not
+// resolve, or is on another file system than the file was.
+bool IsAway(const TJournal& journal)
+{
+    const std::string folder = FolderOf(journal.target);
+    struct stat st = {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return true;
+    return journal.identity.fileSystem != 0 && FileSystemOf(folder) != journal.identity.fileSystem;
+}
+
+// Whether bytes of the file at offset at are as the rewrite found them: its old bytes, and
+// zeros past them (the space reserved for longer new bytes).
+bool IsUntouched(const char* bytes, off_t at, size_t size, int journalFile, const TJournal& journal,
+                 std::vector<char>& old)
+{
+    const auto oldPart = static_cast<size_t>(std::clamp<off_t>(journal.oldSize - at, 0, size));
+    old.resize(oldPart);
+    if (oldPart > 0 && (ReadAt(journalFile, old.data(), oldPart, journal.keptAt + at) !=
+                            static_cast<ssize_t>(oldPart) ||
+                        std::memcmp(bytes, old.data(), oldPart) != 0))
+        return false;
+    return std::all_of(bytes + oldPart, bytes + size, [](char c) { return c == 0; });
+}
+
+enum class TRewriteState
+{
+    Finished, // every page holds the new bytes
+    Cut,      // every page holds the old or the new bytes
+    Foreign,  // anything else: not the rewrite's to change
+};
+
+TRewriteState RewriteStateOf(int target, int journalFile, const TJournal& journal)
+{
+    struct stat st = {};
+    if (::fstat(target, &st) != 0 ||
+        (st.st_size != journal.oldSize && st.st_size != journal.newSize))
+        return TRewriteState::Foreign;
+    bool finished = st.st_size == journal.newSize;
+    std::vector<char> page(HashedPage), old;
+    for (off_t at = 0; at < st.st_size; at += HashedPage)
+    {
+        const auto size = static_cast<size_t>(std::min(HashedPage, st.st_size - at));
+        if (ReadAt(target, page.data(), size, at) != static_cast<ssize_t>(size))
+            return TRewriteState::Foreign;
+        // The page's part within the new bytes by its hash, the rest as found.
+        const auto newPart = static_cast<size_t>(std::clamp<off_t>(journal.newSize - at, 0, size));
+        const bool isNew = newPart > 0 &&
+                           HashPage(page.data(), newPart) ==
+                               journal.newPageHashes[static_cast<size_t>(at / HashedPage)] &&
+                           IsUntouched(page.data() + newPart, at + static_cast<off_t>(newPart),
+                                       size - newPart, journalFile, journal, old);
+        if (!isNew && !IsUntouched(page.data(), at, size, journalFile, journal, old))
+            return TRewriteState::Foreign;
+        finished = finished && isNew;
+    }
+    return finished ? TRewriteState::Finished : TRewriteState::Cut;
+}
+
+// Copies the old bytes of a rewrite beside the journals under the file's name with " (alt)"
+// before its extension (then "(alt 2)", …), whole or not at all; the path, or empty.
+std::string KeepOldBytes(int journalFile, const TJournal& journal)
+{
+    std::string temporary;
+    TDescriptor copy{MakeLockedTemporary(TemporaryPattern(), temporary)};
+    if (copy.fd < 0)
+        return std::string();
+    const std::string name = NameOf(journal.target);
+    const size_t dot = name.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot > 0;
+    const std::string stem = hasExtension ? name.substr(0, dot) : name;
+    const std::string extension = hasExtension ? name.substr(dot) : std::string();
+    if (::fchmod(copy.fd, 0666 & ~CurrentUmask()) == 0 &&
+        CopyRange(journalFile, journal.keptAt, copy.fd, 0, journal.oldSize) &&
+        ::fsync(copy.fd) == 0)
+        for (int n = 1; n < 100; ++n)
+        {
+            const std::string path = RecoveryFolder() + stem +
+                                     (n == 1 ? " (alt)" : " (alt " + std::to_string(n) + ")") +
+                                     extension;
+            if (PlaceWithoutReplacing(temporary, path))
+                return SyncFolder(RecoveryFolder()) ? path : std::string();
+            if (errno != EEXIST)
+                break;
+        }
+    ::unlink(temporary.c_str());
+    return std::string();
+}
+
+// A rewrite whose file is not provably its own: the start keeps the old bytes aside; a read or
+// write of the file leaves the journal to it, so that every kept copy is told of.
+TSettling KeepAsideAtStart(int journalFile, const TJournal& journal, bool atStart)
+{
+    if (journal.append)
+        return {TOutcome::Settled, {}};
+    if (!atStart)
+        return {TOutcome::Waits, {}};
+    std::string kept = KeepOldBytes(journalFile, journal);
+    return {kept.empty() ? TOutcome::Waits : TOutcome::KeptAside, kept};
+}
+
+TSettling SettleRewrite(int target, int journalFile, const TJournal& journal, bool atStart)
+{
+    const TRewriteState state = journal.newPageHashes.empty() && journal.newSize > 0
+                                    ? TRewriteState::Foreign // an earlier release's: no proof
+                                    : RewriteStateOf(target, journalFile, journal);
+    if (state == TRewriteState::Finished)
+        return {TOutcome::Settled, {}};
+    if (state == TRewriteState::Foreign)
+        return KeepAsideAtStart(journalFile, journal, atStart);
+    return {PutOldBytesBack(target, journalFile, journal) ? TOutcome::Settled : TOutcome::Waits,
+            {}};
+}
+
+// The bytes past the old size go only when the write was cut: a finished one, and whatever
+// anybody else wrote or changed there (a line deleted from the end, say), stays.
+TSettling SettleAppend(int target, int journalFile, const TJournal& journal)
+{
+    TFileIdentity now;
+    struct stat st = {};
+    if (!journal.Identified() || journal.writeEnded || !IdentityOf(target, now) ||
+        !now.IsSameFile(journal.identity) || ::fstat(target, &st) != 0)
+        return {TOutcome::Settled, {}};
+    if (st.st_size <= journal.oldSize || st.st_size >= journal.newSize ||
+        !journal.CouldEndAt(st.st_size))
+        return {TOutcome::Settled, {}};
+    bool ours = false;
+    if (!ReadSameBytes(target, journal.oldSize, journalFile, journal.keptAt,
+                       st.st_size - journal.oldSize, ours))
+        return {TOutcome::Waits, {}};
+    if (ours && (::ftruncate(target, journal.oldSize) != 0 || ::fsync(target) != 0))
+        return {TOutcome::Waits, {}};
+    return {TOutcome::Settled, {}};
+}
+
+TSettling Settle(int target, int journalFile, const TJournal& journal, bool atStart)
+{
+    if (target < 0)
+    {
+        if (IsAway(journal))
+            return {TOutcome::Waits, {}};
+        return KeepAsideAtStart(journalFile, journal, atStart);
+    }
+    return journal.append ? SettleAppend(target, journalFile, journal)
+                          : SettleRewrite(target, journalFile, journal, atStart);
+}
+
+// Settles one journal, read into journal. expected: the known name the caller asks for (a
+// journal of another name that hashes alike is left alone); null at the start, which waits for
+// no lock.
+TSettling RecoverFromJournal(const std::string& journalPath, const std::string* expected,
+                             bool fileLocked, TJournal& journal)
+{
+    const bool atStart = expected == nullptr;
+    TDescriptor journalFile{::open(journalPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)};
+    if (journalFile.fd < 0)
+        return {TOutcome::Settled, {}}; // gone meanwhile, or not ours to open
+    bool unknownVersion = false;
+    const bool readable = ReadJournal(journalFile.fd, journal, unknownVersion);
+    if (unknownVersion || (readable && expected != nullptr && journal.target != *expected))
+        return {TOutcome::Settled, {}}; // not this release's, or not a journal of this file
+    TDescriptor target{readable ? OpenTarget(journal.target) : -1};
+    if (target.fd >= 0 && !fileLocked && !Lock(target.fd, !atStart))
+        return {TOutcome::Busy, {}};
+    struct stat held = {};
+    if (!Lock(journalFile.fd, !atStart) || ::fstat(journalFile.fd, &held) != 0)
+        return {TOutcome::Busy, {}};
+    if (held.st_nlink == 0)
+        return {TOutcome::Settled, {}}; // finished while we waited
+    // Read again under the lock: an append marks the end of its write while it holds its note.
+    TSettling settling;
+    if (readable && ReadJournal(journalFile.fd, journal, unknownVersion))
+        settling = Settle(target.fd, journalFile.fd, journal, atStart);
+    // An empty or damaged journal nobody holds (an unsynced note after a power cut) guards
+    // nothing.
+    if (settling.outcome != TOutcome::Waits)
+        RemoveJournal(journalPath, journalFile, !journal.append);
+    return settling;
+}
+
+// The journal and the note a file may have.
+std::vector<std::string> JournalPathsOf(const std::string& known)
+{
+    return {JournalPath(known, false), JournalPath(known, true)};
+}
+} // namespace
+
+bool Recover(const std::string& known, bool fileLocked)
+{
+    if (RecoveryFolder().empty())
+        return true;
+    for (const std::string& path : JournalPathsOf(known))
+        if (TJournal journal;
+            RecoverFromJournal(path, &known, fileLocked, journal).outcome == TOutcome::Busy)
+        {
+            errno = EWOULDBLOCK;
+            return false;
+        }
+    return true;
+}
+
+bool RecoverFile(const std::string& path)
+{
+    return RecoveryFolder().empty() || Recover(KnownName(path));
+}
+
+std::vector<TNotice> RecoverAll()
+{
+    const std::string& folder = RecoveryFolder();
+    std::vector<TNotice> notices;
+    if (folder.empty())
+        return notices;
+    RemoveStaleTemporaries(folder, TemporaryName);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return notices;
+    std::vector<std::string> journals;
+    while (const dirent* entry = ::readdir(dir))
+        if (IsJournalName(entry->d_name))
+            journals.push_back(folder + entry->d_name);
+    ::closedir(dir);
+    std::sort(journals.begin(), journals.end());
+    for (const std::string& path : journals)
+    {
+        TJournal journal;
+        const TSettling settling = RecoverFromJournal(path, nullptr, false, journal);
+        if (settling.outcome == TOutcome::KeptAside || settling.outcome == TOutcome::Waits)
+            notices.push_back({journal.target, settling.keptAt});
+    }
+    return notices;
+}
+} // namespace FileJournal
+
+bool RecoverInterruptedRewrite(const String& fileName)
+{
+    return FileJournal::RecoverFile(ToFileName(fileName));
+}
+
+std::vector<TRecoveredFile> RecoverInterruptedRewrites()
+{
+    std::vector<TRecoveredFile> recovered;
+    for (const FileJournal::TNotice& notice : FileJournal::RecoverAll())
+        recovered.push_back({FromFileName(notice.file), FromFileName(notice.keptAt)});
+    return recovered;
+}
