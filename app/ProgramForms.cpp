@@ -1,6 +1,7 @@
 #include "app/ProgramForms.h"
 
 #include "app/About.h"
+#include "app/BusyCursor.h"
 #include "app/DemoSelect.h"
 #include "app/FormMain.h"
 #include "app/FormManualSelection.h"
@@ -12,6 +13,11 @@
 #include "results/FormHistogram.h"
 #include "results/FormSHADlg.h"
 #include "support/Language.h"
+
+namespace
+{
+TBusyWhileWaiting BusyWhileWaiting;
+} // namespace
 
 void CreateProgramForms(TApplication& application)
 {
@@ -32,10 +38,12 @@ void CreateProgramForms(TApplication& application)
         if (TComponent* form = application.Components(i); form != FormMain)
             FormMain->UseOkCancelIcons(*form);
     BindRegionSelection(*FormOptions);
+    SetWaitObserver(&BusyWhileWaiting);
 }
 
 void DestroyProgramForms(TApplication& application)
 {
+    SetWaitObserver(nullptr);
     application.DestroyForms();
     FormMain = nullptr;
     AboutBox = nullptr;

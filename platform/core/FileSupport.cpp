@@ -2,6 +2,8 @@
 
 #include "platform/core/FileSupport.h"
 
+#include "platform/core/WaitObserver.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -232,6 +234,7 @@ bool LockWithin(int fd)
     using namespace std::chrono;
     const auto deadline = steady_clock::now() + milliseconds(LockWaitMilliseconds);
     auto pause = milliseconds(1);
+    TObservedWait wait;
     for (;;)
     {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
@@ -244,6 +247,7 @@ bool LockWithin(int fd)
             errno = EWOULDBLOCK;
             return false;
         }
+        wait.Begin();
         std::this_thread::sleep_for(std::min<steady_clock::duration>(pause, deadline - now));
         pause = std::min(pause * 2, milliseconds(50));
     }

@@ -65,7 +65,8 @@ bool ReadSameBytes(int one, off_t oneOffset, int other, off_t otherOffset, off_t
 // How long a save waits for a lock another program holds before it gives up.
 constexpr int LockWaitMilliseconds = 5000;
 // Takes an exclusive advisory lock (flock), waiting at most LockWaitMilliseconds for another
-// holder; false with EWOULDBLOCK when it stayed taken.
+// holder; false with EWOULDBLOCK when it stayed taken. A wait, once the first try failed, is told
+// to the wait observer (WaitObserver.h).
 bool LockWithin(int fd);
 // LockWithin, or only one try where wait is false.
 bool Lock(int fd, bool wait);
