@@ -5,13 +5,15 @@
 // timed loop; zeros are sparse, so making them costs nothing. Run one case under
 // /usr/bin/time -v to see its memory: bench_textfiles --benchmark_filter=OptionsOfZeros/3072
 // Also the save of an analysis's detail lines (argument: KiB of lines) appended to its text
-// file, with the recovery folder the program sets.
+// file, with the recovery folder the program sets, and the rewrite in place of a workbook
+// (argument: KB) in a folder that takes no new file (as root: made immutable).
 
 #include "options/FormOptions.h"
 #include "platform/core/FileIO.h"
 #include "platform/core/Services.h"
 #include "results/ResultStore.h"
 #include "support/Language.h"
+#include "tests/platform/core/ClosedFolder.h"
 #include "tests/testing/ScratchFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -88,6 +90,26 @@ void BM_DetailLinesAppended(benchmark::State& state)
     SetRewriteRecoveryFolder(String());
 }
 
+void BM_RewriteInPlace(benchmark::State& state)
+{
+    static const ScratchFolder recovery, folder;
+    SetRewriteRecoveryFolder(recovery.Path());
+    const String file = folder.File("results.xlsx");
+    std::string bytes(static_cast<size_t>(state.range(0)) * 1000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 2654435761u >> 13);
+    SaveFileAtomic(file, bytes);
+    const TClosedFolder closed(folder.Native());
+    if (!closed.Closed())
+        state.SkipWithError(closed.Reason().c_str());
+    for (auto _ : state)
+    {
+        bytes[state.iterations() % bytes.size()] ^= 1; // each save other bytes, as a new row
+        benchmark::DoNotOptimize(WriteFileAtomic(file, bytes));
+    }
+    SetRewriteRecoveryFolder(String());
+}
+
 void LoadOptions(benchmark::State& state, const String& file)
 {
     TForms& forms = Forms();
@@ -135,6 +157,7 @@ void BM_LanguageFileOfZeros(benchmark::State& state)
 
 BENCHMARK(BM_ResultRecordAfterOneLongLine)->Arg(1)->Arg(2048)->Unit(benchmark::kMillisecond);
 // A fixed count, so that the file does not grow without bound.
+BENCHMARK(BM_RewriteInPlace)->Arg(3700)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetailLinesAppended)->Arg(1)->Arg(30)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OptionsOfZeros)->Arg(1)->Arg(3072)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OptionsOfOneLongLine)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);

@@ -214,8 +214,10 @@ TSettling RecoverFromJournal(const std::string& journalPath, const std::string* 
     TDescriptor target{readable ? OpenTarget(journal.target) : -1};
     if (target.fd >= 0 && !fileLocked && !Lock(target.fd, !atStart))
         return {TOutcome::Busy, {}};
+    // Every writer of ours holds the file's lock as long as its journal's, so a journal is only
+    // worth a wait where its file could not be locked.
     struct stat held = {};
-    if (!Lock(journalFile.fd, !atStart) || ::fstat(journalFile.fd, &held) != 0)
+    if (!Lock(journalFile.fd, !atStart && target.fd < 0) || ::fstat(journalFile.fd, &held) != 0)
         return {TOutcome::Busy, {}};
     if (held.st_nlink == 0)
         return {TOutcome::Settled, {}}; // finished while we waited

@@ -1,5 +1,6 @@
-#include "platform/core/FileSupport.h"
 #include "platform/core/WaitObserver.h"
+
+#include "platform/core/FileSupport.h"
 #include "tests/testing/ScratchFolder.h"
 
 #include <cerrno>
@@ -90,10 +91,10 @@ TEST_P(LockWait, IsToldOnlyWhenTheFirstTryFails)
 
 INSTANTIATE_TEST_SUITE_P(
     Holders, LockWait,
-    testing::Values(TLockCase{"Free", THolder::None, true, {}},
-                    TLockCase{"ReleasedDuringTheWait", THolder::LetsGoOnceTheWaitBegins, true,
-                              {"begins", "ends"}},
-                    TLockCase{"HeldThroughTheWait", THolder::KeepsTheLock, false,
-                              {"begins", "ends"}}),
+    testing::Values(
+        TLockCase{"Free", THolder::None, true, {}},
+        TLockCase{
+            "ReleasedDuringTheWait", THolder::LetsGoOnceTheWaitBegins, true, {"begins", "ends"}},
+        TLockCase{"HeldThroughTheWait", THolder::KeepsTheLock, false, {"begins", "ends"}}),
     [](const testing::TestParamInfo<TLockCase>& p) { return std::string(p.param.Name); });
 } // namespace
