@@ -306,8 +306,7 @@ TEST_F(ResultTextFile, AFullDiskLeavesNoFragmentAndSaysWhy)
 // one header, and both records land whole on lines of their own.
 TEST_F(ResultTextFile, ProgramsSavingAtOnceGiveOneHeader)
 {
-    if (!TTracedProcess::Supported())
-        GTEST_SKIP() << "no tracing of system calls here";
+    VX_SKIP_UNLESS_TRACEABLE();
     const auto save = [&] { return store.SaveToFile(file); };
     SaveWhileTheFirstHoldsTheLock(ToUtf8(file), save, AtTheReservation, save);
     EXPECT_EQ(ReadWholeFile(file), "File\tCount\tSize\na b c d\t3\t1.5\na b c d\t3\t1.5\n");

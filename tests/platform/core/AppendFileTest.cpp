@@ -173,8 +173,7 @@ TEST(AppendFile, ConcurrentAppendersNeverInterleave)
 // the lines of both stay whole and neither takes the other's note for a cut append.
 TEST(AppendFile, ConcurrentNotedAppendersNeverInterleave)
 {
-    if (!TTracedProcess::Supported())
-        GTEST_SKIP() << "no tracing of system calls here";
+    VX_SKIP_UNLESS_TRACEABLE();
     const TRecoveryFolder recovery;
     ScratchFolder folder;
     const String file = folder.File("details.txt");
@@ -228,8 +227,7 @@ TEST(AppendFile, AnotherProgramsLockRefusesTheAppendInTime)
 // into it: its own append failing afterwards leaves the other's save in the file.
 TEST(AppendFile, AFailedAppendKeepsWhatAnotherSavedIntoTheFileItCreated)
 {
-    if (!TTracedProcess::Supported())
-        GTEST_SKIP() << "no tracing of system calls here";
+    VX_SKIP_UNLESS_TRACEABLE();
     ScratchFolder folder;
     const String file = folder.File("details.txt");
     const auto header = [](const char* names)

@@ -53,8 +53,7 @@ class LeftNote : public testing::Test
 protected:
     void SetUp() override
     {
-        if (!TTracedProcess::Supported())
-            GTEST_SKIP() << "no tracing of system calls here";
+        VX_SKIP_UNLESS_TRACEABLE();
         WriteWholeFile(file, OldLines);
         KillAfterTheWrite(file, SavedLines());
         ASSERT_EQ(ReadWholeFile(file), OldLines + SavedLines());
@@ -223,8 +222,7 @@ TEST_F(LeftNote, OfAnEarlierReleaseGoesAndTheFileStays)
 // of an append is there while its write runs, and a replacing write puts its bytes in place.
 TEST(TakenTemporary, IsMadeAnewForAnAppendsNote)
 {
-    if (!TTracedProcess::Supported())
-        GTEST_SKIP() << "no tracing of system calls here";
+    VX_SKIP_UNLESS_TRACEABLE();
     TRecoveryFolder recovery;
     ScratchFolder folder;
     const String file = folder.File("details.txt");
@@ -246,8 +244,7 @@ TEST(TakenTemporary, IsMadeAnewForAnAppendsNote)
 
 TEST(TakenTemporary, IsMadeAnewForAReplacingWrite)
 {
-    if (!TTracedProcess::Supported())
-        GTEST_SKIP() << "no tracing of system calls here";
+    VX_SKIP_UNLESS_TRACEABLE();
     ScratchFolder folder;
     const String file = folder.File("options.ini");
     ASSERT_TRUE(WriteFileAtomic(file, "old"));
@@ -269,8 +266,7 @@ class CutRewrite : public testing::Test
 protected:
     void SetUp() override
     {
-        if (!TTracedProcess::Supported())
-            GTEST_SKIP() << "no tracing of system calls here";
+        VX_SKIP_UNLESS_TRACEABLE();
         ASSERT_TRUE(WriteFileAtomic(file, older));
         closed = std::make_unique<TClosedFolder>(folder.Native());
         if (!closed->Closed())
