@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <poll.h>
@@ -87,4 +90,41 @@ inline std::optional<std::string> ReadUntilClosed(int fd, TChildDeadline deadlin
             return bytes;
         bytes.append(buffer, static_cast<size_t>(got));
     }
+}
+
+// Runs work in a forked child and gives back the text it returned, or nothing (the test failed
+// then) when the child had not answered and ended within the bound, where it is killed: for a
+// call that might wait without end. work runs in the child: it must not use the test's
+// assertions.
+inline std::optional<std::string> AnswerOfAChild(const std::function<std::string()>& work)
+{
+    int answer[2];
+    if (::pipe2(answer, O_CLOEXEC) != 0)
+    {
+        ADD_FAILURE() << "no pipe for the child's answer: " << std::strerror(errno);
+        return std::nullopt;
+    }
+    const TChildDeadline deadline = ChildDeadlineFromNow();
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::close(answer[0]);
+        const std::string text = work();
+        const bool told =
+            ::write(answer[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        ::_exit(told ? 0 : 1);
+    }
+    ::close(answer[1]);
+    // Read to the pipe's end, which comes when the child ends, so that any length fits.
+    const auto text = child > 0 ? ReadUntilClosed(answer[0], deadline) : std::nullopt;
+    ::close(answer[0]);
+    if (child < 0)
+    {
+        ADD_FAILURE() << "no child: " << std::strerror(errno);
+        return std::nullopt;
+    }
+    const bool answered = ChildExitsWell(child, deadline);
+    if (text && !answered)
+        ADD_FAILURE() << "the child ended without an answer";
+    return answered ? text : std::nullopt;
 }
