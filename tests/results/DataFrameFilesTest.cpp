@@ -104,8 +104,7 @@ TEST_F(DataFrameFilesTest, TabTextWritesMissingCellsAndAppendsWithoutASecondHead
 // its header decided, while the second waits for the file; the file gets one header.
 TEST_F(DataFrameFilesTest, TabTextAppendedByTwoProgramsAtOnceHasOneHeader)
 {
-    if (!TTracedProcess::Supported())
-        GTEST_SKIP() << "no tracing of system calls here";
+    VX_SKIP_UNLESS_TRACEABLE();
     TDataFrame frame;
     Fill(frame, {{L"A", varInteger, {Variant(1)}}});
     const String file = folder.File("frame.txt");

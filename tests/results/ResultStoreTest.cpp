@@ -3,6 +3,7 @@
 #include "platform/core/Services.h"
 #include "platform/core/SysUtils.h"
 #include "tests/platform/core/FileSizeLimit.h"
+#include "tests/testing/ChildProcess.h"
 #include "tests/testing/ProcessesAtOnce.h"
 #include "tests/testing/ScratchFolder.h"
 
@@ -306,26 +307,27 @@ TEST_F(ResultTextFile, AFullDiskLeavesNoFragmentAndSaysWhy)
 // one header, and both records land whole on lines of their own.
 TEST_F(ResultTextFile, ProgramsSavingAtOnceGiveOneHeader)
 {
-    if (!TTracedProcess::Supported())
-        GTEST_SKIP() << "no tracing of system calls here";
+    VX_SKIP_UNLESS_TRACEABLE();
     const auto save = [&] { return store.SaveToFile(file); };
     SaveWhileTheFirstHoldsTheLock(ToUtf8(file), save, AtTheReservation, save);
     EXPECT_EQ(ReadWholeFile(file), "File\tCount\tSize\na b c d\t3\t1.5\na b c d\t3\t1.5\n");
 }
 
 // A file another program holds locked for longer than a save waits is refused with that reason
-// and left as it was.
+// and left as it was. (The save runs in a child, so that a wait without end fails the test
+// instead of stopping it.)
 TEST_F(ResultTextFile, AFileAnotherProgramHoldsIsRefusedAsInUse)
 {
     ASSERT_TRUE(store.SaveToFile(file));
     const std::string before = ReadWholeFile(file);
     const int holder = ::open(ToUtf8(file).c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(::flock(holder, LOCK_EX), 0);
-    EXPECT_FALSE(store.SaveToFile(file));
+    const auto fault = AnswerOfAChild(
+        [&] { return store.SaveToFile(file) ? "saved" : ToUtf8(store.LastSaveFault); });
     ::close(holder);
     EXPECT_EQ(ReadWholeFile(file), before);
-    EXPECT_EQ(store.LastSaveFault, L"Ein anderes Programm benutzt die Datei gerade; bitte "
-                                   L"sp\u00e4ter noch einmal speichern.");
+    EXPECT_EQ(fault, ToUtf8(L"Ein anderes Programm benutzt die Datei gerade; bitte "
+                            L"sp\u00e4ter noch einmal speichern."));
 }
 
 TEST_F(ResultTextFile, AReadOnlyFileIsRefusedAlsoForTheSuperuser)

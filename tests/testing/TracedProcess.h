@@ -3,9 +3,16 @@
 // A forked process that runs under ptrace and stops at the system calls a test names, so that
 // a test can hold one program at a known point (after its open, inside its lock) while another
 // runs: a race made certain instead of likely. work runs in the child: it must not use the
-// test's assertions. Linux on x86_64 only (Supported() tells).
+// test's assertions. Linux on x86_64 only, and only where this process may trace its children:
+// a test that uses one starts with VX_SKIP_UNLESS_TRACEABLE(). Every wait for the process is
+// bounded (ChildBound from its start): past it the process is killed and the test fails.
 
+#include "tests/testing/ChildProcess.h"
+
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -17,48 +24,48 @@
 class TTracedProcess
 {
 public:
-    static constexpr bool Supported()
+    // Why no process can be traced here (not x86_64; tracing refused, as by Yama, a seccomp
+    // filter, or a tracer of the tests themselves); empty where one can. Tried once.
+    static const std::string& Untraceable()
     {
-#if defined(__x86_64__)
-        return true;
-#else
-        return false;
-#endif
+        static const std::string reason = TracingTried();
+        return reason;
     }
 
     explicit TTracedProcess(const std::function<bool()>& work)
     {
+        int told[2];
+        if (::pipe2(told, O_CLOEXEC) != 0)
+        {
+            reason_ = std::string("no pipe: ") + std::strerror(errno);
+            return;
+        }
         pid_ = ::fork();
         if (pid_ == 0)
         {
-            ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+            // Tells whether it is traced before it stops: untraced, nobody would see the stop.
+            ::close(told[0]);
+            const int refusal = ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0 ? 0 : errno;
+            const bool toldIt = ::write(told[1], &refusal, sizeof refusal) == sizeof refusal;
+            ::close(told[1]);
+            if (refusal != 0 || !toldIt)
+                ::_exit(1);
             ::raise(SIGSTOP);
             ::_exit(work() ? 0 : 1);
         }
-        int status = 0;
-        traced_ = pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_ && WIFSTOPPED(status) &&
-                  ::ptrace(PTRACE_SETOPTIONS, pid_, nullptr,
-                           PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) == 0;
+        ::close(told[1]);
+        const auto refusal = pid_ > 0 ? ReadUntilClosed(told[0], deadline_) : std::nullopt;
+        ::close(told[0]);
+        traced_ = pid_ > 0 && StopsTraced(refusal);
     }
-    ~TTracedProcess()
-    {
-        if (pid_ > 0 && !ended_)
-        {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
+    ~TTracedProcess() { Kill(); }
     TTracedProcess(const TTracedProcess&) = delete;
     TTracedProcess& operator=(const TTracedProcess&) = delete;
 
-    bool Traced() const
-    {
-        return traced_;
-    }
-    pid_t Pid() const
-    {
-        return pid_;
-    }
+    bool Traced() const { return traced_; }
+    // Why it is not traced.
+    const std::string& Reason() const { return reason_; }
+    pid_t Pid() const { return pid_; }
 
     // Which calls a run waits for: given the first argument (a descriptor, say).
     using TArgumentTest = std::function<bool(long argument)>;
@@ -101,19 +108,65 @@ public:
         if (ended_)
             return exitedWell_;
         ::ptrace(PTRACE_DETACH, pid_, nullptr, nullptr);
-        return Wait();
+        ended_ = true;
+        exitedWell_ = ChildExitsWell(pid_, deadline_);
+        return exitedWell_;
     }
     // Ends it where it stands, as a kill would.
     void Kill()
     {
-        if (ended_)
+        if (ended_ || pid_ <= 0)
             return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
+        KillChild(pid_);
         ended_ = true;
     }
 
 private:
+    static std::string TracingTried()
+    {
+#if defined(__x86_64__)
+        const TTracedProcess idle([] { return true; });
+        return idle.Reason();
+#else
+        return "no tracing of system calls here";
+#endif
+    }
+    // Whether the child stopped traced, after it told what its request to be traced met
+    // (0: none refused it); else the reason.
+    bool StopsTraced(const std::optional<std::string>& told)
+    {
+        int refusal = -1;
+        if (told && told->size() == sizeof refusal)
+            std::memcpy(&refusal, told->data(), sizeof refusal);
+        int status = 0;
+        if (refusal != 0)
+            reason_ = refusal > 0 ? std::string("tracing refused: ") + std::strerror(refusal)
+                                  : "the child did not tell whether it is traced";
+        else if (WaitFor(status, "stop") != pid_ || !WIFSTOPPED(status))
+            reason_ = "the child did not stop traced";
+        else if (::ptrace(PTRACE_SETOPTIONS, pid_, nullptr,
+                          PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) != 0)
+            reason_ = std::string("no system call stops: ") + std::strerror(errno);
+        return reason_.empty();
+    }
+    // As waitpid, within the process's bound: past it the test fails, the process is killed
+    // and 0 comes back.
+    pid_t WaitFor(int& status, const char* what)
+    {
+        const pid_t got = WaitpidUntil(pid_, status, deadline_);
+        if (got == 0)
+        {
+            ADD_FAILURE() << "traced process " << pid_ << " did not " << what << " within "
+                          << ChildBound.count() << " s; killed";
+            KillChild(pid_);
+        }
+        if (got != pid_ || WIFEXITED(status) || WIFSIGNALED(status))
+        {
+            ended_ = true;
+            exitedWell_ = got == pid_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+        return got;
+    }
     bool IsCall(long nr, const TArgumentTest& test) const
     {
         return Register(&user_regs_struct::orig_rax) == nr &&
@@ -134,12 +187,8 @@ private:
         {
             ::ptrace(PTRACE_SYSCALL, pid_, nullptr, reinterpret_cast<void*>(signal));
             int status = 0;
-            if (::waitpid(pid_, &status, 0) != pid_ || WIFEXITED(status) || WIFSIGNALED(status))
-            {
-                ended_ = true;
-                exitedWell_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            if (WaitFor(status, "reach its next system call") != pid_ || ended_)
                 return false;
-            }
             signal = 0;
             if (WSTOPSIG(status) == (SIGTRAP | 0x80))
             {
@@ -150,18 +199,19 @@ private:
         }
         return false;
     }
-    bool Wait()
-    {
-        int status = 0;
-        ended_ = true;
-        exitedWell_ =
-            ::waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        return exitedWell_;
-    }
-
+    TChildDeadline deadline_ = ChildDeadlineFromNow();
     pid_t pid_ = -1;
+    std::string reason_;
     bool traced_ = false;
     bool ended_ = false;
     bool exitedWell_ = false;
     bool entering_ = false; // the last stop was a system call's entry
 };
+
+// Skips the running test, with the reason, where no process can be traced.
+#define VX_SKIP_UNLESS_TRACEABLE()                                                                 \
+    do                                                                                             \
+    {                                                                                              \
+        if (const std::string& whyNot = TTracedProcess::Untraceable(); !whyNot.empty())            \
+            GTEST_SKIP() << whyNot;                                                                \
+    } while (false)

@@ -6,12 +6,14 @@
 #include "platform/core/FileIO.h"
 #include "tests/platform/core/FileSizeLimit.h"
 #include "tests/platform/core/RecoveryFolder.h"
+#include "tests/testing/ChildProcess.h"
 #include "tests/testing/ProcessesAtOnce.h"
 #include "tests/testing/ScratchFolder.h"
 #include "tests/testing/TracedProcess.h"
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -173,8 +175,7 @@ TEST(AppendFile, ConcurrentAppendersNeverInterleave)
 // the lines of both stay whole and neither takes the other's note for a cut append.
 TEST(AppendFile, ConcurrentNotedAppendersNeverInterleave)
 {
-    if (!TTracedProcess::Supported())
-        GTEST_SKIP() << "no tracing of system calls here";
+    VX_SKIP_UNLESS_TRACEABLE();
     const TRecoveryFolder recovery;
     ScratchFolder folder;
     const String file = folder.File("details.txt");
@@ -203,21 +204,9 @@ TEST(AppendFile, AnotherProgramsLockRefusesTheAppendInTime)
     WriteWholeFile(file, "head\n");
     const int holder = ::open(ToUtf8(file).c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(::flock(holder, LOCK_EX), 0);
-    const pid_t saver = ::fork();
-    ASSERT_GE(saver, 0);
-    if (saver == 0)
-        ::_exit(!AppendFileBytes(file, "row\n") && errno == EWOULDBLOCK ? 0 : 1);
-    int status = 0;
-    bool ended = false;
-    for (int waited = 0; waited < 600 && !ended; ++waited)
-        ended = ::waitpid(saver, &status, WNOHANG) == saver || (::usleep(100000), false);
-    if (!ended)
-    {
-        ::kill(saver, SIGKILL);
-        ::waitpid(saver, &status, 0);
-        ADD_FAILURE() << "the append still waits for the lock after a minute";
-    }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "not refused as in use";
+    const auto refusal = AnswerOfAChild(
+        [&] { return AppendFileBytes(file, "row\n") ? "appended" : std::strerror(errno); });
+    EXPECT_EQ(refusal, std::string(std::strerror(EWOULDBLOCK))) << "not refused as in use";
     EXPECT_EQ(ReadWholeFile(file), "head\n");
     ::close(holder);
     ASSERT_TRUE(AppendFileBytes(file, "row\n"));
@@ -228,8 +217,7 @@ TEST(AppendFile, AnotherProgramsLockRefusesTheAppendInTime)
 // into it: its own append failing afterwards leaves the other's save in the file.
 TEST(AppendFile, AFailedAppendKeepsWhatAnotherSavedIntoTheFileItCreated)
 {
-    if (!TTracedProcess::Supported())
-        GTEST_SKIP() << "no tracing of system calls here";
+    VX_SKIP_UNLESS_TRACEABLE();
     ScratchFolder folder;
     const String file = folder.File("details.txt");
     const auto header = [](const char* names)

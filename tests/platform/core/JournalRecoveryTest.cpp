@@ -67,8 +67,7 @@ class LeftNote : public testing::Test
 protected:
     void SetUp() override
     {
-        if (!TTracedProcess::Supported())
-            GTEST_SKIP() << "no tracing of system calls here";
+        VX_SKIP_UNLESS_TRACEABLE();
         WriteWholeFile(file, OldLines);
         KillInsideTheWrite(file, SavedLines());
         ASSERT_EQ(ReadWholeFile(file), OldLines + SavedLines());
@@ -271,8 +270,7 @@ TEST_F(LeftNote, OfAFileInUseWaitsForItsLock)
 // what is left after deleting the save's last lines down to a page's end.
 TEST(FinishedAppend, IsNeverCutByItsLeftNote)
 {
-    if (!TTracedProcess::Supported())
-        GTEST_SKIP() << "no tracing of system calls here";
+    VX_SKIP_UNLESS_TRACEABLE();
     TRecoveryFolder recovery;
     ScratchFolder folder;
     const String file = folder.File("details.txt");
@@ -301,8 +299,7 @@ TEST_F(LeftNote, OfAnEarlierReleaseGoesAndTheFileStays)
 // of an append is there while its write runs, and a replacing write puts its bytes in place.
 TEST(TakenTemporary, IsMadeAnewForAnAppendsNote)
 {
-    if (!TTracedProcess::Supported())
-        GTEST_SKIP() << "no tracing of system calls here";
+    VX_SKIP_UNLESS_TRACEABLE();
     TRecoveryFolder recovery;
     ScratchFolder folder;
     const String file = folder.File("details.txt");
@@ -324,8 +321,7 @@ TEST(TakenTemporary, IsMadeAnewForAnAppendsNote)
 
 TEST(TakenTemporary, IsMadeAnewForAReplacingWrite)
 {
-    if (!TTracedProcess::Supported())
-        GTEST_SKIP() << "no tracing of system calls here";
+    VX_SKIP_UNLESS_TRACEABLE();
     ScratchFolder folder;
     const String file = folder.File("options.ini");
     ASSERT_TRUE(WriteFileAtomic(file, "old"));

@@ -24,8 +24,7 @@ class CutRewrite : public testing::Test
 protected:
     void SetUp() override
     {
-        if (!TTracedProcess::Supported())
-            GTEST_SKIP() << "no tracing of system calls here";
+        VX_SKIP_UNLESS_TRACEABLE();
         ASSERT_TRUE(WriteFileAtomic(file, older));
         closed = std::make_unique<TClosedFolder>(folder.Native());
         if (!closed->Closed())

@@ -1,0 +1,130 @@
+#pragma once
+
+// Waiting for a forked child within a bound, so that a child that never ends (a save waiting
+// for a lock without end, a stop nobody sees) fails its test in seconds instead of holding the
+// whole run until ctest's time-out. The bound is far above what any child of a test needs.
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+constexpr std::chrono::seconds ChildBound{30};
+
+using TChildDeadline = std::chrono::steady_clock::time_point;
+
+inline TChildDeadline ChildDeadlineFromNow()
+{
+    return std::chrono::steady_clock::now() + ChildBound;
+}
+
+// As waitpid(child, &status, 0), but 0 once deadline has passed with nothing to report. The
+// pauses between looks start short: a traced child stops again within microseconds.
+inline pid_t WaitpidUntil(pid_t child, int& status, TChildDeadline deadline)
+{
+    using namespace std::chrono;
+    for (auto pause = microseconds(10);; pause = std::min(pause * 2, microseconds(20000)))
+    {
+        const pid_t got = ::waitpid(child, &status, WNOHANG);
+        if (got != 0 && !(got < 0 && errno == EINTR))
+            return got;
+        if (steady_clock::now() >= deadline)
+            return 0;
+        std::this_thread::sleep_for(pause);
+    }
+}
+
+// Kills child and collects it; a killed process ends at once, so the wait is short.
+inline void KillChild(pid_t child)
+{
+    ::kill(child, SIGKILL);
+    int status = 0;
+    WaitpidUntil(child, status, std::chrono::steady_clock::now() + std::chrono::seconds(5));
+}
+
+// Waits for child to end until deadline; at the deadline it fails the test and kills it. True
+// when the child exited with 0.
+inline bool ChildExitsWell(pid_t child, TChildDeadline deadline)
+{
+    int status = 0;
+    const pid_t got = WaitpidUntil(child, status, deadline);
+    if (got == 0)
+    {
+        ADD_FAILURE() << "process " << child << " had not ended after " << ChildBound.count()
+                      << " s; killed";
+        KillChild(child);
+    }
+    return got == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// All that the other end of the pipe fd writes until it closes, read until deadline; nothing
+// when the deadline came first.
+inline std::optional<std::string> ReadUntilClosed(int fd, TChildDeadline deadline)
+{
+    using namespace std::chrono;
+    std::string bytes;
+    for (;;)
+    {
+        const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+        pollfd readable = {fd, POLLIN, 0};
+        const int ready = ::poll(&readable, 1, static_cast<int>(std::max<long>(left, 0)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return std::nullopt;
+        char buffer[4096];
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return bytes;
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+}
+
+// Runs work in a forked child and gives back the text it returned, or nothing (the test failed
+// then) when the child had not answered and ended within the bound, where it is killed: for a
+// call that might wait without end. work runs in the child: it must not use the test's
+// assertions.
+inline std::optional<std::string> AnswerOfAChild(const std::function<std::string()>& work)
+{
+    int answer[2];
+    if (::pipe2(answer, O_CLOEXEC) != 0)
+    {
+        ADD_FAILURE() << "no pipe for the child's answer: " << std::strerror(errno);
+        return std::nullopt;
+    }
+    const TChildDeadline deadline = ChildDeadlineFromNow();
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::close(answer[0]);
+        const std::string text = work();
+        const bool told =
+            ::write(answer[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        ::_exit(told ? 0 : 1);
+    }
+    ::close(answer[1]);
+    // Read to the pipe's end, which comes when the child ends, so that any length fits.
+    const auto text = child > 0 ? ReadUntilClosed(answer[0], deadline) : std::nullopt;
+    ::close(answer[0]);
+    if (child < 0)
+    {
+        ADD_FAILURE() << "no child: " << std::strerror(errno);
+        return std::nullopt;
+    }
+    const bool answered = ChildExitsWell(child, deadline);
+    if (text && !answered)
+        ADD_FAILURE() << "the child ended without an answer";
+    return answered ? text : std::nullopt;
+}
