@@ -171,6 +171,8 @@ const TMessageLabel LastLabels[] = {
     {&TFormLanguage::LFileReadOnly, L"LFileReadOnly", L"Die Datei ist schreibgeschützt."},
     {&TFormLanguage::LFileDiskFull, L"LFileDiskFull",
      L"Auf dem Datenträger ist nicht genug Platz frei."},
+    {&TFormLanguage::LFileSizeLimit, L"LFileSizeLimit",
+     L"Die Datei würde größer werden, als das System diesem Programm erlaubt."},
     {&TFormLanguage::LFileFolderMissing, L"LFileFolderMissing", L"Der Ordner existiert nicht."},
     {&TFormLanguage::LFileMissing, L"LFileMissing", L"Die Datei existiert nicht."},
     {&TFormLanguage::LFileIsFolder, L"LFileIsFolder", L"Der Name bezeichnet einen Ordner."},
@@ -243,8 +245,9 @@ String FileFaultReason(const String& fileName, int error)
         return MessageLabelText(&TFormLanguage::LFileReadOnly);
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
         return MessageLabelText(&TFormLanguage::LFileDiskFull);
+    case EFBIG: // a write past the file size limit of the process (ulimit -f)
+        return MessageLabelText(&TFormLanguage::LFileSizeLimit);
     case ENOENT:
     case ENOTDIR:
         return MessageLabelText(DirectoryExists(ExtractFilePath(fileName))
