@@ -198,6 +198,8 @@ const TMessageLabel LastLabels[] = {
      L"Eine abgebrochene Speicherung von %s kann noch nicht zurückgenommen werden: die Datei "
      L"oder ihr Datenträger ist nicht erreichbar, oder der Ordner Wiederherstellung nimmt keine "
      L"Kopie auf. Beim nächsten Start wird es wieder versucht."},
+    {&TFormLanguage::LOptionsNotKept, L"LOptionsNotKept",
+     L"Die eingestellten Optionen (%s) gelten, können aber nicht zwischengespeichert werden."},
     {&TFormLanguage::LNoBrowser, L"LNoBrowser",
      L"Die Internetseite %s konnte nicht im Browser geöffnet werden."},
     {&TFormLanguage::LabelLanguage, L"LabelLanguage", L"DE"},

@@ -195,6 +195,7 @@ public:
     // What a start tells of the journals of cut saves it could not simply take back.
     TLabel* LRecoveryKeptAside = nullptr;
     TLabel* LRecoveryWaits = nullptr;
+    TLabel* LOptionsNotKept = nullptr;
     TLabel* LNoBrowser = nullptr;
     TLabel* LabelLanguage = nullptr;
     TLabel* LabelVxURL = nullptr;
