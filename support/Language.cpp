@@ -187,6 +187,9 @@ const TMessageLabel LastLabels[] = {
      L"Die Datei kann hier nur an ihrem Platz überschrieben werden, und der Ordner "
      L"Wiederherstellung nimmt keine Kopie ihres alten Inhalts auf (er ist voll oder "
      L"schreibgeschützt, oder dort wartet noch die Kopie einer abgebrochenen Speicherung)."},
+    {&TFormLanguage::LFileTemporaryTaken, L"LFileTemporaryTaken",
+     L"Ein anderes Programm hat beim Aufräumen die Zwischendatei dieses Speicherns immer wieder "
+     L"entfernt; bitte später noch einmal speichern."},
     {&TFormLanguage::LFileSystemError, L"LFileSystemError", L"Das System meldet: %s"},
     {&TFormLanguage::LFileOtherColumns, L"LFileOtherColumns",
      L"Die Datei hat andere Spalten; die Ergebnisse werden nicht angehängt."},
@@ -265,6 +268,8 @@ String FileFaultReason(const String& fileName, int error)
         return MessageLabelText(&TFormLanguage::LFileInUse);
     case ENOTRECOVERABLE: // an in-place rewrite whose old bytes find no room in the recovery
         return MessageLabelText(&TFormLanguage::LFileNoRecoveryCopy);
+    case ECANCELED: // other programs' clean-up took every temporary the save made
+        return MessageLabelText(&TFormLanguage::LFileTemporaryTaken);
     default:
         return MessageLabelText(&TFormLanguage::LFileSystemError, FromUtf8(std::strerror(error)));
     }

@@ -189,6 +189,7 @@ public:
     TLabel* LFileNoAccess = nullptr;
     TLabel* LFileInUse = nullptr;
     TLabel* LFileNoRecoveryCopy = nullptr;
+    TLabel* LFileTemporaryTaken = nullptr;
     TLabel* LFileSystemError = nullptr;
     TLabel* LFileOtherColumns = nullptr;
     TLabel* LFileUnchanged = nullptr;

@@ -405,7 +405,7 @@ class FileFault : public testing::TestWithParam<TFileFaultCase>
 };
 
 // Every errno a save can meet reads as what happened: a write past the file size limit of the
-// process is no full disk, and a lock another program holds is no shortage of anything.
+// process is no full disk, and temporaries other programs kept taking are no lock they hold.
 TEST_P(FileFault, ReadsAsWhatHappened)
 {
     ScratchFolder folder;
@@ -422,6 +422,9 @@ INSTANTIATE_TEST_SUITE_P(
         TFileFaultCase{"locked", EWOULDBLOCK,
                        L"Ein anderes Programm benutzt die Datei gerade; bitte später noch einmal "
                        L"speichern."},
+        TFileFaultCase{"temporaries_taken", ECANCELED,
+                       L"Ein anderes Programm hat beim Aufräumen die Zwischendatei dieses "
+                       L"Speicherns immer wieder entfernt; bitte später noch einmal speichern."},
         TFileFaultCase{"read_only_file_system", EROFS, L"Die Datei ist schreibgeschützt."}),
     [](const auto& row) { return std::string(row.param.name); });
 
