@@ -18,6 +18,8 @@
 #include "support/KvUtil_Ini.h"
 #include "support/Language.h"
 
+#include <cerrno>
+
 namespace
 {
 // File names compared without regard to letter case, as the options files are.
@@ -215,7 +217,7 @@ bool TFormMain::WriteOptionsReporting(const String& path)
 {
     if (!FormOptions->WriteOptionsFile(path))
     {
-        FormLanguage->ShowLanguageMessage(FormLanguage->LSaveResult, path);
+        ShowMessage(SaveFaultText(path, FileFaultReason(path, errno)));
         return false;
     }
     FormOptions->SetOptionsModified(false);

@@ -68,7 +68,8 @@ public:
     // first bad value is shown once, with the file, its key and the value
     // (FormOptions_FileValues.cpp). The option checks correct the rest later.
     bool CheckOptionsFileValues(TCustomIniFile& ini);
-    // Writes the options into path (created or updated); false when a write failed.
+    // Writes the options into path (created or updated); false, with errno set, when a write
+    // failed.
     bool WriteOptionsFile(const String& path);
     // Checks and reads a file; a file that cannot be read leaves the options, the modified
     // flag and the current file as they were, with one message saying why (missing, no regular

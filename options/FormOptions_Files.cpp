@@ -17,6 +17,8 @@
 #include "support/Language.h"
 #include "support/Version.h"
 
+#include <cerrno>
+
 namespace
 {
 
@@ -27,6 +29,14 @@ void ShowMessageLabel(TLabel* TFormLanguage::*label, const String& argument = L"
 {
     if (FormLanguage)
         FormLanguage->ShowLanguageMessage(FormLanguage->*label, argument);
+}
+
+// The options set in the dialog apply, but their working copy could not be written
+// (error): the message names the options' own file and why.
+String OptionsNotKeptText(const String& optionsFile, const String& copy, int error)
+{
+    const String reason = FileFaultReason(copy, error);
+    return MessageLabelText(&TFormLanguage::LOptionsNotKept, optionsFile) + L"\n" + reason;
 }
 
 void DeleteIfExists(const String& path)
@@ -399,10 +409,11 @@ void TFormOptions::FormCloseQuery(TObject* /*Sender*/, bool& CanClose)
             return;
         }
         // A copy that could not be written (a full disk) still holds the options of the
-        // opening and says nothing about a change: they count as changed.
+        // opening and says nothing about a change: they count as changed. The message names
+        // the options by the file the user knows them by; the copy is the program's own.
         const bool written = WriteOptionsFile(FWorkingOptionsFile);
         if (!written)
-            ShowMessageLabel(&TFormLanguage::LSaveResult, FWorkingOptionsFile);
+            ShowMessage(OptionsNotKeptText(FCurrentOptionsFile, FWorkingOptionsFile, errno));
         // OK on the options as they came in changes nothing, their mark included.
         FChangedInDialog =
             !written || OptionsText(FWorkingOptionsFile) != OptionsText(FBackupOptionsFile);

@@ -147,13 +147,13 @@ bool TDataFrame::SaveToFileAsTabText(const String& fileName, bool append, wchar_
     }
     if (!append)
         return WriteFileAtomic(fileName, ToUtf8(header + text));
-    // The header goes into an empty file only, decided under the append's lock, so that
-    // programs starting one file at once give it one header.
+    // The header goes into an empty file only (IsEmptyTextFile), decided under the append's
+    // lock, so that programs starting one file at once give it one header.
     const std::string headerBytes = ToUtf8(header);
     return AppendFileBytes(fileName, ToUtf8(text),
-                           [&](int, off_t size, std::string_view, TAppendStart& start)
+                           [&](int file, off_t size, std::string_view, TAppendStart& start)
                            {
-                               if (size == 0)
+                               if (IsEmptyTextFile(file, size))
                                    start.Prefix = headerBytes;
                                return true;
                            });

@@ -41,7 +41,6 @@ struct TFirstLine
 {
     std::string Text; // after a byte order mark, without the line end
     bool CrLf = false;
-    bool Empty = true; // the file holds nothing but a byte order mark, if that
 };
 
 // The first line of an open file, read no further than the longest line that can equal
@@ -64,7 +63,6 @@ bool ReadFirstLine(int fd, std::string_view header, TFirstLine& first)
             break;
         done += static_cast<size_t>(n);
     }
-    first.Empty = done == 0 || std::string_view(line.data(), done) == Utf8ByteOrderMark;
     const size_t end = line.find('\n');
     line.resize(std::min(done, end));
     if (!line.empty() && line.back() == '\r')
@@ -231,16 +229,16 @@ bool TResult::SaveLinesToFile(const String& fileName, std::string_view lines)
     // the lines go in with the line end of the file's header.
     const auto headerFirst = [&](int file, off_t size, std::string_view bytes, TAppendStart& start)
     {
-        TFirstLine first;
-        if (file < 0 && size > 0)
-            errno = EACCES;
-        if (size > 0 && (file < 0 || !ReadFirstLine(file, header, first)))
-            return false;
-        if (first.Empty)
+        if (IsEmptyTextFile(file, size))
         {
             start.Prefix = header + '\n';
             return true;
         }
+        TFirstLine first;
+        if (file < 0)
+            errno = EACCES;
+        if (file < 0 || !ReadFirstLine(file, header, first))
+            return false;
         otherColumns = first.Text != header;
         if (first.CrLf)
             start.Bytes = WithCrLf(bytes);

@@ -171,6 +171,8 @@ const TMessageLabel LastLabels[] = {
     {&TFormLanguage::LFileReadOnly, L"LFileReadOnly", L"Die Datei ist schreibgeschützt."},
     {&TFormLanguage::LFileDiskFull, L"LFileDiskFull",
      L"Auf dem Datenträger ist nicht genug Platz frei."},
+    {&TFormLanguage::LFileSizeLimit, L"LFileSizeLimit",
+     L"Die Datei würde größer werden, als das System diesem Programm erlaubt."},
     {&TFormLanguage::LFileFolderMissing, L"LFileFolderMissing", L"Der Ordner existiert nicht."},
     {&TFormLanguage::LFileMissing, L"LFileMissing", L"Die Datei existiert nicht."},
     {&TFormLanguage::LFileIsFolder, L"LFileIsFolder", L"Der Name bezeichnet einen Ordner."},
@@ -185,6 +187,9 @@ const TMessageLabel LastLabels[] = {
      L"Die Datei kann hier nur an ihrem Platz überschrieben werden, und der Ordner "
      L"Wiederherstellung nimmt keine Kopie ihres alten Inhalts auf (er ist voll oder "
      L"schreibgeschützt, oder dort wartet noch die Kopie einer abgebrochenen Speicherung)."},
+    {&TFormLanguage::LFileTemporaryTaken, L"LFileTemporaryTaken",
+     L"Ein anderes Programm hat beim Aufräumen die Zwischendatei dieses Speicherns immer wieder "
+     L"entfernt; bitte später noch einmal speichern."},
     {&TFormLanguage::LFileSystemError, L"LFileSystemError", L"Das System meldet: %s"},
     {&TFormLanguage::LFileOtherColumns, L"LFileOtherColumns",
      L"Die Datei hat andere Spalten; die Ergebnisse werden nicht angehängt."},
@@ -196,6 +201,8 @@ const TMessageLabel LastLabels[] = {
      L"Eine abgebrochene Speicherung von %s kann noch nicht zurückgenommen werden: die Datei "
      L"oder ihr Datenträger ist nicht erreichbar, oder der Ordner Wiederherstellung nimmt keine "
      L"Kopie auf. Beim nächsten Start wird es wieder versucht."},
+    {&TFormLanguage::LOptionsNotKept, L"LOptionsNotKept",
+     L"Die eingestellten Optionen (%s) gelten, können aber nicht zwischengespeichert werden."},
     {&TFormLanguage::LNoBrowser, L"LNoBrowser",
      L"Die Internetseite %s konnte nicht im Browser geöffnet werden."},
     {&TFormLanguage::LabelLanguage, L"LabelLanguage", L"DE"},
@@ -243,8 +250,9 @@ String FileFaultReason(const String& fileName, int error)
         return MessageLabelText(&TFormLanguage::LFileReadOnly);
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
         return MessageLabelText(&TFormLanguage::LFileDiskFull);
+    case EFBIG: // a write past the file size limit of the process (ulimit -f)
+        return MessageLabelText(&TFormLanguage::LFileSizeLimit);
     case ENOENT:
     case ENOTDIR:
         return MessageLabelText(DirectoryExists(ExtractFilePath(fileName))
@@ -260,6 +268,8 @@ String FileFaultReason(const String& fileName, int error)
         return MessageLabelText(&TFormLanguage::LFileInUse);
     case ENOTRECOVERABLE: // an in-place rewrite whose old bytes find no room in the recovery
         return MessageLabelText(&TFormLanguage::LFileNoRecoveryCopy);
+    case ECANCELED: // other programs' clean-up took every temporary the save made
+        return MessageLabelText(&TFormLanguage::LFileTemporaryTaken);
     default:
         return MessageLabelText(&TFormLanguage::LFileSystemError, FromUtf8(std::strerror(error)));
     }

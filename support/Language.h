@@ -40,8 +40,8 @@ String MessageLabelText(TLabel* TFormLanguage::*label, const String& a1 = L"",
                         const String& a2 = L"");
 // Why a file operation on fileName failed, from its errno, as one sentence of the message form
 // (the built-in text without one): a file without any write bit or on a read-only file system
-// is read-only, a missing name tells the missing folder from the missing file. EFBIG is a full
-// disk here; a read refused for its size takes FileTooLargeReason.
+// is read-only, a missing name tells the missing folder from the missing file. EFBIG is a write
+// past the process's file size limit here; a read refused for its size takes FileTooLargeReason.
 String FileFaultReason(const String& fileName, int error);
 // The reason for a file of size bytes where its kind has at most limit, both in MB.
 String FileTooLargeReason(int64_t size, int64_t limit);
@@ -180,6 +180,7 @@ public:
     TLabel* LFileTooLarge = nullptr;
     TLabel* LFileReadOnly = nullptr;
     TLabel* LFileDiskFull = nullptr;
+    TLabel* LFileSizeLimit = nullptr;
     TLabel* LFileFolderMissing = nullptr;
     TLabel* LFileMissing = nullptr;
     TLabel* LFileIsFolder = nullptr;
@@ -188,12 +189,14 @@ public:
     TLabel* LFileNoAccess = nullptr;
     TLabel* LFileInUse = nullptr;
     TLabel* LFileNoRecoveryCopy = nullptr;
+    TLabel* LFileTemporaryTaken = nullptr;
     TLabel* LFileSystemError = nullptr;
     TLabel* LFileOtherColumns = nullptr;
     TLabel* LFileUnchanged = nullptr;
     // What a start tells of the journals of cut saves it could not simply take back.
     TLabel* LRecoveryKeptAside = nullptr;
     TLabel* LRecoveryWaits = nullptr;
+    TLabel* LOptionsNotKept = nullptr;
     TLabel* LNoBrowser = nullptr;
     TLabel* LabelLanguage = nullptr;
     TLabel* LabelVxURL = nullptr;

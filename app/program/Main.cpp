@@ -1,6 +1,7 @@
 // The program entry: creates the application's forms in their fixed order (the first is the
 // main form), then runs the Qt message loop. No command line and no environment are read.
 
+#include "app/ProcessSignals.h"
 #include "app/ProgramForms.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FileIO.h"
@@ -31,6 +32,7 @@ std::vector<TRecoveredFile> StartRewriteRecovery()
 
 int main()
 {
+    IgnoreFileSizeLimitSignal();
     // The temporary folders of earlier starts that were killed or crashed.
     RemoveAbandonedTempFolders(TempFolderRoot(), ::getuid());
     TQtPlatform platform;

@@ -11,6 +11,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/FileJournal.h"
 #include "platform/core/FileSupport.h"
+#include "platform/core/TextCodec.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -34,6 +35,15 @@ bool WriteAllBytes(int fd, std::string_view bytes)
         done += static_cast<size_t>(n);
     }
     return true;
+}
+
+bool IsEmptyTextFile(int file, off_t size)
+{
+    if (size == 0)
+        return true;
+    std::string head(Utf8ByteOrderMark.size(), '\0');
+    return file >= 0 && size == static_cast<off_t>(head.size()) &&
+           ReadAt(file, head.data(), head.size(), 0) == size && head == Utf8ByteOrderMark;
 }
 
 String FileFaultText(int error)

@@ -50,6 +50,10 @@ struct TAppendStart
 // (errno as it leaves it; nothing is written).
 using TAppendCheck =
     std::function<bool(int file, off_t size, std::string_view bytes, TAppendStart& start)>;
+// Whether the file a TAppendCheck is given holds no text yet, the one rule of every header: it
+// is empty, or holds nothing but a UTF-8 byte order mark (as an editor saves an empty file). A
+// file we may only write (-1) is empty only at size 0.
+bool IsEmptyTextFile(int file, off_t size);
 // Appends bytes that end a line to a text file, creating it (0666 less the umask) when it is
 // missing and following a link to its file. Either all bytes are added in one write or the
 // file stays as it was: their space is reserved first where the file system can, a write that

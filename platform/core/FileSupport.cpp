@@ -280,7 +280,8 @@ int MakeLockedTemporary(const std::string& pattern, std::string& path)
         if (locked && NamesFile(path, file.fd))
             return file.Release();
     }
-    errno = EAGAIN;
+    // Not EAGAIN: that is EWOULDBLOCK here, which reads as a lock another program holds.
+    errno = ECANCELED;
     return -1;
 }
 

@@ -72,7 +72,8 @@ bool LockWithin(int fd);
 bool Lock(int fd, bool wait);
 
 // mkostemp of a pattern ending in XXXXXX, locked before it is handed out and made anew when a
-// remover of leftovers (RemoveStaleTemporaries) took the name first; path takes the name.
+// remover of leftovers (RemoveStaleTemporaries) took the name first; path takes the name. -1
+// with errno set on failure: ECANCELED when removers took every one of 16 names in turn.
 int MakeLockedTemporary(const std::string& pattern, std::string& path);
 // Removes temporaries ".name.XXXXXX" in folder that a killed writer left: ours (same owner),
 // and no longer locked (every writer holds a lock on its temporary until it is renamed).

@@ -481,6 +481,7 @@ TEST_F(AnalysisRun, ASampleLoadedAfterChangedOptionsClearsTheirMark)
     EXPECT_TRUE(Messages().empty());
 }
 
+// The message says why, in the words of every save's message.
 TEST_F(AnalysisRun, FailedOptionsSaveKeepsTheChangeAndSaysSo)
 {
     Start(Hafer);
@@ -492,8 +493,10 @@ TEST_F(AnalysisRun, FailedOptionsSaveKeepsTheChangeAndSaysSo)
     FormMain->ActionOptSaveAs->Execute();
     EXPECT_TRUE(FormOptions->OptionsModified());
     EXPECT_EQ(FormOptions->CurrentOptionsFile(), before);
-    EXPECT_EQ(Messages(), std::vector<String>{FormatLanguageText(
-                              FormLanguage->LSaveResult->Caption(), TMessageArgs{nowhere})});
+    EXPECT_EQ(Messages(),
+              std::vector<String>{
+                  FormatLanguageText(FormLanguage->LSaveResult->Caption(), TMessageArgs{nowhere}) +
+                  L"\n" + FormLanguage->LFileFolderMissing->Caption()});
 
     boxes.Clear();
     const String saved = GetTempFolder() + L"saved-options.ini";

@@ -284,32 +284,34 @@ TEST_F(OptionsFiles, OkOnTheOptionsOfTheOpeningKeepsTheirFlag)
 // A working copy that cannot be written (a full disk) still holds the options of the opening,
 // so comparing it with the backup would take a real change for none and keep the old options'
 // results and corrections as current. Unverified options count as changed, and the user learns
-// that the copy was not written.
+// why they could not be kept, of the options file they know: the copy is a private temporary.
 TEST_F(OptionsFiles, OkWhenTheWorkingCopyCannotBeWrittenCountsAsAChange)
 {
     form->InitOptions(NewScratchFolder() + L"none.ini");
+    const String notKept =
+        Text(&L::LOptionsNotKept, form->CurrentOptionsFile()) + L"\n" + Text(&L::LFileSizeLimit);
     for (const wchar_t* maxSize : {L"700", L"10000"})
     {
         SCOPED_TRACE(std::wstring(L"EditMaxSize ") + maxSize);
         form->SetOptionsModified(false);
         boxes.Clear();
-        std::optional<ScopedFileSizeLimit> diskFull;
+        std::optional<ScopedFileSizeLimit> noGrowth;
         forms.QueueModal(
             [&](TCustomForm* shown)
             {
                 auto* options = static_cast<TFormOptions*>(shown);
                 options->EditMaxSize->SetText(maxSize);
-                diskFull.emplace(0);
+                noGrowth.emplace(0);
                 options->BitBtnOk->Click();
             });
         const String working = form->WorkingOptionsFile();
         EXPECT_EQ(form->ShowModal(), mrOk);
-        diskFull.reset();
+        noGrowth.reset();
 
         EXPECT_TRUE(form->ChangedInDialog());
         EXPECT_TRUE(form->OptionsModified());
         EXPECT_EQ(form->EditMaxSize->Text(), maxSize);
-        EXPECT_EQ(Messages(), std::vector<String>{Text(&L::LSaveResult, working)});
+        EXPECT_EQ(Messages(), std::vector<String>{notKept});
         EXPECT_FALSE(FileExists(working)) << "the stale copy is gone with the dialog";
     }
 }

@@ -100,6 +100,21 @@ TEST_F(DataFrameFilesTest, TabTextWritesMissingCellsAndAppendsWithoutASecondHead
     EXPECT_FALSE(frame.SaveToFileAsTabText(folder.File("no/such/folder.txt"), true, L' '));
 }
 
+// A file an editor saved empty, with nothing but a byte order mark, is empty to the append as to
+// every append of the file module: it gets the header, after the mark.
+TEST_F(DataFrameFilesTest, TabTextAppendGivesAFileOfNothingButAByteOrderMarkTheHeader)
+{
+    TDataFrame frame;
+    Fill(frame, {{L"A", varInteger, {Variant(1)}}});
+    const String file = folder.File("frame.txt");
+    for (const std::string mark : {"", "\xEF\xBB\xBF"})
+    {
+        WriteWholeFile(file, mark);
+        ASSERT_TRUE(frame.SaveToFileAsTabText(file, true, L' '));
+        EXPECT_EQ(ReadWholeFile(file), mark + "A\r\n1\r\n");
+    }
+}
+
 // Two programs appending a frame to one new file at once: the first is held inside its append,
 // its header decided, while the second waits for the file; the file gets one header.
 TEST_F(DataFrameFilesTest, TabTextAppendedByTwoProgramsAtOnceHasOneHeader)

@@ -286,8 +286,9 @@ TEST_F(ResultTextFile, ALinkIsFollowedToItsFile)
     EXPECT_TRUE(std::filesystem::is_symlink(ToUtf8(file)));
 }
 
-// A full disk (the file size limit stands in for it) leaves no fragment, and says so.
-TEST_F(ResultTextFile, AFullDiskLeavesNoFragmentAndSaysWhy)
+// A save past the file size limit (which stands in for a full disk too) leaves no fragment,
+// and says why.
+TEST_F(ResultTextFile, ASaveThatDoesNotFitLeavesNoFragmentAndSaysWhy)
 {
     ASSERT_TRUE(store.SaveToFile(file));
     const std::string before = ReadWholeFile(file);
@@ -297,7 +298,9 @@ TEST_F(ResultTextFile, AFullDiskLeavesNoFragmentAndSaysWhy)
         EXPECT_FALSE(store.SaveToFile(file));
     }
     EXPECT_EQ(ReadWholeFile(file), before);
-    EXPECT_EQ(store.LastSaveFault, L"Auf dem Datentr\u00e4ger ist nicht genug Platz frei.");
+    EXPECT_EQ(
+        store.LastSaveFault,
+        L"Die Datei w\u00fcrde gr\u00f6\u00dfer werden, als das System diesem Programm erlaubt.");
     ASSERT_TRUE(store.SaveToFile(file));
     EXPECT_EQ(store.LastSaveFault, L"");
 }

@@ -461,9 +461,10 @@ const FileFaultCase fileFaultCases[] = {
     {"read_only_workbook", WriteReadOnlyWorkbook, true, 0,
      L"Fehler beim Speichern einer Arbeitsmappe: Die Datei %s kann nicht geschrieben werden: Die "
      L"Datei ist schreibgeschützt."},
-    {"full_disk", [](const String& f) { WriteWorkbook(f, L"Tabelle1", 1); }, true, 512,
-     L"Fehler beim Speichern einer Arbeitsmappe: Die Datei %s kann nicht geschrieben werden: Auf "
-     L"dem Datenträger ist nicht genug Platz frei."},
+    {"past_the_file_size_limit", [](const String& f) { WriteWorkbook(f, L"Tabelle1", 1); }, true,
+     512,
+     L"Fehler beim Speichern einer Arbeitsmappe: Die Datei %s kann nicht geschrieben werden: Die "
+     L"Datei würde größer werden, als das System diesem Programm erlaubt."},
     {"fifo", [](const String& f) { ASSERT_EQ(mkfifo(ToUtf8(f).c_str(), 0666), 0); }, false, 0,
      L"Fehler beim oeffnen der Arbeitsmappe \"%s\": Die Datei kann nicht gelesen werden: Sie ist "
      L"keine gewöhnliche Datei, sondern eine Pipe, ein Gerät oder ein Socket."},

@@ -357,9 +357,9 @@ TEST_F(SavingResults, FilesAnEditorSavedAgainTakeTheNextSave)
     EXPECT_TRUE(detailAdded.ends_with("\r\n"));
 }
 
-// A detail save that does not fit on the disk (the file size limit stands in for a full one)
-// adds none of its lines, so a reader never counts part of an analysis: an existing file stays
-// as it was, a new one is not left behind.
+// A detail save that does not fit (past the file size limit, which stands in for a full disk
+// too) adds none of its lines, so a reader never counts part of an analysis: an existing file
+// stays as it was, a new one is not left behind, and the message gives the limit as the reason.
 TEST_F(SavingResults, ADetailSaveThatDoesNotFitAddsNoLine)
 {
     TObjectRecordList records;
@@ -370,13 +370,14 @@ TEST_F(SavingResults, ADetailSaveThatDoesNotFitAddsNoLine)
     const std::string lines = ReadWholeFile(file);
     const size_t header = lines.find('\n') + 1;
     const size_t line = lines.find('\n', header) + 1 - header;
-    const String diskFull = L"\nAuf dem Datentr\u00e4ger ist nicht genug Platz frei.";
+    const String sizeLimit =
+        L"\nDie Datei w\u00fcrde gr\u00f6\u00dfer werden, als das System diesem Programm erlaubt.";
     {
         const ScopedFileSizeLimit limit(lines.size() + 2 * line + line / 2);
         EXPECT_FALSE(WriteDetailedResults(records, L"/p.bmp", file, false, nullptr));
     }
     EXPECT_EQ(ReadWholeFile(file), lines);
-    EXPECT_EQ(Messages(), std::vector<String>{SaveResultText(file) + diskFull +
+    EXPECT_EQ(Messages(), std::vector<String>{SaveResultText(file) + sizeLimit +
                                               L" Die Datei wurde nicht ver\u00e4ndert."});
 
     boxes.Clear();
@@ -386,7 +387,7 @@ TEST_F(SavingResults, ADetailSaveThatDoesNotFitAddsNoLine)
         EXPECT_FALSE(WriteDetailedResults(records, L"/p.bmp", fresh, false, nullptr));
     }
     EXPECT_FALSE(std::filesystem::exists(ToUtf8(fresh)));
-    EXPECT_EQ(Messages(), std::vector<String>{SaveResultText(fresh) + diskFull});
+    EXPECT_EQ(Messages(), std::vector<String>{SaveResultText(fresh) + sizeLimit});
 }
 
 struct TextSaveFault

@@ -8,7 +8,9 @@
 #include "tests/support/TestFormBuilder.h"
 #include "tests/testing/DecimalSeparator.h"
 #include "tests/testing/FileOpenCounter.h"
+#include "tests/testing/ScratchFolder.h"
 
+#include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -372,6 +374,59 @@ TEST(LanguageIndex, OpenByIndexLooksInTheProgramFolder)
     EXPECT_EQ(opened->ReadString(L"Misc", L"Who", L""), L"German");
     EXPECT_FALSE(language.OpenLanguageFile(german));
 }
+
+// The built-in texts of the messages are the shipped language file's, so that a program
+// without its language file says what one with it says.
+TEST(LanguageMessages, TheShippedFileHoldsTheBuiltInTextOfEveryMessage)
+{
+    const TFormLanguage language(nullptr);
+    TMemIniFile shipped(FromUtf8(VX_RESOURCES "/VxLang.ini"));
+    int labels = 0;
+    for (int i = 0; i < language.ComponentCount(); ++i)
+        if (const auto* label = dynamic_cast<const TLabel*>(language.Components(i)))
+        {
+            ++labels;
+            const String key = L"FormLanguage." + label->Name() + L".Caption";
+            EXPECT_EQ(shipped.ReadString(L"FormLanguage", key, L"<none>"), label->Caption())
+                << ToUtf8(key);
+        }
+    EXPECT_GT(labels, 80);
+}
+
+struct TFileFaultCase
+{
+    const char* name;
+    int error;
+    const wchar_t* reason;
+};
+
+class FileFault : public testing::TestWithParam<TFileFaultCase>
+{
+};
+
+// Every errno a save can meet reads as what happened: a write past the file size limit of the
+// process is no full disk, and temporaries other programs kept taking are no lock they hold.
+TEST_P(FileFault, ReadsAsWhatHappened)
+{
+    ScratchFolder folder;
+    EXPECT_EQ(FileFaultReason(folder.File("Ergebnisse.txt"), GetParam().error), GetParam().reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, FileFault,
+    testing::Values(
+        TFileFaultCase{"no_space", ENOSPC, L"Auf dem Datenträger ist nicht genug Platz frei."},
+        TFileFaultCase{"quota", EDQUOT, L"Auf dem Datenträger ist nicht genug Platz frei."},
+        TFileFaultCase{"file_size_limit", EFBIG,
+                       L"Die Datei würde größer werden, als das System diesem Programm erlaubt."},
+        TFileFaultCase{"locked", EWOULDBLOCK,
+                       L"Ein anderes Programm benutzt die Datei gerade; bitte später noch einmal "
+                       L"speichern."},
+        TFileFaultCase{"temporaries_taken", ECANCELED,
+                       L"Ein anderes Programm hat beim Aufräumen die Zwischendatei dieses "
+                       L"Speicherns immer wieder entfernt; bitte später noch einmal speichern."},
+        TFileFaultCase{"read_only_file_system", EROFS, L"Die Datei ist schreibgeschützt."}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(Language, WrittenTextsTranslateAnotherFormBack)
 {

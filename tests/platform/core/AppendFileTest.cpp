@@ -74,6 +74,30 @@ INSTANTIATE_TEST_SUITE_P(
                                "b\t2\n"}),
     [](const auto& p) { return p.param.name; });
 
+// The one rule of an append's header: a file holds no text when it is empty or holds nothing but
+// a UTF-8 byte order mark; three other bytes, or the mark and more, are text. A file the check
+// may not read is known to be empty only at size 0.
+TEST(AppendFile, AFileOfNothingButAByteOrderMarkHoldsNoText)
+{
+    ScratchFolder folder;
+    const String file = folder.File("r.txt");
+    const std::pair<std::string, bool> contents[] = {{"", true},
+                                                     {"\xEF\xBB\xBF", true},
+                                                     {"abc", false},
+                                                     {"\xEF\xBB\xBF\n", false},
+                                                     {"\n", false}};
+    for (const auto& [bytes, empty] : contents)
+    {
+        WriteWholeFile(file, bytes);
+        const int fd = ::open(ToUtf8(file).c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(IsEmptyTextFile(fd, static_cast<off_t>(bytes.size())), empty) << bytes;
+        ::close(fd);
+    }
+    EXPECT_TRUE(IsEmptyTextFile(-1, 0));
+    EXPECT_FALSE(IsEmptyTextFile(-1, 3));
+}
+
 // A write the disk cannot take (here the file size limit, as root too) leaves the old bytes and
 // the old size: the next append must not glue onto a fragment.
 TEST(AppendFile, AFullDiskLeavesTheFileAsItWas)

@@ -1,6 +1,7 @@
 #pragma once
 // A limit on the size of the files the process writes, for one test: writes beyond it fail with
-// EFBIG, for root too (folder permissions do not bind root), the way a full disk makes them fail.
+// EFBIG, for root too (folder permissions do not bind root), much as a full disk makes them fail
+// with ENOSPC. SIGXFSZ is ignored meanwhile, as the program ignores it.
 
 #include <csignal>
 #include <sys/resource.h>

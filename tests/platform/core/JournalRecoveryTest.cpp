@@ -8,6 +8,7 @@
 #include "tests/testing/ScratchFolder.h"
 #include "tests/testing/TracedProcess.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -334,6 +335,29 @@ TEST(TakenTemporary, IsMadeAnewForAReplacingWrite)
     ASSERT_EQ(folder.EntryCount(), 1);
     EXPECT_TRUE(writer.Finish());
     EXPECT_EQ(ReadWholeFile(file), "new");
+    EXPECT_EQ(folder.EntryCount(), 1);
+}
+
+// Where other programs take every temporary a replacing write makes, it gives up after a few,
+// with a reason of its own: not EAGAIN, which is EWOULDBLOCK, a lock another program holds.
+TEST(TakenTemporary, EveryTimeCancelsTheReplacingWrite)
+{
+    if (!TTracedProcess::Supported())
+        GTEST_SKIP() << "no tracing of system calls here";
+    ScratchFolder folder;
+    const String file = folder.File("options.ini");
+    ASSERT_TRUE(WriteFileAtomic(file, "old"));
+    TTracedProcess writer([&] { return !WriteFileAtomic(file, "new") && errno == ECANCELED; });
+    ASSERT_TRUE(writer.Traced());
+    int taken = 0;
+    for (; writer.RunToEntryOf(SYS_flock); ++taken)
+    {
+        ASSERT_EQ(folder.EntryCount(), 2);
+        ASSERT_TRUE(WriteFileAtomic(file, "theirs"));
+    }
+    EXPECT_TRUE(writer.Finish()) << "not refused with ECANCELED";
+    EXPECT_EQ(taken, 16);
+    EXPECT_EQ(ReadWholeFile(file), "theirs");
     EXPECT_EQ(folder.EntryCount(), 1);
 }
 
