@@ -342,8 +342,7 @@ TEST(TakenTemporary, IsMadeAnewForAReplacingWrite)
 // with a reason of its own: not EAGAIN, which is EWOULDBLOCK, a lock another program holds.
 TEST(TakenTemporary, EveryTimeCancelsTheReplacingWrite)
 {
-    if (!TTracedProcess::Supported())
-        GTEST_SKIP() << "no tracing of system calls here";
+    VX_SKIP_UNLESS_TRACEABLE();
     ScratchFolder folder;
     const String file = folder.File("options.ini");
     ASSERT_TRUE(WriteFileAtomic(file, "old"));
@@ -360,5 +359,4 @@ TEST(TakenTemporary, EveryTimeCancelsTheReplacingWrite)
     EXPECT_EQ(ReadWholeFile(file), "theirs");
     EXPECT_EQ(folder.EntryCount(), 1);
 }
-
 } // namespace

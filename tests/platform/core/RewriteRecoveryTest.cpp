@@ -10,6 +10,7 @@
 #include "tests/testing/TracedProcess.h"
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/syscall.h>
@@ -274,6 +275,23 @@ TEST_F(CutRewrite, AWaitingJournalRefusesTheNextRewriteInPlace)
     EXPECT_EQ(RecoverInterruptedRewrites().size(), 1u);
     EXPECT_TRUE(WriteFileAtomic(file, "mine"));
     EXPECT_TRUE(ReadWholeFile(file) == "mine");
+}
+
+// A journal whose old bytes find no room (the recovery folder closed) refuses no save that
+// replaces the file: it is not the journal's file any more, and the journal waits.
+TEST_F(CutRewrite, AWaitingJournalRefusesNoReplacingSave)
+{
+    StopInsideTheCopy()->Kill();
+    closed.reset();
+    fs::rename(ToUtf8(file), folder.Native() / "damaged.xlsx");
+    WriteWholeFile(file, "another workbook");
+    const TClosedFolder closedRecovery(ToUtf8(recovery.File("")));
+    ASSERT_TRUE(closedRecovery.Closed()) << closedRecovery.Reason();
+    EXPECT_TRUE(WriteFileAtomic(file, "mine")) << std::strerror(errno);
+    EXPECT_TRUE(ReadWholeFile(file) == "mine");
+    const std::vector<TRecoveredFile> told = RecoverInterruptedRewrites();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].OldBytesAt.empty()) << "kept aside in a closed folder";
 }
 
 // Journals a power cut or a damaged disk left empty or unreadable guard nothing and go at the
