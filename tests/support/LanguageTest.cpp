@@ -425,8 +425,27 @@ INSTANTIATE_TEST_SUITE_P(
         TFileFaultCase{"temporaries_taken", ECANCELED,
                        L"Ein anderes Programm hat beim Aufräumen die Zwischendatei dieses "
                        L"Speicherns immer wieder entfernt; bitte später noch einmal speichern."},
-        TFileFaultCase{"read_only_file_system", EROFS, L"Die Datei ist schreibgeschützt."}),
+        TFileFaultCase{"read_only_file_system", EROFS, L"Die Datei ist schreibgeschützt."},
+        TFileFaultCase{"no_room_for_the_old_bytes", ENOTRECOVERABLE,
+                       L"Die Datei kann hier nur an ihrem Platz überschrieben werden, und der "
+                       L"Ordner Wiederherstellung nimmt keine Kopie ihres alten Inhalts auf (er "
+                       L"ist voll oder schreibgeschützt, oder dort wartet noch die Kopie einer "
+                       L"abgebrochenen Speicherung)."}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// The start tells of every cut save it could not simply take back, one paragraph each: where
+// the old bytes went, or that the journal waits.
+TEST(RecoveryNotice, NamesEveryFileAndWhereItsOldBytesAre)
+{
+    EXPECT_TRUE(RecoveryNoticeText({}).empty());
+    EXPECT_EQ(RecoveryNoticeText({{L"/d/erg.xlsx", L"/w/erg (alt).xlsx"}, {L"/usb/x.txt", L""}}),
+              L"Eine Speicherung von /d/erg.xlsx wurde abgebrochen, und die Datei wurde seither "
+              L"geändert; sie bleibt, wie sie ist. Ihr Inhalt von vor der Speicherung liegt in "
+              L"/w/erg (alt).xlsx.\n\nEine abgebrochene Speicherung von /usb/x.txt kann noch "
+              L"nicht zurückgenommen werden: die Datei oder ihr Datenträger ist nicht erreichbar, "
+              L"oder der Ordner Wiederherstellung nimmt keine Kopie auf. Beim nächsten Start wird "
+              L"es wieder versucht.");
+}
 
 TEST_F(Language, WrittenTextsTranslateAnotherFormBack)
 {
