@@ -50,8 +50,8 @@ int OpenTarget(const std::string& target)
     return file.Release();
 }
 
-// A file whose name does not open may only be on a medium not there yet: its folder does not
-// resolve, or is on another file system than the file was.
+// The file may be on a medium not there yet: its folder does not resolve, or is on another
+// file system than the file was (the mount point's own folder, whatever it holds).
 bool IsAway(const TJournal& journal)
 {
     const std::string folder = FolderOf(journal.target);
@@ -187,12 +187,10 @@ TSettling SettleAppend(int target, int journalFile, const TJournal& journal)
 
 TSettling Settle(int target, int journalFile, const TJournal& journal, bool atStart)
 {
+    if (IsAway(journal))
+        return {TOutcome::Waits, {}};
     if (target < 0)
-    {
-        if (IsAway(journal))
-            return {TOutcome::Waits, {}};
         return KeepAsideAtStart(journalFile, journal, atStart);
-    }
     return journal.append ? SettleAppend(target, journalFile, journal)
                           : SettleRewrite(target, journalFile, journal, atStart);
 }

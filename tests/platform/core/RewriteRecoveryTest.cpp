@@ -13,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -183,6 +185,37 @@ TEST_F(CutRewrite, OfAMediumAwayWaitsForItsReturn)
     EXPECT_EQ(told[0].FileName, file);
     EXPECT_TRUE(told[0].OldBytesAt.empty());
     EXPECT_EQ(recovery.EntryCount(), 1) << "the journal is gone or a copy was made";
+    fs::rename(away, folder.Native());
+    EXPECT_TRUE(RecoverInterruptedRewrites().empty());
+    EXPECT_TRUE(ReadWholeFile(file) == older);
+    EXPECT_EQ(recovery.EntryCount(), 0);
+}
+
+// A medium's mount point may hold a folder of its own at the name, a file in it too; on another
+// file system than the file was, neither is the file's, so the journal waits all the same. A
+// link to a folder of another file system stands in for the mount point.
+TEST_F(CutRewrite, OfAMediumAwayWaitsThoughItsMountPointHoldsAFileAtTheName)
+{
+    struct statfs scratch = {}, shared = {};
+    if (::statfs(folder.Native().c_str(), &scratch) != 0 || ::statfs("/dev/shm", &shared) != 0 ||
+        std::memcmp(&scratch.f_fsid, &shared.f_fsid, sizeof scratch.f_fsid) == 0)
+        GTEST_SKIP() << "no other file system at /dev/shm";
+    std::string pattern = "/dev/shm/vx_test_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::unique_ptr<const char, void (*)(const char*)> removed(
+        pattern.c_str(), [](const char* path) { fs::remove_all(path); });
+    StopInsideTheCopy()->Kill();
+    closed.reset();
+    const fs::path away = folder.Native().string() + ".away";
+    fs::rename(folder.Native(), away);
+    fs::create_directory_symlink(pattern, folder.Native());
+    WriteWholeFile(file, "the mount point's own");
+    const std::vector<TRecoveredFile> told = RecoverInterruptedRewrites();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].OldBytesAt.empty()) << "its old bytes were kept aside";
+    EXPECT_TRUE(ReadWholeFile(file) == "the mount point's own");
+    EXPECT_EQ(recovery.EntryCount(), 1) << "the journal is gone or a copy was made";
+    fs::remove(folder.Native());
     fs::rename(away, folder.Native());
     EXPECT_TRUE(RecoverInterruptedRewrites().empty());
     EXPECT_TRUE(ReadWholeFile(file) == older);
