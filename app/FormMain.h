@@ -6,6 +6,7 @@
 
 #include "analysis/AnalysisHost.h"
 #include "platform/core/Classes.h"
+#include "platform/core/FileIO.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/CommonControls.h"
 #include "platform/ui/Dialogs.h"
@@ -255,6 +256,8 @@ public:
     std::unique_ptr<TMemoryStream> StreamRightPlain;
     String LanguageFilePath;
     std::unique_ptr<TResult> ResultStore;
+    // What the start's recovery of cut saves must tell the user, once the window is there.
+    std::vector<TRecoveredFile> RecoveredAtStart;
 
 private:
     // The component tree, part by part.

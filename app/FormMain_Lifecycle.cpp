@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -100,6 +101,8 @@ void TFormMain::Timer1Timer(TObject* /*Sender*/)
     PlatformLanguageService().SetLanguage(FormLanguage->LabelLanguage->Caption());
     if (!translated)
         ShowMessage(L"Sprachdatei fehlt.\nNo language file.\n\n[" + LanguageFilePath + L"]");
+    if (!RecoveredAtStart.empty())
+        ShowMessage(RecoveryNoticeText(std::exchange(RecoveredAtStart, {})));
     FormOptions->ReadLanguageSetting(LanguageFilePath);
     SetCaption(Application->Title());
     if (FormManualSelection)

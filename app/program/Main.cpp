@@ -1,17 +1,16 @@
 // The program entry: creates the application's forms in their fixed order (the first is the
 // main form), then runs the Qt message loop. No command line and no environment are read.
 
+#include "app/FormMain.h"
 #include "app/ProcessSignals.h"
 #include "app/ProgramForms.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FileIO.h"
 #include "platform/core/Folders.h"
-#include "platform/core/Services.h"
 #include "platform/core/SysUtils.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/ui/Forms.h"
 #include "support/KvUtil_Files.h"
-#include "support/Language.h"
 
 #include <unistd.h>
 
@@ -19,7 +18,7 @@ namespace
 {
 // Files rewritten in place keep a copy of their old bytes here until the rewrite is complete;
 // a rewrite a kill cut off is undone at the next start. What it could not simply undo, the
-// user hears of once the program's forms are there.
+// main window tells once it is shown.
 std::vector<TRecoveredFile> StartRewriteRecovery()
 {
     const String folder = GetDataFolderPath(L"Wiederherstellung");
@@ -43,8 +42,7 @@ int main()
         Application->SetMainFormOnTaskBar(true);
         Application->SetTitle(L"Vendrix");
         CreateProgramForms(*Application);
-        if (!recovered.empty())
-            ShowMessage(RecoveryNoticeText(recovered));
+        FormMain->RecoveredAtStart = recovered;
         Application->Run();
     }
     catch (const Exception& error)

@@ -11,6 +11,7 @@
 #include "platform/graphics/Graphics.h"
 #include "results/ResultStore.h"
 #include "support/KvUtil_Files.h"
+#include "support/Language.h"
 #include "tests/app/AppFixture.h"
 
 #include <algorithm>
@@ -60,6 +61,17 @@ TEST_F(AnalysisRun, WithoutLanguageFileStartsInGermanAndNamesTheMissingFile)
     EXPECT_TRUE(FormMain->ActionOpen->Enabled());
     EXPECT_FALSE(FormMain->ActionStart->Enabled());
     EXPECT_EQ(FormOptions->CheckListResults->Items()->Count(), ResultFeatureCount);
+}
+
+// What the start's recovery kept aside is told once the window is there, in its texts.
+TEST_F(AnalysisRun, TellsWhatTheStartsRecoveryKeptAsideOnce)
+{
+    const std::vector<TRecoveredFile> recovered = {{L"/d/erg.xlsx", L"/w/erg (alt).xlsx"}};
+    FormMain->RecoveredAtStart = recovered;
+    Start(-1);
+    const std::vector<String> messages = Messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), RecoveryNoticeText(recovered)), 1);
+    EXPECT_TRUE(FormMain->RecoveredAtStart.empty());
 }
 
 class EverySample : public AnalysisRun, public ::testing::WithParamInterface<int>
