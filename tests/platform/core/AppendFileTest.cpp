@@ -12,6 +12,7 @@
 #include "tests/testing/TracedProcess.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -279,13 +280,12 @@ bool KillInsideAnAppend(const String& file, const std::string& bytes)
         if (child == 0)
             ::_exit(AppendFileBytes(file, bytes) ? 0 : 1);
         bool ended = false;
-        while (!ended && SizeOf(file) == static_cast<off_t>(before.size()))
+        const TChildDeadline deadline = ChildDeadlineFromNow();
+        while (!ended && SizeOf(file) == static_cast<off_t>(before.size()) &&
+               std::chrono::steady_clock::now() < deadline)
             ended = ::waitpid(child, nullptr, WNOHANG) == child;
         if (!ended)
-        {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, nullptr, 0);
-        }
+            KillChild(child);
         const off_t size = SizeOf(file);
         if (size > static_cast<off_t>(before.size()) &&
             size < static_cast<off_t>(before.size() + bytes.size()))

@@ -5,10 +5,12 @@
 #include "tests/platform/core/ClosedFolder.h"
 #include "tests/platform/core/FileSizeLimit.h"
 #include "tests/platform/core/RecoveryFolder.h"
+#include "tests/testing/ChildProcess.h"
 #include "tests/testing/ScratchFolder.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -100,12 +102,14 @@ TEST_F(InPlaceWrite, AKillDuringTheCopyLeavesTheOldBytesRecoverable)
     if (child == 0)
         ::_exit(WriteFileAtomic(file, newer) ? 0 : 1);
     const int fd = ::open(ToUtf8(file).c_str(), O_RDONLY | O_CLOEXEC);
+    const TChildDeadline deadline = ChildDeadlineFromNow();
     char first = 'o';
-    while (::pread(fd, &first, 1, 0) == 1 && first == 'o')
-    {
-    }
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
+    bool ended = false;
+    while (::pread(fd, &first, 1, 0) == 1 && first == 'o' && !ended &&
+           std::chrono::steady_clock::now() < deadline)
+        ended = ::waitpid(child, nullptr, WNOHANG) == child;
+    if (!ended)
+        KillChild(child);
     ::close(fd);
     std::string now;
     ASSERT_TRUE(ReadFileBytes(file, now));
@@ -125,13 +129,12 @@ TEST_F(InPlaceWrite, AKillWhileTheCopyIsWrittenLeavesNothingAfterTheNextStart)
     if (child == 0)
         ::_exit(WriteFileAtomic(file, "new") ? 0 : 1);
     bool ended = false;
-    while (recovery.UnfinishedCopy().empty() && !ended)
+    const TChildDeadline deadline = ChildDeadlineFromNow();
+    while (recovery.UnfinishedCopy().empty() && !ended &&
+           std::chrono::steady_clock::now() < deadline)
         ended = ::waitpid(child, nullptr, WNOHANG) == child;
     if (!ended)
-    {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
-    }
+        KillChild(child);
     if (recovery.UnfinishedCopy().empty())
         GTEST_SKIP() << "the copy was finished before the kill";
     RecoverInterruptedRewrites();
