@@ -95,10 +95,8 @@ private:
     // and saved into it.
     bool IsStillTheEmptyFileCreated() const
     {
-        struct stat opened = {}, named = {};
-        return ::fstat(fd_, &opened) == 0 && opened.st_size == 0 &&
-               ::lstat(path_.c_str(), &named) == 0 && opened.st_ino == named.st_ino &&
-               opened.st_dev == named.st_dev;
+        struct stat opened = {};
+        return ::fstat(fd_, &opened) == 0 && opened.st_size == 0 && NamesFile(path_, fd_);
     }
     bool Open()
     {

@@ -183,12 +183,14 @@ std::string JournalPath(const std::string& known, bool append)
 // True for the names JournalPath gives: sixteen hex digits and an extension.
 bool IsJournalName(std::string_view name)
 {
-    const bool named =
-        (name.size() == 16 + JournalExtension.size() && name.ends_with(JournalExtension)) ||
-        (name.size() == 16 + AppendNoteExtension.size() && name.ends_with(AppendNoteExtension));
-    return named &&
-           std::all_of(name.begin(), name.begin() + 16,
-                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+    const auto hashed = [name](std::string_view extension)
+    {
+        return name.size() == 16 + extension.size() && name.ends_with(extension) &&
+               std::all_of(name.begin(), name.begin() + 16,
+                           [](char c)
+                           { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+    };
+    return hashed(JournalExtension) || hashed(AppendNoteExtension);
 }
 
 bool ReadJournal(int fd, TJournal& journal, bool& unknownVersion)
