@@ -3,7 +3,7 @@
 
 #include "platform/core/FileIO.h"
 #include "platform/core/FileSupport.h"
-#include "tests/platform/core/EarlierJournal.h"
+#include "tests/platform/core/JournalFiles.h"
 #include "tests/platform/core/RecoveryFolder.h"
 #include "tests/testing/ScratchFolder.h"
 #include "tests/testing/TracedProcess.h"
@@ -229,13 +229,9 @@ TEST_F(LeftNote, OfAMediumAwayWaitsForItsReturn)
 // files, with the same file system.
 void MoveNoteToAnotherDevice(const TRecoveryFolder& recovery)
 {
-    fs::path note;
-    for (const auto& entry : fs::directory_iterator(ToUtf8(recovery.File(""))))
-        note = entry.path();
-    std::string bytes = ReadWholeFile(FromUtf8(note.string()));
-    const size_t lengthEnd = bytes.find('\n', bytes.find('\n') + 1);
-    const size_t numbers = lengthEnd + 1 + std::stoul(bytes.substr(bytes.find('\n') + 1));
-    size_t device = numbers;
+    const fs::path note = OnlyJournal(recovery);
+    const std::string bytes = ReadWholeFile(FromUtf8(note.string()));
+    size_t device = NumbersLine(bytes).begin;
     for (int field = 0; field < 2; ++field)
         device = bytes.find(' ', device) + 1;
     const size_t deviceEnd = bytes.find(' ', device);

@@ -4,7 +4,7 @@
 
 #include "platform/core/FileIO.h"
 #include "tests/platform/core/ClosedFolder.h"
-#include "tests/platform/core/EarlierJournal.h"
+#include "tests/platform/core/JournalFiles.h"
 #include "tests/platform/core/RecoveryFolder.h"
 #include "tests/testing/ScratchFolder.h"
 #include "tests/testing/TracedProcess.h"
