@@ -4,6 +4,7 @@
 #include "platform/core/SysUtils.h"
 #include "tests/platform/core/FileSizeLimit.h"
 #include "tests/testing/ChildProcess.h"
+#include "tests/testing/Locking.h"
 #include "tests/testing/ProcessesAtOnce.h"
 #include "tests/testing/ScratchFolder.h"
 
@@ -321,10 +322,11 @@ TEST_F(ResultTextFile, ProgramsSavingAtOnceGiveOneHeader)
 // instead of stopping it.)
 TEST_F(ResultTextFile, AFileAnotherProgramHoldsIsRefusedAsInUse)
 {
+    VX_SKIP_UNLESS_LOCKING(folder.Native());
     ASSERT_TRUE(store.SaveToFile(file));
     const std::string before = ReadWholeFile(file);
     const int holder = ::open(ToUtf8(file).c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
     const auto fault = AnswerOfAChild(
         [&] { return store.SaveToFile(file) ? "saved" : ToUtf8(store.LastSaveFault); });
     ::close(holder);

@@ -7,6 +7,7 @@
 #include "tests/platform/core/FileSizeLimit.h"
 #include "tests/platform/core/RecoveryFolder.h"
 #include "tests/testing/ChildProcess.h"
+#include "tests/testing/Locking.h"
 #include "tests/testing/ProcessesAtOnce.h"
 #include "tests/testing/ScratchFolder.h"
 #include "tests/testing/TracedProcess.h"
@@ -225,10 +226,11 @@ TEST(AppendFile, ConcurrentNotedAppendersNeverInterleave)
 TEST(AppendFile, AnotherProgramsLockRefusesTheAppendInTime)
 {
     ScratchFolder folder;
+    VX_SKIP_UNLESS_LOCKING(folder.Native());
     const String file = folder.File("results.txt");
     WriteWholeFile(file, "head\n");
     const int holder = ::open(ToUtf8(file).c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
     const auto refusal = AnswerOfAChild(
         [&] { return AppendFileBytes(file, "row\n") ? "appended" : std::strerror(errno); });
     EXPECT_EQ(refusal, std::string(std::strerror(EWOULDBLOCK))) << "not refused as in use";

@@ -5,6 +5,7 @@
 #include "platform/core/FileSupport.h"
 #include "tests/platform/core/JournalFiles.h"
 #include "tests/platform/core/RecoveryFolder.h"
+#include "tests/testing/Locking.h"
 #include "tests/testing/ScratchFolder.h"
 #include "tests/testing/TracedProcess.h"
 
@@ -69,6 +70,7 @@ protected:
     void SetUp() override
     {
         VX_SKIP_UNLESS_TRACEABLE();
+        VX_SKIP_UNLESS_LOCKING(folder.Native());
         WriteWholeFile(file, OldLines);
         KillInsideTheWrite(file, SavedLines());
         ASSERT_EQ(ReadWholeFile(file), OldLines + SavedLines());
@@ -255,7 +257,7 @@ TEST_F(LeftNote, OfAFileInUseWaitsForItsLock)
     CutTheWrite(file);
     {
         const TDescriptor holder{::open(ToUtf8(file).c_str(), O_RDONLY | O_CLOEXEC)};
-        ASSERT_EQ(::flock(holder.fd, LOCK_EX), 0);
+        ASSERT_EQ(::flock(holder.fd, LOCK_EX | LOCK_NB), 0);
         EXPECT_TRUE(RecoverInterruptedRewrites().empty());
         EXPECT_EQ(fs::file_size(ToUtf8(file)), CutSize);
     }
@@ -270,6 +272,7 @@ TEST(FinishedAppend, IsNeverCutByItsLeftNote)
     VX_SKIP_UNLESS_TRACEABLE();
     TRecoveryFolder recovery;
     ScratchFolder folder;
+    VX_SKIP_UNLESS_LOCKING(folder.Native());
     const String file = folder.File("details.txt");
     WriteWholeFile(file, OldLines);
     KillAfterTheWrite(file, SavedLines());

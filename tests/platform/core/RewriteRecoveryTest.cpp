@@ -6,6 +6,7 @@
 #include "tests/platform/core/ClosedFolder.h"
 #include "tests/platform/core/JournalFiles.h"
 #include "tests/platform/core/RecoveryFolder.h"
+#include "tests/testing/Locking.h"
 #include "tests/testing/ScratchFolder.h"
 #include "tests/testing/TracedProcess.h"
 
@@ -28,6 +29,7 @@ protected:
     void SetUp() override
     {
         VX_SKIP_UNLESS_TRACEABLE();
+        VX_SKIP_UNLESS_LOCKING(folder.Native());
         ASSERT_TRUE(WriteFileAtomic(file, older));
         closed = std::make_unique<TClosedFolder>(folder.Native());
         if (!closed->Closed())
