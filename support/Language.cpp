@@ -298,10 +298,10 @@ String RecoveryNoticeText(const std::vector<TRecoveredFile>& files)
     String text;
     for (const TRecoveredFile& file : files)
         text += (text.empty() ? L"" : L"\n\n") +
-                (file.OldBytesAt.empty()
+                (file.OldBytesPath.empty()
                      ? MessageLabelText(&TFormLanguage::LRecoveryWaits, file.FileName)
                      : MessageLabelText(&TFormLanguage::LRecoveryKeptAside, file.FileName,
-                                        file.OldBytesAt));
+                                        file.OldBytesPath));
     return text;
 }
 

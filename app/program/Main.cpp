@@ -25,7 +25,7 @@ std::vector<TRecoveredFile> StartRewriteRecovery()
     if (folder.empty() || !ForceDirectories(folder))
         return {}; // rewrites in place are then refused
     SetRewriteRecoveryFolder(folder);
-    return RecoverInterruptedRewrites();
+    return RecoverInterruptedSaves();
 }
 } // namespace
 

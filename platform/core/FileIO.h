@@ -82,7 +82,7 @@ String FileFaultText(int error);
 // runs; without a recovery folder the rewrite is refused (EACCES, as the folder refused).
 // Temporary files of this naming that a killed writer of ours left are removed. On failure
 // the old file is unchanged (after an I/O error in the middle of an in-place rewrite: its copy
-// is put back by the next write or RecoverInterruptedRewrite), no temporary file is left, and
+// is put back by the next write or RecoverInterruptedSave), no temporary file is left, and
 // false is returned with errno set.
 bool WriteFileAtomic(const String& fileName, std::string_view bytes);
 // Where copies of files rewritten in place wait until their rewrite is complete, and appends
@@ -95,18 +95,18 @@ void SetRewriteRecoveryFolder(const String& folder);
 // part of it that was written. Reading or writing a file through this module does it first;
 // false (EWOULDBLOCK) only when another program's change of the file still runs after the
 // lock's bound.
-bool RecoverInterruptedRewrite(const String& fileName);
+bool RecoverInterruptedSave(const String& fileName);
 // What a start tells the user of: a file whose cut rewrite could not be proven its own, whose
-// old bytes were kept aside at OldBytesAt; or, with OldBytesAt empty, a file whose journal
+// old bytes were kept aside at OldBytesPath; or, with OldBytesPath empty, a file whose journal
 // waits for a later start (its medium away, or no room for its old bytes).
 struct TRecoveredFile
 {
     String FileName;
-    String OldBytesAt;
+    String OldBytesPath;
 };
-// RecoverInterruptedRewrite for every journal in the recovery folder that no running program
+// RecoverInterruptedSave for every journal in the recovery folder that no running program
 // holds; journals a kill cut off before they were complete are removed.
-std::vector<TRecoveredFile> RecoverInterruptedRewrites();
+std::vector<TRecoveredFile> RecoverInterruptedSaves();
 
 // The file behind WriteFileAtomic, for writers that produce their bytes piece by piece: Open
 // makes the temporary file (or, where the folder takes no new file, a file in memory that

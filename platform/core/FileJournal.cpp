@@ -110,7 +110,7 @@ bool ReadPageHashes(int fd, off_t at, size_t pages, off_t journalSize, TJournal&
 // Whether the append's end byte follows its kept bytes.
 bool HasEndMark(int fd, const TJournal& journal, off_t journalSize)
 {
-    const off_t at = journal.keptAt + journal.KeptSize();
+    const off_t at = journal.keptBytesOffset + journal.KeptSize();
     char mark = 0;
     return journalSize > at && ReadAt(fd, &mark, 1, at) == 1 && mark == WriteEndedMark;
 }
@@ -122,18 +122,18 @@ bool WriteJournal(TJournal& journal, const std::string& path,
 {
     const std::string& folder = FolderPath();
     if (!journal.append) // an append leaves them to the next start, to stay cheap
-        RemoveStaleTemporaries(folder, TemporaryName);
+        RemoveStaleTemporaries(folder, RecoveryTemporaryName);
     std::string temporary;
-    TDescriptor file{MakeLockedTemporary(TemporaryPattern(), temporary)};
+    TDescriptor file{MakeLockedTemporary(RecoveryTemporaryPattern(), temporary)};
     if (file.fd < 0)
         return false;
     journal.version = JournalVersion;
     const std::string header = journal.HeaderText();
     const std::string_view hashes(reinterpret_cast<const char*>(journal.newPageHashes.data()),
                                   journal.newPageHashes.size() * sizeof(uint64_t));
-    journal.keptAt = static_cast<off_t>(header.size() + hashes.size());
+    journal.keptBytesOffset = static_cast<off_t>(header.size() + hashes.size());
     const bool written = WriteAllBytes(file.fd, header) && WriteAllBytes(file.fd, hashes) &&
-                         keep(file.fd, journal.keptAt) &&
+                         keep(file.fd, journal.keptBytesOffset) &&
                          (journal.append || ::fsync(file.fd) == 0) &&
                          PlaceWithoutReplacing(temporary, path);
     if (!written)
@@ -234,7 +234,7 @@ bool ReadJournal(int fd, TJournal& journal, bool& unknownVersion)
     if (journal.version == JournalVersion &&
         !ReadPageHashes(fd, hashesAt, pages, st.st_size, journal))
         return false;
-    journal.keptAt = hashesAt + static_cast<off_t>(pages * sizeof(uint64_t));
+    journal.keptBytesOffset = hashesAt + static_cast<off_t>(pages * sizeof(uint64_t));
     journal.writeEnded =
         journal.append && journal.version == JournalVersion && HasEndMark(fd, journal, st.st_size);
     return true;
@@ -256,7 +256,7 @@ bool PutOldBytesBack(int target, int journalFile, const TJournal& journal)
 {
     struct stat now = {};
     return ::fstat(target, &now) == 0 && ReserveSpace(target, journal.oldSize, now.st_size) &&
-           CopyRange(journalFile, journal.keptAt, target, 0, journal.oldSize) &&
+           CopyRange(journalFile, journal.keptBytesOffset, target, 0, journal.oldSize) &&
            ::ftruncate(target, journal.oldSize) == 0 && ::fsync(target) == 0;
 }
 
@@ -265,9 +265,9 @@ uint64_t HashPage(const char* data, size_t size)
     return HashBytes(HashBasis, data, size);
 }
 
-std::string TemporaryPattern()
+std::string RecoveryTemporaryPattern()
 {
-    return FolderPath() + "." + TemporaryName + ".XXXXXX";
+    return FolderPath() + "." + RecoveryTemporaryName + ".XXXXXX";
 }
 
 std::string TJournal::HeaderText() const
@@ -332,7 +332,7 @@ bool TAppendNote::Write(const std::string& known, int target, off_t oldSize, std
         IdentityOf(target, note.identity) &&
         WriteJournal(
             note, path_, [&](int file, off_t) { return WriteAllBytes(file, added); }, held_);
-    endAt_ = note.keptAt + note.KeptSize();
+    endAt_ = note.keptBytesOffset + note.KeptSize();
     return written;
 }
 

@@ -37,7 +37,7 @@ bool RecoverFile(const std::string& path);
 struct TNotice
 {
     std::string file;
-    std::string keptAt; // where the old bytes now are; empty: the journal waits
+    std::string oldBytesPath; // where the old bytes now are; empty: the journal waits
 };
 // Settles every journal in the recovery folder that no running program holds (without waiting
 // for those), removes unfinished and unreadable ones nobody holds, and tells what the user must
@@ -57,7 +57,7 @@ struct TJournal
     off_t newSize = 0;
     // A rewrite's: the hashes of its new bytes, page by page (none before the third version).
     std::vector<uint64_t> newPageHashes;
-    off_t keptAt = 0; // where the kept bytes begin in the journal
+    off_t keptBytesOffset = 0; // where the kept bytes begin in the journal
     // An append's: where its first byte lay in a page of the memory it was written from. A
     // kill ends a write only at a page, of the file or of that memory.
     uint64_t pagePhase = 0;
@@ -82,9 +82,10 @@ bool ReadJournal(int fd, TJournal& journal, bool& unknownVersion);
 void RemoveJournal(const std::string& path, TDescriptor& held, bool sync);
 bool PutOldBytesBack(int target, int journalFile, const TJournal& journal);
 uint64_t HashPage(const char* data, size_t size);
-// The temporaries of the recovery folder (journals and copies being written): ".rewrite.XXXXXX".
-std::string TemporaryPattern();
-constexpr const char* TemporaryName = "rewrite";
+// The temporaries of the recovery folder, whatever they become (a rewrite's journal, an append's
+// note, old bytes kept aside): ".rewrite.XXXXXX", the name earlier releases gave them all.
+std::string RecoveryTemporaryPattern();
+constexpr const char* RecoveryTemporaryName = "rewrite";
 
 // The journal of one rewrite in place, written while the file's lock is held, and held itself
 // from before the first old byte is overwritten until Remove, so that no other program's

@@ -34,7 +34,7 @@ enum class TOutcome
 struct TSettling
 {
     TOutcome outcome = TOutcome::Settled;
-    std::string keptAt;
+    std::string oldBytesPath;
 };
 
 // The journal's file by its name (links followed), open to write where it may be; -1 when
@@ -68,7 +68,7 @@ bool IsUntouched(const char* bytes, off_t at, size_t size, int journalFile, cons
 {
     const auto oldPart = static_cast<size_t>(std::clamp<off_t>(journal.oldSize - at, 0, size));
     old.resize(oldPart);
-    if (oldPart > 0 && (ReadAt(journalFile, old.data(), oldPart, journal.keptAt + at) !=
+    if (oldPart > 0 && (ReadAt(journalFile, old.data(), oldPart, journal.keptBytesOffset + at) !=
                             static_cast<ssize_t>(oldPart) ||
                         std::memcmp(bytes, old.data(), oldPart) != 0))
         return false;
@@ -114,7 +114,7 @@ TRewriteState RewriteStateOf(int target, int journalFile, const TJournal& journa
 std::string KeepOldBytes(int journalFile, const TJournal& journal)
 {
     std::string temporary;
-    TDescriptor copy{MakeLockedTemporary(TemporaryPattern(), temporary)};
+    TDescriptor copy{MakeLockedTemporary(RecoveryTemporaryPattern(), temporary)};
     if (copy.fd < 0)
         return std::string();
     const std::string name = NameOf(journal.target);
@@ -123,7 +123,7 @@ std::string KeepOldBytes(int journalFile, const TJournal& journal)
     const std::string stem = hasExtension ? name.substr(0, dot) : name;
     const std::string extension = hasExtension ? name.substr(dot) : std::string();
     if (::fchmod(copy.fd, 0666 & ~CurrentUmask()) == 0 &&
-        CopyRange(journalFile, journal.keptAt, copy.fd, 0, journal.oldSize) &&
+        CopyRange(journalFile, journal.keptBytesOffset, copy.fd, 0, journal.oldSize) &&
         ::fsync(copy.fd) == 0)
         for (int n = 1; n < 100; ++n)
         {
@@ -139,9 +139,10 @@ std::string KeepOldBytes(int journalFile, const TJournal& journal)
     return std::string();
 }
 
-// A rewrite whose file is not provably its own: the start keeps the old bytes aside; a read or
-// write of the file leaves the journal to it, so that every kept copy is told of.
-TSettling KeepAsideAtStart(int journalFile, const TJournal& journal, bool atStart)
+// A journal whose file is not provably its own: an append's note goes (it guards nothing then);
+// a rewrite's old bytes are kept aside by the start, and a read or write of the file leaves the
+// journal waiting for it, so that every kept copy is told of.
+TSettling SettleUnproven(int journalFile, const TJournal& journal, bool atStart)
 {
     if (journal.append)
         return {TOutcome::Settled, {}};
@@ -159,7 +160,7 @@ TSettling SettleRewrite(int target, int journalFile, const TJournal& journal, bo
     if (state == TRewriteState::Finished)
         return {TOutcome::Settled, {}};
     if (state == TRewriteState::Foreign)
-        return KeepAsideAtStart(journalFile, journal, atStart);
+        return SettleUnproven(journalFile, journal, atStart);
     return {PutOldBytesBack(target, journalFile, journal) ? TOutcome::Settled : TOutcome::Waits,
             {}};
 }
@@ -177,7 +178,7 @@ TSettling SettleAppend(int target, int journalFile, const TJournal& journal)
         !journal.CouldEndAt(st.st_size))
         return {TOutcome::Settled, {}};
     bool ours = false;
-    if (!ReadSameBytes(target, journal.oldSize, journalFile, journal.keptAt,
+    if (!ReadSameBytes(target, journal.oldSize, journalFile, journal.keptBytesOffset,
                        st.st_size - journal.oldSize, ours))
         return {TOutcome::Waits, {}};
     if (ours && (::ftruncate(target, journal.oldSize) != 0 || ::fsync(target) != 0))
@@ -190,7 +191,7 @@ TSettling Settle(int target, int journalFile, const TJournal& journal, bool atSt
     if (IsAway(journal))
         return {TOutcome::Waits, {}};
     if (target < 0)
-        return KeepAsideAtStart(journalFile, journal, atStart);
+        return SettleUnproven(journalFile, journal, atStart);
     return journal.append ? SettleAppend(target, journalFile, journal)
                           : SettleRewrite(target, journalFile, journal, atStart);
 }
@@ -262,7 +263,7 @@ std::vector<TNotice> RecoverAll()
     std::vector<TNotice> notices;
     if (folder.empty())
         return notices;
-    RemoveStaleTemporaries(folder, TemporaryName);
+    RemoveStaleTemporaries(folder, RecoveryTemporaryName);
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return notices;
@@ -277,21 +278,21 @@ std::vector<TNotice> RecoverAll()
         TJournal journal;
         const TSettling settling = RecoverFromJournal(path, nullptr, false, journal);
         if (settling.outcome == TOutcome::KeptAside || settling.outcome == TOutcome::Waits)
-            notices.push_back({journal.target, settling.keptAt});
+            notices.push_back({journal.target, settling.oldBytesPath});
     }
     return notices;
 }
 } // namespace FileJournal
 
-bool RecoverInterruptedRewrite(const String& fileName)
+bool RecoverInterruptedSave(const String& fileName)
 {
     return FileJournal::RecoverFile(ToFileName(fileName));
 }
 
-std::vector<TRecoveredFile> RecoverInterruptedRewrites()
+std::vector<TRecoveredFile> RecoverInterruptedSaves()
 {
     std::vector<TRecoveredFile> recovered;
     for (const FileJournal::TNotice& notice : FileJournal::RecoverAll())
-        recovered.push_back({FromFileName(notice.file), FromFileName(notice.keptAt)});
+        recovered.push_back({FromFileName(notice.file), FromFileName(notice.oldBytesPath)});
     return recovered;
 }

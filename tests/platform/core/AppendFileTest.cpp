@@ -292,7 +292,7 @@ bool KillInsideAnAppend(const String& file, const std::string& bytes)
         if (size > static_cast<off_t>(before.size()) &&
             size < static_cast<off_t>(before.size() + bytes.size()))
             return true;
-        RecoverInterruptedRewrites();
+        RecoverInterruptedSaves();
         WriteWholeFile(file, before);
     }
     return false;
@@ -348,7 +348,7 @@ TEST_P(CutAppends, AreTakenBackByTheNextUse)
 INSTANTIATE_TEST_SUITE_P(
     Uses, CutAppends,
     testing::Values(
-        CutAppendCase{"NextStart", false, [](const String&) { RecoverInterruptedRewrites(); }, ""},
+        CutAppendCase{"NextStart", false, [](const String&) { RecoverInterruptedSaves(); }, ""},
         CutAppendCase{"NextRead", false,
                       [](const String& file)
                       {
@@ -358,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ""},
         CutAppendCase{"NextAppend", false,
                       [](const String& file) { AppendFileBytes(file, "row 2\n"); }, "row 2\n"},
-        CutAppendCase{"AppendedToSince", true, [](const String&) { RecoverInterruptedRewrites(); },
+        CutAppendCase{"AppendedToSince", true, [](const String&) { RecoverInterruptedSaves(); },
                       nullptr}),
     [](const auto& p) { return p.param.name; });
 

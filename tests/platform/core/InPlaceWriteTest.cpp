@@ -137,7 +137,7 @@ TEST_F(InPlaceWrite, AKillWhileTheCopyIsWrittenLeavesNothingAfterTheNextStart)
         KillChild(child);
     if (recovery.UnfinishedCopy().empty())
         GTEST_SKIP() << "the copy was finished before the kill";
-    RecoverInterruptedRewrites();
+    RecoverInterruptedSaves();
     EXPECT_EQ(recovery.EntryCount(), 0) << recovery.UnfinishedCopy();
     EXPECT_TRUE(ReadWholeFile(file) == older);
 }
@@ -154,7 +154,7 @@ TEST_F(InPlaceWrite, TheNextRewriteRemovesAnUnfinishedCopyNobodyHolds)
     EXPECT_EQ(recovery.UnfinishedCopy(), ".rewrite.Held00");
     EXPECT_EQ(recovery.EntryCount(), 1);
     ::close(holder);
-    RecoverInterruptedRewrites();
+    RecoverInterruptedSaves();
     EXPECT_EQ(recovery.EntryCount(), 0);
     EXPECT_EQ(ReadWholeFile(file), "new");
 }

@@ -50,9 +50,9 @@ inline void MakeEarlierReleasesJournal(const TRecoveryFolder& recovery)
         fields >> skipped;
     fields >> pages;
     const bool append = bytes.starts_with("vx-append");
-    const size_t keptAt = line.end + 1 + std::stoul(pages) * sizeof(uint64_t);
+    const size_t keptBytesOffset = line.end + 1 + std::stoul(pages) * sizeof(uint64_t);
     bytes = bytes.substr(0, kind) + "1" + bytes.substr(kind + 1, line.begin - kind - 1) + newSize +
-            " 0 " + oldSize + "\n" + (append ? std::string() : bytes.substr(keptAt));
+            " 0 " + oldSize + "\n" + (append ? std::string() : bytes.substr(keptBytesOffset));
     std::filesystem::remove(journal);
     WriteWholeFile(FromUtf8(journal.replace_extension(".rewrite").string()), bytes);
 }

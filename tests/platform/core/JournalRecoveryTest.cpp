@@ -187,7 +187,7 @@ TEST_P(LeftNotes, TouchOnlyTheirOwnAppend)
     GetParam().change(file, folder);
     SetRewriteRecoveryFolder(recovery.File(""));
     const std::string left = ReadWholeFile(file);
-    RecoverInterruptedRewrites();
+    RecoverInterruptedSaves();
     const std::string now = ReadWholeFile(file);
     if (GetParam().expected == nullptr)
         EXPECT_TRUE(now == left) << now.size() << " bytes of " << left.size();
@@ -206,7 +206,7 @@ TEST_F(LeftNote, OfAFileMovedAwayGoesAndTheFileStays)
     CutTheWrite(file);
     const fs::path moved = folder.Native() / "moved.txt";
     fs::rename(ToUtf8(file), moved);
-    RecoverInterruptedRewrites();
+    RecoverInterruptedSaves();
     EXPECT_EQ(recovery.EntryCount(), 0);
     EXPECT_EQ(fs::file_size(moved), CutSize);
 }
@@ -217,12 +217,12 @@ TEST_F(LeftNote, OfAMediumAwayWaitsForItsReturn)
     CutTheWrite(file);
     const fs::path away = folder.Native().string() + ".away";
     fs::rename(folder.Native(), away);
-    const std::vector<TRecoveredFile> told = RecoverInterruptedRewrites();
+    const std::vector<TRecoveredFile> told = RecoverInterruptedSaves();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].FileName, file);
     EXPECT_EQ(recovery.EntryCount(), 1) << "the note went";
     fs::rename(away, folder.Native());
-    RecoverInterruptedRewrites();
+    RecoverInterruptedSaves();
     EXPECT_TRUE(ReadWholeFile(file) == OldLines);
     EXPECT_EQ(recovery.EntryCount(), 0);
 }
@@ -246,7 +246,7 @@ TEST_F(LeftNote, OfAMediumBackUnderAnotherDeviceNumberIsTakenBack)
 {
     CutTheWrite(file);
     MoveNoteToAnotherDevice(recovery);
-    EXPECT_TRUE(RecoverInterruptedRewrites().empty());
+    EXPECT_TRUE(RecoverInterruptedSaves().empty());
     EXPECT_TRUE(ReadWholeFile(file) == OldLines);
 }
 
@@ -258,10 +258,10 @@ TEST_F(LeftNote, OfAFileInUseWaitsForItsLock)
     {
         const TDescriptor holder{::open(ToUtf8(file).c_str(), O_RDONLY | O_CLOEXEC)};
         ASSERT_EQ(::flock(holder.fd, LOCK_EX | LOCK_NB), 0);
-        EXPECT_TRUE(RecoverInterruptedRewrites().empty());
+        EXPECT_TRUE(RecoverInterruptedSaves().empty());
         EXPECT_EQ(fs::file_size(ToUtf8(file)), CutSize);
     }
-    RecoverInterruptedRewrites();
+    RecoverInterruptedSaves();
     EXPECT_TRUE(ReadWholeFile(file) == OldLines);
 }
 
@@ -278,7 +278,7 @@ TEST(FinishedAppend, IsNeverCutByItsLeftNote)
     KillAfterTheWrite(file, SavedLines());
     ASSERT_EQ(recovery.EntryCount(), 1);
     CutTheWrite(file);
-    RecoverInterruptedRewrites();
+    RecoverInterruptedSaves();
     EXPECT_EQ(fs::file_size(ToUtf8(file)), CutSize);
     EXPECT_EQ(recovery.EntryCount(), 0);
 }
@@ -289,7 +289,7 @@ TEST_F(LeftNote, OfAnEarlierReleaseGoesAndTheFileStays)
 {
     CutTheWrite(file);
     MakeEarlierReleasesJournal(recovery);
-    RecoverInterruptedRewrites();
+    RecoverInterruptedSaves();
     EXPECT_EQ(fs::file_size(ToUtf8(file)), CutSize);
     EXPECT_EQ(recovery.EntryCount(), 0);
 }
@@ -309,7 +309,7 @@ TEST(TakenTemporary, IsMadeAnewForAnAppendsNote)
     // The file's lock, then the lock of the note's temporary.
     ASSERT_TRUE(saver.RunToEntryOf(SYS_flock) && saver.RunToEntryOf(SYS_flock));
     ASSERT_EQ(recovery.EntryCount(), 1);
-    RecoverInterruptedRewrites();
+    RecoverInterruptedSaves();
     ASSERT_EQ(recovery.EntryCount(), 0) << "the start left the temporary nobody held";
     ASSERT_TRUE(saver.RunToEntryOf(SYS_write,
                                    [&](long fd) { return saver.DescriptorIs(fd, ToUtf8(file)); }));

@@ -91,7 +91,7 @@ TEST_P(CutCopies, AreTakenBackByTheNextStart)
 {
     StopInsideTheCopy()->Kill();
     ASSERT_NE(ReadWholeFile(file), older);
-    EXPECT_TRUE(RecoverInterruptedRewrites().empty()) << "a start that took it back tells";
+    EXPECT_TRUE(RecoverInterruptedSaves().empty()) << "a start that took it back tells";
     EXPECT_TRUE(ReadWholeFile(file) == older);
     EXPECT_EQ(recovery.EntryCount(), 0);
 }
@@ -110,14 +110,14 @@ TEST_F(CutRewrite, OfAFileReplacedSinceKeepsItsOldBytesAside)
     closed.reset();
     fs::rename(ToUtf8(file), folder.Native() / "damaged.xlsx");
     WriteWholeFile(file, "another workbook");
-    const std::vector<TRecoveredFile> told = RecoverInterruptedRewrites();
+    const std::vector<TRecoveredFile> told = RecoverInterruptedSaves();
     EXPECT_TRUE(ReadWholeFile(file) == "another workbook") << "the old bytes were put over it";
     EXPECT_TRUE(ReadWholeFile(keptAside) == older);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].FileName, file);
-    EXPECT_EQ(told[0].OldBytesAt, keptAside);
+    EXPECT_EQ(told[0].OldBytesPath, keptAside);
     EXPECT_EQ(recovery.EntryCount(), 1) << "the journal is tried again";
-    EXPECT_TRUE(RecoverInterruptedRewrites().empty());
+    EXPECT_TRUE(RecoverInterruptedSaves().empty());
     EXPECT_EQ(recovery.EntryCount(), 1);
     EXPECT_TRUE(ReadWholeFile(file) == "another workbook");
 }
@@ -154,7 +154,7 @@ TEST_P(SavedOver, KeepsItsOldBytesAside)
     StopInsideTheCopy()->Kill();
     const std::string theirs = GetParam().theirs(ReadWholeFile(file));
     SaveOverInPlace(theirs);
-    EXPECT_EQ(RecoverInterruptedRewrites().size(), 1u);
+    EXPECT_EQ(RecoverInterruptedSaves().size(), 1u);
     EXPECT_TRUE(ReadWholeFile(file) == theirs) << "the old bytes were put over it";
     EXPECT_TRUE(ReadWholeFile(keptAside) == older);
 }
@@ -168,7 +168,7 @@ TEST_F(CutRewrite, OfAnEarlierReleaseKeepsItsOldBytesAside)
     StopInsideTheCopy()->Kill();
     const std::string left = ReadWholeFile(file);
     MakeEarlierReleasesJournal(recovery);
-    RecoverInterruptedRewrites();
+    RecoverInterruptedSaves();
     EXPECT_TRUE(ReadWholeFile(file) == left);
     EXPECT_TRUE(ReadWholeFile(keptAside) == older);
     EXPECT_EQ(recovery.EntryCount(), 1);
@@ -182,13 +182,13 @@ TEST_F(CutRewrite, OfAMediumAwayWaitsForItsReturn)
     closed.reset();
     const fs::path away = folder.Native().string() + ".away";
     fs::rename(folder.Native(), away);
-    const std::vector<TRecoveredFile> told = RecoverInterruptedRewrites();
+    const std::vector<TRecoveredFile> told = RecoverInterruptedSaves();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].FileName, file);
-    EXPECT_TRUE(told[0].OldBytesAt.empty());
+    EXPECT_TRUE(told[0].OldBytesPath.empty());
     EXPECT_EQ(recovery.EntryCount(), 1) << "the journal is gone or a copy was made";
     fs::rename(away, folder.Native());
-    EXPECT_TRUE(RecoverInterruptedRewrites().empty());
+    EXPECT_TRUE(RecoverInterruptedSaves().empty());
     EXPECT_TRUE(ReadWholeFile(file) == older);
     EXPECT_EQ(recovery.EntryCount(), 0);
 }
@@ -212,14 +212,14 @@ TEST_F(CutRewrite, OfAMediumAwayWaitsThoughItsMountPointHoldsAFileAtTheName)
     fs::rename(folder.Native(), away);
     fs::create_directory_symlink(pattern, folder.Native());
     WriteWholeFile(file, "the mount point's own");
-    const std::vector<TRecoveredFile> told = RecoverInterruptedRewrites();
+    const std::vector<TRecoveredFile> told = RecoverInterruptedSaves();
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_TRUE(told[0].OldBytesAt.empty()) << "its old bytes were kept aside";
+    EXPECT_TRUE(told[0].OldBytesPath.empty()) << "its old bytes were kept aside";
     EXPECT_TRUE(ReadWholeFile(file) == "the mount point's own");
     EXPECT_EQ(recovery.EntryCount(), 1) << "the journal is gone or a copy was made";
     fs::remove(folder.Native());
     fs::rename(away, folder.Native());
-    EXPECT_TRUE(RecoverInterruptedRewrites().empty());
+    EXPECT_TRUE(RecoverInterruptedSaves().empty());
     EXPECT_TRUE(ReadWholeFile(file) == older);
     EXPECT_EQ(recovery.EntryCount(), 0);
 }
@@ -233,14 +233,14 @@ TEST_F(CutRewrite, AKillWhileKeepingOldBytesAsideLeavesNoCutCopy)
     TTracedProcess starter(
         []
         {
-            RecoverInterruptedRewrites();
+            RecoverInterruptedSaves();
             return true;
         });
     ASSERT_TRUE(starter.Traced());
     ASSERT_TRUE(starter.RunToEntryOf(SYS_pwrite64) && starter.RunToEntryOf(SYS_pwrite64));
     starter.Kill();
     EXPECT_FALSE(fs::exists(ToUtf8(keptAside))) << "a cut copy has the name";
-    EXPECT_EQ(RecoverInterruptedRewrites().size(), 1u);
+    EXPECT_EQ(RecoverInterruptedSaves().size(), 1u);
     EXPECT_TRUE(ReadWholeFile(keptAside) == older);
 }
 
@@ -252,7 +252,7 @@ TEST_F(CutRewrite, AStartPassesARunningRewriteBy)
     TTracedProcess starter(
         []
         {
-            RecoverInterruptedRewrites();
+            RecoverInterruptedSaves();
             return true;
         });
     ASSERT_TRUE(starter.Traced());
@@ -307,7 +307,7 @@ TEST_F(CutRewrite, AWaitingJournalRefusesTheNextRewriteInPlace)
     EXPECT_FALSE(WriteFileAtomic(file, "mine"));
     EXPECT_EQ(errno, ENOTRECOVERABLE);
     EXPECT_TRUE(ReadWholeFile(file) == "another workbook");
-    EXPECT_EQ(RecoverInterruptedRewrites().size(), 1u);
+    EXPECT_EQ(RecoverInterruptedSaves().size(), 1u);
     EXPECT_TRUE(WriteFileAtomic(file, "mine"));
     EXPECT_TRUE(ReadWholeFile(file) == "mine");
 }
@@ -324,9 +324,9 @@ TEST_F(CutRewrite, AWaitingJournalRefusesNoReplacingSave)
     ASSERT_TRUE(closedRecovery.Closed()) << closedRecovery.Reason();
     EXPECT_TRUE(WriteFileAtomic(file, "mine")) << std::strerror(errno);
     EXPECT_TRUE(ReadWholeFile(file) == "mine");
-    const std::vector<TRecoveredFile> told = RecoverInterruptedRewrites();
+    const std::vector<TRecoveredFile> told = RecoverInterruptedSaves();
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_TRUE(told[0].OldBytesAt.empty()) << "kept aside in a closed folder";
+    EXPECT_TRUE(told[0].OldBytesPath.empty()) << "kept aside in a closed folder";
 }
 
 // Journals a power cut or a damaged disk left empty or unreadable guard nothing and go at the
@@ -337,7 +337,7 @@ TEST(UnreadableJournals, GoAtTheNextStart)
     WriteWholeFile(recovery.File("00000000000000aa.append"), "");
     WriteWholeFile(recovery.File("00000000000000bb.rewrite"), "vx-rewrite 3\n12\n");
     WriteWholeFile(recovery.File("00000000000000cc.rewrite"), std::string(100, '\0'));
-    EXPECT_TRUE(RecoverInterruptedRewrites().empty());
+    EXPECT_TRUE(RecoverInterruptedSaves().empty());
     EXPECT_EQ(recovery.EntryCount(), 0);
 }
 } // namespace
