@@ -291,6 +291,8 @@ private:
     void FreeGridRows();
     // Start-up steps.
     void CreateResultFeatures();
+    // The displays, actions and sizes of the window as the UI state has them.
+    void LayOutStartWindow();
     // The picture controls' click handler: the detail window in state 3, nothing otherwise.
     void SetPictureClicks(bool detail);
     // Status panel 4 without its leading "*".

@@ -101,8 +101,6 @@ void TFormMain::Timer1Timer(TObject* /*Sender*/)
     PlatformLanguageService().SetLanguage(FormLanguage->LabelLanguage->Caption());
     if (!translated)
         ShowMessage(L"Sprachdatei fehlt.\nNo language file.\n\n[" + LanguageFilePath + L"]");
-    if (!RecoveredAtStart.empty())
-        ShowMessage(RecoveryNoticeText(std::exchange(RecoveredAtStart, {})));
     FormOptions->ReadLanguageSetting(LanguageFilePath);
     SetCaption(Application->Title());
     if (FormManualSelection)
@@ -124,13 +122,25 @@ void TFormMain::Timer1Timer(TObject* /*Sender*/)
     if (FormOptions->ComboBoxThresholdKind->ItemIndex() == -1)
         FormOptions->ComboBoxThresholdKind->SetItemIndex(0);
     UpdateOptionSaveActions();
+    // The notice stands over the finished window, not one still being laid out, and the
+    // chooser comes after it.
+    if (!RecoveredAtStart.empty())
+    {
+        LayOutStartWindow();
+        ShowMessage(RecoveryNoticeText(std::exchange(RecoveredAtStart, {})));
+    }
     UIState = FormDemoSelect && FormDemoSelect->ShowModal() == mrOk ? 1 : 0;
+    LayOutStartWindow();
+    FormOptions->SetOptionsModified(false);
+    Application->ProcessMessages();
+}
+
+void TFormMain::LayOutStartWindow()
+{
     ResetDisplays();
     UpdateActionStates();
     FormResize(this);
     StaticTextHistogramUnitX->SetCaption(L"");
-    FormOptions->SetOptionsModified(false);
-    Application->ProcessMessages();
 }
 
 void TFormMain::FindReportDesignerWindow()

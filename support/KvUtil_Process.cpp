@@ -1,4 +1,4 @@
-// KvUtil command runner. Programs start through posix_spawn with an argument vector; the
+// KvUtil command runner. Programs start through SpawnProgram with an argument vector; the
 // command interpreter, where asked for, is /bin/sh with the command as its script and the
 // arguments as positional parameters, so no argument is ever parsed as shell text. A closed
 // handle of a process still running is reaped by a background waiter when the process ends.
@@ -6,17 +6,15 @@
 #include "support/KvUtil_Process.h"
 
 #include "platform/core/Services.h"
+#include "platform/core/Spawn.h"
 #include "platform/core/SysUtils.h"
 
 #include <cerrno>
 #include <chrono>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
+#include <utility>
 
 namespace
 {
@@ -33,30 +31,13 @@ unsigned ExitCodeOf(int status)
     return 1u;
 }
 
-// Starts argv[0] with argv; the child's standard streams are /dev/null unless shown.
-// Returns the child's id, or 0 when it could not be created.
-pid_t Spawn(const std::vector<std::string>& argv, bool showStreams)
+// The child's standard streams are /dev/null unless shown. Its id, or 0 when it did not start.
+pid_t Spawn(std::vector<std::string> argv, bool showStreams)
 {
-    posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0)
-        return 0;
-    bool ready = true;
-    if (!showStreams)
-        for (int fd = 0; fd <= 2; ++fd)
-            ready = ready && posix_spawn_file_actions_addopen(
-                                 &actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0) == 0;
-    ready = ready && posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0;
-
-    std::vector<char*> args;
-    for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-
-    pid_t pid = 0;
-    if (ready && posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0)
-        pid = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    return ready ? pid : 0;
+    TSpawnRequest request;
+    request.argv = std::move(argv);
+    request.showStreams = showStreams;
+    return SpawnProgram(request);
 }
 
 std::vector<std::string> CommandVector(const String& command, const TStrings* arguments,

@@ -1,6 +1,7 @@
 #include "platform/qt/QtServices.h"
 
 #include "platform/core/Classes.h"
+#include "platform/core/Spawn.h"
 #include "platform/qt/QtControlPeer.h"
 #include "platform/qt/QtConvert.h"
 #include "platform/qt/QtInput.h"
@@ -21,7 +22,6 @@
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProcess>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
@@ -29,8 +29,6 @@
 #include <QTreeView>
 #include <QWindow>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -414,38 +412,30 @@ bool TQtDialogService::ExecuteColor(TColorDialog& dialog)
 
 // ---- Shell -----------------------------------------------------------------------------------
 
+namespace
+{
+// The opener and whatever it starts share neither our terminal nor our working folder.
+pid_t StartOpener(const String& target)
+{
+    TSpawnRequest request;
+    request.argv = {"xdg-open", ToUtf8(target)};
+    request.searchPath = true;
+    request.folder = QDir::tempPath().toStdString();
+    return SpawnProgram(request);
+}
+} // namespace
+
 bool TQtShellService::Open(const String& target)
 {
-    // The opener and whatever it starts share neither our terminal nor our working folder.
-    QProcess opener;
-    opener.setProgram(QStringLiteral("xdg-open"));
-    opener.setArguments({ToQString(target)});
-    opener.setStandardInputFile(QProcess::nullDevice());
-    opener.setStandardOutputFile(QProcess::nullDevice());
-    opener.setStandardErrorFile(QProcess::nullDevice());
-    opener.setWorkingDirectory(QDir::tempPath());
-    return opener.startDetached();
+    return OpenWatched(target, nullptr);
 }
 
 bool TQtShellService::OpenWatched(const String& target, std::function<void()> failed)
 {
     // Our own child rather than a QProcess, which would kill a still running opener (and the
     // browser it waits for) when the program ends.
-    const std::string program = "xdg-open";
-    const std::string argument = ToUtf8(target);
-    char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()),
-                          nullptr};
-    // As for Open: the opener shares neither our terminal nor our working folder.
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
-        ::posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
-    const std::string folder = QDir::tempPath().toStdString();
-    ::posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    pid_t pid = 0;
-    const int started = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
-    ::posix_spawn_file_actions_destroy(&actions);
-    if (started != 0)
+    const pid_t pid = StartOpener(target);
+    if (pid == 0)
         return false;
     auto* poll = new QTimer(QCoreApplication::instance());
     QObject::connect(poll, &QTimer::timeout, poll,

@@ -60,10 +60,10 @@ private:
     bool ExecuteFile(TOpenDialog& dialog, bool save);
 };
 
-// Starts xdg-open with the target as its one argument (no shell in between). A watched opening
-// is polled for its end while the program runs; xdg-open's error exit (no program for the
-// file, a browser that failed) calls the failure handler. The started program is never
-// stopped by this program's exit.
+// Starts xdg-open through SpawnProgram with the target as its one argument (no shell in
+// between). Every opening is polled for its end while the program runs, so none is left a
+// zombie; a watched one's error exit (no program for the file, a browser that failed) calls the
+// failure handler. The started program is never stopped by this program's exit.
 class TQtShellService : public IShellService
 {
 public:

@@ -74,6 +74,65 @@ TEST_F(AnalysisRun, TellsWhatTheStartsRecoveryKeptAsideOnce)
     EXPECT_TRUE(FormMain->RecoveredAtStart.empty());
 }
 
+// What the main window shows of its layout: texts, sizes and the actions the user can take.
+std::vector<String> WindowLayout()
+{
+    TFormMain& m = *FormMain;
+    std::vector<String> shown = {L"histogram part: " + m.StaticTextHistogramPart->Caption(),
+                                 L"histogram unit x: " + m.StaticTextHistogramUnitX->Caption(),
+                                 L"grids' panel width: " +
+                                     IntToStr(m.PanelForDrawGridResults->Width()),
+                                 L"objects' grid width: " + IntToStr(m.ResultDrawGrid->Width()),
+                                 L"objects' grid rows: " + IntToStr(m.ResultDrawGrid->RowCount()),
+                                 L"global grid rows: " + IntToStr(m.GlobalDrawGrid->RowCount()),
+                                 L"plot width: " + IntToStr(m.sp_XYPlotSize->Width()),
+                                 L"picture panel width: " + IntToStr(m.PanelImageLeft->Width()),
+                                 L"open enabled: " + IntToStr(m.ActionOpen->Enabled())};
+    // Which options the status names depends on how the start found them.
+    const TStatusPanels& status = *m.StatusBarMain->Panels();
+    for (int i = 0; i <= 3; ++i)
+        shown.push_back(L"status " + IntToStr(i) + L": " + status.Items(i)->Text());
+    shown.push_back(L"options named: " + IntToStr(!status.Items(4)->Text().empty()));
+    return shown;
+}
+
+// Records the main window's layout, and the modal forms shown so far, whenever a message is
+// shown.
+class TWindowAtMessages : public TInstalledScriptedMessageBoxes
+{
+public:
+    explicit TWindowAtMessages(const TScriptedFormService& forms) : forms_(forms) {}
+    void ShowMessage(const String& text) override
+    {
+        layouts.push_back(WindowLayout());
+        modalFormsBefore.push_back(forms_.ShownModal());
+        TInstalledScriptedMessageBoxes::ShowMessage(text);
+    }
+    std::vector<std::vector<String>> layouts;
+    std::vector<std::vector<String>> modalFormsBefore;
+
+private:
+    const TScriptedFormService& forms_;
+};
+
+// The notice stands over the finished window, before the picture chooser: what the window
+// shows then is what it shows once the chooser (cancelled here, so nothing changes) is gone.
+TEST_F(AnalysisRun, TellsWhatTheStartsRecoveryKeptAsideOverTheFinishedWindow)
+{
+    const std::vector<TRecoveredFile> recovered = {{L"/d/erg.xlsx", L"/w/erg (alt).xlsx"}};
+    FormMain->RecoveredAtStart = recovered;
+    TWindowAtMessages atMessages(forms);
+    Start(-1);
+    const std::vector<TShownMessage>& shown = atMessages.Shown();
+    const auto notice = std::find_if(shown.begin(), shown.end(),
+                                     [&recovered](const TShownMessage& message)
+                                     { return message.Text == RecoveryNoticeText(recovered); });
+    ASSERT_NE(notice, shown.end());
+    const auto at = static_cast<size_t>(notice - shown.begin());
+    EXPECT_EQ(atMessages.layouts[at], WindowLayout());
+    EXPECT_TRUE(atMessages.modalFormsBefore[at].empty()) << "the picture chooser came first";
+}
+
 class EverySample : public AnalysisRun, public ::testing::WithParamInterface<int>
 {
 };

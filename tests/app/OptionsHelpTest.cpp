@@ -11,6 +11,7 @@
 #include "tests/app/AppFixture.h"
 #include "tests/testing/DecimalSeparator.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -156,8 +157,87 @@ TEST_F(OptionsHelp, EachPageStatesADefaultOrRangeOfTheProgram)
     }
 }
 
-// The margins are not held to 1: 0, or a negative value, leaves out nothing on its side, and
-// the checks take both as they are.
+// One statement of the help and the line it stands in.
+struct TStatement
+{
+    String Sentence;
+    String Line;
+};
+
+// The help's statements, each line cut at the ends of its sentences.
+std::vector<TStatement> Statements(const TStrings& help)
+{
+    std::vector<TStatement> statements;
+    for (int i = 0; i < help.Count(); ++i)
+    {
+        const String line = help.Strings(i);
+        String sentence;
+        for (const wchar_t c : line + L" ")
+        {
+            if (c == L' ' && sentence.ends_with(L'.'))
+            {
+                statements.push_back({sentence, line});
+                sentence.clear();
+            }
+            else if (c != L' ' || !sentence.empty())
+                sentence += c;
+        }
+    }
+    return statements;
+}
+
+// The words of a sentence, without the marks between them.
+std::vector<String> Words(const String& sentence)
+{
+    std::vector<String> words(1);
+    for (const wchar_t c : sentence)
+    {
+        if (String(L" ()[],.;:!?").find(c) == String::npos)
+            words.back() += c;
+        else if (!words.back().empty())
+            words.emplace_back();
+    }
+    return words;
+}
+
+// Every colour of the marker page is an option, which a sample's options set too, shown in the
+// field beside its name: the help names a colour only as the default, else that field.
+TEST_F(OptionsHelp, TheMarkerHelpNamesAColourOnlyAsTheDefaultElseTheFieldBesideIt)
+{
+    const std::vector<String> colourWords = {L"grün", L"dunkelgrün", L"hellgrün", L"gelb",
+                                             L"rot",  L"blau",       L"hellblau", L"türkis",
+                                             L"cyan", L"schwarz",    L"weiß",     L"grau"};
+    const auto* memo = dynamic_cast<TMemo*>(FormOptions->FindComponent(L"MemoMarker"));
+    ASSERT_NE(memo, nullptr);
+    const std::vector<TStatement> statements = Statements(*memo->Lines());
+    TFormOptions& o = *FormOptions;
+    for (const TLabel* label : {o.LabelColorIncl, o.LabelColorManualIncl, o.LabelColorManualExcl,
+                                o.LabelColorExclAna, o.LabelColorShape, o.LabelColorBoxInclusion,
+                                o.LabelColorBoxExclusion, o.LabelColorBoxTest})
+    {
+        const String name = label->Caption() + L":";
+        SCOPED_TRACE(ToUtf8(name));
+        const auto said =
+            std::find_if(statements.begin(), statements.end(),
+                         [&name](const TStatement& s) { return s.Sentence.starts_with(name); });
+        ASSERT_NE(said, statements.end()) << "the help says nothing of it";
+        const std::vector<String> words = Words(said->Sentence);
+        bool namesTheDefault = false;
+        for (size_t i = 0; i < words.size(); ++i)
+        {
+            if (std::find(colourWords.begin(), colourWords.end(), words[i]) == colourWords.end())
+                continue;
+            namesTheDefault = i > 0 && words[i - 1] == L"Vorgabe";
+            EXPECT_TRUE(namesTheDefault) << ToUtf8(said->Sentence);
+        }
+        // The field may be named once for the line's several colours.
+        if (!namesTheDefault)
+        {
+            EXPECT_NE(said->Line.find(L"daneben"), String::npos) << ToUtf8(said->Line);
+        }
+    }
+}
+
 TEST_F(OptionsHelp, AMarginOfZeroOrLessLeavesOutNothingAsTheHelpSays)
 {
     EXPECT_NE(Help(L"MemoExclusion").find(L"0 oder weniger lässt dort nichts weg"), String::npos);

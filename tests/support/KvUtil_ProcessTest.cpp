@@ -2,6 +2,7 @@
 
 #include "platform/core/Services.h"
 #include "tests/support/KvUtil_TestFolders.h"
+#include "tests/testing/ChildSignals.h"
 
 #include <chrono>
 #include <fcntl.h>
@@ -168,4 +169,23 @@ TEST(KvUtilRunElevated, RefusesRelativeAndMissingFiles)
     EXPECT_FALSE(RunElevated(L"sh", L"-c id", nullptr));
     EXPECT_FALSE(RunElevated(L"", L"", nullptr));
     EXPECT_FALSE(RunElevated(NewScratchFolder() + L"missing", L"", nullptr));
+}
+
+// The program ignores SIGXFSZ for its own writes; a program it starts gets the default action
+// back. A signal ignored by whoever started the program (nohup) stays ignored in its children.
+TEST(KvUtilRunProcess, StartedProgramsAnswerTheFileSizeSignalByDefault)
+{
+    const ScopedIgnoredSignal likeTheProgram(SIGXFSZ);
+    const ScopedIgnoredSignal likeNohup(SIGHUP);
+    TProcessHandle process;
+    const std::optional<std::uint64_t> ignored = IgnoredSignalsOfAChild(
+        [&process](const std::string& answerPipe)
+        {
+            return StartProcess(process, FromUtf8(kTellIgnoredSignalsScript), FromUtf8(answerPipe),
+                                true, true, false) == rpStarted;
+        });
+    process.Close();
+    ASSERT_TRUE(ignored.has_value()) << "the child told nothing";
+    EXPECT_FALSE(IsIgnored(SIGXFSZ, *ignored));
+    EXPECT_TRUE(IsIgnored(SIGHUP, *ignored));
 }
