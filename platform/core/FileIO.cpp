@@ -274,7 +274,9 @@ bool TAtomicFile::CommitInPlace()
     // journal, held as long, keeps other programs' recoveries from taking it for a cut one.
     const std::string known = FileJournal::KnownName(target_);
     FileJournal::TRewriteJournal journal;
-    bool done = LockWithin(inPlace_) && FileJournal::Recover(known, true) &&
+    // Where the file system keeps no locks, the rewrite goes on without.
+    const TLock lock = LockWithin(inPlace_);
+    bool done = lock != TLock::Refused && FileJournal::Recover(known, lock == TLock::Held) &&
                 ::fstat(fd_, &now) == 0 && ::fstat(inPlace_, &old) == 0 &&
                 journal.Write(known, inPlace_, fd_);
     if (done)
