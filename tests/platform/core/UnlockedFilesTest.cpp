@@ -1,4 +1,5 @@
-// Saves where the file system keeps no locks.
+// Saves where the file system keeps no locks, and saves whose reason for failing lies in the
+// recovery folder rather than in the file's own folder or disk.
 
 #include "platform/core/FileIO.h"
 #include "platform/core/FileSupport.h"
@@ -151,5 +152,110 @@ TEST_F(LocklessFileSystem, AReadWaitsForTheJournalOfARunningRewrite)
     EXPECT_TRUE(release.finished) << "the read did not wait, or the rewrite failed";
     EXPECT_TRUE(read == newer) << std::count(read.begin(), read.end(), 'n') << " new bytes read";
     EXPECT_EQ(recovery.EntryCount(), 0);
+}
+
+enum class TWhere
+{
+    TheRecoveryFolder, // a descriptor of a file in it
+    TheFile,           // the file's descriptor
+    AnyName,           // a call on names, which only the recovery folder gets here
+};
+
+struct TRefusalCase
+{
+    const char* name;
+    std::vector<TTracedProcess::TFailure> failures;
+    TWhere where;
+    int reported;
+    const char* after = "old options"; // the file's bytes after the refused save
+};
+
+class RefusedRewriteInPlace : public testing::TestWithParam<TRefusalCase>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(WriteFileAtomic(file, "old options"));
+        closed = std::make_unique<TClosedFolder>(folder.Native());
+        if (!closed->Closed())
+            GTEST_SKIP() << closed->Reason();
+    }
+    void ExpectNoJournalAndTheFile(const char* bytes) const
+    {
+        EXPECT_EQ(ReadWholeFile(file), bytes);
+        EXPECT_EQ(recovery.EntryCount(), 0);
+    }
+
+    TRecoveryFolder recovery;
+    ScratchFolder folder;
+    String file = folder.File("options.ini");
+    std::unique_ptr<TClosedFolder> closed;
+};
+
+// What the recovery folder refuses reads as its taking no copy (ENOTRECOVERABLE); the same
+// error from the file's own disk reads as that error, and a failed close as its own. The traced
+// process meets each failure as a file system would give it.
+TEST_P(RefusedRewriteInPlace, ReadsAsWhereItHappened)
+{
+    VX_SKIP_UNLESS_TRACEABLE();
+    const TRefusalCase& c = GetParam();
+    const fs::path recoveryFolder = ToUtf8(RewriteRecoveryFolder());
+    const std::string target = ToUtf8(file);
+    TTracedProcess writer([&]
+                          { return !WriteFileAtomic(file, "new options") && errno == c.reported; });
+    ASSERT_TRUE(writer.Traced()) << writer.Reason();
+    const auto there = [&](long fd)
+    {
+        switch (c.where)
+        {
+        case TWhere::TheRecoveryFolder:
+            return FolderOfDescriptor(writer.Pid(), fd) == recoveryFolder;
+        case TWhere::TheFile:
+            return writer.DescriptorIs(fd, target);
+        case TWhere::AnyName:
+            return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(writer.FinishFailing(c.failures, there))
+        << "not refused with " << std::strerror(c.reported);
+    ExpectNoJournalAndTheFile(c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, RefusedRewriteInPlace,
+    testing::Values(
+        TRefusalCase{"recovery_folder_full",
+                     {{SYS_write, ENOSPC}},
+                     TWhere::TheRecoveryFolder,
+                     ENOTRECOVERABLE},
+        TRefusalCase{"recovery_folder_over_quota",
+                     {{SYS_write, EDQUOT}},
+                     TWhere::TheRecoveryFolder,
+                     ENOTRECOVERABLE},
+        TRefusalCase{"recovery_folder_read_only",
+                     {{SYS_write, EROFS}},
+                     TWhere::TheRecoveryFolder,
+                     ENOTRECOVERABLE},
+        TRefusalCase{"recovery_folder_places_nothing_without_replacing",
+                     {{SYS_renameat2, EINVAL}, {SYS_link, EPERM}, {SYS_linkat, EPERM}},
+                     TWhere::AnyName,
+                     ENOTRECOVERABLE},
+        TRefusalCase{"the_files_disk_full", {{SYS_fallocate, ENOSPC}}, TWhere::TheFile, ENOSPC},
+        // Synced before: the new bytes stand, the close's error is told all the same.
+        TRefusalCase{
+            "the_files_close_fails", {{SYS_close, EIO}}, TWhere::TheFile, EIO, "new options"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// A recovery folder closed to new files takes no copy either.
+TEST_F(RefusedRewriteInPlace, ByAClosedRecoveryFolderReadsAsItsTakingNoCopy)
+{
+    const TClosedFolder closedRecovery(ToUtf8(RewriteRecoveryFolder()));
+    if (!closedRecovery.Closed())
+        GTEST_SKIP() << closedRecovery.Reason();
+    errno = 0;
+    EXPECT_FALSE(WriteFileAtomic(file, "new options"));
+    EXPECT_EQ(errno, ENOTRECOVERABLE) << std::strerror(errno);
+    ExpectNoJournalAndTheFile("old options");
 }
 } // namespace
