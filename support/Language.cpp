@@ -184,9 +184,10 @@ const TMessageLabel LastLabels[] = {
     {&TFormLanguage::LFileInUse, L"LFileInUse",
      L"Ein anderes Programm benutzt die Datei gerade; bitte später noch einmal speichern."},
     {&TFormLanguage::LFileNoRecoveryCopy, L"LFileNoRecoveryCopy",
-     L"Die Datei kann hier nur an ihrem Platz überschrieben werden, und der Ordner "
-     L"Wiederherstellung nimmt keine Kopie ihres alten Inhalts auf (er ist voll oder "
-     L"schreibgeschützt, oder dort wartet noch die Kopie einer abgebrochenen Speicherung)."},
+     L"Die Datei kann hier nur an ihrem Platz überschrieben werden, und der "
+     L"Wiederherstellungsordner %s nimmt keine Kopie ihres alten Inhalts auf (er ist voll oder "
+     L"schreibgeschützt, sein Dateisystem legt keine Datei ohne Ersetzen ab, oder dort wartet "
+     L"noch die Kopie einer abgebrochenen Speicherung)."},
     {&TFormLanguage::LFileTemporaryTaken, L"LFileTemporaryTaken",
      L"Ein anderes Programm hat beim Aufräumen die Zwischendatei dieses Speicherns immer wieder "
      L"entfernt; bitte später noch einmal speichern."},
@@ -266,8 +267,8 @@ String FileFaultReason(const String& fileName, int error)
         return MessageLabelText(&TFormLanguage::LFileLinkLoop);
     case EWOULDBLOCK: // the lock another program holds did not come free in time
         return MessageLabelText(&TFormLanguage::LFileInUse);
-    case ENOTRECOVERABLE: // an in-place rewrite whose old bytes find no room in the recovery
-        return MessageLabelText(&TFormLanguage::LFileNoRecoveryCopy);
+    case ENOTRECOVERABLE: // an in-place rewrite whose old bytes the recovery folder takes not
+        return MessageLabelText(&TFormLanguage::LFileNoRecoveryCopy, RewriteRecoveryFolder());
     case ECANCELED: // other programs' clean-up took every temporary the save made
         return MessageLabelText(&TFormLanguage::LFileTemporaryTaken);
     default:

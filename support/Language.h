@@ -42,6 +42,8 @@ String MessageLabelText(TLabel* TFormLanguage::*label, const String& a1 = L"",
 // (the built-in text without one): a file without any write bit or on a read-only file system
 // is read-only, a missing name tells the missing folder from the missing file. EFBIG is a write
 // past the process's file size limit here; a read refused for its size takes FileTooLargeReason.
+// ENOTRECOVERABLE is a rewrite in place whose old bytes the recovery folder takes not, and names
+// that folder.
 String FileFaultReason(const String& fileName, int error);
 // The reason for a file of size bytes where its kind has at most limit, both in MB.
 String FileTooLargeReason(int64_t size, int64_t limit);

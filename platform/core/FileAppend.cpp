@@ -18,7 +18,8 @@ namespace
 // The file an append writes, held under an exclusive lock from the look at its end to the last
 // byte, so that appenders in other processes wait for each other. A file this append created is
 // removed again when the append fails and nobody else wrote into it, so a failed save leaves no
-// empty file and takes no other program's save with it.
+// empty file and takes no other program's save with it; where the file system keeps no locks,
+// that cannot be told, and the empty file stays.
 class TAppendTarget
 {
 public:
@@ -36,9 +37,10 @@ public:
         {
             if (!Open())
                 return false;
-            locked_ = LockWithin(fd_);
-            if (!locked_)
+            const TLock lock = LockWithin(fd_);
+            if (lock == TLock::Refused)
                 return Fail();
+            locked_ = lock == TLock::Held;
             struct stat st = {};
             if (::fstat(fd_, &st) != 0)
                 return Fail();
@@ -55,7 +57,7 @@ public:
         if (FileJournal::RecoveryFolder().empty())
             return true;
         known_ = FileJournal::KnownName(path_);
-        return FileJournal::Recover(known_, true);
+        return FileJournal::Recover(known_, locked_);
     }
     // Notes in the recovery folder the bytes that go after the first oldSize ones, so that the
     // next start or append cuts off what a kill inside the write left of them. The recovery
@@ -119,7 +121,7 @@ private:
     int fd_ = -1;
     bool readable_ = true; // false: we may only write it, so its end is not read
     bool created_ = false;
-    bool locked_ = false;
+    bool locked_ = false;           // false also where the file system keeps no locks
     std::string known_;             // the name the recovery folder knows the file by
     FileJournal::TAppendNote note_; // held until the append ends, so no one takes it for a cut one
 };

@@ -136,6 +136,38 @@ bool RefusesWriting(const std::string& path)
     return ::access(path.c_str(), W_OK) != 0;
 }
 
+// Errors of a journal's write that only the recovery folder gives (the file's own bytes are only
+// read for it): full, closed, read-only, or unable to place a file without replacing another.
+bool IsRecoveryFolderRefusal(int error)
+{
+    switch (error)
+    {
+    case ENOSPC:
+    case EDQUOT:
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EMLINK:
+    case EINVAL:
+    case ENOSYS:
+    case EOPNOTSUPP:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// TRewriteJournal::Write, with the recovery folder's refusals told as one (ENOTRECOVERABLE), so
+// that a full or closed recovery folder does not read as the file's own disk or folder.
+bool WriteJournal(FileJournal::TRewriteJournal& journal, const std::string& known, int target,
+                  int newBytes)
+{
+    if (journal.Write(known, target, newBytes))
+        return true;
+    if (IsRecoveryFolderRefusal(errno))
+        errno = ENOTRECOVERABLE;
+    return false;
+}
 } // namespace
 
 int OpenRegularFile(const String& fileName, int flags, mode_t mode)
@@ -274,9 +306,11 @@ bool TAtomicFile::CommitInPlace()
     // journal, held as long, keeps other programs' recoveries from taking it for a cut one.
     const std::string known = FileJournal::KnownName(target_);
     FileJournal::TRewriteJournal journal;
-    bool done = LockWithin(inPlace_) && FileJournal::Recover(known, true) &&
+    // Where the file system keeps no locks, the rewrite goes on without.
+    const TLock lock = LockWithin(inPlace_);
+    bool done = lock != TLock::Refused && FileJournal::Recover(known, lock == TLock::Held) &&
                 ::fstat(fd_, &now) == 0 && ::fstat(inPlace_, &old) == 0 &&
-                journal.Write(known, inPlace_, fd_);
+                WriteJournal(journal, known, inPlace_, fd_);
     if (done)
     {
         done = ReserveSpace(inPlace_, now.st_size, old.st_size) &&
@@ -290,9 +324,10 @@ bool TAtomicFile::CommitInPlace()
         errno = saved;
     }
     const int saved = errno;
-    const bool closed = ::close(std::exchange(inPlace_, -1)) == 0;
     ::close(std::exchange(fd_, -1));
-    errno = saved;
+    const bool closed = ::close(std::exchange(inPlace_, -1)) == 0;
+    if (!done || closed)
+        errno = saved; // else the failed close tells why
     return done && closed;
 }
 
@@ -317,6 +352,12 @@ bool TAtomicFile::Commit()
     temporary_.clear();
     const bool closed = ::close(std::exchange(fd_, -1)) == 0;
     return closed && SyncFolder(FolderOf(target_));
+}
+
+String RewriteRecoveryFolder()
+{
+    const std::string& folder = FileJournal::RecoveryFolder();
+    return FromFileName(folder.empty() ? folder : folder.substr(0, folder.size() - 1));
 }
 
 bool WriteFileAtomic(const String& fileName, std::string_view bytes)

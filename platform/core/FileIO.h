@@ -65,7 +65,8 @@ bool IsEmptyTextFile(int file, off_t size);
 // never interleave. With a recovery folder set, the append notes itself there while its write runs,
 // so that what a kill inside the write left is cut off by the next start, read or write of the file
 // (only bytes that are provably that append's). Another program holding the lock for longer than a
-// few seconds refuses the append (EWOULDBLOCK). Refuses what OpenRegularFile refuses and a
+// few seconds refuses the append (EWOULDBLOCK); where the file system keeps no locks, the append
+// goes on without. Refuses what OpenRegularFile refuses and a
 // read-only file (EACCES), also for the superuser. False with errno set.
 bool AppendFileBytes(const String& fileName, std::string_view bytes,
                      const TAppendCheck& check = nullptr);
@@ -79,7 +80,9 @@ String FileFaultText(int error);
 // be. Where the folder cannot take a new file but the file itself is writable, the file is
 // rewritten in place once all its new bytes are known and their space is reserved (ENOSPC
 // leaves it unchanged), with a copy of its old bytes in the recovery folder while the rewrite
-// runs; without a recovery folder the rewrite is refused (EACCES, as the folder refused).
+// runs; without a recovery folder the rewrite is refused (EACCES, as the folder refused), and
+// where the recovery folder takes no copy (full, closed, or unable to place one) with
+// ENOTRECOVERABLE. A file system that keeps no locks is written without them.
 // Temporary files of this naming that a killed writer of ours left are removed. On failure
 // the old file is unchanged (after an I/O error in the middle of an in-place rewrite: its copy
 // is put back by the next write or RecoverInterruptedSave), no temporary file is left, and
@@ -89,6 +92,8 @@ bool WriteFileAtomic(const String& fileName, std::string_view bytes);
 // note themselves (the program sets a folder of its data folder at start); empty: rewriting in
 // place is refused, and appends go unnoted.
 void SetRewriteRecoveryFolder(const String& folder);
+// The recovery folder set, without its final slash, as messages name it; empty: none.
+String RewriteRecoveryFolder();
 // Puts back the old bytes of fileName when a rewrite in place of it was cut off (the process
 // killed, the machine down) before all new bytes were written, and the file holds nothing but
 // its old and new bytes; a finished rewrite only loses its copy; an append cut off loses the

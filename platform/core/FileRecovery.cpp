@@ -211,12 +211,21 @@ TSettling RecoverFromJournal(const std::string& journalPath, const std::string* 
     if (unknownVersion || (readable && expected != nullptr && journal.target != *expected))
         return {TOutcome::Settled, {}}; // not this release's, or not a journal of this file
     TDescriptor target{readable ? OpenTarget(journal.target) : -1};
-    if (target.fd >= 0 && !fileLocked && !Lock(target.fd, !atStart))
-        return {TOutcome::Busy, {}};
+    bool fileHeld = fileLocked;
+    if (target.fd >= 0 && !fileLocked)
+    {
+        const TLock lock = Lock(target.fd, !atStart);
+        if (lock == TLock::Refused)
+            return {TOutcome::Busy, {}};
+        fileHeld = lock == TLock::Held;
+    }
     // Every writer of ours holds the file's lock as long as its journal's, so a journal is only
-    // worth a wait where its file could not be locked.
+    // worth a wait where its file's lock is not held (no file, or one on a file system that keeps
+    // no locks). Where the recovery folder keeps none either, nothing tells a running change
+    // from a cut one.
     struct stat held = {};
-    if (!Lock(journalFile.fd, !atStart && target.fd < 0) || ::fstat(journalFile.fd, &held) != 0)
+    if (Lock(journalFile.fd, !atStart && !fileHeld) == TLock::Refused ||
+        ::fstat(journalFile.fd, &held) != 0)
         return {TOutcome::Busy, {}};
     if (held.st_nlink == 0)
         return {TOutcome::Settled, {}}; // finished while we waited

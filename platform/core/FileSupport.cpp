@@ -224,12 +224,26 @@ bool ReadSameBytes(int one, off_t oneOffset, int other, off_t otherOffset, off_t
     return true;
 }
 
-bool Lock(int fd, bool wait)
+TLockCall LockCall = ::flock;
+
+namespace
 {
-    return wait ? LockWithin(fd) : ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+// One try: NotKept where the file system takes no lock at all.
+TLock TryLock(int fd)
+{
+    if (LockCall(fd, LOCK_EX | LOCK_NB) == 0)
+        return TLock::Held;
+    return errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS ? TLock::NotKept
+                                                                     : TLock::Refused;
+}
+} // namespace
+
+TLock Lock(int fd, bool wait)
+{
+    return wait ? LockWithin(fd) : TryLock(fd);
 }
 
-bool LockWithin(int fd)
+TLock LockWithin(int fd)
 {
     using namespace std::chrono;
     const auto deadline = steady_clock::now() + milliseconds(LockWaitMilliseconds);
@@ -237,15 +251,14 @@ bool LockWithin(int fd)
     TObservedWait wait;
     for (;;)
     {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return true;
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            return false;
+        if (const TLock lock = TryLock(fd);
+            lock != TLock::Refused || (errno != EWOULDBLOCK && errno != EINTR))
+            return lock;
         const auto now = steady_clock::now();
         if (now >= deadline)
         {
             errno = EWOULDBLOCK;
-            return false;
+            return TLock::Refused;
         }
         wait.Begin();
         std::this_thread::sleep_for(std::min<steady_clock::duration>(pause, deadline - now));
@@ -274,10 +287,10 @@ int MakeLockedTemporary(const std::string& pattern, std::string& path)
         // Between mkostemp and the lock the file is nobody's to a remover of leftovers: once
         // we hold it, a name it took meanwhile is no longer ours, and another is made. A file
         // system without locks has no remover to fear.
-        const bool locked = ::flock(file.fd, LOCK_EX | LOCK_NB) == 0;
-        if (!locked && errno != EWOULDBLOCK)
-            return file.Release();
-        if (locked && NamesFile(path, file.fd))
+        const TLock lock = Lock(file.fd, false);
+        if (lock == TLock::Refused && errno == EWOULDBLOCK)
+            continue;
+        if (lock != TLock::Held || NamesFile(path, file.fd))
             return file.Release();
     }
     // Not EAGAIN: that is EWOULDBLOCK here, which reads as a lock another program holds.
@@ -298,7 +311,7 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& name)
         TDescriptor file{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
         struct stat opened = {};
         if (file.fd >= 0 && ::fstat(file.fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-            opened.st_uid == ::geteuid() && ::flock(file.fd, LOCK_EX | LOCK_NB) == 0 &&
+            opened.st_uid == ::geteuid() && Lock(file.fd, false) == TLock::Held &&
             NamesFile(path, file.fd))
             ::unlink(path.c_str());
     }

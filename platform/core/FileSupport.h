@@ -64,12 +64,26 @@ bool ReadSameBytes(int one, off_t oneOffset, int other, off_t otherOffset, off_t
 
 // How long a save waits for a lock another program holds before it gives up.
 constexpr int LockWaitMilliseconds = 5000;
+// What a lock call gave. NotKept: the file system keeps no locks (ENOLCK, as an NFS share
+// without its lock service, or no flock at all: EOPNOTSUPP, ENOSYS); nothing keeps programs
+// apart there, and the caller goes on without. Refused: errno set, EWOULDBLOCK where another
+// holds it.
+enum class TLock
+{
+    Refused,
+    Held,
+    NotKept,
+};
 // Takes an exclusive advisory lock (flock), waiting at most LockWaitMilliseconds for another
-// holder; false with EWOULDBLOCK when it stayed taken. A wait, once the first try failed, is told
-// to the wait observer (WaitObserver.h).
-bool LockWithin(int fd);
+// holder; Refused with EWOULDBLOCK when it stayed taken. A wait, once the first try failed, is
+// told to the wait observer (WaitObserver.h).
+TLock LockWithin(int fd);
 // LockWithin, or only one try where wait is false.
-bool Lock(int fd, bool wait);
+TLock Lock(int fd, bool wait);
+// The call under every lock of the module, flock(2); tests put in one that fails as a file
+// system without locks does.
+using TLockCall = int (*)(int fd, int operation);
+extern TLockCall LockCall;
 
 // mkostemp of a pattern ending in XXXXXX, locked before it is handed out and made anew when a
 // remover of leftovers (RemoveStaleTemporaries) took the name first; path takes the name. -1

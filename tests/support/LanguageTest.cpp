@@ -405,11 +405,14 @@ class FileFault : public testing::TestWithParam<TFileFaultCase>
 };
 
 // Every errno a save can meet reads as what happened: a write past the file size limit of the
-// process is no full disk, and temporaries other programs kept taking are no lock they hold.
+// process is no full disk, and temporaries other programs kept taking are no lock they hold. A
+// recovery folder that takes no copy is named.
 TEST_P(FileFault, ReadsAsWhatHappened)
 {
     ScratchFolder folder;
+    SetRewriteRecoveryFolder(L"/home/anna/.local/share/Kelvane/Vendrix/Wiederherstellung/");
     EXPECT_EQ(FileFaultReason(folder.File("Ergebnisse.txt"), GetParam().error), GetParam().reason);
+    SetRewriteRecoveryFolder(String());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -428,9 +431,11 @@ INSTANTIATE_TEST_SUITE_P(
         TFileFaultCase{"read_only_file_system", EROFS, L"Die Datei ist schreibgeschützt."},
         TFileFaultCase{"no_room_for_the_old_bytes", ENOTRECOVERABLE,
                        L"Die Datei kann hier nur an ihrem Platz überschrieben werden, und der "
-                       L"Ordner Wiederherstellung nimmt keine Kopie ihres alten Inhalts auf (er "
-                       L"ist voll oder schreibgeschützt, oder dort wartet noch die Kopie einer "
-                       L"abgebrochenen Speicherung)."}),
+                       L"Wiederherstellungsordner "
+                       L"/home/anna/.local/share/Kelvane/Vendrix/Wiederherstellung nimmt keine "
+                       L"Kopie ihres alten Inhalts auf (er ist voll oder schreibgeschützt, sein "
+                       L"Dateisystem legt keine Datei ohne Ersetzen ab, oder dort wartet noch die "
+                       L"Kopie einer abgebrochenen Speicherung)."}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // The start tells of every cut save it could not simply take back, one paragraph each: where

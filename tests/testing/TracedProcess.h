@@ -9,6 +9,7 @@
 
 #include "tests/testing/ChildProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 class TTracedProcess
 {
@@ -93,6 +95,37 @@ public:
             if (!entering_ && IsCall(nr, test) && Register(&user_regs_struct::rax) == result)
                 return true;
         }
+    }
+    // A system call the process is to meet failing, and the errno it fails with.
+    struct TFailure
+    {
+        long nr;
+        int error;
+    };
+    // Lets it run to its end with the first call of each of failures (with a first argument that
+    // passes the test, when one is given) failing instead of being made, as a file system that
+    // refuses it would; true when work returned true.
+    bool FinishFailing(std::vector<TFailure> failures, const TArgumentTest& test = nullptr)
+    {
+        int failing = 0;
+        while (NextSyscallStop())
+        {
+            if (entering_)
+            {
+                const auto failure =
+                    std::find_if(failures.begin(), failures.end(),
+                                 [&](const TFailure& f) { return IsCall(f.nr, test); });
+                failing = failure == failures.end() ? 0 : failure->error;
+                if (failing != 0) // number -1: the kernel skips the call
+                {
+                    SetRegister(&user_regs_struct::orig_rax, -1);
+                    failures.erase(failure);
+                }
+            }
+            else if (failing != 0)
+                SetRegister(&user_regs_struct::rax, -failing);
+        }
+        return exitedWell_;
     }
     // Whether descriptor fd of the process is the file at path.
     bool DescriptorIs(long fd, const std::string& path) const
@@ -177,6 +210,13 @@ private:
         user_regs_struct regs = {};
         ::ptrace(PTRACE_GETREGS, pid_, nullptr, &regs);
         return static_cast<long>(regs.*member);
+    }
+    void SetRegister(unsigned long long user_regs_struct::*member, long value) const
+    {
+        user_regs_struct regs = {};
+        ::ptrace(PTRACE_GETREGS, pid_, nullptr, &regs);
+        regs.*member = static_cast<unsigned long long>(value);
+        ::ptrace(PTRACE_SETREGS, pid_, nullptr, &regs);
     }
     // Resumes the process to its next system call entry or exit, passing on any other signal
     // it got; false when it ended.

@@ -78,7 +78,7 @@ TEST_P(LockWait, IsToldOnlyWhenTheFirstTryFails)
     if (c.Holder == THolder::LetsGoOnceTheWaitBegins)
         observer.onBegin = [&holder] { ::close(std::exchange(holder, -1)); };
     errno = 0;
-    EXPECT_EQ(LockWithin(mine), c.Locked);
+    EXPECT_EQ(LockWithin(mine) == TLock::Held, c.Locked);
     if (!c.Locked)
     {
         EXPECT_EQ(errno, EWOULDBLOCK) << "the refusal must still tell the lock stayed taken";
