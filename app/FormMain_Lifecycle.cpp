@@ -198,9 +198,9 @@ void TFormMain::FormClose(TObject* /*Sender*/, TCloseAction& /*action*/)
 {
     if (FormOptions)
     {
-        FormOptions->SaveFormPositions(this);
-        for (TCustomForm* form : PositionedForms())
-            FormOptions->SaveFormPositions(form);
+        std::vector<TCustomForm*> forms = PositionedForms();
+        forms.insert(forms.begin(), this);
+        FormOptions->SaveFormPositions(forms);
     }
     String imagePath = FormOptions ? FormOptions->ImagePath() : String();
     FreeWorkingState();

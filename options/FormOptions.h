@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The analysed picture lives in the analysis layer above the store; the store only keeps the
 // test pictures that the dialog's test analysis builds.
@@ -84,6 +85,8 @@ public:
     static String FormPositionsFile();
     bool RestoreFormPositions(TCustomForm* form);
     bool SaveFormPositions(TCustomForm* form);
+    // The places of all the forms, in one write of the file.
+    bool SaveFormPositions(const std::vector<TCustomForm*>& forms);
     // [LL10] LL_Language of an existing file (2 when missing); false when there is no file.
     bool ReadLanguageSetting(const String& path);
     int LanguageSetting() const { return FLanguageSetting; }
@@ -484,6 +487,9 @@ private:
     // separator, in the options files with a point, as every stored options file has them.
     std::vector<TCustomEdit*> SeparatorEdits() const;
     void ShowNumbersWithProgramSeparator();
+    // The keys the form state writer leaves out or stores otherwise: the version, the marking
+    // colours, the colour boxes' colours, the result checks and the numbers with a point.
+    void WriteOwnOptionKeys(TCustomIniFile& ini);
     // The default options (null when they are no options file, with why in defaultsFault),
     // else the working copy.
     void ReadStartOptions(TCustomIniFile* defaults, const String& defaultsFault);

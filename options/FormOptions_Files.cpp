@@ -179,31 +179,33 @@ void TFormOptions::ShowNumbersWithProgramSeparator()
 
 bool TFormOptions::WriteOptionsFile(const String& path)
 {
-    if (!SaveFormStateToIni(this, 2, path))
-        return false;
-    try
-    {
-        TMemIniFile ini(path);
-        ini.WriteString(L"General", L"Version", VersionKeyValue());
-        auto writeColour = [&](const String& key, TColor colour)
-        { ini.WriteInteger(Section, key, static_cast<int>(colour)); };
-        for (const auto& [key, field] : MarkingColours())
-            writeColour(key, *field);
-        // The generic writer stored the boxes' item indexes; the colours replace them.
-        for (const TColorBox* box : {ColorBoxInclusion, ColorBoxExclusion, ColorBoxTest})
-            writeColour(box->Name(), box->Selected());
-        for (int i = 0; i < CheckListResults->Items()->Count(); ++i)
-            ini.WriteBool(Section, CheckListKey + IntToStr(i), CheckListResults->Checked(i));
-        // Kept: stored options files hold their numbers with a point, whatever the locale.
-        for (const TCustomEdit* edit : SeparatorEdits())
-            ini.WriteString(Section, edit->Name(), NumberTextWithSeparator(edit->Text(), L'.'));
-        ini.UpdateFile();
-        return true;
-    }
-    catch (const std::exception&)
-    {
-        return false;
-    }
+    // One text, written once: a file between the generic writer's keys and ours would load in
+    // silence with the boxes' item indexes for colours.
+    return IniWriteOnce(path,
+                        [this](TCustomIniFile& ini)
+                        {
+                            if (!SaveFormStateToIni(this, 2, ini))
+                                return false;
+                            WriteOwnOptionKeys(ini);
+                            return true;
+                        });
+}
+
+void TFormOptions::WriteOwnOptionKeys(TCustomIniFile& ini)
+{
+    ini.WriteString(L"General", L"Version", VersionKeyValue());
+    auto writeColour = [&](const String& key, TColor colour)
+    { ini.WriteInteger(Section, key, static_cast<int>(colour)); };
+    for (const auto& [key, field] : MarkingColours())
+        writeColour(key, *field);
+    // The generic writer stored the boxes' item indexes; the colours replace them.
+    for (const TColorBox* box : {ColorBoxInclusion, ColorBoxExclusion, ColorBoxTest})
+        writeColour(box->Name(), box->Selected());
+    for (int i = 0; i < CheckListResults->Items()->Count(); ++i)
+        ini.WriteBool(Section, CheckListKey + IntToStr(i), CheckListResults->Checked(i));
+    // Kept: stored options files hold their numbers with a point, whatever the locale.
+    for (const TCustomEdit* edit : SeparatorEdits())
+        ini.WriteString(Section, edit->Name(), NumberTextWithSeparator(edit->Text(), L'.'));
 }
 
 bool TFormOptions::ReadOptionsFileSafely(TCustomIniFile& ini)
@@ -488,6 +490,21 @@ bool RestoreSavedPosition(TCustomForm* form, const String& file)
         return false;
     }
 }
+
+void WriteSavedPosition(const TCustomForm& form, TCustomIniFile& ini)
+{
+    const String name = form.Name();
+    // A maximized window keeps the bounds it returns to; only then is its state stored.
+    const TRect bounds = form.RestoredBounds();
+    ini.WriteInteger(Section, name + L"Left", bounds.Left);
+    ini.WriteInteger(Section, name + L"Top", bounds.Top);
+    ini.WriteInteger(Section, name + L"Width", bounds.Width());
+    ini.WriteInteger(Section, name + L"Height", bounds.Height());
+    if (form.WindowState() == wsMaximized)
+        ini.WriteInteger(Section, name + L"WindowState", wsMaximized);
+    else
+        ini.DeleteKey(Section, name + L"WindowState");
+}
 } // namespace
 
 bool TFormOptions::RestoreFormPositions(TCustomForm* form)
@@ -507,30 +524,19 @@ bool TFormOptions::RestoreFormPositions(TCustomForm* form)
 
 bool TFormOptions::SaveFormPositions(TCustomForm* form)
 {
+    return SaveFormPositions(std::vector<TCustomForm*>{form});
+}
+
+bool TFormOptions::SaveFormPositions(const std::vector<TCustomForm*>& forms)
+{
     const String file = FormPositionsFile();
-    if (file.empty())
-        return false;
-    try
-    {
-        TMemIniFile ini(file);
-        const String name = form->Name();
-        // A maximized window keeps the bounds it returns to; only then is its state stored.
-        const TRect bounds = form->RestoredBounds();
-        ini.WriteInteger(Section, name + L"Left", bounds.Left);
-        ini.WriteInteger(Section, name + L"Top", bounds.Top);
-        ini.WriteInteger(Section, name + L"Width", bounds.Width());
-        ini.WriteInteger(Section, name + L"Height", bounds.Height());
-        if (form->WindowState() == wsMaximized)
-            ini.WriteInteger(Section, name + L"WindowState", wsMaximized);
-        else
-            ini.DeleteKey(Section, name + L"WindowState");
-        ini.UpdateFile();
-        return true;
-    }
-    catch (const std::exception&)
-    {
-        return false;
-    }
+    return !file.empty() && IniWriteOnce(file,
+                                         [&](TCustomIniFile& ini)
+                                         {
+                                             for (const TCustomForm* form : forms)
+                                                 WriteSavedPosition(*form, ini);
+                                             return true;
+                                         });
 }
 
 bool TFormOptions::ReadLanguageSetting(const String& path)

@@ -9,6 +9,7 @@
 #include "platform/ui/StdControls.h"
 #include "platform/ui/UIServices.h"
 #include "support/FormStateIo.h"
+#include "support/KvUtil_Ini.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -146,32 +147,19 @@ void MenuChecksState(const TStateIo& io, TMenu& menu, const String& separator)
 
 bool SaveFormStateToIni(TComponent* form, int mode, const String& fileName)
 {
-    if (!form || (mode != 1 && mode != 2))
+    return IniWriteOnce(SaveFileName(fileName),
+                        [&](TCustomIniFile& ini) { return SaveFormStateToIni(form, mode, ini); });
+}
+
+bool SaveFormStateToIni(TComponent* form, int mode, TCustomIniFile& ini)
+{
+    auto* customForm = dynamic_cast<TCustomForm*>(form);
+    if (!form || (mode != 1 && mode != 2) || (mode == 2 && !customForm))
         return false;
-    const String file = SaveFileName(fileName);
-    try
-    {
-        // Written once at the end: a write-through file rewrote (and synced) the whole file
-        // once per control, a second or more for the options form.
-        TMemIniFile ini(file);
-        bool complete = true;
-        try
-        {
-            ControlsState(form, ini, true);
-        }
-        catch (const std::exception&)
-        {
-            complete = false; // what was done before the failure stays
-        }
-        ini.UpdateFile();
-        if (!complete)
-            return false;
-    }
-    catch (const std::exception&)
-    {
-        return false;
-    }
-    return mode == 1 || FormPositionToIni(DirectionWrite, form, file);
+    ControlsState(form, ini, true);
+    if (mode == 2)
+        SavePosition(*customForm, ini);
+    return true;
 }
 
 bool LoadFormStateFromIni(TComponent* form, int mode, const String& fileName)
@@ -203,15 +191,21 @@ bool FormPositionToIni(int direction, TComponent* form, const String& fileName)
     auto* customForm = dynamic_cast<TCustomForm*>(form);
     if (!customForm || (direction != DirectionRead && direction != DirectionWrite))
         return false;
-    if (direction == DirectionRead && !FileExists(fileName))
+    if (direction == DirectionWrite)
+    {
+        return IniWriteOnce(fileName,
+                            [&](TCustomIniFile& ini)
+                            {
+                                SavePosition(*customForm, ini);
+                                return true;
+                            });
+    }
+    if (!FileExists(fileName))
         return false;
     try
     {
         TIniFile ini(fileName);
-        if (direction == DirectionWrite)
-            SavePosition(*customForm, ini);
-        else
-            RestorePosition(*customForm, ini);
+        RestorePosition(*customForm, ini);
     }
     catch (const std::exception&)
     {
@@ -224,10 +218,15 @@ bool FormStateToIni(int direction, TComponent* form, const String& fileName)
 {
     if (direction != DirectionRead && direction != DirectionWrite)
         return true;
-    if (!form || (direction == DirectionRead && !FileExists(fileName)))
+    if (!form)
+        return false;
+    if (direction == DirectionWrite)
+        return IniWriteOnce(fileName,
+                            [&](TCustomIniFile& ini) { return SaveFormStateToIni(form, 1, ini); });
+    if (!FileExists(fileName))
         return false;
     TIniFile ini(fileName);
-    ControlsState(form, ini, direction == DirectionWrite);
+    ControlsState(form, ini, false);
     return true;
 }
 

@@ -20,17 +20,22 @@
 // File name rules: saving takes an empty name as the program's ini file (the program file with
 // ".ini"), a bare name as relative to the program folder, anything else unchanged; loading takes
 // the first existing of program folder + name, name, program ini file. Mode 1 is the controls,
-// mode 2 the controls then the position; any other mode gives false and touches nothing.
-// False also when the file cannot be written or read, or a control refuses its value; what was
-// done before the failure stays.
+// mode 2 the controls then the position; any other mode, or mode 2 of a component that is no
+// form, gives false and touches nothing. False also when the file cannot be written or read, or
+// a control refuses its value. A save replaces the file once, so that it holds the old state or
+// the new one; a load that fails part-way keeps what it set before.
 bool SaveFormStateToIni(TComponent* form, int mode, const String& fileName);
+// The same into an ini the caller writes, so that it can add keys of its own before the one
+// write of the file.
+bool SaveFormStateToIni(TComponent* form, int mode, TCustomIniFile& ini);
 bool LoadFormStateFromIni(TComponent* form, int mode, const String& fileName);
 // Reads the controls as mode 1 does from an ini file the caller has read (its file is not
 // looked at again). A control that refuses its value throws; what was done before stays.
 void LoadFormStateFromIni(TComponent* form, TCustomIniFile& ini);
 
-// Direction 1 saves the position, 0 restores it (the file must exist); any other direction or a
-// component that is not a form gives false. The file name is used unchanged.
+// Direction 1 saves the position (in one write of the file), 0 restores it (the file must
+// exist); any other direction or a component that is not a form gives false. The file name is
+// used unchanged.
 bool FormPositionToIni(int direction, TComponent* form, const String& fileName);
 // Direction 1 writes the controls as SaveFormStateToIni mode 1, 0 reads them as
 // LoadFormStateFromIni mode 1 (the file must exist, else false); any other direction changes

@@ -240,29 +240,39 @@ void RestorePlacement(TCustomForm& form, TCustomIniFile& ini)
         form.SetWindowState(wsMaximized);
 }
 
-// Writes the file back; false when it cannot be written.
-bool WriteBack(TMemIniFile& ini)
+std::vector<TCustomForm*> ApplicationForms()
 {
-    try
-    {
-        ini.UpdateFile();
-    }
-    catch (const EIniFileException&)
-    {
-        return false;
-    }
-    return true;
+    std::vector<TCustomForm*> forms;
+    for (int i = 0; Application && i < Application->ComponentCount(); ++i)
+        if (auto* form = dynamic_cast<TCustomForm*>(Application->Components(i)))
+            forms.push_back(form);
+    return forms;
 }
 
-bool ForEveryForm(const std::function<bool(TComponent*)>& call)
+void ControlsToIni(int direction, TComponent* form, TCustomIniFile& ini,
+                   const TComponentSet& excluded)
 {
-    bool all = true;
-    if (!Application)
-        return all;
-    for (int i = 0; i < Application->ComponentCount(); ++i)
-        if (auto* form = dynamic_cast<TCustomForm*>(Application->Components(i)))
-            all = call(form) && all;
-    return all;
+    for (int i = 0; i < form->ComponentCount(); ++i)
+        if (!excluded.count(form->Components(i)))
+            ComponentStateToIni(direction, form, form->Components(i), &ini);
+}
+
+bool ValidScope(int scope)
+{
+    return scope >= 0 && scope <= 2;
+}
+
+// The scope's state into ini; false, nothing written, for a placement of what is no form.
+bool WriteFormState(TComponent* form, int scope, TCustomIniFile& ini, const TComponentSet& excluded)
+{
+    auto* customForm = dynamic_cast<TCustomForm*>(form);
+    if (!form || (scope != 1 && !customForm))
+        return false;
+    if (scope != 0)
+        ControlsToIni(DirectionWrite, form, ini, excluded);
+    if (scope != 1)
+        SavePlacement(*customForm, ini);
+    return true;
 }
 
 } // namespace
@@ -289,14 +299,17 @@ bool FormControlsToIni(int direction, TComponent* form, const String& fileName,
 {
     if (direction != DirectionRead && direction != DirectionWrite)
         return true;
-    if (!form || (direction == DirectionRead && !FileExists(fileName)))
+    if (!form)
         return false;
-    TMemIniFile ini(fileName);
-    for (int i = 0; i < form->ComponentCount(); ++i)
-        if (!excluded.count(form->Components(i)))
-            ComponentStateToIni(direction, form, form->Components(i), &ini);
+    if (direction == DirectionWrite)
+        return IniWriteOnce(fileName, [&](TCustomIniFile& ini)
+                            { return WriteFormState(form, 1, ini, excluded); });
+    if (!FileExists(fileName))
+        return false;
     // Loading leaves the file as it is.
-    return direction == DirectionRead || WriteBack(ini);
+    TMemIniFile ini(fileName);
+    ControlsToIni(DirectionRead, form, ini, excluded);
+    return true;
 }
 
 bool FormPlacementToIni(int direction, TComponent* form, const String& fileName)
@@ -306,36 +319,28 @@ bool FormPlacementToIni(int direction, TComponent* form, const String& fileName)
         return false;
     if (direction != DirectionRead && direction != DirectionWrite)
         return true;
-    if (direction == DirectionRead && !FileExists(fileName))
+    if (direction == DirectionWrite)
+        return IniWriteOnce(fileName,
+                            [&](TCustomIniFile& ini) { return WriteFormState(form, 0, ini, {}); });
+    if (!FileExists(fileName))
         return false;
     TMemIniFile ini(fileName);
-    if (direction == DirectionRead)
-    {
-        RestorePlacement(*customForm, ini);
-        return true;
-    }
-    SavePlacement(*customForm, ini);
-    return WriteBack(ini);
+    RestorePlacement(*customForm, ini);
+    return true;
 }
 
 bool SaveFormState(TComponent* form, int scope, const String& fileName,
                    const TComponentSet& excluded)
 {
-    if (scope < 0 || scope > 2)
-        return false;
-    const String file = ExpandIniFileName(fileName);
-    if (scope == 0)
-        return FormPlacementToIni(DirectionWrite, form, file);
-    const bool controls = FormControlsToIni(DirectionWrite, form, file, excluded);
-    if (scope == 1)
-        return controls;
-    return controls && FormPlacementToIni(DirectionWrite, form, file);
+    return ValidScope(scope) &&
+           IniWriteOnce(ExpandIniFileName(fileName), [&](TCustomIniFile& ini)
+                        { return WriteFormState(form, scope, ini, excluded); });
 }
 
 bool LoadFormState(TComponent* form, int scope, const String& fileName,
                    const TComponentSet& excluded)
 {
-    if (scope < 0 || scope > 2)
+    if (!ValidScope(scope))
         return false;
     const String file = ResolveIniFileName(fileName);
     if (!FileExists(file))
@@ -350,12 +355,22 @@ bool LoadFormState(TComponent* form, int scope, const String& fileName,
 
 bool SaveAllFormsState(int scope, const String& fileName, const TComponentSet& excluded)
 {
-    return ForEveryForm([&](TComponent* form)
-                        { return SaveFormState(form, scope, fileName, excluded); });
+    const std::vector<TCustomForm*> forms = ApplicationForms();
+    if (forms.empty())
+        return true;
+    return ValidScope(scope) && IniWriteOnce(ExpandIniFileName(fileName),
+                                             [&](TCustomIniFile& ini)
+                                             {
+                                                 for (TCustomForm* form : forms)
+                                                     WriteFormState(form, scope, ini, excluded);
+                                                 return true;
+                                             });
 }
 
 bool LoadAllFormsState(int scope, const String& fileName, const TComponentSet& excluded)
 {
-    return ForEveryForm([&](TComponent* form)
-                        { return LoadFormState(form, scope, fileName, excluded); });
+    bool all = true;
+    for (TCustomForm* form : ApplicationForms())
+        all = LoadFormState(form, scope, fileName, excluded) && all;
+    return all;
 }

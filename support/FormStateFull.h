@@ -33,8 +33,10 @@ using TComponentSet = std::set<const TComponent*>;
 // Counts above this are not taken from a file (they would only come from a damaged one).
 constexpr int MaxStoredCount = 65536;
 
-// Scope 0: the placement only; 1: the controls only; 2: the controls, then the placement when
-// the controls succeeded. Any other scope: false. Loading needs the resolved file to exist.
+// Scope 0: the placement only; 1: the controls only; 2: the controls, then the placement. Any
+// other scope, or a placement of what is no form: false, and nothing written. A save, of one
+// form or of all, replaces the file once, so that it holds the old state or the new one.
+// Loading needs the resolved file to exist.
 bool SaveFormState(TComponent* form, int scope, const String& fileName,
                    const TComponentSet& excluded = {});
 bool LoadFormState(TComponent* form, int scope, const String& fileName,

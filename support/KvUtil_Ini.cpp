@@ -164,6 +164,22 @@ String IniWriteFloat(const String& key, double value, const String& section, con
     return WriteValue(&TCustomIniFile::WriteFloat, key, value, section, fileName);
 }
 
+bool IniWriteOnce(const String& fileName, const std::function<bool(TCustomIniFile&)>& fill)
+{
+    try
+    {
+        TMemIniFile ini(fileName);
+        if (!fill(ini))
+            return false;
+        ini.UpdateFile();
+        return true;
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
 String ExpandIniFileName(const String& fileName)
 {
     if (fileName.empty())

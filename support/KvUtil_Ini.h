@@ -8,6 +8,7 @@
 #include "platform/core/IniFiles.h"
 #include "platform/core/String.h"
 
+#include <functional>
 #include <memory>
 
 // The working record of one call.
@@ -47,6 +48,12 @@ String IniWriteBool(const String& key, bool value, const String& section, const 
 String IniWriteInteger(const String& key, int value, const String& section, const String& fileName);
 String IniWriteFloat(const String& key, double value, const String& section,
                      const String& fileName);
+
+// Many keys in one write: reads the file (its name used unchanged), lets fill change it in
+// memory and replaces the file once, so that it holds its old keys or all the new ones, never a
+// part. False, the file unchanged, when fill gives false or throws, or the write fails (errno
+// set).
+bool IniWriteOnce(const String& fileName, const std::function<bool(TCustomIniFile&)>& fill);
 
 // The file to read: the expanded name if it exists, else the name as given if that exists,
 // else the default ini file.

@@ -332,9 +332,10 @@ String TFormLanguage::GetMiscText(const String& text, const String& key)
     return JoinMiscText(MiscLanguageFile->ReadString(MiscSection, key, L""));
 }
 
+// The template and the texts of a form are written whole once, never key by key.
 void TFormLanguage::WriteLanguageTemplate()
 {
-    TIniFile ini(ProgramFolder() + TemplateFileName);
+    TMemIniFile ini(ProgramFolder() + TemplateFileName);
     for (int f = 0; Application && f < Application->ComponentCount(); ++f)
     {
         TComponent* form = Application->Components(f);
@@ -343,12 +344,14 @@ void TFormLanguage::WriteLanguageTemplate()
             if (WriteCaptionAndHint(ini, form->Name(), form->Components(i)))
                 WriteTemplateLists(ini, form->Name(), form->Components(i));
     }
+    ini.UpdateFile();
 }
 
 void TFormLanguage::WriteFormTextsToCustomFile(TForm* form)
 {
-    TIniFile ini(ProgramFolder() + TemplateFileName);
+    TMemIniFile ini(ProgramFolder() + TemplateFileName);
     WriteFormTexts(&ini, form);
+    ini.UpdateFile();
 }
 
 void TFormLanguage::WriteFormTexts(TCustomIniFile* ini, TComponent* form)

@@ -1,4 +1,5 @@
 #include "options/FormOptions.h"
+#include "platform/core/FileIO.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"
 #include "platform/ui/UIServices.h"
@@ -9,6 +10,7 @@
 #include "tests/support/KvUtil_TestFolders.h"
 #include "tests/testing/DecimalSeparator.h"
 #include "tests/testing/FileOpenCounter.h"
+#include "tests/testing/FileReplaceCounter.h"
 #include "tests/testing/ScriptedServices.h"
 
 #include <cstdio>
@@ -142,6 +144,63 @@ TEST_F(OptionsFiles, AFailedWriteIsReported)
 {
     EXPECT_FALSE(form->WriteOptionsFile(NewScratchFolder() + L"no/such/folder/o.ini"));
 }
+
+// The controls, the colours and the numbers are one text written once: a save cut off between
+// writes of its own would leave the colour boxes' item indexes (near black) where the colours
+// belong, in a file that loads without a word.
+TEST_F(OptionsFiles, ASaveReplacesItsFileOnce)
+{
+    form->InitOptions(NewScratchFolder() + L"none.ini");
+    const String path = NewScratchFolder() + L"once.ini";
+    TFileReplaceCounter counter(path);
+    ASSERT_TRUE(counter.Watching());
+    ASSERT_TRUE(form->WriteOptionsFile(path)) << "a new file";
+    ASSERT_TRUE(form->WriteOptionsFile(path)) << "over the old one";
+    EXPECT_EQ(counter.Replacements(), 2);
+}
+
+struct TCutSaveCase
+{
+    const char* Name;
+    bool OldFile;
+};
+
+class CutOptionsSave : public OptionsFiles, public ::testing::WithParamInterface<TCutSaveCase>
+{
+protected:
+    static std::optional<std::string> Bytes(const String& path)
+    {
+        std::string bytes;
+        return ReadFileBytes(path, bytes) ? std::optional<std::string>(bytes) : std::nullopt;
+    }
+};
+
+// A save that cannot write the whole file (the file size limit one byte short of it, as a full
+// disk stops it) says so and leaves the old options byte for byte, or no file.
+TEST_P(CutOptionsSave, SaysSoAndLeavesTheFileAsItWas)
+{
+    form->InitOptions(NewScratchFolder() + L"none.ini");
+    const String path = NewScratchFolder() + L"cut.ini";
+    if (GetParam().OldFile)
+    {
+        ASSERT_TRUE(form->WriteOptionsFile(path));
+    }
+    const std::optional<std::string> before = Bytes(path);
+    form->EditMaxSize->SetText(L"123456");
+    form->ColorBoxTest->SetSelected(clFuchsia);
+    const String complete = NewScratchFolder() + L"complete.ini";
+    ASSERT_TRUE(form->WriteOptionsFile(complete));
+    {
+        ScopedFileSizeLimit oneByteShort(Bytes(complete)->size() - 1);
+        EXPECT_FALSE(form->WriteOptionsFile(path));
+    }
+    EXPECT_EQ(Bytes(path), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CutOptionsSave,
+                         ::testing::Values(TCutSaveCase{"OverOldOptions", true},
+                                           TCutSaveCase{"NewFile", false}),
+                         [](const auto& row) { return std::string(row.param.Name); });
 
 // ---- Start-up -------------------------------------------------------------------------------
 
@@ -693,6 +752,29 @@ TEST_F(OptionsFiles, WindowPositionsShareOneSectionInTheDataFolder)
     other.SetBounds(1, 2, 300, 300);
     form->RestoreFormPositions(&other);
     EXPECT_EQ(other.BoundsRect(), TRect(1, 2, 301, 302)) << "missing keys keep the bounds";
+}
+
+// The main window's closing stores every window's place in one write of the shared file.
+TEST_F(OptionsFiles, ThePositionsOfSeveralWindowsAreOneWrite)
+{
+    TForm first(Application);
+    first.SetName(L"FormFirst");
+    first.SetBounds(30, 40, 500, 400);
+    TForm second(Application);
+    second.SetName(L"FormSecond");
+    second.SetBounds(50, 60, 700, 600);
+    second.SetWindowState(wsMaximized);
+    const String file = TFormOptions::FormPositionsFile();
+    TFileReplaceCounter counter(file);
+    ASSERT_TRUE(counter.Watching());
+    ASSERT_TRUE(form->SaveFormPositions({&first, &second}));
+    EXPECT_EQ(counter.Replacements(), 1);
+
+    TMemIniFile ini(file);
+    EXPECT_EQ(ini.ReadInteger(L"FormOptions", L"FormFirstWidth", 0), 500);
+    EXPECT_EQ(ini.ReadInteger(L"FormOptions", L"FormSecondLeft", 0), 50);
+    EXPECT_EQ(ini.ReadInteger(L"FormOptions", L"FormSecondWindowState", 0), wsMaximized);
+    EXPECT_FALSE(ini.ValueExists(L"FormOptions", L"FormFirstWindowState"));
 }
 
 TEST_F(OptionsFiles, LanguageSettingComesFromAnExistingFile)

@@ -2,11 +2,17 @@
 // The fixture of the form-state tests: a fresh test form and a private ini file of its own, both
 // gone after the test.
 
+#include "platform/core/FileIO.h"
 #include "platform/core/Folders.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"
+#include "tests/platform/core/FileSizeLimit.h"
+#include "tests/testing/FileReplaceCounter.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
 
 template <class TTestForm> class TFormFileTest : public ::testing::Test
 {
@@ -29,6 +35,40 @@ protected:
     {
         TMemIniFile ini(file);
         return ini.ReadString(section_, key, L"<none>");
+    }
+
+    // How often a save that succeeds replaces the file.
+    int ReplacementsBy(const std::function<bool()>& save)
+    {
+        TFileReplaceCounter counter(file);
+        EXPECT_TRUE(counter.Watching());
+        EXPECT_TRUE(save());
+        return counter.Replacements();
+    }
+
+    // A save that cannot write its whole file (a size limit one byte short of what it writes,
+    // as a full disk stops it) says so and leaves the file as it was: byte for byte, or missing.
+    void ExpectCutSaveLeavesTheFile(const std::function<bool()>& save)
+    {
+        const std::optional<std::string> before = StoredBytes();
+        ASSERT_TRUE(save());
+        const std::optional<std::string> complete = StoredBytes();
+        ASSERT_TRUE(complete && complete != before) << "the save must change the file";
+        if (!before)
+            DeleteFile(file);
+        else if (!WriteFileAtomic(file, *before))
+            FAIL() << "the old file could not be put back";
+        {
+            ScopedFileSizeLimit oneByteShort(complete->size() - 1);
+            EXPECT_FALSE(save());
+        }
+        EXPECT_EQ(StoredBytes(), before);
+    }
+
+    std::optional<std::string> StoredBytes() const
+    {
+        std::string bytes;
+        return ReadFileBytes(file, bytes) ? std::optional<std::string>(bytes) : std::nullopt;
     }
 
     String file;

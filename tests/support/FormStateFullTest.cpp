@@ -269,6 +269,67 @@ TEST_F(FullState, ScopesAndMissingFiles)
     EXPECT_FALSE(FileExists(file));
 }
 
+struct TFullWriter
+{
+    const char* Name;
+    bool (*Save)(TFullForm* form, const String& file);
+};
+
+class FullStateWriter : public FullState, public ::testing::WithParamInterface<TFullWriter>
+{
+protected:
+    FullStateWriter()
+    {
+        if (!Application)
+            Application = new TApplication(nullptr);
+        second->SetName(L"SecondForm");
+        for (TFullForm* each : {form, second})
+            Application->InsertComponent(each);
+    }
+    ~FullStateWriter() override
+    {
+        for (TFullForm* each : {form, second})
+            Application->RemoveComponent(each);
+        delete second;
+    }
+    bool Save() { return GetParam().Save(form, file); }
+    void Change(int shift)
+    {
+        for (TFullForm* each : {form, second})
+        {
+            each->SetBounds(shift, 2 * shift, 3 * shift, 4 * shift);
+            each->List->Items()->Add(L"added");
+        }
+    }
+
+    TFullForm* second = new TFullForm(nullptr);
+};
+
+TEST_P(FullStateWriter, ReplacesTheFileOnce)
+{
+    Change(100);
+    EXPECT_EQ(ReplacementsBy([this] { return Save(); }), 1);
+}
+
+TEST_P(FullStateWriter, ASaveThatCannotBeWrittenLeavesTheOldFile)
+{
+    Change(100);
+    ASSERT_TRUE(Save());
+    Change(1000);
+    ExpectCutSaveLeavesTheFile([this] { return Save(); });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, FullStateWriter,
+    ::testing::Values(TFullWriter{"ControlsAndPlacement", [](TFullForm* f, const String& name)
+                                  { return SaveFormState(f, 2, name); }},
+                      TFullWriter{"EveryFormsControlsAndPlacement",
+                                  [](TFullForm*, const String& name)
+                                  { return SaveAllFormsState(2, name); }},
+                      TFullWriter{"Placement", [](TFullForm* f, const String& name)
+                                  { return FormPlacementToIni(1, f, name); }}),
+    [](const auto& tc) { return std::string(tc.param.Name); });
+
 class FullPlacement : public FullState
 {
 protected:

@@ -362,6 +362,50 @@ INSTANTIATE_TEST_SUITE_P(
                       PositionCase{"PastTheBottom", 10, 600, 300, 200, TRect(10, 500, 310, 700)}),
     [](const auto& tc) { return std::string(tc.param.Name); });
 
+// Each writer of the module, on the test form and file.
+struct TStateWriter
+{
+    const char* Name;
+    bool (*Save)(TStateForm* form, const String& file);
+};
+
+class FormStateWriter : public FormPosition, public ::testing::WithParamInterface<TStateWriter>
+{
+protected:
+    bool Save() { return GetParam().Save(form, file); }
+};
+
+// One replacing write per save: a save cut off between writes of its own (a kill, a full disk)
+// would leave a file of some keys changed and others not.
+TEST_P(FormStateWriter, ReplacesTheFileOnce)
+{
+    FillControls();
+    form->SetBounds(10, 20, 300, 200);
+    EXPECT_EQ(ReplacementsBy([this] { return Save(); }), 1);
+}
+
+TEST_P(FormStateWriter, ASaveThatCannotBeWrittenLeavesTheOldFile)
+{
+    form->SetBounds(1, 2, 100, 100);
+    ASSERT_TRUE(Save());
+    // Every value grows, so each key written alone would fit under the limit.
+    FillControls();
+    form->SetBounds(1000, 2000, 3000, 4000);
+    ExpectCutSaveLeavesTheFile([this] { return Save(); });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, FormStateWriter,
+    ::testing::Values(TStateWriter{"Controls", [](TStateForm* f, const String& name)
+                                   { return SaveFormStateToIni(f, 1, name); }},
+                      TStateWriter{"ControlsAndPosition", [](TStateForm* f, const String& name)
+                                   { return SaveFormStateToIni(f, 2, name); }},
+                      TStateWriter{"ControlsUnderTheName", [](TStateForm* f, const String& name)
+                                   { return FormStateToIni(1, f, name); }},
+                      TStateWriter{"Position", [](TStateForm* f, const String& name)
+                                   { return FormPositionToIni(1, f, name); }}),
+    [](const auto& tc) { return std::string(tc.param.Name); });
+
 TEST_F(FormPosition, RestoringNeedsTheFile)
 {
     form->SetBounds(1, 2, 300, 200);

@@ -8,6 +8,7 @@
 #include "tests/support/TestFormBuilder.h"
 #include "tests/testing/DecimalSeparator.h"
 #include "tests/testing/FileOpenCounter.h"
+#include "tests/testing/FileReplaceCounter.h"
 #include "tests/testing/ScratchFolder.h"
 
 #include <cerrno>
@@ -484,7 +485,13 @@ TEST_F(Language, TemplateWritesEveryListKindOfTheApplicationsForms)
     const String custom = ProgramFolder() + L"Custom.ini";
     DeleteFile(custom);
     form->Checks->Items()->SetCommaText(L"c0,Checks,c2");
-    language->WriteLanguageTemplate();
+    {
+        // Written whole once: a key by key save cut off would leave half a template.
+        TFileReplaceCounter counter(custom);
+        ASSERT_TRUE(counter.Watching());
+        language->WriteLanguageTemplate();
+        EXPECT_EQ(counter.Replacements(), 1);
+    }
     TMemIniFile written(custom);
     DeleteFile(custom);
     auto value = [&](const wchar_t* key)
