@@ -4,8 +4,10 @@
 // A rewrite's file is put back only when each page holds the rewrite's old bytes (zeros past
 // them, where its space was reserved) or its new ones: that is all a cut copy can leave, and
 // whatever else is there is another program's. An append's bytes are cut off only when they
-// are of the file the note names, a part of the note's bytes from their start, end where a kill
-// can end a write, and the write never returned.
+// are not provably another file's, a part of the note's bytes from their start, end where a kill
+// can end a write, and the write never returned. Such proof settles a journal on whatever file
+// system its file is found; without it, a journal goes only where the name provably leads where
+// the file was, and waits for a medium that may be away.
 
 #include "platform/core/FileIO.h"
 #include "platform/core/FileJournal.h"
@@ -50,15 +52,27 @@ int OpenTarget(const std::string& target)
     return file.Release();
 }
 
-// The file may be on a medium not there yet: its folder does not resolve, or is on another
-// file system than the file was (the mount point's own folder, whatever it holds).
+// The file may be on a medium not there yet: its folder does not resolve.
 bool IsAway(const TJournal& journal)
 {
-    const std::string folder = FolderOf(journal.target);
     struct stat st = {};
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return ::stat(FolderOf(journal.target).c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
+}
+
+// Whether the name provably leads where the file was: its folder is on the file system the file
+// was on, or the file at the name (target, -1 for none) is the journal's by its identity. A
+// medium's mount point resolves while the medium is away, with a folder and files of its own;
+// the medium may come back under another device number, and some file systems make their
+// statfs id of it. A journal of the first version names no identity and is taken as there.
+bool IsWhereItWas(int target, const TJournal& journal)
+{
+    if (!journal.Identified())
         return true;
-    return journal.identity.fileSystem != 0 && FileSystemOf(folder) != journal.identity.fileSystem;
+    TDescriptor folder{::open(FolderOf(journal.target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+    TFileIdentity here, file;
+    return (folder.fd >= 0 && IdentityOf(folder.fd, here) &&
+            here.IsOnFileSystemOf(journal.identity)) ||
+           (target >= 0 && IdentityOf(target, file) && file.IsSameFile(journal.identity));
 }
 
 // Whether bytes of the file at offset at are as the rewrite found them: its old bytes, and
@@ -141,9 +155,12 @@ std::string KeepOldBytes(int journalFile, const TJournal& journal)
 
 // A journal whose file is not provably its own: an append's note goes (it guards nothing then);
 // a rewrite's old bytes are kept aside by the start, and a read or write of the file leaves the
-// journal waiting for it, so that every kept copy is told of.
-TSettling SettleUnproven(int journalFile, const TJournal& journal, bool atStart)
+// journal waiting for it, so that every kept copy is told of. Where the name may not lead where
+// the file was (target, -1 for none), the journal waits for its medium instead.
+TSettling SettleUnproven(int target, int journalFile, const TJournal& journal, bool atStart)
 {
+    if (!IsWhereItWas(target, journal))
+        return {TOutcome::Waits, {}};
     if (journal.append)
         return {TOutcome::Settled, {}};
     if (!atStart)
@@ -160,30 +177,54 @@ TSettling SettleRewrite(int target, int journalFile, const TJournal& journal, bo
     if (state == TRewriteState::Finished)
         return {TOutcome::Settled, {}};
     if (state == TRewriteState::Foreign)
-        return SettleUnproven(journalFile, journal, atStart);
+        return SettleUnproven(target, journalFile, journal, atStart);
     return {PutOldBytesBack(target, journalFile, journal) ? TOutcome::Settled : TOutcome::Waits,
             {}};
 }
 
+enum class TAppendState
+{
+    Finished,   // the file holds all the note's bytes past the old size
+    Cut,        // a part of them from their start, ending where a kill can end a write
+    Foreign,    // anything else: not the append's to change
+    Unreadable, // its bytes could not be read
+};
+
+TAppendState AppendStateOf(int target, int journalFile, const TJournal& journal, off_t size)
+{
+    if (size <= journal.oldSize || size > journal.newSize ||
+        (size < journal.newSize && !journal.CouldEndAt(size)))
+        return TAppendState::Foreign;
+    bool ours = false;
+    if (!ReadSameBytes(target, journal.oldSize, journalFile, journal.keptBytesOffset,
+                       size - journal.oldSize, ours))
+        return TAppendState::Unreadable;
+    if (!ours)
+        return TAppendState::Foreign;
+    return size == journal.newSize ? TAppendState::Finished : TAppendState::Cut;
+}
+
 // The bytes past the old size go only when the write was cut: a finished one, and whatever
-// anybody else wrote or changed there (a line deleted from the end, say), stays.
-TSettling SettleAppend(int target, int journalFile, const TJournal& journal)
+// anybody else wrote or changed there (a line deleted from the end, say), stays. The bytes are
+// the proof, on whatever file system the file is found now; its identity only tells it another.
+TSettling SettleAppend(int target, int journalFile, const TJournal& journal, bool atStart)
 {
     TFileIdentity now;
     struct stat st = {};
     if (!journal.Identified() || journal.writeEnded || !IdentityOf(target, now) ||
-        !now.IsSameFile(journal.identity) || ::fstat(target, &st) != 0)
+        ::fstat(target, &st) != 0)
         return {TOutcome::Settled, {}};
-    if (st.st_size <= journal.oldSize || st.st_size >= journal.newSize ||
-        !journal.CouldEndAt(st.st_size))
+    const TAppendState state = AppendStateOf(target, journalFile, journal, st.st_size);
+    if (state == TAppendState::Finished)
         return {TOutcome::Settled, {}};
-    bool ours = false;
-    if (!ReadSameBytes(target, journal.oldSize, journalFile, journal.keptBytesOffset,
-                       st.st_size - journal.oldSize, ours))
+    if (state == TAppendState::Unreadable)
         return {TOutcome::Waits, {}};
-    if (ours && (::ftruncate(target, journal.oldSize) != 0 || ::fsync(target) != 0))
-        return {TOutcome::Waits, {}};
-    return {TOutcome::Settled, {}};
+    if (state == TAppendState::Cut && !now.IsOtherFile(journal.identity))
+        return {::ftruncate(target, journal.oldSize) == 0 && ::fsync(target) == 0
+                    ? TOutcome::Settled
+                    : TOutcome::Waits,
+                {}};
+    return SettleUnproven(target, journalFile, journal, atStart);
 }
 
 TSettling Settle(int target, int journalFile, const TJournal& journal, bool atStart)
@@ -191,8 +232,8 @@ TSettling Settle(int target, int journalFile, const TJournal& journal, bool atSt
     if (IsAway(journal))
         return {TOutcome::Waits, {}};
     if (target < 0)
-        return SettleUnproven(journalFile, journal, atStart);
-    return journal.append ? SettleAppend(target, journalFile, journal)
+        return SettleUnproven(target, journalFile, journal, atStart);
+    return journal.append ? SettleAppend(target, journalFile, journal, atStart)
                           : SettleRewrite(target, journalFile, journal, atStart);
 }
 

@@ -45,6 +45,17 @@ uint64_t FileSystemId(const struct statfs& fs)
     std::memcpy(&id, &fs.f_fsid, sizeof id);
     return id;
 }
+
+bool BothKeepGenerations(const TFileIdentity& one, const TFileIdentity& other)
+{
+    return one.generation != 0 && other.generation != 0;
+}
+
+bool BothKeepBirthTimes(const TFileIdentity& one, const TFileIdentity& other)
+{
+    return (one.bornSeconds != 0 || one.bornNanoseconds != 0) &&
+           (other.bornSeconds != 0 || other.bornNanoseconds != 0);
+}
 } // namespace
 
 bool IdentityOf(int fd, TFileIdentity& identity)
@@ -65,19 +76,24 @@ bool IdentityOf(int fd, TFileIdentity& identity)
     return true;
 }
 
-bool TFileIdentity::IsSameFile(const TFileIdentity& other) const
+bool TFileIdentity::IsOnFileSystemOf(const TFileIdentity& other) const
 {
-    const bool sameFileSystem =
-        device == other.device || (fileSystem != 0 && fileSystem == other.fileSystem);
-    return sameFileSystem && inode == other.inode && bornSeconds == other.bornSeconds &&
-           bornNanoseconds == other.bornNanoseconds &&
-           (generation == other.generation || generation == 0 || other.generation == 0);
+    return device == other.device || (fileSystem != 0 && fileSystem == other.fileSystem);
 }
 
-uint64_t FileSystemOf(const std::string& path)
+bool TFileIdentity::IsSameFile(const TFileIdentity& other) const
 {
-    struct statfs fs = {};
-    return ::statfs(path.empty() ? "." : path.c_str(), &fs) == 0 ? FileSystemId(fs) : 0;
+    return BothKeepGenerations(*this, other) && !IsOtherFile(other);
+}
+
+bool TFileIdentity::IsOtherFile(const TFileIdentity& other) const
+{
+    const bool otherBirth =
+        BothKeepBirthTimes(*this, other) &&
+        (bornSeconds != other.bornSeconds || bornNanoseconds != other.bornNanoseconds);
+    const bool otherInode = BothKeepGenerations(*this, other) &&
+                            (inode != other.inode || generation != other.generation);
+    return otherBirth || otherInode;
 }
 
 std::string FolderOf(const std::string& path)

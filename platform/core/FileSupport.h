@@ -24,18 +24,26 @@ struct TDescriptor
 struct TFileIdentity
 {
     uint64_t device = 0;
-    uint64_t fileSystem = 0; // statfs's id: it stays when a medium comes back as another device
+    uint64_t fileSystem = 0; // statfs's id: some file systems make it of the device number
     uint64_t inode = 0;
     int64_t bornSeconds = 0;
     uint32_t bornNanoseconds = 0;
     // Handed out anew with a freed inode number, also where birth times are not kept; zero: not
     // known (on this file system, or to the journal of an earlier release).
     uint64_t generation = 0;
+    // Whether both lie on one file system: the same device, or the same statfs id.
+    bool IsOnFileSystemOf(const TFileIdentity& other) const;
+    // Whether other is provably this very file, under whatever device number its medium came
+    // back: the same inode, birth time and generation, which only a file system that keeps
+    // inodes across mounts hands out.
     bool IsSameFile(const TFileIdentity& other) const;
+    // Whether other is provably another file: a birth time, or an inode or generation where
+    // both keep a generation, differs. Inode numbers alone prove nothing: FAT and FUSE hand
+    // them out anew at each mount.
+    bool IsOtherFile(const TFileIdentity& other) const;
 };
+// The identity of an open file, or (of an O_PATH descriptor) of a folder's file system.
 bool IdentityOf(int fd, TFileIdentity& identity);
-// The id of the file system a path is on (statfs's f_fsid), 0 when it cannot be told.
-uint64_t FileSystemOf(const std::string& path);
 
 std::string FolderOf(const std::string& path); // with its final slash; empty for a bare name
 std::string NameOf(const std::string& path);

@@ -2,12 +2,14 @@
 // Journals a kill left in the recovery folder, changed as another release or medium would have
 // left them.
 
+#include "platform/core/FileSupport.h"
 #include "platform/core/String.h"
 #include "tests/platform/core/RecoveryFolder.h"
 #include "tests/testing/ScratchFolder.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -55,4 +57,26 @@ inline void MakeEarlierReleasesJournal(const TRecoveryFolder& recovery)
             " 0 " + oldSize + "\n" + (append ? std::string() : bytes.substr(keptBytesOffset));
     std::filesystem::remove(journal);
     WriteWholeFile(FromUtf8(journal.replace_extension(".rewrite").string()), bytes);
+}
+
+// Changes the file's identity the one journal in the folder names, as its medium gives the file
+// when it comes back (another device number, a FAT stick's identity of another mount).
+inline void ChangeJournalIdentity(const TRecoveryFolder& recovery,
+                                  const std::function<void(TFileIdentity&)>& change)
+{
+    const std::filesystem::path journal = OnlyJournal(recovery);
+    const std::string bytes = ReadWholeFile(FromUtf8(journal.string()));
+    const TJournalLine line = NumbersLine(bytes);
+    std::istringstream fields(bytes.substr(line.begin, line.end - line.begin));
+    std::string newSize, oldSize, phase, pages;
+    TFileIdentity id;
+    fields >> newSize >> oldSize >> id.device >> id.fileSystem >> id.inode >> id.bornSeconds >>
+        id.bornNanoseconds >> id.generation >> phase >> pages;
+    change(id);
+    std::ostringstream numbers;
+    numbers << newSize << ' ' << oldSize << ' ' << id.device << ' ' << id.fileSystem << ' '
+            << id.inode << ' ' << id.bornSeconds << ' ' << id.bornNanoseconds << ' '
+            << id.generation << ' ' << phase << ' ' << pages;
+    WriteWholeFile(FromUtf8(journal.string()),
+                   bytes.substr(0, line.begin) + numbers.str() + bytes.substr(line.end));
 }

@@ -3,6 +3,7 @@
 
 #include "platform/core/FileIO.h"
 #include "platform/core/FileSupport.h"
+#include "tests/platform/core/CutSaves.h"
 #include "tests/platform/core/JournalFiles.h"
 #include "tests/platform/core/RecoveryFolder.h"
 #include "tests/testing/Locking.h"
@@ -21,29 +22,6 @@
 namespace
 {
 namespace fs = std::filesystem;
-
-const std::string OldLines = "File\tCount\nhafer.png\t48\n";
-
-std::string SavedLines()
-{
-    std::string lines;
-    for (int i = 0; lines.size() < 20000; ++i)
-        lines += "hirse.png\t" + std::to_string(i) + "\t12,5\n";
-    return lines;
-}
-
-// A program killed inside its append's write once all its bytes were in the file, before the
-// write returned: the file holds the whole save and the note is still there.
-void KillInsideTheWrite(const String& file, const std::string& lines)
-{
-    TTracedProcess saver([&] { return AppendFileBytes(file, lines); });
-    ASSERT_TRUE(saver.Traced());
-    ASSERT_TRUE(saver.RunToEntryOf(SYS_write,
-                                   [&](long fd) { return saver.DescriptorIs(fd, ToUtf8(file)); }))
-        << "the append ended without its write";
-    saver.Kill();
-    std::ofstream(ToUtf8(file), std::ios::app | std::ios::binary) << lines;
-}
 
 // A program killed after its append's write returned, before it removed its note.
 void KillAfterTheWrite(const String& file, const std::string& lines)
@@ -85,9 +63,6 @@ protected:
 class LeftNotes : public LeftNote, public testing::WithParamInterface<TNoteCase>
 {
 };
-
-// Where a kill ends a write: at a page of the file.
-constexpr size_t CutSize = 8192;
 
 void CutTheWrite(const String& file)
 {
@@ -231,15 +206,7 @@ TEST_F(LeftNote, OfAMediumAwayWaitsForItsReturn)
 // files, with the same file system.
 void MoveNoteToAnotherDevice(const TRecoveryFolder& recovery)
 {
-    const fs::path note = OnlyJournal(recovery);
-    const std::string bytes = ReadWholeFile(FromUtf8(note.string()));
-    size_t device = NumbersLine(bytes).begin;
-    for (int field = 0; field < 2; ++field)
-        device = bytes.find(' ', device) + 1;
-    const size_t deviceEnd = bytes.find(' ', device);
-    const std::string other = std::to_string(std::stoull(bytes.substr(device)) + 1);
-    WriteWholeFile(FromUtf8(note.string()),
-                   bytes.substr(0, device) + other + bytes.substr(deviceEnd));
+    ChangeJournalIdentity(recovery, [](TFileIdentity& identity) { ++identity.device; });
 }
 
 TEST_F(LeftNote, OfAMediumBackUnderAnotherDeviceNumberIsTakenBack)

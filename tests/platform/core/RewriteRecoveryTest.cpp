@@ -4,6 +4,7 @@
 
 #include "platform/core/FileIO.h"
 #include "tests/platform/core/ClosedFolder.h"
+#include "tests/platform/core/CutSaves.h"
 #include "tests/platform/core/JournalFiles.h"
 #include "tests/platform/core/RecoveryFolder.h"
 #include "tests/testing/Locking.h"
@@ -38,13 +39,7 @@ protected:
     // Starts the rewrite and stops it once it has overwritten the first of the old bytes.
     std::unique_ptr<TTracedProcess> StopInsideTheCopy(const std::string& bytes)
     {
-        auto writer =
-            std::make_unique<TTracedProcess>([&] { return WriteFileAtomic(file, bytes); });
-        const bool inside = writer->Traced() && writer->RunToEntryOf(SYS_fallocate) &&
-                            writer->RunToEntryOf(SYS_pwrite64) &&
-                            writer->RunToEntryOf(SYS_pwrite64);
-        EXPECT_TRUE(inside) << "the rewrite ended before its copy";
-        return writer;
+        return ::StopInsideTheCopy(file, bytes);
     }
     std::unique_ptr<TTracedProcess> StopInsideTheCopy() { return StopInsideTheCopy(newer); }
     // Another program saves its own workbook at the name as most do: open with O_TRUNC, write.
