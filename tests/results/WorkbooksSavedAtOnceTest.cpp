@@ -130,6 +130,37 @@ TEST_F(WorkbooksSavedAtOnce, ProgramsStartingOneWorkbookGiveItOneHeader)
     EXPECT_EQ(ObjectsColumn(), (std::vector<String>{L"Objects", L"2", L"1"}));
 }
 
+// A save waiting for the lock of a file that another program's save then replaced has locked a
+// file no longer at the name: it locks the one there, and waits for whoever holds that.
+TEST_F(WorkbooksSavedAtOnce, ASaveWaitingForAReplacedFileLocksTheOneAtTheName)
+{
+    VX_SKIP_UNLESS_TRACEABLE();
+    ASSERT_TRUE(SaveRow(1));
+    const auto lockedFile = [&]
+    {
+        const int fd = ::open(ToUtf8(file).c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        return fd;
+    };
+    TTracedProcess save([&] { return SaveRow(2); });
+    ASSERT_TRUE(save.Traced()) << save.Reason();
+    const int replaced = lockedFile(); // after the fork, so that the save holds no copy of it
+    const auto atTheLockOfTheFileAtTheName = [&]
+    {
+        return save.RunToEntryOf(SYS_flock,
+                                 [&](long fd) { return save.DescriptorIs(fd, ToUtf8(file)); });
+    };
+    ASSERT_TRUE(atTheLockOfTheFileAtTheName());
+    SaveAForeignRow(9, false);
+    const int replacement = lockedFile();
+    ::close(replaced);
+    EXPECT_TRUE(atTheLockOfTheFileAtTheName()) << "the save did not lock the file at the name";
+    SaveAForeignRow(8, true);
+    ::close(replacement);
+    EXPECT_TRUE(save.Finish());
+    EXPECT_EQ(ObjectsColumn(), (std::vector<String>{L"Objects", L"1", L"9", L"8", L"2"}));
+}
+
 // A program that takes no lock saves its row while ours is held: before our save takes the
 // file's lock, or after it wrote its new bytes (the look just before the commit).
 struct TForeignSave
