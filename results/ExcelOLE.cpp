@@ -6,6 +6,7 @@
 #include "support/Language.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 
 namespace
@@ -74,6 +75,23 @@ void Require(const void* reference)
 {
     if (reference == nullptr)
         throw std::invalid_argument("no workbook or sheet");
+}
+
+// A save of the workbook, refused while LibreOffice holds the file open.
+template <typename Save>
+bool GuardedSave(TXlsxWorkbook* workbook, const String& fileName, bool started, Save save)
+{
+    return Guarded(L"Fehler beim Speichern einer Arbeitsmappe",
+                   [&]
+                   {
+                       RequireStarted(started);
+                       Require(workbook);
+                       if (IsWorkbookLockedByOffice(fileName))
+                           throw EXlsxError(L"Die Datei " + fileName +
+                                            L" ist in einem anderen Programm geöffnet und "
+                                            L"wird von ihm gesperrt");
+                       save();
+                   });
 }
 
 } // namespace
@@ -194,17 +212,30 @@ bool TExcelOLE::ReadRow(TXlsxSheet* sheet, int row, std::vector<String>& texts)
 
 bool TExcelOLE::SaveWorkbookAs(TXlsxWorkbook* workbook, const String& fileName, bool /*alerts*/)
 {
-    return Guarded(L"Fehler beim Speichern einer Arbeitsmappe",
-                   [&]
-                   {
-                       RequireStarted(ExcelApp);
-                       Require(workbook);
-                       if (IsWorkbookLockedByOffice(fileName))
-                           throw EXlsxError(L"Die Datei " + fileName +
-                                            L" ist in einem anderen Programm geöffnet und "
-                                            L"wird von ihm gesperrt");
-                       workbook->SaveAs(fileName);
-                   });
+    return GuardedSave(workbook, fileName, ExcelApp, [&] { workbook->SaveAs(fileName); });
+}
+
+TExcelOLE::TSaveOutcome TExcelOLE::SaveHeldWorkbook(TXlsxWorkbook* workbook, const String& fileName,
+                                                    TFileHold& hold, const TFileStamp& read)
+{
+    bool changed = false;
+    const bool saved = GuardedSave(workbook, fileName, ExcelApp,
+                                   [&]
+                                   {
+                                       try
+                                       {
+                                           workbook->SaveAs(fileName, hold, read);
+                                       }
+                                       catch (const EXlsxError& failure)
+                                       {
+                                           changed = failure.SystemError() == ESTALE;
+                                           if (!changed)
+                                               throw;
+                                       }
+                                   });
+    if (changed)
+        return TSaveOutcome::Changed;
+    return saved ? TSaveOutcome::Saved : TSaveOutcome::Failed;
 }
 
 void TExcelOLE::QuitExcel()

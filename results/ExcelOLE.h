@@ -13,6 +13,8 @@
 
 class TXlsxWorkbook;
 class TXlsxSheet;
+class TFileHold;
+struct TFileStamp;
 
 // A value for a cell: text (kept as text, also when it reads as a number; an empty text
 // empties the cell), a whole number or a double.
@@ -53,6 +55,17 @@ public:
     // Refused while LibreOffice holds the file open, as it would later overwrite our rows.
     // True when the file was written.
     bool SaveWorkbookAs(TXlsxWorkbook* workbook, const String& fileName, bool alerts);
+    // What a save over a held file came to. Changed: the file at the name was no longer the one
+    // read (nothing was written, nothing shown), so the caller may read it again.
+    enum class TSaveOutcome
+    {
+        Saved,
+        Failed, // after the message
+        Changed,
+    };
+    // SaveWorkbookAs over the file hold holds, as it was when read was stamped.
+    TSaveOutcome SaveHeldWorkbook(TXlsxWorkbook* workbook, const String& fileName, TFileHold& hold,
+                                  const TFileStamp& read);
     // Ends the session: every workbook is released.
     void QuitExcel();
 

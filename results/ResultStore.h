@@ -6,7 +6,9 @@
 // worksheet "Tabelle1" of a workbook; the workbook stays open across rows and reaches the disk
 // when CloseExcel runs.
 
+#include "platform/core/FileHold.h"
 #include "platform/core/Object.h"
+#include "results/ExcelOLE.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,7 +16,6 @@
 #include <string_view>
 #include <vector>
 
-class TExcelOLE;
 class TXlsxWorkbook;
 class TXlsxSheet;
 
@@ -109,7 +110,11 @@ public:
     // True when column 1 of the row reads as empty text; false without an open sheet.
     bool IsExcelRowEmpty(int row) const;
     // Saves the open workbook over ExcelFileName and releases the connection; true when there
-    // was nothing to save or the save succeeded. ExcelLastRow keeps its value.
+    // was nothing to save or the save succeeded. The file's lock is held from the look at the
+    // file to the commit; where another program saved into the file since the connection read
+    // it, the file is read again and the connection's rows go after that program's (the full
+    // reason in LastSaveFault or shown when they cannot). ExcelLastRow keeps the row the last
+    // one went to.
     bool CloseExcel();
 
     // The items in insertion order; owned.
@@ -133,15 +138,33 @@ private:
     std::vector<String> ColumnNames() const;
     // Ends the connection after a refused row, saving the rows written before it; -1.
     int FinishRefusedRow();
-    // False when a cell could not be written (its message was shown).
-    bool WriteHeaderRow();
-    bool WriteValueRow(int row);
+    // Why a row did not go in: NoHeader, CellFailed: a cell could not be written (its message
+    // was shown); Refused: the sheet takes it not (other names, in LastSaveFault, or full).
+    enum class TRowFault
+    {
+        None,
+        NoHeader,
+        Refused,
+        CellFailed,
+    };
+    // Writes values as the row after the sheet's last one, an empty sheet getting the names in
+    // row 1 first; a sheet of other names or a full one is refused.
+    TRowFault AddSheetRow(const std::vector<String>& names, const std::vector<TCellValue>& values);
+    // The workbook goes over the file as it is now: its lock held from the look at it to the
+    // commit, and where another program saved into it since the connection read it, it is read
+    // again and the unsaved rows go after its own. False after the message, or with the reason
+    // in LastSaveFault (the lock stayed taken; the file changed again at every try).
+    bool SaveUnderTheFilesLock();
+    // False when the file cannot be read (the reason was shown) or takes the rows no longer.
+    bool ReadAgainWithTheUnsavedRows();
 
     // Set when the connection's sheet has no cell yet (a new workbook, or one whose sheet is
     // empty), cleared once its header row is written.
     bool sheetHasNoCells_ = false;
     // The names in row 1 of the connection's sheet, which every row must have.
     std::vector<String> sheetColumns_;
-    // Set once the connection has written a row that its workbook does not hold on disk yet.
-    bool rowsUnsaved_ = false;
+    // The file as the connection read it, proven again when the rows are saved.
+    TFileStamp readStamp_;
+    // The values of the rows the connection wrote that the file does not hold yet.
+    std::vector<std::vector<TCellValue>> unsavedRows_;
 };

@@ -2,6 +2,7 @@
 // rows for the same file and is saved by CloseExcel only: the per-object writer adds a row per
 // object, and rewriting the package for every row would cost time quadratic in the rows.
 
+#include "platform/core/FileHold.h"
 #include "platform/core/Services.h"
 #include "platform/core/SysUtils.h"
 #include "platform/xlsx/XlsxWorkbook.h"
@@ -9,6 +10,7 @@
 #include "results/ResultStore.h"
 #include "support/Language.h"
 
+#include <cerrno>
 #include <cmath>
 
 namespace
@@ -49,15 +51,49 @@ TCellValue CellValue(const TResultItem& item)
     return item.DoubleValue;
 }
 
-// One cell per item; the first cell that fails has shown why, the rest would only repeat it.
-template <typename Value>
-bool WriteCells(TExcelOLE& excel, TXlsxSheet* sheet, const TResult& store, int row, Value value)
+// One cell per value; the first cell that fails has shown why, the rest would only repeat it.
+bool WriteCells(TExcelOLE& excel, TXlsxSheet* sheet, int row, const std::vector<TCellValue>& values)
 {
-    for (int i = 0; i < store.Count(); ++i)
-        if (!excel.SetCellValue(sheet, row, i + 1, value(*store.Item(i))))
+    for (size_t i = 0; i < values.size(); ++i)
+        if (!excel.SetCellValue(sheet, row, static_cast<int>(i) + 1, values[i]))
             return false;
     return true;
 }
+
+// Boxes with nothing to answer that come up while the file's lock is held are shown once it is
+// free: a box left open would keep every other program's save of the file waiting.
+class TBoxesAfterTheLock : public IMessageBoxService
+{
+public:
+    TBoxesAfterTheLock() : previous_(SetMessageBoxService(this)) {}
+    ~TBoxesAfterTheLock() override
+    {
+        SetMessageBoxService(previous_);
+        for (const TShownMessage& box : held_)
+            if (box.IsShowMessage)
+                previous_->ShowMessage(box.Text);
+            else
+                previous_->MessageBox(box.Text, box.Caption, box.Flags);
+    }
+    TBoxesAfterTheLock(const TBoxesAfterTheLock&) = delete;
+    TBoxesAfterTheLock& operator=(const TBoxesAfterTheLock&) = delete;
+
+    int MessageBox(const String& text, const String& caption, int flags) override
+    {
+        if (flags != MB_OK)
+            return previous_->MessageBox(text, caption, flags);
+        held_.push_back({text, caption, flags, false});
+        return IDOK;
+    }
+    void ShowMessage(const String& text) override
+    {
+        held_.push_back({text, String(), MB_OK, true});
+    }
+
+private:
+    IMessageBoxService* previous_;
+    std::vector<TShownMessage> held_;
+};
 
 } // namespace
 
@@ -80,6 +116,8 @@ void TResult::OpenExcelConnection(const String& fileName)
 {
     Excel = new TExcelOLE();
     Excel->StartExcel(false);
+    // Taken before the read: whatever changes the file after it changes its stamp.
+    readStamp_ = StampOfFile(fileName);
     const bool exists = FileExists(fileName);
     if (exists)
     {
@@ -122,55 +160,62 @@ int TResult::WriteExcelRow(const String& fileName)
         DropExcelConnection();
         return -1;
     }
+    std::vector<TCellValue> values;
+    for (const auto& item : Items)
+        values.push_back(CellValue(*item));
+    switch (AddSheetRow(ColumnNames(), values))
+    {
+    case TRowFault::None:
+        unsavedRows_.push_back(std::move(values));
+        return 0;
+    case TRowFault::NoHeader:
+        DropExcelConnection(); // a new workbook without its names is worth nothing
+        return -1;
+    case TRowFault::Refused:
+        return FinishRefusedRow();
+    case TRowFault::CellFailed:
+        break;
+    }
+    return -1;
+}
+
+TResult::TRowFault TResult::AddSheetRow(const std::vector<String>& names,
+                                        const std::vector<TCellValue>& values)
+{
     if (sheetHasNoCells_)
     {
         sheetHasNoCells_ = false;
-        if (!WriteHeaderRow())
-        {
-            DropExcelConnection(); // a new workbook without its names is worth nothing
-            return -1;
-        }
-        sheetColumns_ = ColumnNames();
+        if (!WriteCells(*Excel, Sheet, 1, std::vector<TCellValue>(names.begin(), names.end())))
+            return TRowFault::NoHeader;
+        sheetColumns_ = names;
     }
     // Rows under another table's names would be read as that table's.
-    if (ColumnNames() != sheetColumns_)
+    if (names != sheetColumns_)
     {
         LastSaveFault = MessageLabelText(&TFormLanguage::LFileOtherColumns);
-        return FinishRefusedRow();
+        return TRowFault::Refused;
     }
     // After the last row with any cell, so no row is ever overwritten.
     const int last = Sheet->LastRow();
     if (last >= TXlsxSheet::MaxRows)
     {
-        ShowMessage(L"Die Tabelle " + String(SheetName) + L" der Datei " + fileName +
+        ShowMessage(L"Die Tabelle " + String(SheetName) + L" der Datei " + ExcelFileName +
                     L" ist voll.");
-        return FinishRefusedRow();
+        return TRowFault::Refused;
     }
     ExcelLastRow = last + 1;
-    if (!WriteValueRow(ExcelLastRow))
-        return -1;
-    rowsUnsaved_ = true;
-    return 0;
+    return WriteCells(*Excel, Sheet, ExcelLastRow, values) ? TRowFault::None
+                                                           : TRowFault::CellFailed;
 }
 
 int TResult::FinishRefusedRow()
 {
     // The rows written before the refused one still reach the file.
-    if (rowsUnsaved_)
+    if (!unsavedRows_.empty())
         CloseExcel();
     else
         DropExcelConnection();
     return -1;
-}
-
-bool TResult::WriteHeaderRow()
-{
-    return WriteCells(*Excel, Sheet, *this, 1, [](const TResultItem& item) { return item.Name; });
-}
-
-bool TResult::WriteValueRow(int row)
-{
-    return WriteCells(*Excel, Sheet, *this, row, CellValue);
 }
 
 bool TResult::IsExcelRowEmpty(int row) const
@@ -185,12 +230,57 @@ bool TResult::CloseExcel()
     bool saved = true;
     if (Excel != nullptr && !ExcelFileName.empty() && Workbook != nullptr)
     {
-        saved = Excel->SaveWorkbookAs(Workbook, ExcelFileName, false);
+        saved = SaveUnderTheFilesLock();
         Excel->CloseWorkbook(ExcelFileName);
         Excel->QuitExcel();
     }
     DropExcelConnection();
     return saved;
+}
+
+bool TResult::SaveUnderTheFilesLock()
+{
+    // A program that takes no lock could change the file again between our read and commit.
+    constexpr int Tries = 3;
+    const TBoxesAfterTheLock boxes; // goes after every hold
+    for (int tried = 1;; ++tried)
+    {
+        TFileHold hold;
+        if (!hold.Take(ExcelFileName))
+        {
+            LastSaveFault = FileFaultReason(ExcelFileName, errno);
+            return false;
+        }
+        if (!hold.StillAsRead(readStamp_) && !ReadAgainWithTheUnsavedRows())
+            return false;
+        const auto outcome = Excel->SaveHeldWorkbook(Workbook, ExcelFileName, hold, readStamp_);
+        if (outcome != TExcelOLE::TSaveOutcome::Changed)
+            return outcome == TExcelOLE::TSaveOutcome::Saved;
+        if (tried == Tries)
+        {
+            LastSaveFault = FileFaultReason(ExcelFileName, ESTALE);
+            return false;
+        }
+    }
+}
+
+bool TResult::ReadAgainWithTheUnsavedRows()
+{
+    const String fileName = ExcelFileName;
+    const std::vector<String> names = sheetColumns_;
+    std::vector<std::vector<TCellValue>> rows = std::move(unsavedRows_);
+    DropExcelConnection();
+    ExcelFileName = fileName;
+    OpenExcelConnection(fileName);
+    if (Sheet == nullptr)
+        return false; // the reason was shown
+    for (std::vector<TCellValue>& values : rows)
+    {
+        if (AddSheetRow(names, values) != TRowFault::None)
+            return false;
+        unsavedRows_.push_back(std::move(values));
+    }
+    return true;
 }
 
 void TResult::DropExcelConnection()
@@ -202,5 +292,5 @@ void TResult::DropExcelConnection()
     ExcelFileName.clear();
     sheetHasNoCells_ = false;
     sheetColumns_.clear();
-    rowsUnsaved_ = false;
+    unsavedRows_.clear();
 }

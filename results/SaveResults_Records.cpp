@@ -234,10 +234,11 @@ bool WriteResultRecord(const TResult& store, const String& fileName, bool workbo
     FormOptions->RadioGroupSaveKind->SetTag(0);
     int status = -1;
     const bool written = record.SaveToFileAsExcel(fileName, status, false);
+    // The row reaches the disk only when the workbook is saved, which may also say why not.
+    const bool saved = record.CloseExcel() && written;
     if (fault != nullptr)
         *fault = record.LastSaveFault;
-    // The row reaches the disk only when the workbook is saved.
-    return record.CloseExcel() && written;
+    return saved;
 }
 
 bool WriteDetailedResults(const TObjectRecordList& records, const String& imagePath,

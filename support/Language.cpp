@@ -191,6 +191,9 @@ const TMessageLabel LastLabels[] = {
     {&TFormLanguage::LFileTemporaryTaken, L"LFileTemporaryTaken",
      L"Ein anderes Programm hat beim Aufräumen die Zwischendatei dieses Speicherns immer wieder "
      L"entfernt; bitte später noch einmal speichern."},
+    {&TFormLanguage::LFileChangedMeanwhile, L"LFileChangedMeanwhile",
+     L"Ein anderes Programm hat die Datei während des Speicherns immer wieder geändert; bitte "
+     L"später noch einmal speichern."},
     {&TFormLanguage::LFileSystemError, L"LFileSystemError", L"Das System meldet: %s"},
     {&TFormLanguage::LFileOtherColumns, L"LFileOtherColumns",
      L"Die Datei hat andere Spalten; die Ergebnisse werden nicht angehängt."},
@@ -271,6 +274,8 @@ String FileFaultReason(const String& fileName, int error)
         return MessageLabelText(&TFormLanguage::LFileNoRecoveryCopy, RewriteRecoveryFolder());
     case ECANCELED: // other programs' clean-up took every temporary the save made
         return MessageLabelText(&TFormLanguage::LFileTemporaryTaken);
+    case ESTALE: // the file at the name was no longer the one read, at every try
+        return MessageLabelText(&TFormLanguage::LFileChangedMeanwhile);
     default:
         return MessageLabelText(&TFormLanguage::LFileSystemError, FromUtf8(std::strerror(error)));
     }

@@ -192,6 +192,7 @@ public:
     TLabel* LFileInUse = nullptr;
     TLabel* LFileNoRecoveryCopy = nullptr;
     TLabel* LFileTemporaryTaken = nullptr;
+    TLabel* LFileChangedMeanwhile = nullptr;
     TLabel* LFileSystemError = nullptr;
     TLabel* LFileOtherColumns = nullptr;
     TLabel* LFileUnchanged = nullptr;

@@ -252,7 +252,7 @@ void TAtomicFile::Abandon()
     temporary_.clear();
 }
 
-bool TAtomicFile::Open(const String& fileName)
+bool TAtomicFile::Open(const String& fileName, int heldTarget)
 {
     Abandon();
     const std::string given = ToFileName(fileName);
@@ -282,7 +282,8 @@ bool TAtomicFile::Open(const String& fileName)
         errno = refused;
         return false;
     }
-    inPlace_ = OpenRegularFile(FromFileName(target_), O_RDWR | O_NOFOLLOW);
+    inPlace_ = heldTarget >= 0 ? ::fcntl(heldTarget, F_DUPFD_CLOEXEC, 0)
+                               : OpenRegularFile(FromFileName(target_), O_RDWR | O_NOFOLLOW);
     if (inPlace_ >= 0)
         fd_ = ::memfd_create("vx-in-place", MFD_CLOEXEC);
     if (fd_ < 0)
@@ -331,18 +332,24 @@ bool TAtomicFile::CommitInPlace()
     return done && closed;
 }
 
-bool TAtomicFile::Commit()
+bool TAtomicFile::Commit(bool replacing)
 {
     if (fd_ < 0)
     {
         errno = EBADF;
         return false;
     }
+    if (inPlace_ >= 0 && !replacing)
+    {
+        errno = EEXIST; // a rewrite in place has a file to rewrite
+        return false;
+    }
     if (inPlace_ >= 0)
         return CommitInPlace();
     // The descriptor, and with it the lock, stays until the rename is done.
     if (!TakeOverAttributes(fd_, target_) || ::fsync(fd_) != 0 ||
-        ::rename(temporary_.c_str(), target_.c_str()) != 0)
+        !(replacing ? ::rename(temporary_.c_str(), target_.c_str()) == 0
+                    : PlaceWithoutReplacing(temporary_, target_)))
     {
         const int saved = errno;
         Abandon();

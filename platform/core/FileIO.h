@@ -126,11 +126,14 @@ public:
     TAtomicFile(const TAtomicFile&) = delete;
     TAtomicFile& operator=(const TAtomicFile&) = delete;
 
-    // False, with errno set, when no file can be written for fileName.
-    bool Open(const String& fileName);
+    // False, with errno set, when no file can be written for fileName. heldTarget: the target,
+    // open for reading and writing under a lock the caller holds (TFileHold); a rewrite in place
+    // goes through it, as a lock of its own would wait for the caller's.
+    bool Open(const String& fileName, int heldTarget = -1);
     int Descriptor() const { return fd_; }
-    // False, with errno set, when the file could not be synced or put in place.
-    bool Commit();
+    // False, with errno set, when the file could not be synced or put in place. replacing false:
+    // the file takes its name only where no file has it (EEXIST otherwise).
+    bool Commit(bool replacing = true);
 
 private:
     void Abandon();

@@ -3,6 +3,7 @@
 
 #include "platform/xlsx/XlsxWorkbook.h"
 
+#include "platform/core/FileHold.h"
 #include "platform/core/FileIO.h"
 #include "platform/xlsx/XlsxXml.h"
 
@@ -261,14 +262,28 @@ TXlsxSheet* TXlsxWorkbook::Sheet(const String& name)
     return nullptr;
 }
 
-void TXlsxWorkbook::SaveAs(const String& fileName)
+std::string TXlsxWorkbook::SavedBytes()
 {
     for (const auto& sheet : parts_)
         sheet->StageForSave();
-    const std::string bytes = package_->ZipBytes();
-    if (!WriteFileAtomic(fileName, bytes))
-        throw EXlsxError(L"Die Datei " + fileName + L" kann nicht geschrieben werden", fileName,
-                         errno);
+    return package_->ZipBytes();
+}
+
+void TXlsxWorkbook::RefuseSave(const String& fileName)
+{
+    throw EXlsxError(L"Die Datei " + fileName + L" kann nicht geschrieben werden", fileName, errno);
+}
+
+void TXlsxWorkbook::SaveAs(const String& fileName)
+{
+    if (!WriteFileAtomic(fileName, SavedBytes()))
+        RefuseSave(fileName);
+}
+
+void TXlsxWorkbook::SaveAs(const String& fileName, TFileHold& hold, const TFileStamp& read)
+{
+    if (!hold.Replace(SavedBytes(), read))
+        RefuseSave(fileName);
 }
 
 bool IsWorkbookLockedByOffice(const String& fileName)

@@ -15,6 +15,9 @@
 #include <memory>
 #include <vector>
 
+class TFileHold;
+struct TFileStamp;
+
 class TXlsxSheet
 {
 public:
@@ -97,10 +100,16 @@ public:
     // Writes the workbook over fileName atomically; EXlsxError on failure, the old file is
     // unchanged then.
     void SaveAs(const String& fileName);
+    // SaveAs over the file hold holds, as it was when read was stamped (TFileHold::Replace);
+    // EXlsxError with SystemError ESTALE where another program changed it since.
+    void SaveAs(const String& fileName, TFileHold& hold, const TFileStamp& read);
 
 private:
     explicit TXlsxWorkbook(std::unique_ptr<TXlsxPackage> package);
     void LoadSheets();
+    // The package's bytes with every changed sheet's new XML.
+    std::string SavedBytes();
+    [[noreturn]] static void RefuseSave(const String& fileName);
     const std::vector<String>& SharedStrings();
 
     std::unique_ptr<TXlsxPackage> package_;
