@@ -57,13 +57,15 @@ bool TFileHold::Take(const String& fileName)
         file_.fd = OpenToHold(path_);
         if (file_.fd < 0)
             return errno == ENOENT;
-        if (!LockWithin(file_.fd))
+        // Where the file system keeps no locks, the save goes on with the stamps' proof alone.
+        locked_ = LockWithin(file_.fd);
+        if (locked_ == TLock::Refused)
             return false;
         // A lock of a file that a rename replaced while we waited keeps nobody out.
         if (NamesFile(path_, file_.fd))
             break;
     }
-    return FileJournal::Recover(FileJournal::KnownName(path_), true);
+    return FileJournal::Recover(FileJournal::KnownName(path_), locked_ == TLock::Held);
 }
 
 bool TFileHold::StillAsRead(const TFileStamp& read) const

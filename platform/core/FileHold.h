@@ -45,4 +45,5 @@ public:
 private:
     std::string path_;
     TDescriptor file_;
+    TLock locked_ = TLock::Refused;
 };
