@@ -16,6 +16,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -248,6 +250,33 @@ TEST_F(WaitingJournal, WithoutRoomForItsOldBytesNamesTheFolder)
     EXPECT_EQ(told[0].Cause, TRecoveryCause::NoRoom);
     EXPECT_TRUE(told[0].OldBytesPath.empty());
     EXPECT_EQ(told[0].RecoveryFolder, recovery.File(""));
+}
+
+// Makes a file take no write, for root too (the immutable flag); false where it cannot.
+bool SetImmutable(const String& file, bool on)
+{
+    const TDescriptor opened{::open(ToUtf8(file).c_str(), O_RDONLY | O_CLOEXEC)};
+    int flags = 0;
+    if (opened.fd < 0 || ::ioctl(opened.fd, FS_IOC_GETFLAGS, &flags) != 0)
+        return false;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    return ::ioctl(opened.fd, FS_IOC_SETFLAGS, &flags) == 0;
+}
+
+// A file that takes no write is still there: its journal waits for it, says why, and puts the
+// old bytes back once the file takes them.
+TEST_F(WaitingJournal, OfAFileThatTakesNoWriteWaitsAndSaysWhy)
+{
+    if (!SetImmutable(file, true))
+        GTEST_SKIP() << "cannot make the file immutable: " << std::strerror(errno);
+    const std::vector<TRecoveredFile> told = RecoverInterruptedSaves();
+    ASSERT_TRUE(SetImmutable(file, false));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].Cause, TRecoveryCause::FileUnwritable);
+    EXPECT_TRUE(told[0].OldBytesPath.empty());
+    EXPECT_TRUE(RecoverInterruptedSaves().empty());
+    EXPECT_TRUE(ReadWholeFile(file) == older);
+    EXPECT_EQ(recovery.EntryCount(), 0);
 }
 
 // An append's note whose file stays away waits as long, then goes, and the start says it gave up:
