@@ -352,7 +352,7 @@ bool TRewriteJournal::Write(const std::string& known, int target, int newBytes)
     const auto place = [&](const std::string& temporary)
     {
         return PlaceWithoutReplacing(temporary, path) ||
-               (errno == EEXIST && MoveAsideWhileAway(path) &&
+               (errno == EEXIST && MoveAsideWhileAway(path, target) &&
                 PlaceWithoutReplacing(temporary, path));
     };
     const bool written =

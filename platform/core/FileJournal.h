@@ -49,10 +49,10 @@ struct TNotice
 // hear of. A journal whose file is away waits RecoveryWaitingStarts starts (counted in the
 // journal), then its old bytes are kept aside and it goes.
 std::vector<TNotice> RecoverAll();
-// Moves the rewrite's journal at path aside under another name of the file's, whole, where its
-// file is away: a file at the name now is not the journal's, and its save needs the name. False,
-// with EEXIST, where the journal stays.
-bool MoveAsideWhileAway(const std::string& path);
+// Moves the journal at path aside under another name of the file's, whole, where its file is
+// away and target, the file at the name now, is another: its save in place needs the name.
+// False, with EEXIST, where the journal stays.
+bool MoveAsideWhileAway(const std::string& path, int target);
 
 // The version this release writes; earlier ones prove less (FileJournal.cpp).
 constexpr int JournalVersion = 3;

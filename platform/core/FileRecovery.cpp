@@ -286,6 +286,17 @@ TSettling RecoverFromJournal(const std::string& journalPath, const std::string* 
     return settling;
 }
 
+// Whether the held journal at path waits for its file's medium while target, the file at the
+// name now, is another.
+bool WaitsForAnotherMedium(int held, const std::string& path, int target)
+{
+    TJournal journal;
+    bool unknownVersion = false;
+    TFileIdentity now;
+    return NamesFile(path, held) && ReadJournal(held, journal, unknownVersion) && IsAway(journal) &&
+           IdentityOf(target, now) && !now.IsSameFile(journal.identity);
+}
+
 // The journal and the note a file may have, and the journals moved aside while it was away.
 std::vector<std::string> JournalPathsOf(const std::string& known)
 {
@@ -301,18 +312,14 @@ std::vector<std::string> JournalPathsOf(const std::string& known)
 }
 } // namespace
 
-bool MoveAsideWhileAway(const std::string& path)
+bool MoveAsideWhileAway(const std::string& path, int target)
 {
     // Held while it moves, so that no start or save settles it meanwhile.
     TDescriptor held{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)};
-    TJournal journal;
-    bool unknownVersion = false;
-    const bool moved = held.fd >= 0 && Lock(held.fd, false) && NamesFile(path, held.fd) &&
-                       ReadJournal(held.fd, journal, unknownVersion) && IsAway(journal) &&
-                       !PlaceUnderFreeName(
-                            path, [&](int n) { return AsideJournalPath(path, n); }, 2)
-                            .empty() &&
-                       SyncFolder(RecoveryFolder());
+    const auto asideName = [&path](int n) { return AsideJournalPath(path, n); };
+    const bool moved =
+        held.fd >= 0 && Lock(held.fd, false) && WaitsForAnotherMedium(held.fd, path, target) &&
+        !PlaceUnderFreeName(path, asideName, 2).empty() && SyncFolder(RecoveryFolder());
     if (!moved)
         errno = EEXIST;
     return moved;

@@ -19,6 +19,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -46,7 +47,15 @@ void SetJournalField(const fs::path& journal, int field, const std::string& valu
     WriteWholeFile(path, bytes.substr(0, at) + value + bytes.substr(bytes.find(' ', at)));
 }
 
-constexpr int FileSystemField = 3;
+constexpr int DeviceField = 2, FileSystemField = 3;
+
+// As a medium's device and file system differ from the file's: the one mounted in its place, or
+// none.
+void TakeTheMediumAway(const fs::path& journal)
+{
+    SetJournalField(journal, DeviceField, "12345");
+    SetJournalField(journal, FileSystemField, "12345");
+}
 
 // A rewrite in place killed after its first page: the journal stays, nobody holds it.
 class WaitingJournal : public testing::Test
@@ -67,14 +76,11 @@ protected:
         cut = ReadWholeFile(file);
         journal_ = OnlyJournal(recovery);
     }
-    // As a medium's file system differs from the one the file was on: the one mounted in its
-    // place, or none.
-    void TakeTheMediumAway(const fs::path& journal) const
-    {
-        SetJournalField(journal, FileSystemField, "12345");
-    }
     void BringTheMediumBack(const fs::path& journal) const
     {
+        struct stat st = {};
+        ASSERT_EQ(::stat(folder.Native().c_str(), &st), 0);
+        SetJournalField(journal, DeviceField, std::to_string(st.st_dev));
         SetJournalField(journal, FileSystemField, std::to_string(FileSystemOf(folder.Native())));
     }
 
@@ -164,6 +170,18 @@ TEST_F(WaitingJournal, OfAMediumAwayMovesAsideForASaveOfAnotherFileAtTheName)
     ASSERT_TRUE(ReadFileBytes(file, bytes));
     EXPECT_TRUE(bytes == older);
     EXPECT_EQ(recovery.EntryCount(), 0);
+}
+
+// A file system may give a file back under another statfs id: the journal then seems away, but
+// the file at the name is its own by device and inode, and its save never moves it aside.
+TEST_F(WaitingJournal, OfTheFileSavedNeverMovesAside)
+{
+    SetJournalField(journal_, FileSystemField, "12345");
+    const TClosedFolder closed(folder.Native());
+    if (!closed.Closed())
+        GTEST_SKIP() << closed.Reason();
+    static_cast<void>(WriteFileAtomic(file, "mine"));
+    EXPECT_FALSE(fs::exists(FileJournal::AsideJournalPath(journal_.string(), 2)));
 }
 
 // A journal another program put at the name while a start settled the one that had it (a save
@@ -294,7 +312,7 @@ TEST(WaitingNote, OfAMediumAwayGoesAfterItsStarts)
         FileJournal::TAppendNote note;
         ASSERT_TRUE(note.Write(FileJournal::KnownName(ToUtf8(file)), target.fd, 11, lines));
     }
-    SetJournalField(OnlyJournal(recovery), FileSystemField, "12345");
+    TakeTheMediumAway(OnlyJournal(recovery));
     for (int start = 1; start < RecoveryWaitingStarts; ++start)
     {
         const std::vector<TRecoveredFile> told = RecoverInterruptedSaves();
