@@ -201,10 +201,41 @@ const TMessageLabel LastLabels[] = {
     {&TFormLanguage::LRecoveryKeptAside, L"LRecoveryKeptAside",
      L"Eine Speicherung von %s wurde abgebrochen, und die Datei wurde seither geändert; sie "
      L"bleibt, wie sie ist. Ihr Inhalt von vor der Speicherung liegt in %s."},
+    {&TFormLanguage::LRecoveryKeptAsideGone, L"LRecoveryKeptAsideGone",
+     L"Eine Speicherung von %s wurde abgebrochen, und die Datei wurde seither gelöscht, "
+     L"umbenannt oder verschoben. Ihr Inhalt von vor der Speicherung liegt in %s."},
+    {&TFormLanguage::LRecoveryKeptAsideEarlier, L"LRecoveryKeptAsideEarlier",
+     L"Eine Speicherung von %s durch eine frühere Version des Programms wurde abgebrochen; "
+     L"deren Sicherung hält nicht fest, was schon geschrieben war, darum bleibt die Datei, "
+     L"wie sie ist. Ihr Inhalt von vor der Speicherung liegt in %s."},
+    {&TFormLanguage::LRecoveryKeptAsideAway, L"LRecoveryKeptAsideAway",
+     L"Eine abgebrochene Speicherung von %s wird nicht mehr zurückgenommen: die Datei war "
+     L"zu lange nicht erreichbar. Ihr Inhalt von vor der Speicherung liegt in %s; kommt "
+     L"die Datei zurück, ist sie so unvollständig, wie der Abbruch sie ließ."},
+    {&TFormLanguage::LRecoveryGivenUp, L"LRecoveryGivenUp",
+     L"Eine abgebrochene Speicherung von %s wird nicht mehr zurückgenommen: die Datei war "
+     L"zu lange nicht erreichbar. Kommt sie zurück, kann ihre letzte Zeile unvollständig "
+     L"sein."},
     {&TFormLanguage::LRecoveryWaits, L"LRecoveryWaits",
-     L"Eine abgebrochene Speicherung von %s kann noch nicht zurückgenommen werden: die Datei "
-     L"oder ihr Datenträger ist nicht erreichbar, oder der Ordner Wiederherstellung nimmt keine "
-     L"Kopie auf. Beim nächsten Start wird es wieder versucht."},
+     L"Eine abgebrochene Speicherung von %s kann noch nicht zurückgenommen werden: die "
+     L"Datei ist nicht erreichbar (ihr Datenträger ist nicht angeschlossen, die Freigabe "
+     L"fehlt, oder ihr Ordner wurde umbenannt). Schließen Sie den Datenträger an oder "
+     L"geben Sie dem Ordner seinen Namen zurück; es wird bei jedem Start wieder versucht, "
+     L"noch %s-mal."},
+    {&TFormLanguage::LRecoveryWaitsUnwritable, L"LRecoveryWaitsUnwritable",
+     L"Eine abgebrochene Speicherung von %s kann noch nicht zurückgenommen werden: die "
+     L"Datei lässt sich nicht lesen oder beschreiben (sie ist schreibgeschützt, oder ihr "
+     L"Datenträger ist voll oder beschädigt). Beim nächsten Start wird es wieder versucht."},
+    {&TFormLanguage::LRecoveryOldBytesWait, L"LRecoveryOldBytesWait",
+     L"Ihr Inhalt von vor der Speicherung ist bis dahin im Ordner %s aufbewahrt."},
+    {&TFormLanguage::LRecoveryOldBytesThenAside, L"LRecoveryOldBytesThenAside",
+     L"Ihr Inhalt von vor der Speicherung ist bis dahin im Ordner %s aufbewahrt und wird "
+     L"danach dort als eigene Datei abgelegt."},
+    {&TFormLanguage::LRecoveryNoRoom, L"LRecoveryNoRoom",
+     L"Der Inhalt von %s von vor einer abgebrochenen Speicherung kann nicht als eigene "
+     L"Datei abgelegt werden: der Ordner %s ist voll oder schreibgeschützt. Bitte dort "
+     L"Platz schaffen; bis dahin bleibt er dort aufbewahrt, und beim nächsten Start wird "
+     L"es wieder versucht."},
     {&TFormLanguage::LOptionsNotKept, L"LOptionsNotKept",
      L"Die eingestellten Optionen (%s) gelten, können aber nicht zwischengespeichert werden."},
     {&TFormLanguage::LNoBrowser, L"LNoBrowser",
@@ -299,15 +330,46 @@ std::unique_ptr<TMemIniFile> ReadIniFileWithin(const String& fileName, int64_t m
     return nullptr;
 }
 
+namespace
+{
+// What became of one file, and where its old bytes are.
+String RecoveredFileText(const TRecoveredFile& file)
+{
+    using L = TFormLanguage;
+    const auto told = [&file](TLabel* L::*label, const String& a2)
+    { return MessageLabelText(label, file.FileName, a2); };
+    const String folder = ExcludeTrailingPathDelimiter(file.RecoveryFolder);
+    // An append's note keeps no old bytes: they are still in the file.
+    const auto oldBytes = [&](TLabel* L::*label)
+    { return file.Append ? String() : L" " + MessageLabelText(label, folder); };
+    switch (file.Cause)
+    {
+    case TRecoveryCause::FileChanged:
+        return told(&L::LRecoveryKeptAside, file.OldBytesPath);
+    case TRecoveryCause::FileGone:
+        return told(&L::LRecoveryKeptAsideGone, file.OldBytesPath);
+    case TRecoveryCause::EarlierRelease:
+        return told(&L::LRecoveryKeptAsideEarlier, file.OldBytesPath);
+    case TRecoveryCause::WaitedTooLong:
+        return file.Append ? told(&L::LRecoveryGivenUp, String())
+                           : told(&L::LRecoveryKeptAsideAway, file.OldBytesPath);
+    case TRecoveryCause::FileAway:
+        return told(&L::LRecoveryWaits, IntToStr(file.StartsLeft)) +
+               oldBytes(&L::LRecoveryOldBytesThenAside);
+    case TRecoveryCause::FileUnwritable:
+        return told(&L::LRecoveryWaitsUnwritable, String()) + oldBytes(&L::LRecoveryOldBytesWait);
+    case TRecoveryCause::NoRoom:
+        return told(&L::LRecoveryNoRoom, folder);
+    }
+    return String();
+}
+} // namespace
+
 String RecoveryNoticeText(const std::vector<TRecoveredFile>& files)
 {
     String text;
     for (const TRecoveredFile& file : files)
-        text += (text.empty() ? L"" : L"\n\n") +
-                (file.OldBytesPath.empty()
-                     ? MessageLabelText(&TFormLanguage::LRecoveryWaits, file.FileName)
-                     : MessageLabelText(&TFormLanguage::LRecoveryKeptAside, file.FileName,
-                                        file.OldBytesPath));
+        text += (text.empty() ? L"" : L"\n\n") + RecoveredFileText(file);
     return text;
 }
 

@@ -198,7 +198,15 @@ public:
     TLabel* LFileUnchanged = nullptr;
     // What a start tells of the journals of cut saves it could not simply take back.
     TLabel* LRecoveryKeptAside = nullptr;
+    TLabel* LRecoveryKeptAsideGone = nullptr;
+    TLabel* LRecoveryKeptAsideEarlier = nullptr;
+    TLabel* LRecoveryKeptAsideAway = nullptr;
+    TLabel* LRecoveryGivenUp = nullptr;
     TLabel* LRecoveryWaits = nullptr;
+    TLabel* LRecoveryWaitsUnwritable = nullptr;
+    TLabel* LRecoveryOldBytesWait = nullptr;
+    TLabel* LRecoveryOldBytesThenAside = nullptr;
+    TLabel* LRecoveryNoRoom = nullptr;
     TLabel* LOptionsNotKept = nullptr;
     TLabel* LNoBrowser = nullptr;
     TLabel* LabelLanguage = nullptr;

@@ -101,13 +101,32 @@ String RewriteRecoveryFolder();
 // false (EWOULDBLOCK) only when another program's change of the file still runs after the
 // lock's bound.
 bool RecoverInterruptedSave(const String& fileName);
-// What a start tells the user of: a file whose cut rewrite could not be proven its own, whose
-// old bytes were kept aside at OldBytesPath; or, with OldBytesPath empty, a file whose journal
-// waits for a later start (its medium away, or no room for its old bytes).
+// Why a start could not simply take a cut save back: the first four keep the old bytes aside
+// (a note that waited too long goes), the others leave the journal for a later start.
+enum class TRecoveryCause
+{
+    FileChanged,    // the file at the name is not provably the rewrite's
+    FileGone,       // nothing is at the name any more
+    EarlierRelease, // an earlier release's journal proves nothing of its file
+    WaitedTooLong,  // the file stayed away for RecoveryWaitingStarts starts
+    FileAway,       // the file's folder does not resolve, or is on another medium
+    FileUnwritable, // the old bytes cannot be written back into the file
+    NoRoom,         // the recovery folder takes no copy of the old bytes
+};
+// How many starts a journal waits for its file before its old bytes are kept aside.
+constexpr int RecoveryWaitingStarts = 10;
+// What a start tells the user of: a file whose cut save it kept aside, its old bytes at
+// OldBytesPath (empty for an append's note, which goes); or, with OldBytesPath empty and a
+// waiting cause, a file whose journal waits, with its old bytes inside it in RecoveryFolder, for
+// StartsLeft more starts (none for NoRoom, which waits until there is room).
 struct TRecoveredFile
 {
     String FileName;
     String OldBytesPath;
+    TRecoveryCause Cause = TRecoveryCause::FileChanged;
+    int StartsLeft = 0;
+    String RecoveryFolder = String();
+    bool Append = false; // the note of an append, which keeps no old bytes
 };
 // RecoverInterruptedSave for every journal in the recovery folder that no running program
 // holds; journals a kill cut off before they were complete are removed.

@@ -1,10 +1,13 @@
 // The journals of the recovery folder: their names, their format and their writers.
 // A rewrite's journal "<hash of the known name>.rewrite" and an append's note "<hash>.append" are
-// a header line naming the kind and version, the file, its identity and the sizes, then (a
-// rewrite's) the hash of every page of the new bytes, then the kept bytes, then (an append's,
-// once its write has returned) one end byte. Each is written as ".rewrite.XXXXXX", locked from
-// its first byte, and put at its name once complete without replacing another there; one left
-// behind by a kill guards nothing and goes. Earlier releases wrote both kinds as ".rewrite".
+// a header line naming the kind and version, the file, its identity, the sizes and the starts
+// that found its file away, then (a rewrite's) the hash of every page of the new bytes, then the
+// kept bytes, then (an append's, once its write has returned) one end byte. Each is written as
+// ".rewrite.XXXXXX", locked from its first byte, and put at its name once complete without
+// replacing another there (a start counting its wait replaces its own); one left behind by a
+// kill guards nothing and goes. Earlier releases wrote both kinds as ".rewrite" and count no
+// starts. A rewrite's journal whose file is away moves aside to "<hash>.<n>.rewrite" for a save
+// of another file at the name.
 
 #include "platform/core/FileJournal.h"
 
@@ -37,7 +40,6 @@ std::string& FolderPath()
 // names its file without the identity; the second has one hash of all new bytes.
 constexpr std::string_view JournalKind = "vx-rewrite ";
 constexpr std::string_view AppendNoteKind = "vx-append ";
-constexpr int JournalVersion = 3;
 constexpr std::string_view JournalExtension = ".rewrite";
 constexpr std::string_view AppendNoteExtension = ".append";
 constexpr char WriteEndedMark = 'E';
@@ -80,11 +82,12 @@ bool ReadNumbers(const char* line, int version, TJournal& journal, size_t& pages
                        generation = 0, phase = 0, newHash = 0, pageCount = 0;
     long long bornSeconds = 0;
     unsigned bornNanoseconds = 0;
+    int startsWaited = 0; // not in the journals of releases that counted none
     const bool read =
         version == JournalVersion
-            ? std::sscanf(line, "%llu %llu %llu %llu %llu %lld %u %llu %llu %llu", &newSize,
+            ? std::sscanf(line, "%llu %llu %llu %llu %llu %lld %u %llu %llu %llu %d", &newSize,
                           &oldSize, &device, &fileSystem, &inode, &bornSeconds, &bornNanoseconds,
-                          &generation, &phase, &pageCount) == 10
+                          &generation, &phase, &pageCount, &startsWaited) >= 10
             : std::sscanf(line, "%llu %llu %llu %llu %llu %lld %u %llu", &newSize, &newHash,
                           &oldSize, &device, &inode, &bornSeconds, &bornNanoseconds,
                           &phase) >= (version == 2 ? 8 : 3);
@@ -92,6 +95,7 @@ bool ReadNumbers(const char* line, int version, TJournal& journal, size_t& pages
     journal.oldSize = static_cast<off_t>(oldSize);
     journal.identity = {device, fileSystem, inode, bornSeconds, bornNanoseconds, generation};
     journal.pagePhase = phase;
+    journal.startsWaited = std::max(startsWaited, 0);
     pages = static_cast<size_t>(pageCount);
     return read && journal.oldSize >= 0 &&
            journal.newSize >= (journal.append ? journal.oldSize : 0);
@@ -115,10 +119,10 @@ bool HasEndMark(int fd, const TJournal& journal, off_t journalSize)
     return journalSize > at && ReadAt(fd, &mark, 1, at) == 1 && mark == WriteEndedMark;
 }
 
-// Writes a journal with its kept bytes (put at the offset given by keep) and puts it at path,
-// held. A rewrite's journal is synced; an append's note is not.
-bool WriteJournal(TJournal& journal, const std::string& path,
-                  const std::function<bool(int file, off_t at)>& keep, TDescriptor& held)
+// Writes a journal with its kept bytes (put at the offset given by keep) and gives it its name
+// by place, held. A rewrite's journal is synced; an append's note is not.
+bool WriteJournal(TJournal& journal, const std::function<bool(int file, off_t at)>& keep,
+                  const std::function<bool(const std::string& temporary)>& place, TDescriptor& held)
 {
     const std::string& folder = FolderPath();
     if (!journal.append) // an append leaves them to the next start, to stay cheap
@@ -134,8 +138,7 @@ bool WriteJournal(TJournal& journal, const std::string& path,
     journal.keptBytesOffset = static_cast<off_t>(header.size() + hashes.size());
     const bool written = WriteAllBytes(file.fd, header) && WriteAllBytes(file.fd, hashes) &&
                          keep(file.fd, journal.keptBytesOffset) &&
-                         (journal.append || ::fsync(file.fd) == 0) &&
-                         PlaceWithoutReplacing(temporary, path);
+                         (journal.append || ::fsync(file.fd) == 0) && place(temporary);
     if (!written)
     {
         const int saved = errno;
@@ -180,17 +183,50 @@ std::string JournalPath(const std::string& known, bool append)
     return FolderPath() + name + std::string(append ? AppendNoteExtension : JournalExtension);
 }
 
-// True for the names JournalPath gives: sixteen hex digits and an extension.
+std::string AsideJournalPath(const std::string& journalPath, int aside)
+{
+    return journalPath.substr(0, journalPath.size() - JournalExtension.size()) + "." +
+           std::to_string(aside) + std::string(JournalExtension);
+}
+
+namespace
+{
+bool AllOf(std::string_view text, int (*is)(int))
+{
+    return std::all_of(text.begin(), text.end(),
+                       [is](char c) { return is(static_cast<unsigned char>(c)) != 0; });
+}
+
+constexpr size_t HashDigits = 16;
+
+// Whether name is one AsideJournalPath gives: "<hash>.<aside>.rewrite".
+bool IsAsideName(std::string_view name)
+{
+    if (name.size() <= HashDigits + 1 + JournalExtension.size() ||
+        !name.ends_with(JournalExtension) || name[HashDigits] != '.')
+        return false;
+    const std::string_view aside =
+        name.substr(HashDigits + 1, name.size() - HashDigits - 1 - JournalExtension.size());
+    return AllOf(name.substr(0, HashDigits), std::isxdigit) && AllOf(aside, std::isdigit);
+}
+} // namespace
+
+bool IsAsideJournalOf(std::string_view name, const std::string& journalPath)
+{
+    const std::string_view hash =
+        std::string_view(journalPath).substr(FolderPath().size(), HashDigits);
+    return IsAsideName(name) && name.starts_with(hash);
+}
+
+// True for the names JournalPath and AsideJournalPath give: sixteen hex digits, an extension.
 bool IsJournalName(std::string_view name)
 {
     const auto hashed = [name](std::string_view extension)
     {
-        return name.size() == 16 + extension.size() && name.ends_with(extension) &&
-               std::all_of(name.begin(), name.begin() + 16,
-                           [](char c)
-                           { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+        return name.size() == HashDigits + extension.size() && name.ends_with(extension) &&
+               AllOf(name.substr(0, HashDigits), std::isxdigit);
     };
-    return hashed(JournalExtension) || hashed(AppendNoteExtension);
+    return hashed(JournalExtension) || hashed(AppendNoteExtension) || IsAsideName(name);
 }
 
 bool ReadJournal(int fd, TJournal& journal, bool& unknownVersion)
@@ -252,6 +288,19 @@ void RemoveJournal(const std::string& path, TDescriptor& held, bool sync)
     held.Close();
 }
 
+bool RewriteJournal(const std::string& path, TDescriptor& held, TJournal& journal)
+{
+    const int from = held.fd;
+    const off_t keptAt = journal.keptBytesOffset;
+    const off_t kept = journal.KeptSize() + (journal.writeEnded ? 1 : 0);
+    // The held one stays at the name until its copy replaces it whole.
+    return WriteJournal(
+        journal, [&](int file, off_t at) { return CopyRange(from, keptAt, file, at, kept); },
+        [&](const std::string& temporary)
+        { return NamesFile(path, from) && ::rename(temporary.c_str(), path.c_str()) == 0; },
+        held);
+}
+
 bool PutOldBytesBack(int target, int journalFile, const TJournal& journal)
 {
     struct stat now = {};
@@ -273,10 +322,11 @@ std::string RecoveryTemporaryPattern()
 std::string TJournal::HeaderText() const
 {
     const auto number = [](auto value) { return std::to_string(value) + " "; };
-    std::string numbers =
-        number(newSize) + number(oldSize) + number(identity.device) + number(identity.fileSystem) +
-        number(identity.inode) + number(identity.bornSeconds) + number(identity.bornNanoseconds) +
-        number(identity.generation) + number(pagePhase) + std::to_string(newPageHashes.size());
+    std::string numbers = number(newSize) + number(oldSize) + number(identity.device) +
+                          number(identity.fileSystem) + number(identity.inode) +
+                          number(identity.bornSeconds) + number(identity.bornNanoseconds) +
+                          number(identity.generation) + number(pagePhase) +
+                          number(newPageHashes.size()) + std::to_string(startsWaited);
     return std::string(append ? AppendNoteKind : JournalKind) + std::to_string(JournalVersion) +
            "\n" + std::to_string(target.size()) + "\n" + target + numbers + "\n";
 }
@@ -297,12 +347,20 @@ bool TRewriteJournal::Write(const std::string& known, int target, int newBytes)
     journal_.target = known;
     journal_.newSize = now.st_size;
     journal_.oldSize = old.st_size;
+    const std::string path = JournalPath(known, false);
+    // A journal at the name whose file is away is another medium's: it moves aside for ours.
+    const auto place = [&](const std::string& temporary)
+    {
+        return PlaceWithoutReplacing(temporary, path) ||
+               (errno == EEXIST && MoveAsideWhileAway(path, target) &&
+                PlaceWithoutReplacing(temporary, path));
+    };
     const bool written =
         HashPages(newBytes, now.st_size, journal_.newPageHashes) &&
         WriteJournal(
-            journal_, JournalPath(known, false),
+            journal_,
             [&](int file, off_t at) { return CopyRange(target, 0, file, at, journal_.oldSize); },
-            held_);
+            place, held_);
     if (!written && errno == EEXIST)
         errno = ENOTRECOVERABLE;
     return written;
@@ -331,7 +389,9 @@ bool TAppendNote::Write(const std::string& known, int target, off_t oldSize, std
     const bool written =
         IdentityOf(target, note.identity) &&
         WriteJournal(
-            note, path_, [&](int file, off_t) { return WriteAllBytes(file, added); }, held_);
+            note, [&](int file, off_t) { return WriteAllBytes(file, added); },
+            [&](const std::string& temporary) { return PlaceWithoutReplacing(temporary, path_); },
+            held_);
     endAt_ = note.keptBytesOffset + note.KeptSize();
     return written;
 }

@@ -8,6 +8,7 @@
 // append's, past the old size, a part of the bytes it adds. What it cannot prove stays, and a
 // rewrite's old bytes are then kept aside where the user finds them.
 
+#include "platform/core/FileIO.h"
 #include "platform/core/FileSupport.h"
 
 #include <cstdint>
@@ -32,18 +33,29 @@ bool Recover(const std::string& known, bool fileLocked = false);
 bool RecoverFile(const std::string& path);
 
 // What a start did that the user must hear of: the old bytes of a cut rewrite kept aside (the
-// file at its name was not provably the rewrite's), or a journal kept for a later start (its
-// file's medium is away, or the old bytes could not be put anywhere).
+// file at its name was not provably the rewrite's, or stayed away too long), a note given up,
+// or a journal kept for a later start (its file's medium is away, or the old bytes could not be
+// put anywhere).
 struct TNotice
 {
     std::string file;
     std::string oldBytesPath; // where the old bytes now are; empty: the journal waits
+    TRecoveryCause cause = TRecoveryCause::FileChanged;
+    int startsLeft = 0; // of a journal whose file is away
+    bool append = false;
 };
 // Settles every journal in the recovery folder that no running program holds (without waiting
 // for those), removes unfinished and unreadable ones nobody holds, and tells what the user must
-// hear of.
+// hear of. A journal whose file is away waits RecoveryWaitingStarts starts (counted in the
+// journal), then its old bytes are kept aside and it goes.
 std::vector<TNotice> RecoverAll();
+// Moves the journal at path aside under another name of the file's, whole, where its file is
+// away and target, the file at the name now, is another: its save in place needs the name.
+// False, with EEXIST, where the journal stays.
+bool MoveAsideWhileAway(const std::string& path, int target);
 
+// The version this release writes; earlier ones prove less (FileJournal.cpp).
+constexpr int JournalVersion = 3;
 // The bytes a journal's page hashes cover, one hash each.
 constexpr off_t HashedPage = 4096;
 
@@ -62,6 +74,7 @@ struct TJournal
     // kill ends a write only at a page, of the file or of that memory.
     uint64_t pagePhase = 0;
     bool writeEnded = false; // an append's: its write returned before the kill
+    int startsWaited = 0;    // the starts that found its file away
 
     // Whether the journal names its file's identity (earlier releases' first version did not).
     bool Identified() const { return version >= 2; }
@@ -74,12 +87,20 @@ struct TJournal
 
 // Under the recovery: the journal paths of a file, its reading, removal and the old bytes' copy.
 std::string JournalPath(const std::string& known, bool append);
+// A rewrite's journal moved aside from its name (JournalPath's): "<hash>.<aside>.rewrite", aside
+// from 2 on.
+std::string AsideJournalPath(const std::string& journalPath, int aside);
+// Whether name (in the recovery folder) is one of those moved aside from journalPath.
+bool IsAsideJournalOf(std::string_view name, const std::string& journalPath);
 bool IsJournalName(std::string_view name);
 // False for what is no journal of a version this release reads; unknownVersion tells a later
 // release's journal from one that is damaged or empty.
 bool ReadJournal(int fd, TJournal& journal, bool& unknownVersion);
 // Unlinks the journal while its lock is held, and only while its name still names it.
 void RemoveJournal(const std::string& path, TDescriptor& held, bool sync);
+// Puts a copy of the held journal at path, whole, with the fields of journal (read from it), in
+// its place while the name still names it; held then holds the copy.
+bool RewriteJournal(const std::string& path, TDescriptor& held, TJournal& journal);
 bool PutOldBytesBack(int target, int journalFile, const TJournal& journal);
 uint64_t HashPage(const char* data, size_t size);
 // The temporaries of the recovery folder, whatever they become (a rewrite's journal, an append's
@@ -95,7 +116,8 @@ class TRewriteJournal
 {
 public:
     // Keeps the old bytes of target and the page hashes of newBytes (read from 0 to its end).
-    // ENOTRECOVERABLE: a journal of an earlier cut rewrite of the file is still unsettled.
+    // ENOTRECOVERABLE: a journal of an earlier cut rewrite of the file is still unsettled (one
+    // whose file is away moves aside instead: its file is not this one).
     bool Write(const std::string& known, int target, int newBytes);
     // Puts the old bytes back after a copy that failed half-way.
     bool PutBack(int target) const;

@@ -7,16 +7,21 @@
 // are not provably another file's, a part of the note's bytes from their start, end where a kill
 // can end a write, and the write never returned. Such proof settles a journal on whatever file
 // system its file is found; without it, a journal goes only where the name provably leads where
-// the file was, and waits for a medium that may be away.
+// the file was, and waits for a medium that may be away, counting the starts that found it so:
+// after RecoveryWaitingStarts its old bytes are kept aside, as a medium lost or a folder renamed
+// for good ends. Meanwhile a save of another file at the name moves it aside, whole, under a name
+// of its own.
 
 #include "platform/core/FileIO.h"
 #include "platform/core/FileJournal.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -29,6 +34,7 @@ enum class TOutcome
 {
     Settled,   // the journal goes
     KeptAside, // its old bytes went beside the journals, and it goes
+    GivenUp,   // a note whose file stayed away too long goes, and the start tells
     Waits,     // it stays for a later start
     Busy,      // a running program holds it
 };
@@ -37,14 +43,17 @@ struct TSettling
 {
     TOutcome outcome = TOutcome::Settled;
     std::string oldBytesPath;
+    TRecoveryCause cause = TRecoveryCause::FileChanged;
+    int startsLeft = 0; // that a journal whose file is away still waits
 };
 
 // The journal's file by its name (links followed), open to write where it may be; -1 when
-// nothing regular is at the name.
+// nothing regular is at the name. A file that takes no write (its mode, or an immutable flag
+// that binds root too) is still there.
 int OpenTarget(const std::string& target)
 {
     TDescriptor file{::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK)};
-    if (file.fd < 0 && errno == EACCES)
+    if (file.fd < 0 && (errno == EACCES || errno == EPERM))
         file.fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st = {};
     if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
@@ -123,8 +132,25 @@ TRewriteState RewriteStateOf(int target, int journalFile, const TJournal& journa
     return finished ? TRewriteState::Finished : TRewriteState::Cut;
 }
 
+// Gives a complete file the first free name of nameOf(first), nameOf(first + 1), …, without
+// replacing any; the name, or empty.
+std::string PlaceUnderFreeName(const std::string& from,
+                               const std::function<std::string(int)>& nameOf, int first)
+{
+    for (int n = first; n < INT_MAX; ++n)
+    {
+        std::string name = nameOf(n);
+        if (PlaceWithoutReplacing(from, name))
+            return name;
+        if (errno != EEXIST)
+            break;
+    }
+    return std::string();
+}
+
 // Copies the old bytes of a rewrite beside the journals under the file's name with " (alt)"
-// before its extension (then "(alt 2)", …), whole or not at all; the path, or empty.
+// before its extension (then "(alt 2)", …, as many as it takes), whole or not at all; the path,
+// or empty.
 std::string KeepOldBytes(int journalFile, const TJournal& journal)
 {
     std::string temporary;
@@ -136,50 +162,60 @@ std::string KeepOldBytes(int journalFile, const TJournal& journal)
     const bool hasExtension = dot != std::string::npos && dot > 0;
     const std::string stem = hasExtension ? name.substr(0, dot) : name;
     const std::string extension = hasExtension ? name.substr(dot) : std::string();
+    const auto altName = [&](int n)
+    {
+        return RecoveryFolder() + stem + (n == 1 ? " (alt)" : " (alt " + std::to_string(n) + ")") +
+               extension;
+    };
     if (::fchmod(copy.fd, 0666 & ~CurrentUmask()) == 0 &&
         CopyRange(journalFile, journal.keptBytesOffset, copy.fd, 0, journal.oldSize) &&
         ::fsync(copy.fd) == 0)
-        for (int n = 1; n < 100; ++n)
-        {
-            const std::string path = RecoveryFolder() + stem +
-                                     (n == 1 ? " (alt)" : " (alt " + std::to_string(n) + ")") +
-                                     extension;
-            if (PlaceWithoutReplacing(temporary, path))
-                return SyncFolder(RecoveryFolder()) ? path : std::string();
-            if (errno != EEXIST)
-                break;
-        }
+        if (std::string path = PlaceUnderFreeName(temporary, altName, 1); !path.empty())
+            return SyncFolder(RecoveryFolder()) ? path : std::string();
     ::unlink(temporary.c_str());
     return std::string();
 }
 
-// A journal whose file is not provably its own: an append's note goes (it guards nothing then);
-// a rewrite's old bytes are kept aside by the start, and a read or write of the file leaves the
-// journal waiting for it, so that every kept copy is told of. Where the name may not lead where
-// the file was (target, -1 for none), the journal waits for its medium instead.
-TSettling SettleUnproven(int target, int journalFile, const TJournal& journal, bool atStart)
+// A journal whose file is not provably its own (cause tells why): an append's note goes (it
+// guards nothing then); a rewrite's old bytes are kept aside by the start, and a read or write
+// of the file leaves the journal waiting for it, so that every kept copy is told of.
+TSettling KeepAsideUnproven(int journalFile, const TJournal& journal, bool atStart,
+                            TRecoveryCause cause)
+{
+    if (journal.append)
+        return {TOutcome::Settled, {}, cause};
+    if (!atStart)
+        return {TOutcome::Waits, {}, cause};
+    std::string kept = KeepOldBytes(journalFile, journal);
+    if (kept.empty())
+        return {TOutcome::Waits, {}, TRecoveryCause::NoRoom};
+    return {TOutcome::KeptAside, kept, cause};
+}
+
+// KeepAsideUnproven where the name provably leads where the file was (target, -1 for none);
+// elsewhere the journal waits for its medium.
+TSettling SettleUnproven(int target, int journalFile, const TJournal& journal, bool atStart,
+                         TRecoveryCause cause)
 {
     if (!IsWhereItWas(target, journal))
-        return {TOutcome::Waits, {}};
-    if (journal.append)
-        return {TOutcome::Settled, {}};
-    if (!atStart)
-        return {TOutcome::Waits, {}};
-    std::string kept = KeepOldBytes(journalFile, journal);
-    return {kept.empty() ? TOutcome::Waits : TOutcome::KeptAside, kept};
+        return {TOutcome::Waits, {}, TRecoveryCause::FileAway};
+    return KeepAsideUnproven(journalFile, journal, atStart, cause);
 }
 
 TSettling SettleRewrite(int target, int journalFile, const TJournal& journal, bool atStart)
 {
-    const TRewriteState state = journal.newPageHashes.empty() && journal.newSize > 0
-                                    ? TRewriteState::Foreign // an earlier release's: no proof
-                                    : RewriteStateOf(target, journalFile, journal);
+    const bool earlier = journal.newPageHashes.empty() && journal.newSize > 0;
+    const TRewriteState state = earlier ? TRewriteState::Foreign // an earlier release's: no proof
+                                        : RewriteStateOf(target, journalFile, journal);
     if (state == TRewriteState::Finished)
         return {TOutcome::Settled, {}};
     if (state == TRewriteState::Foreign)
-        return SettleUnproven(target, journalFile, journal, atStart);
-    return {PutOldBytesBack(target, journalFile, journal) ? TOutcome::Settled : TOutcome::Waits,
-            {}};
+        return SettleUnproven(target, journalFile, journal, atStart,
+                              earlier ? TRecoveryCause::EarlierRelease
+                                      : TRecoveryCause::FileChanged);
+    if (PutOldBytesBack(target, journalFile, journal))
+        return {TOutcome::Settled, {}};
+    return {TOutcome::Waits, {}, TRecoveryCause::FileUnwritable};
 }
 
 enum class TAppendState
@@ -218,23 +254,49 @@ TSettling SettleAppend(int target, int journalFile, const TJournal& journal, boo
     if (state == TAppendState::Finished)
         return {TOutcome::Settled, {}};
     if (state == TAppendState::Unreadable)
-        return {TOutcome::Waits, {}};
+        return {TOutcome::Waits, {}, TRecoveryCause::FileUnwritable};
     if (state == TAppendState::Cut && !now.IsOtherFile(journal.identity))
-        return {::ftruncate(target, journal.oldSize) == 0 && ::fsync(target) == 0
-                    ? TOutcome::Settled
-                    : TOutcome::Waits,
-                {}};
-    return SettleUnproven(target, journalFile, journal, atStart);
+    {
+        if (::ftruncate(target, journal.oldSize) == 0 && ::fsync(target) == 0)
+            return {TOutcome::Settled, {}};
+        return {TOutcome::Waits, {}, TRecoveryCause::FileUnwritable};
+    }
+    return SettleUnproven(target, journalFile, journal, atStart, TRecoveryCause::FileChanged);
 }
 
 TSettling Settle(int target, int journalFile, const TJournal& journal, bool atStart)
 {
     if (IsAway(journal))
-        return {TOutcome::Waits, {}};
+        return {TOutcome::Waits, {}, TRecoveryCause::FileAway};
     if (target < 0)
-        return SettleUnproven(target, journalFile, journal, atStart);
+        return SettleUnproven(target, journalFile, journal, atStart, TRecoveryCause::FileGone);
     return journal.append ? SettleAppend(target, journalFile, journal, atStart)
                           : SettleRewrite(target, journalFile, journal, atStart);
+}
+
+// A start that finds the journal's file away counts it in the journal, and the last of the
+// starts it waits keeps its old bytes aside (a note goes). An earlier release's journal counts
+// no start; as it proves nothing of its file, it ends at once.
+TSettling CountTheWait(const std::string& journalPath, TDescriptor& journalFile, TJournal& journal)
+{
+    const bool earlier = journal.version != JournalVersion;
+    if (earlier && journal.append)
+        return {TOutcome::Settled, {}}; // it would cut nothing of its file
+    ++journal.startsWaited;
+    if (!earlier && journal.startsWaited < RecoveryWaitingStarts)
+    {
+        if (!RewriteJournal(journalPath, journalFile, journal))
+            --journal.startsWaited; // without room, this start counts not
+        return {TOutcome::Waits,
+                {},
+                TRecoveryCause::FileAway,
+                RecoveryWaitingStarts - journal.startsWaited};
+    }
+    const TRecoveryCause cause =
+        earlier ? TRecoveryCause::EarlierRelease : TRecoveryCause::WaitedTooLong;
+    if (journal.append)
+        return {TOutcome::GivenUp, {}, cause};
+    return KeepAsideUnproven(journalFile.fd, journal, true, cause);
 }
 
 // Settles one journal, read into journal. expected: the known name the caller asks for (a
@@ -274,6 +336,8 @@ TSettling RecoverFromJournal(const std::string& journalPath, const std::string* 
     TSettling settling;
     if (readable && ReadJournal(journalFile.fd, journal, unknownVersion))
         settling = Settle(target.fd, journalFile.fd, journal, atStart);
+    if (atStart && settling.cause == TRecoveryCause::FileAway)
+        settling = CountTheWait(journalPath, journalFile, journal);
     // An empty or damaged journal nobody holds (an unsynced note after a power cut) guards
     // nothing.
     if (settling.outcome != TOutcome::Waits)
@@ -281,12 +345,46 @@ TSettling RecoverFromJournal(const std::string& journalPath, const std::string* 
     return settling;
 }
 
-// The journal and the note a file may have.
+// Whether the held journal at path waits for its file's medium while target, the file at the
+// name now, is another.
+bool WaitsForAnotherMedium(int held, const std::string& path, int target)
+{
+    TJournal journal;
+    bool unknownVersion = false;
+    TFileIdentity now;
+    return NamesFile(path, held) && ReadJournal(held, journal, unknownVersion) &&
+           (IsAway(journal) || !IsWhereItWas(target, journal)) && IdentityOf(target, now) &&
+           !now.IsSameFile(journal.identity);
+}
+
+// The journal and the note a file may have, and the journals moved aside while it was away.
 std::vector<std::string> JournalPathsOf(const std::string& known)
 {
-    return {JournalPath(known, false), JournalPath(known, true)};
+    std::vector<std::string> paths = {JournalPath(known, false), JournalPath(known, true)};
+    DIR* dir = ::opendir(RecoveryFolder().c_str());
+    if (!dir)
+        return paths;
+    while (const dirent* entry = ::readdir(dir))
+        if (IsAsideJournalOf(entry->d_name, paths[0]))
+            paths.push_back(RecoveryFolder() + entry->d_name);
+    ::closedir(dir);
+    return paths;
 }
 } // namespace
+
+bool MoveAsideWhileAway(const std::string& path, int target)
+{
+    // Held while it moves, so that no start or save settles it meanwhile.
+    TDescriptor held{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)};
+    const auto asideName = [&path](int n) { return AsideJournalPath(path, n); };
+    const bool moved = held.fd >= 0 && Lock(held.fd, false) != TLock::Refused &&
+                       WaitsForAnotherMedium(held.fd, path, target) &&
+                       !PlaceUnderFreeName(path, asideName, 2).empty() &&
+                       SyncFolder(RecoveryFolder());
+    if (!moved)
+        errno = EEXIST;
+    return moved;
+}
 
 bool Recover(const std::string& known, bool fileLocked)
 {
@@ -327,8 +425,10 @@ std::vector<TNotice> RecoverAll()
     {
         TJournal journal;
         const TSettling settling = RecoverFromJournal(path, nullptr, false, journal);
-        if (settling.outcome == TOutcome::KeptAside || settling.outcome == TOutcome::Waits)
-            notices.push_back({journal.target, settling.oldBytesPath});
+        if (settling.outcome == TOutcome::KeptAside || settling.outcome == TOutcome::GivenUp ||
+            settling.outcome == TOutcome::Waits)
+            notices.push_back({journal.target, settling.oldBytesPath, settling.cause,
+                               settling.startsLeft, journal.append});
     }
     return notices;
 }
@@ -342,7 +442,9 @@ bool RecoverInterruptedSave(const String& fileName)
 std::vector<TRecoveredFile> RecoverInterruptedSaves()
 {
     std::vector<TRecoveredFile> recovered;
+    const String folder = FromFileName(FileJournal::RecoveryFolder());
     for (const FileJournal::TNotice& notice : FileJournal::RecoverAll())
-        recovered.push_back({FromFileName(notice.file), FromFileName(notice.oldBytesPath)});
+        recovered.push_back({FromFileName(notice.file), FromFileName(notice.oldBytesPath),
+                             notice.cause, notice.startsLeft, folder, notice.append});
     return recovered;
 }

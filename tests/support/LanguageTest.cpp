@@ -444,13 +444,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RecoveryNotice, NamesEveryFileAndWhereItsOldBytesAre)
 {
     EXPECT_TRUE(RecoveryNoticeText({}).empty());
-    EXPECT_EQ(RecoveryNoticeText({{L"/d/erg.xlsx", L"/w/erg (alt).xlsx"}, {L"/usb/x.txt", L""}}),
-              L"Eine Speicherung von /d/erg.xlsx wurde abgebrochen, und die Datei wurde seither "
-              L"geändert; sie bleibt, wie sie ist. Ihr Inhalt von vor der Speicherung liegt in "
-              L"/w/erg (alt).xlsx.\n\nEine abgebrochene Speicherung von /usb/x.txt kann noch "
-              L"nicht zurückgenommen werden: die Datei oder ihr Datenträger ist nicht erreichbar, "
-              L"oder der Ordner Wiederherstellung nimmt keine Kopie auf. Beim nächsten Start wird "
-              L"es wieder versucht.");
+    EXPECT_EQ(
+        RecoveryNoticeText({{L"/d/erg.xlsx", L"/w/erg (alt).xlsx", TRecoveryCause::FileChanged},
+                            {L"/usb/x.txt", L"", TRecoveryCause::FileAway, 3, L"/w/"}}),
+        L"Eine Speicherung von /d/erg.xlsx wurde abgebrochen, und die Datei wurde seither "
+        L"geändert; sie bleibt, wie sie ist. Ihr Inhalt von vor der Speicherung liegt in "
+        L"/w/erg (alt).xlsx.\n\nEine abgebrochene Speicherung von /usb/x.txt kann noch nicht "
+        L"zurückgenommen werden: die Datei ist nicht erreichbar (ihr Datenträger ist nicht "
+        L"angeschlossen, die Freigabe fehlt, oder ihr Ordner wurde umbenannt). Schließen Sie den "
+        L"Datenträger an oder geben Sie dem Ordner seinen Namen zurück; es wird bei jedem Start "
+        L"wieder versucht, noch 3-mal. Ihr Inhalt von vor der Speicherung ist bis dahin im "
+        L"Ordner /w aufbewahrt und wird danach dort als eigene Datei abgelegt.");
 }
 
 TEST_F(Language, WrittenTextsTranslateAnotherFormBack)
