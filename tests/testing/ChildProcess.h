@@ -169,3 +169,42 @@ inline std::optional<std::string> AnswerOfAChild(const std::function<std::string
         ADD_FAILURE() << "the child ended without an answer";
     return answered ? text : std::nullopt;
 }
+
+// What a shell command wrote to its standard output, and whether it exited with 0 within the
+// bound (where it is killed and the test fails).
+struct TCommandRun
+{
+    std::string output;
+    bool exitedWell = false;
+};
+
+// Runs command with /bin/sh, as popen would; the command replaces the shell, so that the kill at
+// the bound ends the program itself.
+inline TCommandRun RunShellCommand(const std::string& command)
+{
+    int output[2];
+    if (::pipe2(output, O_CLOEXEC) != 0)
+    {
+        ADD_FAILURE() << "no pipe for the command's output: " << std::strerror(errno);
+        return {};
+    }
+    const std::string line = "exec " + command;
+    const TChildDeadline deadline = ChildDeadlineFromNow();
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::dup2(output[1], STDOUT_FILENO);
+        ::execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(output[1]);
+    const auto text = child > 0 ? ReadUntilClosed(output[0], deadline) : std::nullopt;
+    ::close(output[0]);
+    if (child < 0)
+    {
+        ADD_FAILURE() << "no child for " << command << ": " << std::strerror(errno);
+        return {};
+    }
+    const bool exitedWell = ChildExitsWell(child, deadline);
+    return {text.value_or(std::string()), exitedWell && text};
+}
