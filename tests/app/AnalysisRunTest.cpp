@@ -714,12 +714,6 @@ TEST_F(AnalysisRun, StartUpShowsTheDetailWindowAtFullSizeAndCloseKeepsSixWindowP
 
 TEST_F(AnalysisRun, EachSaveDialogKeepsTheFolderOfItsOwnLastUseInTheWindowPlacesFile)
 {
-    {
-        // What earlier runs of the tests left there.
-        TMemIniFile ini(TFormOptions::FormPositionsFile());
-        ini.EraseSection(L"FileDialogs");
-        ini.UpdateFile();
-    }
     Start(Schaum);
     FormMain->ActionStart->Execute();
     ASSERT_EQ(FormMain->UIState, 3);

@@ -11,6 +11,8 @@
 #include "platform/core/Services.h"
 #include "platform/ui/UIServices.h"
 #include "support/Language.h"
+#include "tests/testing/ScopedEnvironment.h"
+#include "tests/testing/ScratchFolder.h"
 #include "tests/testing/ScriptedServices.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +45,10 @@ protected:
     void RecordProgress();
     std::vector<String> Messages() const;
 
+    // The data folder's root of this test alone, set before the forms are made: the window
+    // places, options and dialog folders an earlier test saved would otherwise be its start.
+    ScratchFolder dataRoot;
+    TScopedEnvironmentVariable dataRootVariable{"XDG_DATA_HOME", dataRoot.Native().string()};
     TCheckedMessageBoxes boxes;
     TCheckedFormService forms;
     TScriptedTimerService timers;

@@ -407,8 +407,6 @@ TEST_P(OptionsPlacement, TheDialogOpensCentredOnTheScreen)
 {
     const OptionsPlacementCase& c = GetParam();
     screen.SetWorkArea(c.workArea);
-    // The place an earlier case's close saved in this test program.
-    DeleteFile(TFormOptions::FormPositionsFile());
     Start(c.sample);
     TRect shown;
     forms.QueueModal([&](TCustomForm* form) { shown = form->BoundsRect(); });

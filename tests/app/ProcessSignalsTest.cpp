@@ -2,12 +2,14 @@
 
 #include "app/ProcessSignals.h"
 
+#include "tests/testing/ChildProcess.h"
 #include "tests/testing/ScratchFolder.h"
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +23,7 @@ TEST(ProcessSignals, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram)
 {
     ScratchFolder folder;
     const std::string file = (folder.Native() / "details.txt").string();
+    const TChildDeadline deadline = ChildDeadlineFromNow();
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0)
@@ -35,9 +38,9 @@ TEST(ProcessSignals, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram)
                              ::write(fd, "x", 1) < 0 && errno == EFBIG;
         ::_exit(refused ? 0 : 1);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write did not fail";
+    const std::optional<int> status = EndOfChild(child, deadline);
+    ASSERT_TRUE(status);
+    ASSERT_FALSE(WIFSIGNALED(*status)) << "ended by signal " << WTERMSIG(*status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "the write did not fail";
 }
 } // namespace

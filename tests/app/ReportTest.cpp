@@ -11,6 +11,7 @@
 #include "results/ResultStore.h"
 #include "support/KvUtil_Files.h"
 #include "tests/app/AppFixture.h"
+#include "tests/testing/ChildProcess.h"
 #include "tests/testing/PythonModule.h"
 #include "tests/testing/ScratchFolder.h"
 
@@ -37,14 +38,8 @@ std::string Html5Errors(const String& fileName)
     std::ofstream(scriptFile) << script;
     const std::string command =
         PythonWithModule("html5lib") + " '" + scriptFile + "' '" + page + "' 2>&1";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe))
-            output += static_cast<char>(c);
-        if (pclose(pipe) != 0)
-            output += "(the parser failed)";
-    }
+    const TCommandRun run = RunShellCommand(command);
+    const std::string output = run.output + (run.exitedWell ? "" : "(the parser failed)");
     std::remove(scriptFile.c_str());
     return output;
 }

@@ -28,20 +28,37 @@ inline TChildDeadline ChildDeadlineFromNow()
     return std::chrono::steady_clock::now() + ChildBound;
 }
 
-// As waitpid(child, &status, 0), but 0 once deadline has passed with nothing to report. The
-// pauses between looks start short: a traced child stops again within microseconds.
-inline pid_t WaitpidUntil(pid_t child, int& status, TChildDeadline deadline)
+// Looks at done() until it holds or deadline has passed; whether it held. The pauses between
+// looks start short, as a traced child stops again within microseconds, and grow to longest,
+// so that the process waited for keeps the core.
+inline bool PollUntil(const std::function<bool()>& done, TChildDeadline deadline,
+                      std::chrono::microseconds longest)
 {
     using namespace std::chrono;
-    for (auto pause = microseconds(10);; pause = std::min(pause * 2, microseconds(20000)))
+    for (auto pause = microseconds(10);; pause = std::min(pause * 2, longest))
     {
-        const pid_t got = ::waitpid(child, &status, WNOHANG);
-        if (got != 0 && !(got < 0 && errno == EINTR))
-            return got;
+        if (done())
+            return true;
         if (steady_clock::now() >= deadline)
-            return 0;
+            return false;
         std::this_thread::sleep_for(pause);
     }
+}
+
+// As waitpid(child, &status, WNOHANG), but 0 also for an interrupted look.
+inline pid_t ReapedChild(pid_t child, int& status)
+{
+    const pid_t got = ::waitpid(child, &status, WNOHANG);
+    return got < 0 && errno == EINTR ? 0 : got;
+}
+
+// As waitpid(child, &status, 0), but 0 once deadline has passed with nothing to report.
+inline pid_t WaitpidUntil(pid_t child, int& status, TChildDeadline deadline)
+{
+    pid_t got = 0;
+    PollUntil([&] { return (got = ReapedChild(child, status)) != 0; }, deadline,
+              std::chrono::milliseconds(20));
+    return got;
 }
 
 // Kills child and collects it; a killed process ends at once, so the wait is short.
@@ -52,9 +69,9 @@ inline void KillChild(pid_t child)
     WaitpidUntil(child, status, std::chrono::steady_clock::now() + std::chrono::seconds(5));
 }
 
-// Waits for child to end until deadline; at the deadline it fails the test and kills it. True
-// when the child exited with 0.
-inline bool ChildExitsWell(pid_t child, TChildDeadline deadline)
+// The status child ended with, waited for until deadline; at the deadline it fails the test,
+// kills the child and gives nothing.
+inline std::optional<int> EndOfChild(pid_t child, TChildDeadline deadline)
 {
     int status = 0;
     const pid_t got = WaitpidUntil(child, status, deadline);
@@ -64,7 +81,31 @@ inline bool ChildExitsWell(pid_t child, TChildDeadline deadline)
                       << " s; killed";
         KillChild(child);
     }
-    return got == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return got == child ? std::optional(status) : std::nullopt;
+}
+
+// Waits for child to end until deadline, as EndOfChild; true when the child exited with 0.
+inline bool ChildExitsWell(pid_t child, TChildDeadline deadline)
+{
+    const std::optional<int> status = EndOfChild(child, deadline);
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+}
+
+// Kills child as soon as seen() holds, or collects it when it ended first: for a kill in the
+// middle of a child's work. The looks come every 100 µs at most, so that on a small machine the
+// child is not slowed by them; a child that neither ended nor was seen within the bound fails
+// the test and is killed.
+inline void KillChildOnceSeen(pid_t child, const std::function<bool()>& seen)
+{
+    int status = 0;
+    bool ended = false;
+    const auto seenOrEnded = [&]
+    { return seen() || (ended = ReapedChild(child, status) == child); };
+    if (!PollUntil(seenOrEnded, ChildDeadlineFromNow(), std::chrono::microseconds(100)))
+        ADD_FAILURE() << "process " << child << " had neither ended nor been seen after "
+                      << ChildBound.count() << " s; killed";
+    if (!ended)
+        KillChild(child);
 }
 
 // All that the other end of the pipe fd writes until it closes, read until deadline; nothing
@@ -127,4 +168,43 @@ inline std::optional<std::string> AnswerOfAChild(const std::function<std::string
     if (text && !answered)
         ADD_FAILURE() << "the child ended without an answer";
     return answered ? text : std::nullopt;
+}
+
+// What a shell command wrote to its standard output, and whether it exited with 0 within the
+// bound (where it is killed and the test fails).
+struct TCommandRun
+{
+    std::string output;
+    bool exitedWell = false;
+};
+
+// Runs command with /bin/sh, as popen would; the command replaces the shell, so that the kill at
+// the bound ends the program itself.
+inline TCommandRun RunShellCommand(const std::string& command)
+{
+    int output[2];
+    if (::pipe2(output, O_CLOEXEC) != 0)
+    {
+        ADD_FAILURE() << "no pipe for the command's output: " << std::strerror(errno);
+        return {};
+    }
+    const std::string line = "exec " + command;
+    const TChildDeadline deadline = ChildDeadlineFromNow();
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::dup2(output[1], STDOUT_FILENO);
+        ::execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(output[1]);
+    const auto text = child > 0 ? ReadUntilClosed(output[0], deadline) : std::nullopt;
+    ::close(output[0]);
+    if (child < 0)
+    {
+        ADD_FAILURE() << "no child for " << command << ": " << std::strerror(errno);
+        return {};
+    }
+    const bool exitedWell = ChildExitsWell(child, deadline);
+    return {text.value_or(std::string()), exitedWell && text};
 }

@@ -3,7 +3,8 @@
 // program's reader: the python3 on the path, else the system's own (a version manager's python3
 // may come first on the path without the system's packages).
 
-#include <cstdlib>
+#include "tests/testing/ChildProcess.h"
+
 #include <map>
 #include <string>
 
@@ -16,9 +17,8 @@ inline const std::string& PythonWithModule(const std::string& module)
         return known->second;
     std::string python;
     for (const char* candidate : {"python3", "/usr/bin/python3"})
-        if (std::system(
-                (std::string(candidate) + " -c 'import " + module + "' >/dev/null 2>&1").c_str()) ==
-            0)
+        if (RunShellCommand(std::string(candidate) + " -c 'import " + module + "' 2>/dev/null")
+                .exitedWell)
         {
             python = candidate;
             break;

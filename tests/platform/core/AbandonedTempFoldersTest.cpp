@@ -4,6 +4,7 @@
 #include "platform/core/FileIO.h"
 #include "platform/core/Folders.h"
 #include "platform/core/SysUtils.h"
+#include "tests/testing/ChildProcess.h"
 #include "tests/testing/ScratchFolder.h"
 
 #include <csignal>
@@ -11,10 +12,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -35,6 +36,7 @@ std::pair<pid_t, std::string> ChildWithFolder(const std::string& root, TChildEnd
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
         return {-1, std::string()};
+    const TChildDeadline deadline = ChildDeadlineFromNow();
     const pid_t pid = ::fork();
     if (pid == 0)
     {
@@ -50,14 +52,13 @@ std::pair<pid_t, std::string> ChildWithFolder(const std::string& root, TChildEnd
         ::_exit(0);
     }
     ::close(pipeFds[1]);
-    std::string folder;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        folder.append(buffer, static_cast<size_t>(n));
+    const std::optional<std::string> folder = ReadUntilClosed(pipeFds[0], deadline);
     ::close(pipeFds[0]);
+    if (!folder)
+        ADD_FAILURE() << "process " << pid << " did not tell its folder within the bound";
     if (end == TChildEnd::Killed)
-        ::waitpid(pid, nullptr, 0);
-    return {pid, folder};
+        EndOfChild(pid, deadline);
+    return {pid, folder.value_or(std::string())};
 }
 
 TEST(AbandonedTempFolders, AKilledProgramsFolderGoesAtTheNextStartALivingOnesStays)
@@ -75,8 +76,7 @@ TEST(AbandonedTempFolders, AKilledProgramsFolderGoesAtTheNextStartALivingOnesSta
     EXPECT_FALSE(fs::exists(left));
     EXPECT_TRUE(fs::exists(held + "VxDemo_P1_1.bmp"));
 
-    ::kill(living, SIGKILL);
-    ::waitpid(living, nullptr, 0);
+    KillChild(living);
     EXPECT_EQ(RemoveAbandonedTempFolders(root.Path(), ::getuid()), 1);
     EXPECT_FALSE(fs::exists(held));
     EXPECT_TRUE(fs::is_empty(root.Native()));

@@ -13,7 +13,6 @@
 #include "tests/testing/TracedProcess.h"
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -23,7 +22,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -281,13 +279,7 @@ bool KillInsideAnAppend(const String& file, const std::string& bytes)
         const pid_t child = ::fork();
         if (child == 0)
             ::_exit(AppendFileBytes(file, bytes) ? 0 : 1);
-        bool ended = false;
-        const TChildDeadline deadline = ChildDeadlineFromNow();
-        while (!ended && SizeOf(file) == static_cast<off_t>(before.size()) &&
-               std::chrono::steady_clock::now() < deadline)
-            ended = ::waitpid(child, nullptr, WNOHANG) == child;
-        if (!ended)
-            KillChild(child);
+        KillChildOnceSeen(child, [&] { return SizeOf(file) != static_cast<off_t>(before.size()); });
         const off_t size = SizeOf(file);
         if (size > static_cast<off_t>(before.size()) &&
             size < static_cast<off_t>(before.size() + bytes.size()))

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -20,7 +19,6 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -102,14 +100,12 @@ TEST_F(InPlaceWrite, AKillDuringTheCopyLeavesTheOldBytesRecoverable)
     if (child == 0)
         ::_exit(WriteFileAtomic(file, newer) ? 0 : 1);
     const int fd = ::open(ToUtf8(file).c_str(), O_RDONLY | O_CLOEXEC);
-    const TChildDeadline deadline = ChildDeadlineFromNow();
-    char first = 'o';
-    bool ended = false;
-    while (::pread(fd, &first, 1, 0) == 1 && first == 'o' && !ended &&
-           std::chrono::steady_clock::now() < deadline)
-        ended = ::waitpid(child, nullptr, WNOHANG) == child;
-    if (!ended)
-        KillChild(child);
+    KillChildOnceSeen(child,
+                      [fd]
+                      {
+                          char first = 'o';
+                          return ::pread(fd, &first, 1, 0) != 1 || first != 'o';
+                      });
     ::close(fd);
     std::string now;
     ASSERT_TRUE(ReadFileBytes(file, now));
@@ -128,13 +124,7 @@ TEST_F(InPlaceWrite, AKillWhileTheCopyIsWrittenLeavesNothingAfterTheNextStart)
     ASSERT_GE(child, 0);
     if (child == 0)
         ::_exit(WriteFileAtomic(file, "new") ? 0 : 1);
-    bool ended = false;
-    const TChildDeadline deadline = ChildDeadlineFromNow();
-    while (recovery.UnfinishedCopy().empty() && !ended &&
-           std::chrono::steady_clock::now() < deadline)
-        ended = ::waitpid(child, nullptr, WNOHANG) == child;
-    if (!ended)
-        KillChild(child);
+    KillChildOnceSeen(child, [this] { return !recovery.UnfinishedCopy().empty(); });
     if (recovery.UnfinishedCopy().empty())
         GTEST_SKIP() << "the copy was finished before the kill";
     RecoverInterruptedSaves();

@@ -4,6 +4,7 @@
 
 #include "platform/graphics/Codecs.h"
 #include "platform/graphics/PictureFormats.h"
+#include "tests/testing/ChildProcess.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +58,7 @@ void DecodeTiffFile(const String& file, TBitmap& bitmap)
 // bytes, so a decoder that allocates a claimed size fails instead of passing.
 Outcome LoadWithCappedMemory(const String& file, size_t headroom, Loader load = LoadPictureFile)
 {
+    const TChildDeadline deadline = ChildDeadlineFromNow();
     const pid_t pid = ::fork();
     if (pid == 0)
     {
@@ -81,9 +84,8 @@ Outcome LoadWithCappedMemory(const String& file, size_t headroom, Loader load = 
             ::_exit(int(Outcome::OtherError));
         }
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? Outcome(WEXITSTATUS(status)) : Outcome::Killed;
+    const std::optional<int> status = EndOfChild(pid, deadline);
+    return status && WIFEXITED(*status) ? Outcome(WEXITSTATUS(*status)) : Outcome::Killed;
 }
 
 constexpr size_t FewMegabytes = size_t(24) << 20;
@@ -137,6 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
 // rather than refused.
 int PeakGrowthMegabytes(const String& file)
 {
+    const TChildDeadline deadline = ChildDeadlineFromNow();
     const pid_t pid = ::fork();
     if (pid == 0)
     {
@@ -153,7 +156,6 @@ int PeakGrowthMegabytes(const String& file)
         const long before = peakKilobytes();
         const rlimit limit{RLIM_INFINITY, RLIM_INFINITY};
         ::setrlimit(RLIMIT_AS, &limit);
-        ::alarm(60);
         try
         {
             TBitmap bitmap;
@@ -164,9 +166,8 @@ int PeakGrowthMegabytes(const String& file)
         }
         ::_exit(int(std::min(255L, (peakKilobytes() - before) / 1024)));
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+    const std::optional<int> status = EndOfChild(pid, deadline);
+    return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : 255;
 }
 
 class LightFile : public ::testing::TestWithParam<const char*>

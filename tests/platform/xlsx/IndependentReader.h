@@ -4,13 +4,12 @@
 // "Tabelle1!B2 float 0.30000000000000004"; sheets are listed in order as "sheet <name>".
 
 #include "platform/core/String.h"
+#include "tests/testing/ChildProcess.h"
 #include "tests/testing/PythonModule.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 // The first python3 that has openpyxl.
@@ -43,18 +42,11 @@ inline std::vector<std::string> ReadWithIndependentReader(const String& fileName
     const std::string command =
         IndependentReaderPython() + " '" + scriptFile + "' '" + workbook + "' 2>/dev/null";
     std::vector<std::string> lines;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
+    const TCommandRun run = RunShellCommand(command);
+    if (!run.exitedWell)
         return lines;
-    std::string line;
-    for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe))
-    {
-        if (c != '\n')
-            line += static_cast<char>(c);
-        else
-            lines.push_back(std::exchange(line, std::string()));
-    }
-    if (pclose(pipe) != 0)
-        lines.clear();
+    std::istringstream output(run.output);
+    for (std::string line; std::getline(output, line);)
+        lines.push_back(line);
     return lines;
 }
