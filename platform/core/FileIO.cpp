@@ -109,15 +109,24 @@ bool ReadWholeFile(const String& fileName, Bytes& bytes, size_t maxBytes, int64_
     return true;
 }
 
+// A refusal to give our own temporary file a mode or owner that only says the file system
+// keeps none (FAT through FUSE has no such call) or not this one (FAT holds a write bit at
+// most); the file then has the file system's. EPERM of an owner: someone else's file keeps
+// its mode, the owner becomes ours.
+bool KeepsNoSuchAttribute(int error)
+{
+    return error == EPERM || error == ENOSYS || error == EOPNOTSUPP;
+}
+
 // Gives the temporary file the mode and owner the target has, or a new file's mode.
 bool TakeOverAttributes(int fd, const std::string& target)
 {
     struct stat old = {};
-    if (::stat(target.c_str(), &old) != 0)
-        return ::fchmod(fd, 0666 & ~CurrentUmask()) == 0;
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && errno != EPERM)
-        return false; // someone else's file keeps its mode; the owner becomes ours
-    return ::fchmod(fd, old.st_mode & 07777) == 0;
+    const bool replacing = ::stat(target.c_str(), &old) == 0;
+    if (replacing && OwnerCall(fd, old.st_uid, old.st_gid) != 0 && !KeepsNoSuchAttribute(errno))
+        return false;
+    const mode_t mode = replacing ? old.st_mode & 07777 : 0666 & ~CurrentUmask();
+    return ModeCall(fd, mode) == 0 || KeepsNoSuchAttribute(errno);
 }
 
 // No write bit at all is the read-only attribute, which holds for the superuser too; rename

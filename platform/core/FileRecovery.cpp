@@ -105,11 +105,19 @@ enum class TRewriteState
     Foreign,  // anything else: not the rewrite's to change
 };
 
+// The sizes a rewrite leaves: the old one, the new one, and where the new bytes are longer any
+// between, as a file system that reserves by writing zeros leaves when cut (glibc does so where
+// there is no fallocate, as on FUSE).
+bool IsSizeOfTheRewrite(off_t size, const TJournal& journal)
+{
+    return size == journal.oldSize || size == journal.newSize ||
+           (size > journal.oldSize && size < journal.newSize);
+}
+
 TRewriteState RewriteStateOf(int target, int journalFile, const TJournal& journal)
 {
     struct stat st = {};
-    if (::fstat(target, &st) != 0 ||
-        (st.st_size != journal.oldSize && st.st_size != journal.newSize))
+    if (::fstat(target, &st) != 0 || !IsSizeOfTheRewrite(st.st_size, journal))
         return TRewriteState::Foreign;
     bool finished = st.st_size == journal.newSize;
     std::vector<char> page(HashedPage), old;

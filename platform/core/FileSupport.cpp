@@ -241,6 +241,8 @@ bool ReadSameBytes(int one, off_t oneOffset, int other, off_t otherOffset, off_t
 }
 
 TLockCall LockCall = ::flock;
+TModeCall ModeCall = ::fchmod;
+TOwnerCall OwnerCall = ::fchown;
 
 namespace
 {

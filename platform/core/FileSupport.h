@@ -92,6 +92,12 @@ TLock Lock(int fd, bool wait);
 // system without locks does.
 using TLockCall = int (*)(int fd, int operation);
 extern TLockCall LockCall;
+// The calls that give a written file its mode and owner, fchmod(2) and fchown(2); tests put in
+// ones that fail as a file system that keeps neither does.
+using TModeCall = int (*)(int fd, mode_t mode);
+extern TModeCall ModeCall;
+using TOwnerCall = int (*)(int fd, uid_t owner, gid_t group);
+extern TOwnerCall OwnerCall;
 
 // mkostemp of a pattern ending in XXXXXX, locked before it is handed out and made anew when a
 // remover of leftovers (RemoveStaleTemporaries) took the name first; path takes the name. -1

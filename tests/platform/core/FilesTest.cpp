@@ -1,5 +1,6 @@
 #include "platform/core/Classes.h"
 #include "platform/core/FileIO.h"
+#include "platform/core/FileSupport.h"
 #include "platform/core/Folders.h"
 #include "platform/core/SysUtils.h"
 #include "tests/testing/ScratchFolder.h"
@@ -338,6 +339,81 @@ TEST(AtomicWrite, ANewFileFollowsTheUmaskAnOldOneKeepsItsMode)
     EXPECT_EQ(FileModeOf(file) & 07777, 0604u) << "not narrowed by the umask";
     EXPECT_EQ(Contents(file), "two");
 }
+
+namespace
+{
+// A file system whose files take no mode or owner, refusing with error while it lives.
+class TFileSystemWithoutModes
+{
+public:
+    explicit TFileSystemWithoutModes(int error) : mode_(ModeCall), owner_(OwnerCall)
+    {
+        Error() = error;
+        ModeCall = [](int, mode_t) { return Refuse(); };
+        OwnerCall = [](int, uid_t, gid_t) { return Refuse(); };
+    }
+    ~TFileSystemWithoutModes()
+    {
+        ModeCall = mode_;
+        OwnerCall = owner_;
+    }
+    TFileSystemWithoutModes(const TFileSystemWithoutModes&) = delete;
+    TFileSystemWithoutModes& operator=(const TFileSystemWithoutModes&) = delete;
+
+private:
+    static int& Error()
+    {
+        static int error = 0;
+        return error;
+    }
+    static int Refuse()
+    {
+        errno = Error();
+        return -1;
+    }
+
+    TModeCall mode_;
+    TOwnerCall owner_;
+};
+
+struct TModelessCase
+{
+    const char* name;
+    int error;
+    bool saves;
+};
+
+const TModelessCase modelessCases[] = {
+    {"FatThroughFuseHasNoSuchCall", ENOSYS, true},
+    {"AFileSystemWithoutModes", EOPNOTSUPP, true},
+    {"FatHoldsNoSuchMode", EPERM, true},
+    {"ADiskFault", EIO, false},
+};
+
+class ModelessFileSystems : public testing::TestWithParam<TModelessCase>
+{
+};
+} // namespace
+
+// A stick's file system that keeps no modes or owners takes new and replaced files with its
+// own; only a real fault refuses the save, the old file staying.
+TEST_P(ModelessFileSystems, TakeNewAndReplacedFilesWithTheirOwnModes)
+{
+    ScratchFolder folder;
+    const String file = folder.File(L"Ergebnisse.xlsx");
+    ASSERT_TRUE(WriteFileAtomic(file, "old"));
+    const TFileSystemWithoutModes modeless(GetParam().error);
+    EXPECT_EQ(WriteFileAtomic(file, "new"), GetParam().saves);
+    EXPECT_EQ(Contents(file), GetParam().saves ? "new" : "old");
+    const String fresh = folder.File(L"Optionen.ini");
+    EXPECT_EQ(WriteFileAtomic(fresh, "fresh"), GetParam().saves);
+    EXPECT_EQ(Contents(fresh), GetParam().saves ? "fresh" : "<unreadable>");
+    EXPECT_EQ(folder.EntryCount(), GetParam().saves ? 2 : 1) << "a temporary stayed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ModelessFileSystems, testing::ValuesIn(modelessCases),
+                         [](const testing::TestParamInfo<TModelessCase>& modeless)
+                         { return std::string(modeless.param.name); });
 
 TEST(AtomicWrite, WritesThroughALinkAndKeepsTheLink)
 {

@@ -97,6 +97,19 @@ INSTANTIATE_TEST_SUITE_P(Sizes, CutCopies,
                                          TSizes{"Shorter", (1 << 20) + 77, 300001}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// Where the file system has no fallocate (FUSE), the new size is reserved by writing zeros past
+// the old bytes; a kill inside that leaves the old bytes and some zeros, which are the rewrite's.
+TEST_F(CutRewrite, CutWhileReservingByWritingIsTakenBack)
+{
+    TTracedProcess writer([&] { return WriteFileAtomic(file, newer + newer); });
+    ASSERT_TRUE(writer.Traced() && writer.RunToEntryOf(SYS_fallocate));
+    writer.Kill();
+    fs::resize_file(ToUtf8(file), older.size() + 5000);
+    EXPECT_TRUE(RecoverInterruptedSaves().empty()) << "a start that took it back tells";
+    EXPECT_TRUE(ReadWholeFile(file) == older) << fs::file_size(ToUtf8(file)) << " bytes";
+    EXPECT_EQ(recovery.EntryCount(), 0);
+}
+
 // The damaged file moved aside and another saved at its name: the other file stays as it is,
 // the old bytes wait in the recovery folder under the file's name, and the start says where.
 TEST_F(CutRewrite, OfAFileReplacedSinceKeepsItsOldBytesAside)
