@@ -234,10 +234,14 @@ bool TResult::SaveLinesToFile(const String& fileName, std::string_view lines)
             start.Prefix = header + '\n';
             return true;
         }
-        TFirstLine first;
+        // A header we may not read cannot be compared.
         if (file < 0)
+        {
             errno = EACCES;
-        if (file < 0 || !ReadFirstLine(file, header, first))
+            return false;
+        }
+        TFirstLine first;
+        if (!ReadFirstLine(file, header, first))
             return false;
         otherColumns = first.Text != header;
         if (first.CrLf)

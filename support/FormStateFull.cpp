@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <functional>
 
 namespace
 {
@@ -275,6 +276,36 @@ bool WriteFormState(TComponent* form, int scope, TCustomIniFile& ini, const TCom
     return true;
 }
 
+// The scope's state from ini: the controls first, then the placement, which is false for what
+// is no form.
+bool ReadFormState(TComponent* form, int scope, TCustomIniFile& ini, const TComponentSet& excluded)
+{
+    if (!form)
+        return false;
+    if (scope != 0)
+        ControlsToIni(DirectionRead, form, ini, excluded);
+    if (scope == 1)
+        return true;
+    auto* customForm = dynamic_cast<TCustomForm*>(form);
+    if (!customForm)
+        return false;
+    RestorePlacement(*customForm, ini);
+    return true;
+}
+
+// The resolved file, read once, handed to load; false when it is missing.
+bool LoadFromResolvedFile(int scope, const String& fileName,
+                          const std::function<bool(TCustomIniFile&)>& load)
+{
+    if (!ValidScope(scope))
+        return false;
+    const String file = ResolveIniFileName(fileName);
+    if (!FileExists(file))
+        return false;
+    TMemIniFile ini(file);
+    return load(ini);
+}
+
 } // namespace
 
 bool ComponentStateToIni(int direction, TComponent* form, TComponent* component,
@@ -308,8 +339,7 @@ bool FormControlsToIni(int direction, TComponent* form, const String& fileName,
         return false;
     // Loading leaves the file as it is.
     TMemIniFile ini(fileName);
-    ControlsToIni(DirectionRead, form, ini, excluded);
-    return true;
+    return ReadFormState(form, 1, ini, excluded);
 }
 
 bool FormPlacementToIni(int direction, TComponent* form, const String& fileName)
@@ -325,8 +355,7 @@ bool FormPlacementToIni(int direction, TComponent* form, const String& fileName)
     if (!FileExists(fileName))
         return false;
     TMemIniFile ini(fileName);
-    RestorePlacement(*customForm, ini);
-    return true;
+    return ReadFormState(form, 0, ini, {});
 }
 
 bool SaveFormState(TComponent* form, int scope, const String& fileName,
@@ -340,17 +369,9 @@ bool SaveFormState(TComponent* form, int scope, const String& fileName,
 bool LoadFormState(TComponent* form, int scope, const String& fileName,
                    const TComponentSet& excluded)
 {
-    if (!ValidScope(scope))
-        return false;
-    const String file = ResolveIniFileName(fileName);
-    if (!FileExists(file))
-        return false;
-    if (scope == 0)
-        return FormPlacementToIni(DirectionRead, form, file);
-    const bool controls = FormControlsToIni(DirectionRead, form, file, excluded);
-    if (scope == 1)
-        return controls;
-    return controls && FormPlacementToIni(DirectionRead, form, file);
+    return LoadFromResolvedFile(scope, fileName,
+                                [&](TCustomIniFile& ini)
+                                { return ReadFormState(form, scope, ini, excluded); });
 }
 
 bool SaveAllFormsState(int scope, const String& fileName, const TComponentSet& excluded)
@@ -369,8 +390,15 @@ bool SaveAllFormsState(int scope, const String& fileName, const TComponentSet& e
 
 bool LoadAllFormsState(int scope, const String& fileName, const TComponentSet& excluded)
 {
-    bool all = true;
-    for (TCustomForm* form : ApplicationForms())
-        all = LoadFormState(form, scope, fileName, excluded) && all;
-    return all;
+    const std::vector<TCustomForm*> forms = ApplicationForms();
+    if (forms.empty())
+        return true;
+    return LoadFromResolvedFile(scope, fileName,
+                                [&](TCustomIniFile& ini)
+                                {
+                                    bool all = true;
+                                    for (TCustomForm* form : forms)
+                                        all = ReadFormState(form, scope, ini, excluded) && all;
+                                    return all;
+                                });
 }
