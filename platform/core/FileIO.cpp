@@ -145,38 +145,6 @@ bool RefusesWriting(const std::string& path)
     return ::access(path.c_str(), W_OK) != 0;
 }
 
-// Errors of a journal's write that only the recovery folder gives (the file's own bytes are only
-// read for it): full, closed, read-only, or unable to place a file without replacing another.
-bool IsRecoveryFolderRefusal(int error)
-{
-    switch (error)
-    {
-    case ENOSPC:
-    case EDQUOT:
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EMLINK:
-    case EINVAL:
-    case ENOSYS:
-    case EOPNOTSUPP:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// TRewriteJournal::Write, with the recovery folder's refusals told as one (ENOTRECOVERABLE), so
-// that a full or closed recovery folder does not read as the file's own disk or folder.
-bool WriteJournal(FileJournal::TRewriteJournal& journal, const std::string& known, int target,
-                  int newBytes)
-{
-    if (journal.Write(known, target, newBytes))
-        return true;
-    if (IsRecoveryFolderRefusal(errno))
-        errno = ENOTRECOVERABLE;
-    return false;
-}
 } // namespace
 
 int OpenRegularFile(const String& fileName, int flags, mode_t mode)
@@ -320,7 +288,7 @@ bool TAtomicFile::CommitInPlace()
     const TLock lock = LockWithin(inPlace_);
     bool done = lock != TLock::Refused && FileJournal::Recover(known, lock == TLock::Held) &&
                 ::fstat(fd_, &now) == 0 && ::fstat(inPlace_, &old) == 0 &&
-                WriteJournal(journal, known, inPlace_, fd_);
+                journal.Write(known, inPlace_, fd_);
     if (done)
     {
         done = ReserveSpace(inPlace_, now.st_size, old.st_size) &&

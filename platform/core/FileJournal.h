@@ -116,8 +116,9 @@ class TRewriteJournal
 {
 public:
     // Keeps the old bytes of target and the page hashes of newBytes (read from 0 to its end).
-    // ENOTRECOVERABLE: a journal of an earlier cut rewrite of the file is still unsettled (one
-    // whose file is away moves aside instead: its file is not this one).
+    // ENOTRECOVERABLE: the recovery folder takes no copy (full, closed, unable to place one), or
+    // a journal of an earlier cut rewrite of the file is still unsettled (one whose file is away
+    // moves aside instead: its file is not this one).
     bool Write(const std::string& known, int target, int newBytes);
     // Puts the old bytes back after a copy that failed half-way.
     bool PutBack(int target) const;
