@@ -22,6 +22,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -365,17 +366,27 @@ bool WaitsForAnotherMedium(int held, const std::string& path, int target)
            !now.IsSameFile(journal.identity);
 }
 
-// The journal and the note a file may have, and the journals moved aside while it was away.
-std::vector<std::string> JournalPathsOf(const std::string& known)
+// The paths of the recovery folder's entries whose names pass keep.
+std::vector<std::string> RecoveryEntries(const std::function<bool(std::string_view name)>& keep)
 {
-    std::vector<std::string> paths = {JournalPath(known, false), JournalPath(known, true)};
+    std::vector<std::string> paths;
     DIR* dir = ::opendir(RecoveryFolder().c_str());
     if (!dir)
         return paths;
     while (const dirent* entry = ::readdir(dir))
-        if (IsAsideJournalOf(entry->d_name, paths[0]))
+        if (keep(entry->d_name))
             paths.push_back(RecoveryFolder() + entry->d_name);
     ::closedir(dir);
+    return paths;
+}
+
+// The journal and the note a file may have, and the journals moved aside while it was away.
+std::vector<std::string> JournalPathsOf(const std::string& known)
+{
+    std::vector<std::string> paths = {JournalPath(known, false), JournalPath(known, true)};
+    const std::vector<std::string> aside = RecoveryEntries(
+        [&paths](std::string_view name) { return IsAsideJournalOf(name, paths[0]); });
+    paths.insert(paths.end(), aside.begin(), aside.end());
     return paths;
 }
 } // namespace
@@ -420,14 +431,7 @@ std::vector<TNotice> RecoverAll()
     if (folder.empty())
         return notices;
     RemoveStaleTemporaries(folder, RecoveryTemporaryName);
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return notices;
-    std::vector<std::string> journals;
-    while (const dirent* entry = ::readdir(dir))
-        if (IsJournalName(entry->d_name))
-            journals.push_back(folder + entry->d_name);
-    ::closedir(dir);
+    std::vector<std::string> journals = RecoveryEntries(IsJournalName);
     std::sort(journals.begin(), journals.end());
     for (const std::string& path : journals)
     {
