@@ -11,6 +11,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/FileJournal.h"
 #include "platform/core/FileSupport.h"
+#include "platform/core/SysUtils.h"
 #include "platform/core/TextCodec.h"
 
 #include <algorithm>
@@ -340,8 +341,7 @@ bool TAtomicFile::Commit(bool replacing)
 
 String RewriteRecoveryFolder()
 {
-    const std::string& folder = FileJournal::RecoveryFolder();
-    return FromFileName(folder.empty() ? folder : folder.substr(0, folder.size() - 1));
+    return ExcludeTrailingPathDelimiter(FromFileName(FileJournal::RecoveryFolder()));
 }
 
 bool WriteFileAtomic(const String& fileName, std::string_view bytes)
