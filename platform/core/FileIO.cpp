@@ -242,7 +242,10 @@ bool TAtomicFile::Open(const String& fileName, int heldTarget)
     target_ = FollowLinks(given);
     if (RefusesWriting(target_))
         return false;
-    if (!FileJournal::RecoverFile(target_))
+    // The lock of a held target is the caller's, which a lock of our own would wait for; taken
+    // again through its descriptor, it tells whether the file system keeps it.
+    const bool locked = heldTarget >= 0 && Lock(heldTarget, false) == TLock::Held;
+    if (!FileJournal::RecoverFile(target_, locked))
         return false; // another program's change of the file still runs
     const std::string folder = FolderOf(target_), name = NameOf(target_);
     RemoveStaleTemporaries(folder, name);

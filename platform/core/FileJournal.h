@@ -30,7 +30,7 @@ std::string KnownName(const std::string& path);
 // next start, which keeps its old bytes aside and tells.
 bool Recover(const std::string& known, bool fileLocked = false);
 // Recover for the file at path, whose name is only looked up where a recovery folder is set.
-bool RecoverFile(const std::string& path);
+bool RecoverFile(const std::string& path, bool fileLocked = false);
 
 // What a start did that the user must hear of: the old bytes of a cut rewrite kept aside (the
 // file at its name was not provably the rewrite's, or stayed away too long), a note given up,

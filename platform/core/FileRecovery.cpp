@@ -419,9 +419,9 @@ bool Recover(const std::string& known, bool fileLocked)
     return true;
 }
 
-bool RecoverFile(const std::string& path)
+bool RecoverFile(const std::string& path, bool fileLocked)
 {
-    return RecoveryFolder().empty() || Recover(KnownName(path));
+    return RecoveryFolder().empty() || Recover(KnownName(path), fileLocked);
 }
 
 std::vector<TNotice> RecoverAll()

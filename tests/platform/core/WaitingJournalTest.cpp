@@ -2,6 +2,7 @@
 // keeps its old bytes aside, a save of another file at its name moves it aside instead of being
 // refused, and the start tells why it could not take the save back.
 
+#include "platform/core/FileHold.h"
 #include "platform/core/FileIO.h"
 #include "platform/core/FileJournal.h"
 #include "tests/platform/core/ClosedFolder.h"
@@ -184,6 +185,18 @@ TEST_F(WaitingJournal, OfTheFileSavedNeverMovesAside)
         GTEST_SKIP() << closed.Reason();
     static_cast<void>(WriteFileAtomic(file, "mine"));
     EXPECT_FALSE(fs::exists(FileJournal::AsideJournalPath(journal_.string(), 2)));
+}
+
+// A save that holds the file's lock goes on past a journal that waits with another file at the
+// name, as a save without the hold does, instead of waiting for its own lock and being refused.
+TEST_F(WaitingJournal, RefusesNoSaveThatHoldsTheFile)
+{
+    WriteWholeFile(file, "another workbook");
+    const TFileStamp read = StampOfFile(file);
+    TFileHold hold;
+    ASSERT_TRUE(hold.Take(file)) << std::strerror(errno);
+    EXPECT_TRUE(hold.Replace("mine", read)) << std::strerror(errno);
+    EXPECT_TRUE(ReadWholeFile(file) == "mine");
 }
 
 // A journal another program put at the name while a start settled the one that had it (a save
