@@ -49,12 +49,12 @@ struct TSettling
 };
 
 // The journal's file by its name (links followed), open to write where it may be; -1 when
-// nothing regular is at the name. A file that takes no write (its mode, or an immutable flag
-// that binds root too) is still there.
+// nothing regular is at the name. A file that takes no write (its mode, an immutable flag that
+// binds root too, or a medium mounted read-only) is still there.
 int OpenTarget(const std::string& target)
 {
     TDescriptor file{::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK)};
-    if (file.fd < 0 && (errno == EACCES || errno == EPERM))
+    if (file.fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
         file.fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st = {};
     if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
