@@ -58,14 +58,13 @@ bool TFileHold::Take(const String& fileName)
         if (file_.fd < 0)
             return errno == ENOENT;
         // Where the file system keeps no locks, the save goes on with the stamps' proof alone.
-        locked_ = LockWithin(file_.fd);
-        if (locked_ == TLock::Refused)
+        const TLock lock = LockWithin(file_.fd);
+        if (lock == TLock::Refused)
             return false;
         // A lock of a file that a rename replaced while we waited keeps nobody out.
         if (NamesFile(path_, file_.fd))
-            break;
+            return FileJournal::Recover(FileJournal::KnownName(path_), lock == TLock::Held);
     }
-    return FileJournal::Recover(FileJournal::KnownName(path_), locked_ == TLock::Held);
 }
 
 bool TFileHold::StillAsRead(const TFileStamp& read) const

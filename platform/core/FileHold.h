@@ -45,5 +45,4 @@ public:
 private:
     std::string path_;
     TDescriptor file_;
-    TLock locked_ = TLock::Refused;
 };

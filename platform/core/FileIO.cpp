@@ -11,6 +11,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/FileJournal.h"
 #include "platform/core/FileSupport.h"
+#include "platform/core/SysUtils.h"
 #include "platform/core/TextCodec.h"
 
 #include <algorithm>
@@ -145,38 +146,6 @@ bool RefusesWriting(const std::string& path)
     return ::access(path.c_str(), W_OK) != 0;
 }
 
-// Errors of a journal's write that only the recovery folder gives (the file's own bytes are only
-// read for it): full, closed, read-only, or unable to place a file without replacing another.
-bool IsRecoveryFolderRefusal(int error)
-{
-    switch (error)
-    {
-    case ENOSPC:
-    case EDQUOT:
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EMLINK:
-    case EINVAL:
-    case ENOSYS:
-    case EOPNOTSUPP:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// TRewriteJournal::Write, with the recovery folder's refusals told as one (ENOTRECOVERABLE), so
-// that a full or closed recovery folder does not read as the file's own disk or folder.
-bool WriteJournal(FileJournal::TRewriteJournal& journal, const std::string& known, int target,
-                  int newBytes)
-{
-    if (journal.Write(known, target, newBytes))
-        return true;
-    if (IsRecoveryFolderRefusal(errno))
-        errno = ENOTRECOVERABLE;
-    return false;
-}
 } // namespace
 
 int OpenRegularFile(const String& fileName, int flags, mode_t mode)
@@ -273,7 +242,10 @@ bool TAtomicFile::Open(const String& fileName, int heldTarget)
     target_ = FollowLinks(given);
     if (RefusesWriting(target_))
         return false;
-    if (!FileJournal::RecoverFile(target_))
+    // The lock of a held target is the caller's, which a lock of our own would wait for; taken
+    // again through its descriptor, it tells whether the file system keeps it.
+    const bool locked = heldTarget >= 0 && Lock(heldTarget, false) == TLock::Held;
+    if (!FileJournal::RecoverFile(target_, locked))
         return false; // another program's change of the file still runs
     const std::string folder = FolderOf(target_), name = NameOf(target_);
     RemoveStaleTemporaries(folder, name);
@@ -320,7 +292,7 @@ bool TAtomicFile::CommitInPlace()
     const TLock lock = LockWithin(inPlace_);
     bool done = lock != TLock::Refused && FileJournal::Recover(known, lock == TLock::Held) &&
                 ::fstat(fd_, &now) == 0 && ::fstat(inPlace_, &old) == 0 &&
-                WriteJournal(journal, known, inPlace_, fd_);
+                journal.Write(known, inPlace_, fd_);
     if (done)
     {
         done = ReserveSpace(inPlace_, now.st_size, old.st_size) &&
@@ -372,8 +344,7 @@ bool TAtomicFile::Commit(bool replacing)
 
 String RewriteRecoveryFolder()
 {
-    const std::string& folder = FileJournal::RecoveryFolder();
-    return FromFileName(folder.empty() ? folder : folder.substr(0, folder.size() - 1));
+    return ExcludeTrailingPathDelimiter(FromFileName(FileJournal::RecoveryFolder()));
 }
 
 bool WriteFileAtomic(const String& fileName, std::string_view bytes)

@@ -150,6 +150,29 @@ bool WriteJournal(TJournal& journal, const std::function<bool(int file, off_t at
     held.fd = file.Release();
     return journal.append || SyncFolder(folder);
 }
+
+// Errors of a rewrite's journal that only the recovery folder gives (the file's own bytes are only
+// read for it): full, closed, read-only, unable to place a file without replacing another, or its
+// name still held by an earlier cut rewrite's journal (EEXIST).
+bool IsRecoveryFolderRefusal(int error)
+{
+    switch (error)
+    {
+    case ENOSPC:
+    case EDQUOT:
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EMLINK:
+    case EINVAL:
+    case ENOSYS:
+    case EOPNOTSUPP:
+    case EEXIST:
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 const std::string& RecoveryFolder()
@@ -361,7 +384,9 @@ bool TRewriteJournal::Write(const std::string& known, int target, int newBytes)
             journal_,
             [&](int file, off_t at) { return CopyRange(target, 0, file, at, journal_.oldSize); },
             place, held_);
-    if (!written && errno == EEXIST)
+    // Told as one, so that a full or closed recovery folder does not read as the file's own
+    // disk or folder.
+    if (!written && IsRecoveryFolderRefusal(errno))
         errno = ENOTRECOVERABLE;
     return written;
 }

@@ -30,7 +30,7 @@ std::string KnownName(const std::string& path);
 // next start, which keeps its old bytes aside and tells.
 bool Recover(const std::string& known, bool fileLocked = false);
 // Recover for the file at path, whose name is only looked up where a recovery folder is set.
-bool RecoverFile(const std::string& path);
+bool RecoverFile(const std::string& path, bool fileLocked = false);
 
 // What a start did that the user must hear of: the old bytes of a cut rewrite kept aside (the
 // file at its name was not provably the rewrite's, or stayed away too long), a note given up,
@@ -116,8 +116,9 @@ class TRewriteJournal
 {
 public:
     // Keeps the old bytes of target and the page hashes of newBytes (read from 0 to its end).
-    // ENOTRECOVERABLE: a journal of an earlier cut rewrite of the file is still unsettled (one
-    // whose file is away moves aside instead: its file is not this one).
+    // ENOTRECOVERABLE: the recovery folder takes no copy (full, closed, unable to place one), or
+    // a journal of an earlier cut rewrite of the file is still unsettled (one whose file is away
+    // moves aside instead: its file is not this one).
     bool Write(const std::string& known, int target, int newBytes);
     // Puts the old bytes back after a copy that failed half-way.
     bool PutBack(int target) const;

@@ -22,6 +22,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -48,12 +49,12 @@ struct TSettling
 };
 
 // The journal's file by its name (links followed), open to write where it may be; -1 when
-// nothing regular is at the name. A file that takes no write (its mode, or an immutable flag
-// that binds root too) is still there.
+// nothing regular is at the name. A file that takes no write (its mode, an immutable flag that
+// binds root too, or a medium mounted read-only) is still there.
 int OpenTarget(const std::string& target)
 {
     TDescriptor file{::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK)};
-    if (file.fd < 0 && (errno == EACCES || errno == EPERM))
+    if (file.fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
         file.fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st = {};
     if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
@@ -365,17 +366,27 @@ bool WaitsForAnotherMedium(int held, const std::string& path, int target)
            !now.IsSameFile(journal.identity);
 }
 
-// The journal and the note a file may have, and the journals moved aside while it was away.
-std::vector<std::string> JournalPathsOf(const std::string& known)
+// The paths of the recovery folder's entries whose names pass keep.
+std::vector<std::string> RecoveryEntries(const std::function<bool(std::string_view name)>& keep)
 {
-    std::vector<std::string> paths = {JournalPath(known, false), JournalPath(known, true)};
+    std::vector<std::string> paths;
     DIR* dir = ::opendir(RecoveryFolder().c_str());
     if (!dir)
         return paths;
     while (const dirent* entry = ::readdir(dir))
-        if (IsAsideJournalOf(entry->d_name, paths[0]))
+        if (keep(entry->d_name))
             paths.push_back(RecoveryFolder() + entry->d_name);
     ::closedir(dir);
+    return paths;
+}
+
+// The journal and the note a file may have, and the journals moved aside while it was away.
+std::vector<std::string> JournalPathsOf(const std::string& known)
+{
+    std::vector<std::string> paths = {JournalPath(known, false), JournalPath(known, true)};
+    const std::vector<std::string> aside = RecoveryEntries(
+        [&paths](std::string_view name) { return IsAsideJournalOf(name, paths[0]); });
+    paths.insert(paths.end(), aside.begin(), aside.end());
     return paths;
 }
 } // namespace
@@ -408,9 +419,9 @@ bool Recover(const std::string& known, bool fileLocked)
     return true;
 }
 
-bool RecoverFile(const std::string& path)
+bool RecoverFile(const std::string& path, bool fileLocked)
 {
-    return RecoveryFolder().empty() || Recover(KnownName(path));
+    return RecoveryFolder().empty() || Recover(KnownName(path), fileLocked);
 }
 
 std::vector<TNotice> RecoverAll()
@@ -420,14 +431,7 @@ std::vector<TNotice> RecoverAll()
     if (folder.empty())
         return notices;
     RemoveStaleTemporaries(folder, RecoveryTemporaryName);
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return notices;
-    std::vector<std::string> journals;
-    while (const dirent* entry = ::readdir(dir))
-        if (IsJournalName(entry->d_name))
-            journals.push_back(folder + entry->d_name);
-    ::closedir(dir);
+    std::vector<std::string> journals = RecoveryEntries(IsJournalName);
     std::sort(journals.begin(), journals.end());
     for (const std::string& path : journals)
     {

@@ -2,6 +2,7 @@
 // keeps its old bytes aside, a save of another file at its name moves it aside instead of being
 // refused, and the start tells why it could not take the save back.
 
+#include "platform/core/FileHold.h"
 #include "platform/core/FileIO.h"
 #include "platform/core/FileJournal.h"
 #include "tests/platform/core/ClosedFolder.h"
@@ -19,6 +20,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -91,6 +93,8 @@ protected:
     String keptAside = recovery.File("results (alt).xlsx");
     std::string older = Pages('o', 5), newer = Pages('n', 5), cut;
     fs::path journal_;
+
+    void ExpectToldUnwritableThenPutBack(const std::vector<TRecoveredFile>& told);
 };
 
 // The start tells at every start how many more it waits, and the last keeps the old bytes aside,
@@ -184,6 +188,18 @@ TEST_F(WaitingJournal, OfTheFileSavedNeverMovesAside)
         GTEST_SKIP() << closed.Reason();
     static_cast<void>(WriteFileAtomic(file, "mine"));
     EXPECT_FALSE(fs::exists(FileJournal::AsideJournalPath(journal_.string(), 2)));
+}
+
+// A save that holds the file's lock goes on past a journal that waits with another file at the
+// name, as a save without the hold does, instead of waiting for its own lock and being refused.
+TEST_F(WaitingJournal, RefusesNoSaveThatHoldsTheFile)
+{
+    WriteWholeFile(file, "another workbook");
+    const TFileStamp read = StampOfFile(file);
+    TFileHold hold;
+    ASSERT_TRUE(hold.Take(file)) << std::strerror(errno);
+    EXPECT_TRUE(hold.Replace("mine", read)) << std::strerror(errno);
+    EXPECT_TRUE(ReadWholeFile(file) == "mine");
 }
 
 // A journal another program put at the name while a start settled the one that had it (a save
@@ -283,20 +299,63 @@ bool SetImmutable(const String& file, bool on)
     return ::ioctl(opened.fd, FS_IOC_SETFLAGS, &flags) == 0;
 }
 
-// A file that takes no write is still there: its journal waits for it, says why, and puts the
-// old bytes back once the file takes them.
-TEST_F(WaitingJournal, OfAFileThatTakesNoWriteWaitsAndSaysWhy)
+// What a start told of a file that took no write, which takes writes again now: its journal
+// waited for it, said why, and puts the old bytes back at the next start.
+void WaitingJournal::ExpectToldUnwritableThenPutBack(const std::vector<TRecoveredFile>& told)
 {
-    if (!SetImmutable(file, true))
-        GTEST_SKIP() << "cannot make the file immutable: " << std::strerror(errno);
-    const std::vector<TRecoveredFile> told = RecoverInterruptedSaves();
-    ASSERT_TRUE(SetImmutable(file, false));
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].Cause, TRecoveryCause::FileUnwritable);
     EXPECT_TRUE(told[0].OldBytesPath.empty());
     EXPECT_TRUE(RecoverInterruptedSaves().empty());
     EXPECT_TRUE(ReadWholeFile(file) == older);
     EXPECT_EQ(recovery.EntryCount(), 0);
+}
+
+// A file that takes no write is still there: its journal waits for it.
+TEST_F(WaitingJournal, OfAFileThatTakesNoWriteWaitsAndSaysWhy)
+{
+    if (!SetImmutable(file, true))
+        GTEST_SKIP() << "cannot make the file immutable: " << std::strerror(errno);
+    const std::vector<TRecoveredFile> told = RecoverInterruptedSaves();
+    ASSERT_TRUE(SetImmutable(file, false));
+    ExpectToldUnwritableThenPutBack(told);
+}
+
+// The fixture's file on a small file system of its own, which can be mounted read-only.
+class WaitingJournalOnAMedium : public WaitingJournal
+{
+protected:
+    void SetUp() override
+    {
+        const fs::path at = folder.Native() / "medium";
+        fs::create_directory(at);
+        if (::mount("tmpfs", at.c_str(), "tmpfs", MountFlags, "size=1m") != 0)
+            GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
+        medium = at;
+        file = FromUtf8((at / "results.xlsx").string());
+        WaitingJournal::SetUp();
+    }
+    void TearDown() override
+    {
+        if (!medium.empty())
+            ::umount2(medium.c_str(), MNT_DETACH);
+    }
+    bool SetReadOnly(bool on) const
+    {
+        return ::mount(nullptr, medium.c_str(), nullptr,
+                       MS_REMOUNT | MountFlags | (on ? MS_RDONLY : 0), nullptr) == 0;
+    }
+    static constexpr unsigned long MountFlags = MS_NOSUID | MS_NODEV;
+    fs::path medium;
+};
+
+// A file on a medium mounted read-only is still there too, and is not taken for deleted.
+TEST_F(WaitingJournalOnAMedium, ReadOnlyWaitsAndSaysWhy)
+{
+    ASSERT_TRUE(SetReadOnly(true)) << std::strerror(errno);
+    const std::vector<TRecoveredFile> told = RecoverInterruptedSaves();
+    ASSERT_TRUE(SetReadOnly(false)) << std::strerror(errno);
+    ExpectToldUnwritableThenPutBack(told);
 }
 
 // An append's note whose file stays away waits as long, then goes, and the start says it gave up:
