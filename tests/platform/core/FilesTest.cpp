@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <set>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 struct PathCase
@@ -288,6 +290,19 @@ struct SpecialFile
     int error;
 };
 
+namespace
+{
+void MakeFifo(const std::string& path)
+{
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+}
+
+void MakeFolder(const std::string& path)
+{
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+}
+} // namespace
+
 class SpecialFiles : public testing::TestWithParam<SpecialFile>
 {
 };
@@ -306,17 +321,68 @@ TEST_P(SpecialFiles, AreRefusedBeforeAByteIsRead)
     EXPECT_EQ(bytes, "kept");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, SpecialFiles,
-    testing::Values(
-        SpecialFile{"Fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
-                    EINVAL},
-        SpecialFile{"LinkToDevZero",
-                    [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); },
-                    EINVAL},
-        SpecialFile{"Folder", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); },
-                    EISDIR}),
-    [](const auto& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialFiles,
+                         testing::Values(SpecialFile{"Fifo", MakeFifo, EINVAL},
+                                         SpecialFile{"LinkToDevZero",
+                                                     [](const std::string& p) {
+                                                         ASSERT_EQ(symlink("/dev/zero", p.c_str()),
+                                                                   0);
+                                                     },
+                                                     EINVAL},
+                                         SpecialFile{"Folder", MakeFolder, EISDIR}),
+                         [](const auto& p) { return p.param.name; });
+
+namespace
+{
+void MakeSocket(const std::string& path)
+{
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof(address.sun_path));
+    path.copy(address.sun_path, path.size());
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    close(fd);
+}
+} // namespace
+
+class SpecialTargets : public testing::TestWithParam<SpecialFile>
+{
+};
+
+// A save named at a pipe, a socket or a folder (or a link to one) is not ours to replace: the
+// rename would put a plain file where another program's pipe was. No link to a device here: a
+// writer that follows it would replace the device for a superuser.
+TEST_P(SpecialTargets, AreRefusedAndStayWhatTheyWere)
+{
+    ScratchFolder folder;
+    const std::string path = ToUtf8(folder.File(L"options.ini"));
+    GetParam().make(path);
+    const mode_t kind = FileModeOf(FromUtf8(path)) & S_IFMT;
+    errno = 0;
+    EXPECT_FALSE(WriteFileAtomic(FromUtf8(path), "new"));
+    EXPECT_EQ(errno, GetParam().error);
+    EXPECT_EQ(FileModeOf(FromUtf8(path)) & S_IFMT, kind);
+    struct stat followed = {};
+    ASSERT_EQ(stat(path.c_str(), &followed), 0);
+    EXPECT_FALSE(S_ISREG(followed.st_mode)) << "a plain file took its place";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialTargets,
+                         testing::Values(SpecialFile{"Fifo", MakeFifo, EINVAL},
+                                         SpecialFile{"LinkToFifo",
+                                                     [](const std::string& p)
+                                                     {
+                                                         MakeFifo(p + ".fifo");
+                                                         ASSERT_EQ(symlink((p + ".fifo").c_str(),
+                                                                           p.c_str()),
+                                                                   0);
+                                                     },
+                                                     EINVAL},
+                                         SpecialFile{"Socket", MakeSocket, EINVAL},
+                                         SpecialFile{"Folder", MakeFolder, EISDIR}),
+                         [](const auto& p) { return p.param.name; });
 
 namespace
 {
