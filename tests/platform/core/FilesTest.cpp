@@ -1,4 +1,5 @@
 #include "platform/core/Classes.h"
+#include "platform/core/FileHold.h"
 #include "platform/core/FileIO.h"
 #include "platform/core/FileSupport.h"
 #include "platform/core/Folders.h"
@@ -6,6 +7,7 @@
 #include "tests/testing/ScratchFolder.h"
 
 #include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <random>
@@ -480,6 +482,59 @@ TEST_P(ModelessFileSystems, TakeNewAndReplacedFilesWithTheirOwnModes)
 INSTANTIATE_TEST_SUITE_P(Files, ModelessFileSystems, testing::ValuesIn(modelessCases),
                          [](const testing::TestParamInfo<TModelessCase>& modeless)
                          { return std::string(modeless.param.name); });
+
+namespace
+{
+// A file system that renames only by replacing and links nothing, as FAT through FUSE.
+class TFileSystemWithoutLinks
+{
+public:
+    TFileSystemWithoutLinks() : rename_(RenameWithoutReplacingCall), link_(LinkCall)
+    {
+        RenameWithoutReplacingCall = [](const char*, const char*) { return Refuse(EINVAL); };
+        LinkCall = [](const char*, const char*) { return Refuse(EPERM); };
+    }
+    ~TFileSystemWithoutLinks()
+    {
+        RenameWithoutReplacingCall = rename_;
+        LinkCall = link_;
+    }
+    TFileSystemWithoutLinks(const TFileSystemWithoutLinks&) = delete;
+    TFileSystemWithoutLinks& operator=(const TFileSystemWithoutLinks&) = delete;
+
+private:
+    static int Refuse(int error)
+    {
+        errno = error;
+        return -1;
+    }
+
+    TNamingCall rename_;
+    TNamingCall link_;
+};
+} // namespace
+
+// A new workbook on such a stick takes its free name; a name another file took meanwhile stays
+// that file's.
+TEST(AtomicWrite, ANewFileTakesOnlyAFreeNameWhereNothingLinks)
+{
+    ScratchFolder folder;
+    const TFileSystemWithoutLinks fat;
+    const String file = folder.File(L"results.xlsx");
+    TFileHold hold;
+    ASSERT_TRUE(hold.Take(file));
+    ASSERT_TRUE(hold.Replace("new", StampOfFile(file))) << std::strerror(errno);
+    EXPECT_EQ(Contents(file), "new");
+    EXPECT_EQ(folder.EntryCount(), 1) << "a temporary or placeholder stayed";
+
+    const String temporary = folder.File(L".results.xlsx.aB3xY9");
+    ASSERT_TRUE(WriteNewFile(temporary, "ours"));
+    errno = 0;
+    EXPECT_FALSE(PlaceWithoutReplacing(ToFileName(temporary), ToFileName(file)));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(Contents(file), "new");
+    EXPECT_EQ(Contents(temporary), "ours");
+}
 
 TEST(AtomicWrite, WritesThroughALinkAndKeepsTheLink)
 {
