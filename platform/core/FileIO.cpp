@@ -130,14 +130,25 @@ bool TakeOverAttributes(int fd, const std::string& target)
     return ModeCall(fd, mode) == 0 || KeepsNoSuchAttribute(errno);
 }
 
+int NotRegularFileError(mode_t mode)
+{
+    return S_ISDIR(mode) ? EISDIR : EINVAL;
+}
+
 // No write bit at all is the read-only attribute, which holds for the superuser too; rename
 // would replace such a file without asking, so it is refused before anything is written, with
 // EACCES, or EROFS where the file system is read-only (the reason a new file there gets).
+// A pipe, socket, device or folder at the name is another program's, refused as reading it is.
 bool RefusesWriting(const std::string& path)
 {
     struct stat st = {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(path.c_str(), &st) != 0)
         return false;
+    if (!S_ISREG(st.st_mode))
+    {
+        errno = NotRegularFileError(st.st_mode);
+        return true;
+    }
     if (IsReadOnlyMode(st.st_mode))
     {
         errno = EACCES;
@@ -162,7 +173,7 @@ int OpenRegularFile(const String& fileName, int flags, mode_t mode)
         return -1;
     if (!S_ISREG(st.st_mode))
     {
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        errno = NotRegularFileError(st.st_mode);
         return -1;
     }
     if ((flags & O_NONBLOCK) == 0 &&

@@ -150,15 +150,42 @@ bool NamesFile(const std::string& path, int fd)
            named.st_ino == opened.st_ino && named.st_dev == opened.st_dev;
 }
 
+namespace
+{
+int RenameWithoutReplacing(const char* from, const char* to)
+{
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
+// Our savers that meet the empty file wait for its lock, then find the renamed one at the name;
+// one that took the lock first finds the file changed since its look at it.
+bool ReplaceOwnPlaceholder(const std::string& from, const std::string& to)
+{
+    TDescriptor placeholder{
+        ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)};
+    if (placeholder.fd < 0)
+        return false;
+    static_cast<void>(Lock(placeholder.fd, false));
+    if (::rename(from.c_str(), to.c_str()) == 0)
+        return true;
+    const int error = errno;
+    if (NamesFile(to, placeholder.fd))
+        ::unlink(to.c_str());
+    errno = error;
+    return false;
+}
+} // namespace
+
 bool PlaceWithoutReplacing(const std::string& from, const std::string& to)
 {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    if (RenameWithoutReplacingCall(from.c_str(), to.c_str()) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS)
         return false;
     // A file system that cannot rename so (NFS) can still link, which never replaces either.
-    if (::link(from.c_str(), to.c_str()) != 0)
-        return false;
+    if (LinkCall(from.c_str(), to.c_str()) != 0)
+        return (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS) &&
+               ReplaceOwnPlaceholder(from, to);
     ::unlink(from.c_str()); // a name left over goes with the next removal of leftovers
     return true;
 }
@@ -243,6 +270,8 @@ bool ReadSameBytes(int one, off_t oneOffset, int other, off_t otherOffset, off_t
 TLockCall LockCall = ::flock;
 TModeCall ModeCall = ::fchmod;
 TOwnerCall OwnerCall = ::fchown;
+TNamingCall RenameWithoutReplacingCall = RenameWithoutReplacing;
+TNamingCall LinkCall = ::link;
 
 namespace
 {

@@ -56,7 +56,9 @@ mode_t CurrentUmask();
 // Whether the name still stands for the open file.
 bool NamesFile(const std::string& path, int fd);
 // Gives a complete file its name without replacing a file that has it (EEXIST), so that two
-// programs never take one name for two files.
+// programs never take one name for two files. Where the file system can neither rename so nor
+// link (FAT through FUSE), the name is taken by an empty file made exclusively and locked, and
+// the rename replaces only that; a kill between the two leaves that empty file at the name.
 bool PlaceWithoutReplacing(const std::string& from, const std::string& to);
 
 // Reserves the disk space of a file of size bytes without changing a byte it holds; ENOSPC
@@ -98,6 +100,11 @@ using TModeCall = int (*)(int fd, mode_t mode);
 extern TModeCall ModeCall;
 using TOwnerCall = int (*)(int fd, uid_t owner, gid_t group);
 extern TOwnerCall OwnerCall;
+// The calls that place a file without replacing another, renameat2(2) with RENAME_NOREPLACE
+// and link(2); tests put in ones that fail as FAT through FUSE does.
+using TNamingCall = int (*)(const char* from, const char* to);
+extern TNamingCall RenameWithoutReplacingCall;
+extern TNamingCall LinkCall;
 
 // mkostemp of a pattern ending in XXXXXX, locked before it is handed out and made anew when a
 // remover of leftovers (RemoveStaleTemporaries) took the name first; path takes the name. -1

@@ -1,4 +1,5 @@
 #include "platform/core/Classes.h"
+#include "platform/core/FileHold.h"
 #include "platform/core/FileIO.h"
 #include "platform/core/FileSupport.h"
 #include "platform/core/Folders.h"
@@ -6,11 +7,14 @@
 #include "tests/testing/ScratchFolder.h"
 
 #include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <random>
 #include <set>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 struct PathCase
@@ -288,6 +292,19 @@ struct SpecialFile
     int error;
 };
 
+namespace
+{
+void MakeFifo(const std::string& path)
+{
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+}
+
+void MakeFolder(const std::string& path)
+{
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+}
+} // namespace
+
 class SpecialFiles : public testing::TestWithParam<SpecialFile>
 {
 };
@@ -306,17 +323,68 @@ TEST_P(SpecialFiles, AreRefusedBeforeAByteIsRead)
     EXPECT_EQ(bytes, "kept");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, SpecialFiles,
-    testing::Values(
-        SpecialFile{"Fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
-                    EINVAL},
-        SpecialFile{"LinkToDevZero",
-                    [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); },
-                    EINVAL},
-        SpecialFile{"Folder", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); },
-                    EISDIR}),
-    [](const auto& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialFiles,
+                         testing::Values(SpecialFile{"Fifo", MakeFifo, EINVAL},
+                                         SpecialFile{"LinkToDevZero",
+                                                     [](const std::string& p) {
+                                                         ASSERT_EQ(symlink("/dev/zero", p.c_str()),
+                                                                   0);
+                                                     },
+                                                     EINVAL},
+                                         SpecialFile{"Folder", MakeFolder, EISDIR}),
+                         [](const auto& p) { return p.param.name; });
+
+namespace
+{
+void MakeSocket(const std::string& path)
+{
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof(address.sun_path));
+    path.copy(address.sun_path, path.size());
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    close(fd);
+}
+} // namespace
+
+class SpecialTargets : public testing::TestWithParam<SpecialFile>
+{
+};
+
+// A save named at a pipe, a socket or a folder (or a link to one) is not ours to replace: the
+// rename would put a plain file where another program's pipe was. No link to a device here: a
+// writer that follows it would replace the device for a superuser.
+TEST_P(SpecialTargets, AreRefusedAndStayWhatTheyWere)
+{
+    ScratchFolder folder;
+    const std::string path = ToUtf8(folder.File(L"options.ini"));
+    GetParam().make(path);
+    const mode_t kind = FileModeOf(FromUtf8(path)) & S_IFMT;
+    errno = 0;
+    EXPECT_FALSE(WriteFileAtomic(FromUtf8(path), "new"));
+    EXPECT_EQ(errno, GetParam().error);
+    EXPECT_EQ(FileModeOf(FromUtf8(path)) & S_IFMT, kind);
+    struct stat followed = {};
+    ASSERT_EQ(stat(path.c_str(), &followed), 0);
+    EXPECT_FALSE(S_ISREG(followed.st_mode)) << "a plain file took its place";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialTargets,
+                         testing::Values(SpecialFile{"Fifo", MakeFifo, EINVAL},
+                                         SpecialFile{"LinkToFifo",
+                                                     [](const std::string& p)
+                                                     {
+                                                         MakeFifo(p + ".fifo");
+                                                         ASSERT_EQ(symlink((p + ".fifo").c_str(),
+                                                                           p.c_str()),
+                                                                   0);
+                                                     },
+                                                     EINVAL},
+                                         SpecialFile{"Socket", MakeSocket, EINVAL},
+                                         SpecialFile{"Folder", MakeFolder, EISDIR}),
+                         [](const auto& p) { return p.param.name; });
 
 namespace
 {
@@ -414,6 +482,59 @@ TEST_P(ModelessFileSystems, TakeNewAndReplacedFilesWithTheirOwnModes)
 INSTANTIATE_TEST_SUITE_P(Files, ModelessFileSystems, testing::ValuesIn(modelessCases),
                          [](const testing::TestParamInfo<TModelessCase>& modeless)
                          { return std::string(modeless.param.name); });
+
+namespace
+{
+// A file system that renames only by replacing and links nothing, as FAT through FUSE.
+class TFileSystemWithoutLinks
+{
+public:
+    TFileSystemWithoutLinks() : rename_(RenameWithoutReplacingCall), link_(LinkCall)
+    {
+        RenameWithoutReplacingCall = [](const char*, const char*) { return Refuse(EINVAL); };
+        LinkCall = [](const char*, const char*) { return Refuse(EPERM); };
+    }
+    ~TFileSystemWithoutLinks()
+    {
+        RenameWithoutReplacingCall = rename_;
+        LinkCall = link_;
+    }
+    TFileSystemWithoutLinks(const TFileSystemWithoutLinks&) = delete;
+    TFileSystemWithoutLinks& operator=(const TFileSystemWithoutLinks&) = delete;
+
+private:
+    static int Refuse(int error)
+    {
+        errno = error;
+        return -1;
+    }
+
+    TNamingCall rename_;
+    TNamingCall link_;
+};
+} // namespace
+
+// A new workbook on such a stick takes its free name; a name another file took meanwhile stays
+// that file's.
+TEST(AtomicWrite, ANewFileTakesOnlyAFreeNameWhereNothingLinks)
+{
+    ScratchFolder folder;
+    const TFileSystemWithoutLinks fat;
+    const String file = folder.File(L"results.xlsx");
+    TFileHold hold;
+    ASSERT_TRUE(hold.Take(file));
+    ASSERT_TRUE(hold.Replace("new", StampOfFile(file))) << std::strerror(errno);
+    EXPECT_EQ(Contents(file), "new");
+    EXPECT_EQ(folder.EntryCount(), 1) << "a temporary or placeholder stayed";
+
+    const String temporary = folder.File(L".results.xlsx.aB3xY9");
+    ASSERT_TRUE(WriteNewFile(temporary, "ours"));
+    errno = 0;
+    EXPECT_FALSE(PlaceWithoutReplacing(ToFileName(temporary), ToFileName(file)));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(Contents(file), "new");
+    EXPECT_EQ(Contents(temporary), "ours");
+}
 
 TEST(AtomicWrite, WritesThroughALinkAndKeepsTheLink)
 {

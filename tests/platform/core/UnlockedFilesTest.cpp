@@ -166,8 +166,8 @@ struct TRefusalCase
     const char* name;
     std::vector<TTracedProcess::TFailure> failures;
     TWhere where;
-    int reported;
-    const char* after = "old options"; // the file's bytes after the refused save
+    int reported;                      // 0: the save goes through
+    const char* after = "old options"; // the file's bytes after the save
 };
 
 class RefusedRewriteInPlace : public testing::TestWithParam<TRefusalCase>
@@ -193,16 +193,21 @@ protected:
 };
 
 // What the recovery folder refuses reads as its taking no copy (ENOTRECOVERABLE); the same
-// error from the file's own disk reads as that error, and a failed close as its own. The traced
-// process meets each failure as a file system would give it.
+// error from the file's own disk reads as that error, and a failed close as its own; a folder
+// that only names files by replacing refuses nothing. The traced process meets each failure as
+// a file system would give it.
 TEST_P(RefusedRewriteInPlace, ReadsAsWhereItHappened)
 {
     VX_SKIP_UNLESS_TRACEABLE();
     const TRefusalCase& c = GetParam();
     const fs::path recoveryFolder = ToUtf8(RewriteRecoveryFolder());
     const std::string target = ToUtf8(file);
-    TTracedProcess writer([&]
-                          { return !WriteFileAtomic(file, "new options") && errno == c.reported; });
+    TTracedProcess writer(
+        [&]
+        {
+            const bool saved = WriteFileAtomic(file, "new options");
+            return c.reported == 0 ? saved : !saved && errno == c.reported;
+        });
     ASSERT_TRUE(writer.Traced()) << writer.Reason();
     const auto there = [&](long fd)
     {
@@ -218,7 +223,7 @@ TEST_P(RefusedRewriteInPlace, ReadsAsWhereItHappened)
         return false;
     };
     EXPECT_TRUE(writer.FinishFailing(c.failures, there))
-        << "not refused with " << std::strerror(c.reported);
+        << (c.reported == 0 ? "refused" : "not refused with ") << std::strerror(c.reported);
     ExpectNoJournalAndTheFile(c.after);
 }
 
@@ -237,10 +242,12 @@ INSTANTIATE_TEST_SUITE_P(
                      {{SYS_write, EROFS}},
                      TWhere::TheRecoveryFolder,
                      ENOTRECOVERABLE},
-        TRefusalCase{"recovery_folder_places_nothing_without_replacing",
+        // FAT through FUSE: the journal takes its name through an empty file of its own.
+        TRefusalCase{"recovery_folder_neither_renames_without_replacing_nor_links",
                      {{SYS_renameat2, EINVAL}, {SYS_link, EPERM}, {SYS_linkat, EPERM}},
                      TWhere::AnyName,
-                     ENOTRECOVERABLE},
+                     0,
+                     "new options"},
         TRefusalCase{"the_files_disk_full", {{SYS_fallocate, ENOSPC}}, TWhere::TheFile, ENOSPC},
         // Synced before: the new bytes stand, the close's error is told all the same.
         TRefusalCase{
