@@ -41,25 +41,6 @@ struct TNoteCase
     const char* expected;
 };
 
-// A details file whose last save a kill ended inside its write, with its note left.
-class LeftNote : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        VX_SKIP_UNLESS_TRACEABLE();
-        VX_SKIP_UNLESS_LOCKING(folder.Native());
-        WriteWholeFile(file, OldLines);
-        KillInsideTheWrite(file, SavedLines());
-        ASSERT_EQ(ReadWholeFile(file), OldLines + SavedLines());
-        ASSERT_EQ(recovery.EntryCount(), 1);
-    }
-
-    TRecoveryFolder recovery;
-    ScratchFolder folder;
-    String file = folder.File("details.txt");
-};
-
 class LeftNotes : public LeftNote, public testing::WithParamInterface<TNoteCase>
 {
 };
