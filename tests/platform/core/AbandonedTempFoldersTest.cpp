@@ -5,6 +5,7 @@
 #include "platform/core/Folders.h"
 #include "platform/core/SysUtils.h"
 #include "tests/testing/ChildProcess.h"
+#include "tests/testing/Locking.h"
 #include "tests/testing/ScratchFolder.h"
 
 #include <csignal>
@@ -64,6 +65,7 @@ std::pair<pid_t, std::string> ChildWithFolder(const std::string& root, TChildEnd
 TEST(AbandonedTempFolders, AKilledProgramsFolderGoesAtTheNextStartALivingOnesStays)
 {
     ScratchFolder root;
+    VX_SKIP_UNLESS_LOCKING(root.Native());
     const std::string base = root.Native().string() + "/";
     const auto [killed, left] = ChildWithFolder(base, TChildEnd::Killed);
     const auto [living, held] = ChildWithFolder(base, TChildEnd::Waits);

@@ -250,6 +250,7 @@ TEST(TakenTemporary, IsMadeAnewForAnAppendsNote)
     VX_SKIP_UNLESS_TRACEABLE();
     TRecoveryFolder recovery;
     ScratchFolder folder;
+    VX_SKIP_UNLESS_LOCKING(folder.Native());
     const String file = folder.File("details.txt");
     WriteWholeFile(file, OldLines);
     TTracedProcess saver([&] { return AppendFileBytes(file, SavedLines()); });
@@ -271,6 +272,7 @@ TEST(TakenTemporary, IsMadeAnewForAReplacingWrite)
 {
     VX_SKIP_UNLESS_TRACEABLE();
     ScratchFolder folder;
+    VX_SKIP_UNLESS_LOCKING(folder.Native());
     const String file = folder.File("options.ini");
     ASSERT_TRUE(WriteFileAtomic(file, "old"));
     TTracedProcess writer([&] { return WriteFileAtomic(file, "new"); });
@@ -291,6 +293,7 @@ TEST(TakenTemporary, EveryTimeCancelsTheReplacingWrite)
 {
     VX_SKIP_UNLESS_TRACEABLE();
     ScratchFolder folder;
+    VX_SKIP_UNLESS_LOCKING(folder.Native());
     const String file = folder.File("options.ini");
     ASSERT_TRUE(WriteFileAtomic(file, "old"));
     TTracedProcess writer([&] { return !WriteFileAtomic(file, "new") && errno == ECANCELED; });
