@@ -69,6 +69,7 @@ TEST(AbandonedTempFolders, AKilledProgramsFolderGoesAtTheNextStartALivingOnesSta
     const std::string base = root.Native().string() + "/";
     const auto [killed, left] = ChildWithFolder(base, TChildEnd::Killed);
     const auto [living, held] = ChildWithFolder(base, TChildEnd::Waits);
+    TLivingChild livingChild(living);
     ASSERT_GT(killed, 0);
     ASSERT_GT(living, 0);
     ASSERT_TRUE(fs::exists(left + "VxDemo_P1_1.bmp")) << left;
@@ -78,7 +79,7 @@ TEST(AbandonedTempFolders, AKilledProgramsFolderGoesAtTheNextStartALivingOnesSta
     EXPECT_FALSE(fs::exists(left));
     EXPECT_TRUE(fs::exists(held + "VxDemo_P1_1.bmp"));
 
-    KillChild(living);
+    livingChild.End();
     EXPECT_EQ(RemoveAbandonedTempFolders(root.Path(), ::getuid()), 1);
     EXPECT_FALSE(fs::exists(held));
     EXPECT_TRUE(fs::is_empty(root.Native()));
