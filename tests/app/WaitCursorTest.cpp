@@ -3,6 +3,7 @@
 #include "app/BusyCursor.h"
 #include "platform/core/FileIO.h"
 #include "tests/app/AppFixture.h"
+#include "tests/testing/Locking.h"
 #include "tests/testing/ScratchFolder.h"
 
 #include <fcntl.h>
@@ -81,6 +82,7 @@ protected:
 
 TEST_F(WaitCursor, AWaitOnTheInterfaceThreadShowsTheHourglassUntilTheLockIsHad)
 {
+    VX_SKIP_UNLESS_LOCKING(folder.Native());
     TLockHolder otherProgram(file);
     TReleasingObserver observer(otherProgram);
     const size_t shownBefore = screen.Cursors().size();
@@ -96,6 +98,7 @@ TEST_F(WaitCursor, AWaitOnTheInterfaceThreadShowsTheHourglassUntilTheLockIsHad)
 // hourglass is still there after the wait.
 TEST_F(WaitCursor, TheCursorBeforeTheWaitComesBackAfterIt)
 {
+    VX_SKIP_UNLESS_LOCKING(folder.Native());
     TLockHolder otherProgram(file);
     TReleasingObserver observer(otherProgram);
     TBusyCursor step;
@@ -106,6 +109,7 @@ TEST_F(WaitCursor, TheCursorBeforeTheWaitComesBackAfterIt)
 
 TEST_F(WaitCursor, AWaitOnAnotherThreadLeavesTheScreenAlone)
 {
+    VX_SKIP_UNLESS_LOCKING(folder.Native());
     TLockHolder otherProgram(file);
     TReleasingObserver observer(otherProgram);
     const size_t shownBefore = screen.Cursors().size();

@@ -11,6 +11,7 @@
 #include "tests/testing/DecimalSeparator.h"
 #include "tests/testing/FileOpenCounter.h"
 #include "tests/testing/FileReplaceCounter.h"
+#include "tests/testing/ScratchFolder.h"
 #include "tests/testing/ScriptedServices.h"
 
 #include <cstdio>
@@ -167,12 +168,6 @@ struct TCutSaveCase
 
 class CutOptionsSave : public OptionsFiles, public ::testing::WithParamInterface<TCutSaveCase>
 {
-protected:
-    static std::optional<std::string> Bytes(const String& path)
-    {
-        std::string bytes;
-        return ReadFileBytes(path, bytes) ? std::optional<std::string>(bytes) : std::nullopt;
-    }
 };
 
 // A save that cannot write the whole file (the file size limit one byte short of it, as a full
@@ -185,16 +180,16 @@ TEST_P(CutOptionsSave, SaysSoAndLeavesTheFileAsItWas)
     {
         ASSERT_TRUE(form->WriteOptionsFile(path));
     }
-    const std::optional<std::string> before = Bytes(path);
+    const std::optional<std::string> before = FileBytes(path);
     form->EditMaxSize->SetText(L"123456");
     form->ColorBoxTest->SetSelected(clFuchsia);
     const String complete = NewScratchFolder() + L"complete.ini";
     ASSERT_TRUE(form->WriteOptionsFile(complete));
     {
-        ScopedFileSizeLimit oneByteShort(Bytes(complete)->size() - 1);
+        ScopedFileSizeLimit oneByteShort(FileBytes(complete)->size() - 1);
         EXPECT_FALSE(form->WriteOptionsFile(path));
     }
-    EXPECT_EQ(Bytes(path), before);
+    EXPECT_EQ(FileBytes(path), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CutOptionsSave,

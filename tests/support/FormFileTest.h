@@ -8,6 +8,7 @@
 #include "platform/core/SysUtils.h"
 #include "tests/platform/core/FileSizeLimit.h"
 #include "tests/testing/FileReplaceCounter.h"
+#include "tests/testing/ScratchFolder.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -65,11 +66,7 @@ protected:
         EXPECT_EQ(StoredBytes(), before);
     }
 
-    std::optional<std::string> StoredBytes() const
-    {
-        std::string bytes;
-        return ReadFileBytes(file, bytes) ? std::optional<std::string>(bytes) : std::nullopt;
-    }
+    std::optional<std::string> StoredBytes() const { return FileBytes(file); }
 
     String file;
     TTestForm* form = new TTestForm(nullptr);

@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 constexpr std::chrono::seconds ChildBound{30};
 
@@ -68,6 +69,25 @@ inline void KillChild(pid_t child)
     int status = 0;
     WaitpidUntil(child, status, std::chrono::steady_clock::now() + std::chrono::seconds(5));
 }
+
+// A child that lives until its test ends it: killed and collected at End or, where an assertion
+// leaves the test first, when the object goes, so that no waiting child outlives the run.
+class TLivingChild
+{
+public:
+    explicit TLivingChild(pid_t pid) : pid_(pid) {}
+    ~TLivingChild() { End(); }
+    TLivingChild(const TLivingChild&) = delete;
+    TLivingChild& operator=(const TLivingChild&) = delete;
+    void End()
+    {
+        if (pid_ > 0)
+            KillChild(std::exchange(pid_, -1));
+    }
+
+private:
+    pid_t pid_;
+};
 
 // The status child ended with, waited for until deadline; at the deadline it fails the test,
 // kills the child and gives nothing.

@@ -2,11 +2,13 @@
 // A private folder for the files one test writes, removed with everything in it when the test
 // ends; whole-file reads and writes and the file mode for checking what was written.
 
+#include "platform/core/FileIO.h"
 #include "platform/core/String.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -56,6 +58,13 @@ inline std::string ReadWholeFile(const String& fileName)
     std::ostringstream bytes;
     bytes << file.rdbuf();
     return bytes.str();
+}
+
+// The bytes of a file as the program reads them; nothing where there is none to read.
+inline std::optional<std::string> FileBytes(const String& fileName)
+{
+    std::string bytes;
+    return ReadFileBytes(fileName, bytes) ? std::optional<std::string>(bytes) : std::nullopt;
 }
 
 inline void WriteWholeFile(const String& fileName, const std::string& bytes)

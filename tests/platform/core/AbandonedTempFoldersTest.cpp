@@ -5,6 +5,7 @@
 #include "platform/core/Folders.h"
 #include "platform/core/SysUtils.h"
 #include "tests/testing/ChildProcess.h"
+#include "tests/testing/Locking.h"
 #include "tests/testing/ScratchFolder.h"
 
 #include <csignal>
@@ -64,9 +65,11 @@ std::pair<pid_t, std::string> ChildWithFolder(const std::string& root, TChildEnd
 TEST(AbandonedTempFolders, AKilledProgramsFolderGoesAtTheNextStartALivingOnesStays)
 {
     ScratchFolder root;
+    VX_SKIP_UNLESS_LOCKING(root.Native());
     const std::string base = root.Native().string() + "/";
     const auto [killed, left] = ChildWithFolder(base, TChildEnd::Killed);
     const auto [living, held] = ChildWithFolder(base, TChildEnd::Waits);
+    TLivingChild livingChild(living);
     ASSERT_GT(killed, 0);
     ASSERT_GT(living, 0);
     ASSERT_TRUE(fs::exists(left + "VxDemo_P1_1.bmp")) << left;
@@ -76,7 +79,7 @@ TEST(AbandonedTempFolders, AKilledProgramsFolderGoesAtTheNextStartALivingOnesSta
     EXPECT_FALSE(fs::exists(left));
     EXPECT_TRUE(fs::exists(held + "VxDemo_P1_1.bmp"));
 
-    KillChild(living);
+    livingChild.End();
     EXPECT_EQ(RemoveAbandonedTempFolders(root.Path(), ::getuid()), 1);
     EXPECT_FALSE(fs::exists(held));
     EXPECT_TRUE(fs::is_empty(root.Native()));

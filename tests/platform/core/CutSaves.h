@@ -2,6 +2,9 @@
 // Saves a kill cut off, with their journals left in the recovery folder.
 
 #include "platform/core/FileIO.h"
+#include "tests/platform/core/RecoveryFolder.h"
+#include "tests/testing/Locking.h"
+#include "tests/testing/ScratchFolder.h"
 #include "tests/testing/TracedProcess.h"
 
 #include <cstddef>
@@ -37,6 +40,25 @@ inline void KillInsideTheWrite(const String& file, const std::string& lines)
     saver.Kill();
     std::ofstream(ToUtf8(file), std::ios::app | std::ios::binary) << lines;
 }
+
+// A details file whose last save a kill ended inside its write, with its note left.
+class LeftNote : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VX_SKIP_UNLESS_TRACEABLE();
+        VX_SKIP_UNLESS_LOCKING(folder.Native());
+        WriteWholeFile(file, OldLines);
+        KillInsideTheWrite(file, SavedLines());
+        ASSERT_EQ(ReadWholeFile(file), OldLines + SavedLines());
+        ASSERT_EQ(recovery.EntryCount(), 1);
+    }
+
+    TRecoveryFolder recovery;
+    ScratchFolder folder;
+    String file = folder.File("details.txt");
+};
 
 // Starts a rewrite in place of file (its folder takes no new file) and stops it once it has
 // overwritten the first of the old bytes.

@@ -6,6 +6,7 @@
 #include "tests/platform/core/FileSizeLimit.h"
 #include "tests/platform/core/RecoveryFolder.h"
 #include "tests/testing/ChildProcess.h"
+#include "tests/testing/Locking.h"
 #include "tests/testing/ScratchFolder.h"
 
 #include <algorithm>
@@ -118,6 +119,7 @@ TEST_F(InPlaceWrite, AKillDuringTheCopyLeavesTheOldBytesRecoverable)
 // the journals; the file is untouched then, and the next start removes the copy.
 TEST_F(InPlaceWrite, AKillWhileTheCopyIsWrittenLeavesNothingAfterTheNextStart)
 {
+    VX_SKIP_UNLESS_LOCKING(recovery.Native());
     const std::string older = Bytes(48 << 20, 'o');
     ASSERT_TRUE(WriteFileAtomic(file, older));
     const pid_t child = ::fork();
@@ -135,6 +137,7 @@ TEST_F(InPlaceWrite, AKillWhileTheCopyIsWrittenLeavesNothingAfterTheNextStart)
 // An unfinished copy nobody holds goes at the next rewrite; one a running rewrite holds stays.
 TEST_F(InPlaceWrite, TheNextRewriteRemovesAnUnfinishedCopyNobodyHolds)
 {
+    VX_SKIP_UNLESS_LOCKING(recovery.Native());
     WriteWholeFile(recovery.File(".rewrite.Ab12Cd"), "vx-rewrite 1\ncut off");
     const String held = recovery.File(".rewrite.Held00");
     WriteWholeFile(held, "vx-rewrite 1\n");

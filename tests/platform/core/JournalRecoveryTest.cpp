@@ -41,25 +41,6 @@ struct TNoteCase
     const char* expected;
 };
 
-// A details file whose last save a kill ended inside its write, with its note left.
-class LeftNote : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        VX_SKIP_UNLESS_TRACEABLE();
-        VX_SKIP_UNLESS_LOCKING(folder.Native());
-        WriteWholeFile(file, OldLines);
-        KillInsideTheWrite(file, SavedLines());
-        ASSERT_EQ(ReadWholeFile(file), OldLines + SavedLines());
-        ASSERT_EQ(recovery.EntryCount(), 1);
-    }
-
-    TRecoveryFolder recovery;
-    ScratchFolder folder;
-    String file = folder.File("details.txt");
-};
-
 class LeftNotes : public LeftNote, public testing::WithParamInterface<TNoteCase>
 {
 };
@@ -269,6 +250,7 @@ TEST(TakenTemporary, IsMadeAnewForAnAppendsNote)
     VX_SKIP_UNLESS_TRACEABLE();
     TRecoveryFolder recovery;
     ScratchFolder folder;
+    VX_SKIP_UNLESS_LOCKING(folder.Native());
     const String file = folder.File("details.txt");
     WriteWholeFile(file, OldLines);
     TTracedProcess saver([&] { return AppendFileBytes(file, SavedLines()); });
@@ -290,6 +272,7 @@ TEST(TakenTemporary, IsMadeAnewForAReplacingWrite)
 {
     VX_SKIP_UNLESS_TRACEABLE();
     ScratchFolder folder;
+    VX_SKIP_UNLESS_LOCKING(folder.Native());
     const String file = folder.File("options.ini");
     ASSERT_TRUE(WriteFileAtomic(file, "old"));
     TTracedProcess writer([&] { return WriteFileAtomic(file, "new"); });
@@ -310,6 +293,7 @@ TEST(TakenTemporary, EveryTimeCancelsTheReplacingWrite)
 {
     VX_SKIP_UNLESS_TRACEABLE();
     ScratchFolder folder;
+    VX_SKIP_UNLESS_LOCKING(folder.Native());
     const String file = folder.File("options.ini");
     ASSERT_TRUE(WriteFileAtomic(file, "old"));
     TTracedProcess writer([&] { return !WriteFileAtomic(file, "new") && errno == ECANCELED; });

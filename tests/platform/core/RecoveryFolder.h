@@ -16,6 +16,7 @@ public:
     TRecoveryFolder& operator=(const TRecoveryFolder&) = delete;
     int EntryCount() const { return folder_.EntryCount(); }
     String File(const char* name) const { return folder_.File(name); }
+    std::filesystem::path Native() const { return folder_.Native(); }
     // The name of an unfinished copy (".rewrite.XXXXXX") in the folder; empty when none.
     std::string UnfinishedCopy() const
     {

@@ -61,23 +61,17 @@ std::string MediumCaseName(const testing::TestParamInfo<TMediumCase>& info)
 }
 
 // A details file on the medium whose last save a kill cut inside its write, its note left.
-class CutAppendOnAMedium : public testing::TestWithParam<TMediumCase>
+class CutAppendOnAMedium : public LeftNote, public testing::WithParamInterface<TMediumCase>
 {
 protected:
     void SetUp() override
     {
-        VX_SKIP_UNLESS_TRACEABLE();
-        VX_SKIP_UNLESS_LOCKING(folder.Native());
-        WriteWholeFile(file, OldLines);
-        KillInsideTheWrite(file, SavedLines());
+        LeftNote::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         fs::resize_file(ToUtf8(file), CutSize);
-        ASSERT_EQ(recovery.EntryCount(), 1);
         ChangeJournalIdentity(recovery, GetParam().comeBack);
     }
-
-    TRecoveryFolder recovery;
-    ScratchFolder folder;
-    String file = folder.File("details.txt");
 };
 
 // The note's bytes prove the cut wherever the file is found: the torn record goes, and the

@@ -6,6 +6,7 @@
 #include "platform/core/WaitObserver.h"
 #include "tests/platform/core/ClosedFolder.h"
 #include "tests/platform/core/RecoveryFolder.h"
+#include "tests/testing/Locking.h"
 #include "tests/testing/ScratchFolder.h"
 #include "tests/testing/TracedProcess.h"
 
@@ -136,6 +137,7 @@ private:
 TEST_F(LocklessFileSystem, AReadWaitsForTheJournalOfARunningRewrite)
 {
     VX_SKIP_UNLESS_TRACEABLE();
+    VX_SKIP_UNLESS_LOCKING(recovery.Native());
     const std::string older(1 << 20, 'o'), newer(1 << 20, 'n');
     ASSERT_TRUE(WriteFileAtomic(options, older));
     const TLocklessFolder lockless(folder.Native(), ENOLCK);

@@ -1,6 +1,7 @@
 #include "platform/core/WaitObserver.h"
 
 #include "platform/core/FileSupport.h"
+#include "tests/testing/Locking.h"
 #include "tests/testing/ScratchFolder.h"
 
 #include <cerrno>
@@ -66,6 +67,7 @@ TEST_P(LockWait, IsToldOnlyWhenTheFirstTryFails)
 {
     const TLockCase& c = GetParam();
     ScratchFolder folder;
+    VX_SKIP_UNLESS_LOCKING(folder.Native());
     const std::string file = ToUtf8(folder.File("results.txt"));
     const int mine = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     int holder = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
