@@ -118,7 +118,10 @@ void TResult::OpenExcelConnection(const String& fileName)
     Excel->StartExcel(false);
     // Taken before the read: whatever changes the file after it changes its stamp.
     readStamp_ = StampOfFile(fileName);
-    const bool exists = FileExists(fileName);
+    // An empty file holds no workbook to keep: the name a new workbook's save took on a file
+    // system that cannot place a file without replacing, left so by a kill before its rename.
+    const bool empty = readStamp_.exists && readStamp_.size == 0;
+    const bool exists = FileExists(fileName) && !empty;
     if (exists)
     {
         if (!Excel->OpenWorkbook(fileName, Workbook))

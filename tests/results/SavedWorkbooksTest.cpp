@@ -53,6 +53,18 @@ TEST_F(SavedWorkbooks, TwoRecordsGiveOneHeaderRowAndTwoValueRows)
         EXPECT_EQ(Cell(lines, cell), value) << cell;
 }
 
+// The empty file a cut save of a new workbook may leave at its name is taken as no workbook.
+TEST_F(SavedWorkbooks, AnEmptyFileAtTheNameBecomesANewWorkbook)
+{
+    FillStore();
+    const String file = folder.File("results.xlsx");
+    WriteWholeFile(file, "");
+    ASSERT_TRUE(WriteResultRecord(store, file, true));
+    const std::vector<std::string> lines = ReadWithIndependentReader(file);
+    EXPECT_EQ(Cell(lines, "A1"), "str 'DateTime'");
+    EXPECT_EQ(Cell(lines, "E2"), "int 3");
+}
+
 TEST_F(SavedWorkbooks, DetailRowsCarryTheStatusNames)
 {
     TObjectRecordList records;
